@@ -135,7 +135,7 @@ inline constexpr const char* kIllegalOptionValueText = "The option -%@ cannot ta
 inline constexpr const char* kExpectedWholeNumber = "a whole number from %ld to %ld is expected";
 inline constexpr const char* kExpectedNumber = "a finite number from %@ to %@ is expected";
 inline constexpr const char* kExpectedDateFormatReadBack =
-    "a date format that reads back the dates it writes is expected (it writes \"%@\", which it reads otherwise)";
+    "a date format that reads back the dates it writes is expected (%@)";
 inline constexpr const char* kMalformedOption = "Malformed Option!";
 inline constexpr const char* kNoValueGiven = "No value given for -%@ option.";
 inline constexpr const char* kConflictingOptions = "Conflicting Options Found!";
@@ -242,6 +242,9 @@ inline constexpr const char* kBraceExpectedAtBeginning = "{ expected at beginnin
 inline constexpr const char* kBraceExpectedAtEnd = "} expected at the end of enumeration";
 inline constexpr const char* kCheckDateVariables =
     "Please make sure the Dataset/File is available and in the right format- Check the date variables";
+inline constexpr const char* kDateFormatRefused =
+    "Please make sure the Dataset/File is available and in the right format- Check the date variables: "
+    "the date format \"%@\" of the variable %@ cannot be used: %@";
 inline constexpr const char* kDateFormatNotReadBack =
     "Please make sure the Dataset/File is available and in the right format- Check the date variables: "
     "the date format \"%@\" of the variable %@ writes \"%@\", which it cannot read back";
@@ -303,6 +306,18 @@ inline constexpr const char* kDatesNotHeld =
 inline constexpr const char* kDateNotHeld =
     "the date format \"%@\" of the variable %@ cannot hold the date of row %ld, written \"%@\", which reads "
     "back %@";
+// A date variable inside relational values, named in kDateNotHeld and kNulNotSaved after its own name.
+inline constexpr const char* kInRelationalVariable = " of the relational variable %@";
+// A dataset whose texts hold a NUL character is not saved: the loaders refuse such a file as binary data.
+// Where it is: one of the kNulIn texts.
+inline constexpr const char* kNulNotSaved =
+    "%@ holds a NUL character, as binary data does, which a data file cannot hold: nothing was saved.";
+inline constexpr const char* kNulInDatasetName = "The name of the dataset";
+inline constexpr const char* kNulInVariableName = "The name of variable %ld%@";
+inline constexpr const char* kNulInDateFormat = "The date format of the variable %@%@";
+inline constexpr const char* kNulInLabel = "A label of the variable %@%@";
+inline constexpr const char* kNulInText = "The text of the variable %@ in row %ld%@";
+inline constexpr const char* kInRelationalValue = " of the relational value of %@ in row %ld";
 inline constexpr const char* kDateReadLater = "%@ seconds later";
 inline constexpr const char* kDateReadEarlier = "%@ seconds earlier";
 inline constexpr const char* kDateNotRead = "as no date";

@@ -72,8 +72,15 @@ icu::UnicodeString trailingLiteral(const icu::UnicodeString& pattern) {
     return literal;
 }
 
+// Every formatter's locale: English names, Western digits and the week rules of the "C" locale, whatever the
+// user's locale (which the date library takes from the environment).
+const icu::Locale& fileLocale() {
+    static const icu::Locale locale("en_US_POSIX");
+    return locale;
+}
+
 std::unique_ptr<icu::SimpleDateFormat> strictFormat(const icu::UnicodeString& pattern, UErrorCode& status) {
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getDefault(), status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, fileLocale(), status);
     if (U_FAILURE(status)) return nullptr;
     format->setLenient(false);
     // A literal of the pattern must be there in full: a text without the pattern's closing literal is
@@ -204,7 +211,22 @@ struct DateFormatter::Impl {
     }
 };
 
+std::optional<std::string> datePatternFault(std::string_view pattern) {
+    bool quoted = false, weekYear = false, monthOrDay = false;
+    for (const char c : pattern) {
+        if (c == '\'') quoted = !quoted;
+        if (quoted) continue;
+        weekYear = weekYear || c == 'Y';
+        monthOrDay = monthOrDay || c == 'M' || c == 'L' || c == 'd' || c == 'D';
+    }
+    if (!weekYear || !monthOrDay) return std::nullopt;
+    return "it counts the year by weeks (\"Y\") but the days by months, so that a date near the turn of a "
+           "year is written in another year (\"y\" is the calendar year)";
+}
+
 DateFormatter::DateFormatter(std::string_view pattern) : m_pattern(pattern), m_impl(std::make_unique<Impl>()) {
+    if (const auto fault = datePatternFault(pattern))
+        throw NorvatekError("Invalid date format: " + std::string(pattern) + ": " + *fault);
     const icu::UnicodeString text =
         icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
     auto plain = PatternReader::make(text);
@@ -245,28 +267,10 @@ std::optional<double> DateFormatter::readBack(double secondsSince1970) const {
     return *date / 1000.0;
 }
 
-std::optional<std::string> DateFormatter::textNotReadBack() const {
-    static constexpr double kMoments[] = {
-        0,             // 1970-01-01 00:00:00
-        3905,          // 01:05:05: one-digit hour, minute and second
-        1582975800,    // 2020-02-29 11:30:00
-        1582979400,    // 12:30:00
-        1582983954.5,  // 13:45:54.5
-        951785999,     // 2000-02-29 00:59:59
-        1e9,           // 2001-09-09 01:46:40
-        2e9,           // 2033-05-18 03:33:20
-        -1,            // 1969-12-31 23:59:59
-        1609416000,    // 2020-12-31 12:00:00, in the first week of 2021
-        1609542000,    // 2021-01-01 23:00:00, in the last week of 2020 where weeks start on Monday
-        -1e10,         // 1653
-        1e11,          // 5138
-    };
-    for (double moment : kMoments) {
-        std::string text = format(moment);
-        const auto back = parse(text);
-        if (!back || format(*back) != text) return text;
-    }
-    return std::nullopt;
+bool DateFormatter::holds(double secondsSince1970, std::string_view text) const {
+    if (format(secondsSince1970) == text) return true;
+    const auto back = readBack(secondsSince1970);
+    return back && *back == secondsSince1970;
 }
 
 void setDefaultTimeZone(const std::string& zoneId) {

@@ -1,6 +1,8 @@
 #pragma once
-// Dates with Unicode date patterns ("yyyy-MM-dd'T'HH:mm:ss"), in the current locale and time zone, parsed
-// strictly (a month 13 or a trailing text is refused). A pattern that writes years but no era writes a
+// Dates with Unicode date patterns ("yyyy-MM-dd'T'HH:mm:ss"), in the current time zone, parsed strictly (a
+// month 13 or a trailing text is refused). Month, day and era names are the English ones and the digits
+// Western, whatever the user's locale: files, archives and reports hold the same text in every locale, so
+// that a file written under one opens under every other. A pattern that writes years but no era writes a
 // date before year 1 with a signed year, 1 BC as year 0 and 2 BC as -1 ("-0001-01-03T00:00:00"), and
 // reads both forms, so that such a date reads back as itself instead of as a year after Christ; a pattern
 // with an era ("G") writes and reads the era.
@@ -12,9 +14,15 @@
 
 namespace norvatek::platform {
 
+// Why a pattern cannot give back the dates it writes whatever the dates, or nothing: the year of the week
+// ("Y") with a month or a day of the year, which writes the last days of December in the next year (and the
+// first days of January in the year before) and reads them back there.
+std::optional<std::string> datePatternFault(std::string_view pattern);
+
 class DateFormatter {
 public:
-    // Throws NorvatekError when the pattern is not a valid date pattern.
+    // Throws NorvatekError when the pattern is not a valid date pattern or has a datePatternFault (its text
+    // then says why).
     explicit DateFormatter(std::string_view pattern);
     ~DateFormatter();
     DateFormatter(DateFormatter&&) noexcept;
@@ -26,13 +34,13 @@ public:
     std::string format(double secondsSince1970) const;
     // The moment the text written for this date reads as; nothing when it cannot be read. Another moment
     // where the pattern cannot hold the date: a fraction of a second it does not write (the written text
-    // drops it, so 1.5 reads as 1 and -0.5 as -1), or a time of day that the clocks go through twice,
-    // as they are put back, which a pattern without the zone's offset cannot tell apart.
+    // drops it, so 1.5 reads as 1 and -0.5 as -1), a time of day that the clocks go through twice, as they
+    // are put back, which a pattern without the zone's offset cannot tell apart, or a zone offset in
+    // seconds (the local mean time of centuries ago) that the pattern writes in minutes.
     std::optional<double> readBack(double secondsSince1970) const;
-    // The first text this pattern writes, over a spread of moments (hours before and after noon, one- and
-    // two-digit fields, both sides of 1970, the turn of a year), that does not read back as the same text;
-    // nothing when every one does. Dates saved with a pattern that fails here cannot be read again.
-    std::optional<std::string> textNotReadBack() const;
+    // Whether a date read from `text` reads back as itself once written: at once when it is written as that
+    // very text, else by readBack.
+    bool holds(double secondsSince1970, std::string_view text) const;
 
 private:
     struct Impl;

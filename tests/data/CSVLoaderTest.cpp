@@ -2,6 +2,7 @@
 
 #include "data/DataErrors.h"
 #include "data/io/CSVLoader.h"
+#include "data/options/OptionValues.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -214,13 +215,26 @@ TEST_F(CSVLoaderTest, ForcedKinds) {
     const auto noPattern = load("d,e\n2024-01-02,?\n", {"-D 1", "-N 2"});
     EXPECT_EQ(noPattern->attributeIndex(0)->type(), Attr::NOMINAL);
     EXPECT_EQ(noPattern->attributeIndex(1)->type(), Attr::NUMERIC);
-    // A pattern that cannot read back the dates it writes is not used: with the week-based year a
-    // 2020-12-31 was shown (and saved) as 2021-12-31, and the saved dataset could not be read again.
-    // The texts stay as labels; a column of missing values only gets the unforced kind.
-    const auto weekYear = load("d,e\n2020-12-31,?\n", {"-D 1,2", "-format YYYY-MM-dd"});
-    EXPECT_EQ(weekYear->attributeIndex(0)->type(), Attr::NOMINAL);
-    EXPECT_EQ(labels(*weekYear, 0), (Strings{"2020-12-31"}));
-    EXPECT_EQ(weekYear->attributeIndex(1)->type(), Attr::NUMERIC);
+    // A pattern that cannot read back the dates it writes is refused as it is set: with the week-based year
+    // a 2020-12-31 was shown (and saved) as 2021-12-31, and the saved dataset could not be read again.
+    {
+        platform::RecordingAlerts alerts;
+        CSVLoader loader;
+        Strings options{"-D 1,2", "-format YYYY-MM-dd"};
+        EXPECT_THROW(loader.setOptions(options), OptionValueError);
+        EXPECT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Illegal Option Value!");
+    }
+    // A date that would not read back once written stays a label: in New York 1653 is 4:56:02 behind, which
+    // the pattern writes in minutes; the column of 2024 dates alone is a date column.
+    platform::setDefaultTimeZone("America/New_York");
+    const Strings iso{"-D 1,2", "-format yyyy-MM-dd'T'HH:mm:ss.SSSXXX"};
+    const auto offsets = load("d,e\n1653-02-10T01:17:18.000-04:56,2024-03-10T03:00:00.125-04:00\n", iso);
+    EXPECT_EQ(offsets->attributeIndex(0)->type(), Attr::NOMINAL);
+    EXPECT_EQ(labels(*offsets, 0), (Strings{"1653-02-10T01:17:18.000-04:56"}));
+    EXPECT_EQ(offsets->attributeIndex(1)->type(), Attr::DATE);
+    EXPECT_EQ(offsets->instance(0)->valueIndex(1), 1710054000.125);
+    platform::setDefaultTimeZone("UTC");
     // A column named by the nominal and the string range is a string column.
     const auto both = load("s\nx\n", {"-N 1", "-S 1"});
     EXPECT_EQ(both->attributeIndex(0)->type(), Attr::STRING);

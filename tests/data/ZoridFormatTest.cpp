@@ -287,12 +287,14 @@ TEST_F(ZoridFormat, DatesBeforeYearOneAndNegativeZeroReadBack) {
     }
 }
 
-// A date pattern is taken only when the dates it writes read back as themselves: with any other, a saved
-// dataset could not be read again, or would read as other dates.
-TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {
+// A date pattern is checked on the dates it writes and reads: a file whose dates read back as themselves
+// is taken whatever other dates the pattern could not hold, one holding a date that would not read back once
+// written is refused naming it. A pattern that cannot give back the dates near the turn of a year (the year
+// of the week with a month and day) is refused as it is declared, whatever the dates.
+TEST_F(ZoridFormat, DatePatternsAreCheckedOnTheDatesTheyWriteAndRead) {
     const char* accepted[] = {"yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss4", "dd MMM yyyy HH:mm", "d-MMM-yy",
                               "yyyy1MM2dd",            "HH:mm:ss'45'",         "MMM d, y, h:mm:ss a z",
-                              "EEE, d MMM yyyy HH:mm:ss Z", "h:mm a"};
+                              "EEE, d MMM yyyy HH:mm:ss Z", "h:mm a", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"};
     // 00:00, 11:30, 12:30, 13:45:54 and the last second of 2020.
     const double dates[] = {0, 1582975800, 1582979400, 1582983954, 1609459199};
     for (const char* pattern : accepted) {
@@ -303,27 +305,32 @@ TEST_F(ZoridFormat, DatePatternsThatCannotReadBackTheirOwnDatesAreRefused) {
         ASSERT_TRUE(back) << pattern;
         EXPECT_EQ(back->toString(), ds->toString()) << pattern;
     }
-    struct Refused {
-        const char* pattern;
-        const char* written;  // the first written date that does not read back
-    };
-    const Refused refused[] = {
-        {"yyyy-MM-dd Hdataset", "1970-01-01 01AM"},
-        {"yyyy-MM-dd Ha", "1970-01-01 1AM"},  // reads back as 0 AM
-        {"YYYY-MM-dd", "1970-12-31"},         // the year of the week: 1969-12-31 is in the first week of 1970
-        {"MMMMM", "J"},                       // a one-letter month
-    };
-    for (const auto& r : refused) {
-        platform::RecordingAlerts alerts;
-        EXPECT_EQ(load(std::string("@dataset d\n@variable ela date \"") + r.pattern + "\"\n@data\n?\n"), nullptr)
-            << r.pattern;
-        const std::string message =
-            std::string("Please make sure the Dataset/File is available and in the right format- Check the date "
-                        "variables: the date format \"") +
-            r.pattern + "\" of the variable ela writes \"" + r.written + "\", which it cannot read back";
-        EXPECT_TRUE(alerts.contains("Error in the Input Dataset", message))
-            << r.pattern << " -> " << (alerts.empty() ? "" : alerts.alerts()[0].informativeText);
-    }
+
+    platform::RecordingAlerts alerts;
+    EXPECT_EQ(load("@dataset d\n@variable ela date \"YYYY-MM-dd\"\n@data\n?\n"), nullptr);
+    EXPECT_TRUE(alerts.contains(
+        "Error in the Input Dataset",
+        "Please make sure the Dataset/File is available and in the right format- Check the date variables: the "
+        "date format \"YYYY-MM-dd\" of the variable ela cannot be used: it counts the year by weeks (\"Y\") but the "
+        "days by months, so that a date near the turn of a year is written in another year (\"y\" is the calendar "
+        "year)"))
+        << (alerts.empty() ? "" : alerts.last().informativeText);
+
+    // In New York the local mean time of 1653 is 4:56:02 behind: written with the offset in minutes, the date
+    // would read back two seconds off. The dates of 2024 in the same file's pattern are taken.
+    platform::setDefaultTimeZone("America/New_York");
+    const std::string header = "@dataset d\n@variable t date \"yyyy-MM-dd'T'HH:mm:ss.SSSXXX\"\n@data\n";
+    alerts.clear();
+    const auto modern = load(header + "2024-03-10T03:00:00.125-04:00\n2024-12-30T10:00:00.000Z\n");
+    ASSERT_TRUE(modern) << (alerts.empty() ? "" : alerts.last().informativeText);
+    EXPECT_EQ(modern->instance(0)->valueIndex(0), 1710054000.125);
+    EXPECT_EQ(modern->instance(1)->valueIndex(0), 1735552800.0);
+    EXPECT_EQ(load(header + "2024-12-30T10:00:00.000Z\n1653-02-10T01:17:18.000-04:56\n"), nullptr);
+    EXPECT_TRUE(alerts.contains("Error in the data",
+                                "Please make sure the Dataset/File is available and in the right format- Check the "
+                                "date variables: the date format \"yyyy-MM-dd'T'HH:mm:ss.SSSXXX\" of the variable t "
+                                "writes \"1653-02-10T01:17:16.000-04:56\", which it cannot read back"))
+        << (alerts.empty() ? "" : alerts.last().informativeText);
 }
 
 TEST_F(ZoridFormat, RefusedRows) {

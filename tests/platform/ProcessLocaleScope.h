@@ -31,7 +31,9 @@ public:
         if (!m_active) m_active = compiled(name) && std::setlocale(LC_ALL, name.c_str()) != nullptr;
         if (!m_active && m_why.empty()) m_why = "the C library cannot set the locale " + name;
         UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale::createCanonical(name.c_str()), status);
+        // The date library's name for the "C" locale.
+        const std::string icuName = name == "C" || name == "POSIX" ? "en_US_POSIX" : name;
+        icu::Locale::setDefault(icu::Locale::createCanonical(icuName.c_str()), status);
     }
     ~ProcessLocaleScope() {
         std::setlocale(LC_ALL, "C");

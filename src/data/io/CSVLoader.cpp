@@ -7,6 +7,7 @@
 #include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/options/OptionValues.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
@@ -28,6 +29,7 @@
 #include <deque>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -101,7 +103,11 @@ std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std:
     const ScannedField& open = fields[expected];
     const ScannedField& last = fields[expected + 1];
     if (open.quoted || last.quoted || open.text != "{" || !last.text.ends_with('}')) return std::nullopt;
-    return numericValue(last.text.substr(0, last.text.size() - 1));
+    const std::string_view weight = last.text.substr(0, last.text.size() - 1);
+    // The savers spell a weight that is no finite number as the native format does.
+    if (weight == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (const auto infinity = writtenInfinity(weight)) return infinity;
+    return numericValue(weight);
 }
 
 // Whether the bytes are text: valid UTF-8 without NUL bytes.
@@ -298,7 +304,10 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             column.setText(row, index);
             if (column.kind == Column::Date) {
                 if (column.labelDates.size() < column.labels.size()) {
-                    const auto seconds = formatter ? formatter->parse(text) : std::nullopt;
+                    auto seconds = formatter ? formatter->parse(text) : std::nullopt;
+                    // A date that would not read back once written (a zone offset in seconds, say) stays a
+                    // label: the dataset would show it as itself, but not save it.
+                    if (seconds && !formatter->holds(*seconds, text)) seconds.reset();
                     column.labelDates.push_back(seconds.value_or(Instance::MISSING_VALUE));
                 }
                 values[c] = column.labelDates[static_cast<std::size_t>(index)];
@@ -375,15 +384,11 @@ struct ReadValues {
     }
 };
 
-// Whether the pattern reads back the dates it writes. A date column of nothing but missing values keeps
-// only such a pattern (another would make a saved dataset unreadable): else it gets the unforced kind.
+// Whether the pattern can read back the dates it writes (the dates themselves are checked as they are
+// read). A date column of nothing but missing values keeps only such a pattern (another would make a saved
+// dataset unreadable): else it gets the unforced kind.
 bool datePatternReadsBack(const std::string& pattern) {
-    if (pattern.empty()) return true;
-    try {
-        return !platform::DateFormatter(pattern).textNotReadBack();
-    } catch (const NorvatekError&) {
-        return true;  // what the date attribute makes of an unusable pattern is left as it was
-    }
+    return !platform::datePatternFault(pattern);
 }
 
 // The attribute of a column, its values in the rows rewritten to what that attribute holds.
@@ -521,7 +526,7 @@ void CSVLoader::setOptions(std::vector<std::string>& options) {
     if (const auto dates = Utilities::getOption("D", options); dates && !dates->empty())
         setDateAttributes(*dates);
     if (const auto format = Utilities::getOption("format", options); format && !format->empty())
-        setDateFormat(*format);
+        setDateFormat(dateFormatOptionValue("format", *format));
     const auto missing = Utilities::getOption("M", options);
     setMissingValue(missing && !missing->empty() ? *missing : "?");
     if (const auto enclosures = Utilities::getOption("E", options); enclosures && !enclosures->empty())

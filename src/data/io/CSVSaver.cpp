@@ -68,7 +68,16 @@ void appendInstanceText(const Instance& row, const InstancesDataset& header, std
         const auto text = row.stringValueAttribute(*attribute);
         staged.flushed() += text ? csvQuote(*text) : "?";
     }
-    if (row.weight() != 1.0) fmt::format_to(std::back_inserter(staged.flushed()), ",{{,{}}}", row.weight());
+    const double weight = row.weight();
+    if (weight == 1.0) return;
+    // A weight that is no finite number is spelt as the native format spells it, which the loader reads back.
+    std::string& text = staged.flushed();
+    if (std::isnan(weight))
+        text += ",{,NaN}";
+    else if (std::isinf(weight))
+        text += weight > 0 ? ",{,Infinity}" : ",{,-Infinity}";
+    else
+        fmt::format_to(std::back_inserter(text), ",{{,{}}}", weight);
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 namespace norvatek {
 namespace {
 
+// Whether rows of the dataset hold texts of their own: strings, or relational values (which may hold them).
+bool hasTexts(const InstancesDataset& dataset) {
+    for (long i = 0; i < dataset.numAttributes(); ++i) {
+        const long type = dataset.attributeIndex(i)->type();
+        if (type == AttributeProperties::STRING || type == AttributeProperties::RELATIONAL) return true;
+    }
+    return false;
+}
+
 void ioAlert(const char* text) {
     platform::alert(datamsg::kInputOutputError, text, {"Ok"});
 }
@@ -251,9 +260,8 @@ bool AbstractFileSaver::commitFile() {
                 *watch.readBack > watch.date ? datamsg::kDateReadLater : datamsg::kDateReadEarlier,
                 fmt::format("{}", std::abs(*watch.readBack - watch.date)));
         if (!notHeld.empty()) notHeld += "; ";
-        notHeld +=
-            platform::stringWithFormat(datamsg::kDateNotHeld, attribute.getDateFormat(), attribute.name(),
-                                       watch.row, attribute.m_DateFormat()->format(watch.date), readBack);
+        notHeld += platform::stringWithFormat(datamsg::kDateNotHeld, attribute.getDateFormat(), watch.name,
+                                              watch.row, attribute.m_DateFormat()->format(watch.date), readBack);
     }
     m_dateWatches.clear();
     if (!notHeld.empty())
@@ -262,25 +270,139 @@ bool AbstractFileSaver::commitFile() {
     return true;
 }
 
+namespace {
+
+// Adds a watch for each date variable of the header, and of the headers of its relational variables.
+void watchDatesOf(const InstancesDataset& header, std::vector<long>& columns, const std::string& within,
+                  const std::function<void(const std::shared_ptr<AttributeProperties>&, const std::vector<long>&,
+                                           std::string)>& watch) {
+    for (long i = 0; i < header.numAttributes(); ++i) {
+        const auto& attribute = header.attributeIndex(i);
+        columns.push_back(i);
+        if (attribute->isDate() && attribute->m_DateFormat()) {
+            watch(attribute, columns, attribute->name() + within);
+        } else if (attribute->type() == AttributeProperties::RELATIONAL && attribute->relation()) {
+            watchDatesOf(*attribute->relation(), columns,
+                         platform::stringWithFormat(datamsg::kInRelationalVariable, attribute->name()) + within,
+                         watch);
+        }
+        columns.pop_back();
+    }
+}
+
+// Visits the dates of the row under the columns from `depth` on (inside its relational values past the
+// first), until `visit` answers false.
+bool visitDates(const Instance& row, const std::vector<long>& columns, std::size_t depth,
+                const std::function<bool(double)>& visit) {
+    const long column = columns[depth];
+    if (depth + 1 == columns.size()) {
+        const double date = row.valueIndex(column);
+        return std::isnan(date) || visit(date);
+    }
+    const auto nested = row.relationalValueIndex(column);
+    if (!nested) return true;
+    for (const auto& inner : nested->enumerateInstances())
+        if (inner && !visitDates(*inner, columns, depth + 1, visit)) return false;
+    return true;
+}
+
+}  // namespace
+
 void AbstractFileSaver::watchDates(const InstancesDataset& header) {
     m_dateWatches.clear();
-    for (long i = 0; i < header.numAttributes(); ++i)
-        if (const auto& attribute = header.attributeIndex(i);
-            attribute->isDate() && attribute->m_DateFormat())
-            m_dateWatches.push_back({.attribute = attribute, .column = i, .row = 0, .date = 0, .readBack = {}});
+    std::vector<long> columns;
+    watchDatesOf(header, columns, "",
+                 [this](const std::shared_ptr<AttributeProperties>& attribute, const std::vector<long>& path,
+                        std::string name) {
+                     m_dateWatches.push_back({.attribute = attribute, .columns = path, .name = std::move(name), .row = 0,
+                                             .date = 0, .readBack = {}});
+                 });
 }
 
 void AbstractFileSaver::checkDates(const Instance& row, long rowNumber) {
     for (auto& watch : m_dateWatches) {
         if (watch.row != 0) continue;
-        const double date = row.valueIndex(watch.column);
-        if (std::isnan(date)) continue;
-        const auto readBack = watch.attribute->m_DateFormat()->readBack(date);
-        if (readBack && *readBack == date) continue;
-        watch.row = rowNumber;
-        watch.date = date;
-        watch.readBack = readBack;
+        visitDates(row, watch.columns, 0, [&](double date) {
+            const auto readBack = watch.attribute->m_DateFormat()->readBack(date);
+            if (readBack && *readBack == date) return true;
+            watch.row = rowNumber;
+            watch.date = date;
+            watch.readBack = readBack;
+            return false;
+        });
     }
+}
+
+namespace {
+
+bool holdsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+// Where the header's texts (its name, its variables' names, labels and date formats, those of its relational
+// variables) hold a NUL character, in words; nothing when none does.
+std::optional<std::string> nulInHeader(const InstancesDataset& header, const std::string& within) {
+    if (within.empty() && holdsNul(header.relationName())) return std::string(datamsg::kNulInDatasetName);
+    for (long i = 0; i < header.numAttributes(); ++i) {
+        const auto& attribute = *header.attributeIndex(i);
+        if (holdsNul(attribute.name()))
+            return platform::stringWithFormat(datamsg::kNulInVariableName, i + 1, within);
+        if (attribute.isDate() && holdsNul(attribute.getDateFormat()))
+            return platform::stringWithFormat(datamsg::kNulInDateFormat, attribute.name(), within);
+        if (attribute.isNominal())
+            if (const auto* labels = attribute.enumerateValues())
+                for (const auto& label : *labels)
+                    if (holdsNul(label)) return platform::stringWithFormat(datamsg::kNulInLabel, attribute.name(), within);
+        if (attribute.type() == AttributeProperties::RELATIONAL && attribute.relation())
+            if (auto found = nulInHeader(*attribute.relation(),
+                                         platform::stringWithFormat(datamsg::kInRelationalVariable, attribute.name()) +
+                                             within))
+                return found;
+    }
+    return std::nullopt;
+}
+
+// Where the texts the row writes (its strings, the strings of the rows of its relational values) hold a NUL
+// character, in words; nothing when none does. The texts are those of the header's variables.
+std::optional<std::string> nulInRow(const Instance& row, const InstancesDataset& header, long rowNumber,
+                                    const std::string& within) {
+    for (long i = 0; i < header.numAttributes() && i < row.numAttributes(); ++i) {
+        const auto& attribute = *header.attributeIndex(i);
+        const double value = row.valueIndex(i);
+        if (std::isnan(value)) continue;
+        if (attribute.isString()) {
+            const auto* texts = attribute.enumerateValues();
+            const auto index = static_cast<long>(value);
+            if (texts && index >= 0 && index < static_cast<long>(texts->size()) &&
+                holdsNul((*texts)[static_cast<std::size_t>(index)]))
+                return platform::stringWithFormat(datamsg::kNulInText, attribute.name(), rowNumber, within);
+        } else if (attribute.type() == AttributeProperties::RELATIONAL) {
+            const auto nested = row.relationalValueIndex(i);
+            if (!nested) continue;
+            const std::string inside =
+                platform::stringWithFormat(datamsg::kInRelationalValue, attribute.name(), rowNumber) + within;
+            const auto& rows = nested->enumerateInstances();
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                if (rows[r])
+                    if (auto found = nulInRow(*rows[r], *nested, static_cast<long>(r) + 1, inside)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool AbstractFileSaver::refuseNul(const char* title, const InstancesDataset& header) {
+    const auto found = nulInHeader(header, "");
+    if (found) platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, *found));
+    return !found;
+}
+
+bool AbstractFileSaver::refuseNul(const char* title, const Instance& row, const InstancesDataset& header,
+                                  long rowNumber) {
+    const auto found = nulInRow(row, header, rowNumber, "");
+    if (found) platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, *found));
+    return !found;
 }
 
 bool AbstractFileSaver::beginBatch(const char* title) {
@@ -301,7 +423,20 @@ bool AbstractFileSaver::beginBatch(const char* title) {
         setWriteMode(WAIT);
         return false;
     }
-    return true;
+    // A text the loaders would refuse (a NUL character) refuses the save before anything is written.
+    const InstancesDataset& dataset = *getInstances();
+    bool writable = refuseNul(title, dataset);
+    if (writable && hasTexts(dataset)) {
+        const auto& rows = dataset.enumerateInstances();
+        for (std::size_t r = 0; writable && r < rows.size(); ++r)
+            if (rows[r]) writable = refuseNul(title, *rows[r], dataset, static_cast<long>(r) + 1);
+    }
+    if (!writable) {
+        setWriteMode(WAIT);
+        resetWriter();
+        setWriteMode(CANCEL);
+    }
+    return writable;
 }
 
 void AbstractFileSaver::finishBatch() {
@@ -524,6 +659,10 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
             platform::alert(outputTitle, datamsg::kNoOutputFile);
             return;
         }
+        if (!refuseNul(outputTitle, *header)) {
+            resetOptions();  // nothing of the file is kept
+            return;
+        }
         writeHeader(*getWriter(), *header);
         watchDates(*header);
         m_rowsWritten = 0;
@@ -536,6 +675,11 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
     if (row) {
         if (!canWrite) {
             platform::alert(outputTitle, datamsg::kNoOutputFile);
+            return;
+        }
+        if (!refuseNul(outputTitle, *row, *header, m_rowsWritten + 1)) {
+            // The file is not finished with a row left out: nothing of it is kept.
+            resetOptions();
             return;
         }
         writeRow(*getWriter(), *row, *header);

@@ -151,16 +151,24 @@ protected:
 private:
     // Opens a destination that is a device, a pipe or a socket to be written as it stands.
     void openInPlace(const std::string& path);
-    // Watches the date variables of the rows about to be written (forgetting what an earlier file found).
+    // Watches the date variables of the rows about to be written, those inside relational values too
+    // (forgetting what an earlier file found).
     void watchDates(const InstancesDataset& header);
     // Notes, for each watched variable not yet noted, a date of this row (counted from 1) that its format
     // cannot hold.
     void checkDates(const Instance& row, long rowNumber);
+    // Refuses (with an alert titled `title`) a dataset or row whose texts hold a NUL character, which no data
+    // file can hold (the loaders refuse such a file as binary data); true when it may be written.
+    static bool refuseNul(const char* title, const InstancesDataset& header);
+    static bool refuseNul(const char* title, const Instance& row, const InstancesDataset& header, long rowNumber);
 
     // A date variable of the file being written, and the first row whose date its format cannot hold.
     struct DateWatch {
         std::shared_ptr<AttributeProperties> attribute;
-        long column = 0;
+        // The column of the row, then for a variable inside relational values its column in each nested
+        // dataset on the way down.
+        std::vector<long> columns;
+        std::string name;  // as the message names it
         long row = 0;  // 0 while every date read back as itself
         double date = 0;
         std::optional<double> readBack;

@@ -173,8 +173,17 @@ std::optional<double> valueOf(AttributeProperties& attribute, long column, const
         case AttributeProperties::STRING:
             return static_cast<double>(
                 attribute.addStringValue(t.quoted ? t.text : platform::htmlToPlainText(t.text)));
-        case AttributeProperties::DATE:
-            return attribute.parseDate(t.text);
+        case AttributeProperties::DATE: {
+            // A date that would not read back once written (its zone's offset in seconds, say) is refused
+            // here: the dataset could be read, but not saved and read again.
+            const auto date = attribute.parseDate(t.text);
+            if (date && !attribute.m_DateFormat()->holds(*date, t.text)) {
+                refuse(stringWithFormat(datamsg::kDateFormatNotReadBack, attribute.getDateFormat(), attribute.name(),
+                                        attribute.m_DateFormat()->format(*date)));
+                return std::nullopt;
+            }
+            return date;
+        }
         case AttributeProperties::RELATIONAL: {
             const auto header = attribute.relation();
             if (!header) return std::nullopt;
@@ -339,6 +348,7 @@ void readStretch(std::string_view text, Stretch& stretch,
 bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
     const long n = dataset.numAttributes();
     std::vector<double> values(static_cast<std::size_t>(n), 0.0);  // attributes not listed hold 0
+    std::vector<bool> listed(static_cast<std::size_t>(n), false);
     long previous = -1;
     for (field = 1;; ++field) {
         const auto index = tokens.next();
@@ -357,6 +367,18 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
         if (!v) return false;
         values[static_cast<std::size_t>(i)] = *v;
         previous = i;
+        listed[static_cast<std::size_t>(i)] = true;
+    }
+    // A date not listed is the date 0 (1970-01-01T00:00:00Z), read as every listed date is: one its pattern
+    // would not give back once written is refused.
+    for (long i = 0; i < n; ++i) {
+        const auto& attribute = *dataset.attributeIndex(i);
+        if (listed[static_cast<std::size_t>(i)] || !attribute.isDate() || !attribute.m_DateFormat()) continue;
+        const auto back = attribute.m_DateFormat()->readBack(0.0);
+        if (back && *back == 0.0) continue;
+        field = i + 1;
+        return refuse(stringWithFormat(datamsg::kDateFormatNotReadBack, attribute.getDateFormat(), attribute.name(),
+                                       attribute.m_DateFormat()->format(0.0)));
     }
     dataset.addOwned(Instance::make(1.0, std::move(values)));
     return true;
@@ -467,13 +489,11 @@ std::shared_ptr<AttributeProperties> ZoridParser::parseAttribute(std::string_vie
             attribute->attributeDateFormatIndex(
                 name->text, format ? std::optional<std::string>(format->text) : std::nullopt, position);
         } catch (const NorvatekError&) {
+            // A pattern that could never give back its dates says why; one that formats nothing does not.
+            const auto fault = format ? platform::datePatternFault(format->text) : std::nullopt;
+            if (fault) inputError(stringWithFormat(datamsg::kDateFormatRefused, format->text, name->text, *fault));
             inputError(datamsg::kCheckDateVariables);
         }
-        // Refused here rather than at the first date that fails: with such a pattern, saving the dataset
-        // would write dates that no longer read (or read as other dates).
-        if (const auto text = attribute->m_DateFormat()->textNotReadBack())
-            inputError(stringWithFormat(datamsg::kDateFormatNotReadBack, attribute->getDateFormat(), name->text,
-                                        *text));
     } else if (word == "relational") {
         if (depth + 1 > datamsg::kMaxRelationalDepth)
             inputError(stringWithFormat(datamsg::kRelationalTooDeep, name->text, depth + 1, datamsg::kMaxRelationalDepth));

@@ -73,15 +73,10 @@ std::optional<double> getNumberOption(std::string_view name, std::vector<std::st
 
 
 std::string dateFormatOptionValue(std::string_view name, std::string_view value) {
-    std::optional<std::string> unread;
-    try {
-        unread = platform::DateFormatter(std::string(value)).textNotReadBack();
-    } catch (const NorvatekError&) {
-        // A pattern that formats nothing is left to the reader that uses it, as before.
-    }
-    if (unread)
-        refuseOptionValue(name, value,
-                          platform::stringWithFormat(datamsg::kExpectedDateFormatReadBack, *unread));
+    // A pattern that formats nothing is left to the reader that uses it, as before; whether the dates
+    // written with a pattern read back is checked on those dates, as they are written and read.
+    if (const auto fault = platform::datePatternFault(value))
+        refuseOptionValue(name, value, platform::stringWithFormat(datamsg::kExpectedDateFormatReadBack, *fault));
     return std::string(value);
 }
 
