@@ -7,6 +7,11 @@ namespace norvatek::explorermsg {
 inline constexpr const char* kBadInputTitle = "Bad Imput values";
 inline constexpr const char* kBadInputText = "Low input Value must be less than Upper input value";
 inline constexpr const char* kOk = "Ok";
+// The fields of the interval and of the plotted range, as a field that holds no number is named.
+inline constexpr const char* kLowField = "Low x";
+inline constexpr const char* kHighField = "High x";
+inline constexpr const char* kPlotFromField = "Plot from";
+inline constexpr const char* kPlotToField = "Plot to";
 
 // printf-style formats.
 inline constexpr const char* kProbabilityLine = "P( %.3f <= X<= %.3f) = %.3f";

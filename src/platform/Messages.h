@@ -1,5 +1,5 @@
 #pragma once
-// The texts the platform layer shows itself: alerts about the working folders.
+// The texts the platform layer shows itself: alerts about the working folders and window fields.
 
 namespace norvatek::platformmsg {
 
@@ -9,5 +9,10 @@ inline constexpr const char* kApplicationSupportFileError = "Application Support
 inline constexpr const char* kCachesNotAFolder =
     "\"{}\" is not a folder Norvatek can keep its temporary files in ({}). It is left as it is; this session "
     "keeps its temporary files in \"{}\" instead.";
+
+// A window field that needs a number holds other text: the field as the window labels it, then its text.
+inline constexpr const char* kNotANumberTitle = "Not a Number";
+inline constexpr const char* kFieldNotANumber =
+    "The field \"{}\" needs a number, written with \".\" as its decimal point: \"{}\" is not one.";
 
 }  // namespace norvatek::platformmsg

@@ -234,6 +234,45 @@ TEST_F(Explorer, LowAboveHighShowsOnlyTheAlert) {
     EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( 1.000 <= X<= 1.000) = 0.000"));
 }
 
+// A field that holds no number ("1,5" where the fields read a ".", a word, trailing letters, nothing) is
+// named in one alert, and nothing is computed with 0 or with its leading digits in its place: the line and
+// the charts stay as they were.
+TEST_F(Explorer, AFieldThatHoldsNoNumberIsNamedAndNothingIsComputed) {
+    compute("-1", "1");
+    const QString line = pane->probabilityOutput()->text();
+    const auto before = points(pane->plot("DensityUnderCurve"));
+    struct Case {
+        QLineEdit* field;
+        const char* text;
+        const char* named;
+    };
+    const Case cases[] = {
+        {pane->variableLowerText(), "1,5", "Low x"},      {pane->variableUpperText(), "abc", "High x"},
+        {pane->variableUpperText(), "1.5x", "High x"},    {pane->inputMatrixRow(2), "1,5", "sigma"},
+        {pane->inputMatrixRow(1), "", "mean / mu / theta"}, {pane->inputLowerRangeText(), "-4,0", "Plot from"},
+        {pane->inputUpperRangeText(), "1e999", "Plot to"},
+    };
+    for (const Case& c : cases) {
+        const QString kept = c.field->text();
+        c.field->setText(QString::fromUtf8(c.text));
+        alerts().clear();
+        pane->takeInputValue();
+        ASSERT_EQ(alerts().count(), 1u) << c.text;
+        EXPECT_EQ(alerts().last().title, "Not a Number");
+        EXPECT_EQ(alerts().last().informativeText,
+                  std::string("The field \"") + c.named + "\" needs a number, written with \".\" as its decimal point: \"" +
+                      c.text + "\" is not one.");
+        EXPECT_EQ(pane->probabilityOutput()->text(), line) << c.text;
+        EXPECT_EQ(points(pane->plot("DensityUnderCurve")), before) << c.text;
+        c.field->setText(kept);
+    }
+    // Blanks around a number are no fault.
+    alerts().clear();
+    compute(" -1 ", "1");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(pane->probabilityOutput()->text(), line);
+}
+
 // A parameter outside its domain: the distribution object's one alert, no redraw and a blank line (the
 // previous probability and curves would no longer belong to the inputs shown).
 TEST_F(Explorer, ParameterOutsideItsDomainBlanksTheLineAndKeepsTheCharts) {

@@ -6,6 +6,7 @@
 #include "app/handbook/PDFViewerController.h"
 #include "explorerwindows/Messages.h"
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/PropertyList.h"
 #include "platform/Resources.h"
 
@@ -386,21 +387,46 @@ void ZoridStatDistributionPreferences::setInputValue() {
     m_variableUpperText->setText(QString::asprintf("%.3f", m_parametersDistributions["x"]));
 }
 
+std::optional<double> ZoridStatDistributionPreferences::typedFormValue(const nlohmann::ordered_json& rowIndex) const {
+    const int index = rowIndex.is_number() ? rowIndex.get<int>() : -1;
+    const QLineEdit* row = inputMatrixRow(index);
+    if (!row) return 0.0;
+    return platform::fieldNumber(row->text().toStdString(), kFormRowTitles[index]);
+}
+
 void ZoridStatDistributionPreferences::takeInputValue() {
     platform::UserActionScope action;
-    const double low = numberIn(m_variableLowerText->text());
-    const double high = numberIn(m_variableUpperText->text());
+    // Every field is read before anything changes: one that holds no number is named, and nothing is
+    // computed with 0 or with its leading digits in its place.
+    const auto typed = [](const QLineEdit* field, const char* label) {
+        return platform::fieldNumber(field->text().toStdString(), label);
+    };
+    const auto lowField = typed(m_variableLowerText, explorermsg::kLowField);
+    if (!lowField) return;
+    const auto highField = typed(m_variableUpperText, explorermsg::kHighField);
+    if (!highField) return;
+    const double low = *lowField, high = *highField;
     if (low > high) {
         platform::alert(explorermsg::kBadInputTitle, explorermsg::kBadInputText, {explorermsg::kOk});
         return;
     }
-    m_parametersArray = parameterKeys();
-    m_parametersDistributions.clear();
+    const QStringList keys = parameterKeys();
     const nlohmann::ordered_json form = formEntry();
-    for (const QString& key : m_parametersArray)
-        m_parametersDistributions[key.toStdString()] = formValue(member(form, key));
-    m_maxXPlot = numberIn(m_inputUpperRangeText->text());
-    m_minXPlot = numberIn(m_inputLowerRangeText->text());
+    std::map<std::string, double> parameters;
+    for (const QString& key : keys) {
+        const auto value = typedFormValue(member(form, key));
+        if (!value) return;
+        parameters[key.toStdString()] = *value;
+    }
+    const auto maxRange = typed(m_inputUpperRangeText, explorermsg::kPlotToField);
+    if (!maxRange) return;
+    const auto minRange = typed(m_inputLowerRangeText, explorermsg::kPlotFromField);
+    if (!minRange) return;
+    m_parametersArray = keys;
+    m_parametersDistributions.clear();
+    for (const auto& [key, value] : parameters) m_parametersDistributions[key] = value;
+    m_maxXPlot = *maxRange;
+    m_minXPlot = *minRange;
     m_parametersDistributions["maxrange"] = m_maxXPlot;
     m_parametersDistributions["minrange"] = m_minXPlot;
 

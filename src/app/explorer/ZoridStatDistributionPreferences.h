@@ -138,6 +138,9 @@ private:
     nlohmann::ordered_json distributionEntry() const;
     nlohmann::ordered_json formEntry() const;
     double formValue(const nlohmann::ordered_json& rowIndex) const;
+    // The number of the form row at that index (0 for a row the layout lacks); nothing, after the alert
+    // naming the row, when it holds other text.
+    std::optional<double> typedFormValue(const nlohmann::ordered_json& rowIndex) const;
 
     struct ChartFamily;
     void buildGraphs(ChartFamily& family);
