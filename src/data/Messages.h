@@ -287,6 +287,8 @@ inline constexpr const char* kOutputFile = "Output File";
 inline constexpr const char* kFileClosed = "File Closed";
 inline constexpr const char* kFileWillBeOverridden = "File exists and will be overridden.";
 inline constexpr const char* kErrorCreatingFile = "Error creating the File.";
+// kErrorCreatingFile with the path asked for and the system's reason.
+inline constexpr const char* kErrorCreatingFileAt = "Error creating the File. %@ cannot be written: %@.";
 inline constexpr const char* kNoDataToSave = "No data to save.";
 inline constexpr const char* kDataSaveError = "Data save error";
 inline constexpr const char* kNoInstancesToSave = "No instances to save";

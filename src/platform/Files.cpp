@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace norvatek::platform {
 
@@ -27,12 +31,28 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path temporaryBeside(const fs::path& target) {
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid());
-    return temp;
+    return fs::path(temporaryNameBeside(target.string(), ".tmp-" + std::to_string(::getpid())));
 }
 
 }  // namespace
+
+std::string temporaryNameBeside(const std::string& target, std::string_view suffix) {
+    const fs::path path(target);
+    const std::string name = path.filename().string();
+    const fs::path folder = path.parent_path();
+    // The longest name the folder's file system takes (255 bytes on the usual ones).
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+    if (name.size() + suffix.size() <= longest) return target + std::string(suffix);
+    // A name too long to take the suffix: its start, cut at a character's beginning, then a mark of the
+    // whole name (so that two long names sharing a start get temporary names of their own) and the suffix.
+    std::uint64_t mark = 1469598103934665603ULL;  // FNV-1a
+    for (const unsigned char c : name) mark = (mark ^ c) * 1099511628211ULL;
+    const std::string tail = fmt::format("~{:016x}", mark) + std::string(suffix);
+    std::size_t keep = longest > tail.size() ? std::min(name.size(), longest - tail.size()) : 0;
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return (folder / (name.substr(0, keep) + tail)).string();
+}
 
 std::optional<std::string> readTextFile(const std::string& path, std::string* reason) {
     const auto fail = [reason](std::string why) -> std::optional<std::string> {
@@ -189,6 +209,89 @@ std::optional<std::string> copyAsItStands(const std::string& source, const fs::p
 }
 
 }  // namespace
+
+class OutputFile::Buffer : public std::streambuf {
+public:
+    Buffer() : m_room(kRoom) { setp(m_room.data(), m_room.data() + m_room.size()); }
+    ~Buffer() override { closeDescriptor(); }
+
+    std::optional<std::string> open(const std::string& path, bool create) {
+        closeDescriptor();
+        m_error = 0;
+        const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_NOCTTY);
+        m_fd = ::open(path.c_str(), flags, 0666);
+        if (m_fd < 0) return std::string(std::strerror(errno));
+        setp(m_room.data(), m_room.data() + m_room.size());
+        return std::nullopt;
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+    // Writes what is buffered and closes the descriptor; false when either failed.
+    bool closeDescriptor() {
+        if (m_fd < 0) return true;
+        const bool flushed = drain();
+        if (::close(m_fd) != 0 && m_error == 0) m_error = errno;
+        m_fd = -1;
+        return flushed && m_error == 0;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        if (n < epptr() - pptr()) {
+            std::memcpy(pptr(), text, static_cast<std::size_t>(n));
+            pbump(static_cast<int>(n));
+            return n;
+        }
+        if (!drain() || !put(std::string_view(text, static_cast<std::size_t>(n)))) return 0;
+        return n;
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    static constexpr std::size_t kRoom = std::size_t{1} << 16;
+
+    bool put(std::string_view text) {
+        if (m_fd < 0 || m_error != 0) return false;
+        const BrokenPipeHeld held;
+        m_error = writeAll(m_fd, text);
+        return m_error == 0;
+    }
+    bool drain() {
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        setp(m_room.data(), m_room.data() + m_room.size());
+        return size == 0 ? m_error == 0 : put(std::string_view(m_room.data(), size));
+    }
+
+    std::vector<char> m_room;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+OutputFile::OutputFile() : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>()) { rdbuf(m_buffer.get()); }
+
+OutputFile::~OutputFile() { m_buffer->closeDescriptor(); }
+
+std::optional<std::string> OutputFile::open(const std::string& path, bool create) {
+    auto failure = m_buffer->open(path, create);
+    clear(failure ? std::ios::failbit : std::ios::goodbit);
+    return failure;
+}
+
+bool OutputFile::is_open() const { return m_buffer->isOpen(); }
+
+void OutputFile::close() {
+    if (!m_buffer->closeDescriptor()) setstate(std::ios::failbit);
+}
+
+int OutputFile::error() const { return m_buffer->error(); }
 
 bool writesInPlace(const std::string& path) {
     return isWrittenAsItStands(fs::path(path));
@@ -359,7 +462,8 @@ std::string StagedFiles::stage(const std::string& path) {
     for (int n = 2;
          std::any_of(m_files.begin(), m_files.end(), [&](const File& f) { return f.temporary == temporary; });
          ++n)
-        temporary = temporaryBeside(target).string() + "-" + std::to_string(n);
+        temporary =
+            temporaryNameBeside(target.string(), ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
     m_files.push_back({path, target.string(), temporary.string()});
     return m_files.back().temporary;
 }

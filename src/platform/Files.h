@@ -6,12 +6,18 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace norvatek::platform {
+
+// The name beside `target` under which a writer keeps its new text until it is complete: the target's name
+// with `suffix` appended, or, where that would pass the longest name the file system takes (NAME_MAX, 255
+// bytes), the start of the target's name, a mark of the whole of it and the suffix, within that length.
+std::string temporaryNameBeside(const std::string& target, std::string_view suffix);
 
 // The file's bytes, read in one piece, or nothing when it cannot be read (the reason then goes to `reason`
 // when given).
@@ -86,6 +92,31 @@ private:
         std::string temporary;  // beside the target
     };
     std::vector<File> m_files;
+};
+
+// A file written through its descriptor, as a stream. A write into a pipe or a socket whose reader has left
+// fails (EPIPE: the stream goes bad and error() says so) instead of ending the program with SIGPIPE, which is
+// held back while this stream writes as the atomic writes above hold it; a program that does not ignore the
+// signal keeps running. Writes of a buffer's size or more go straight to the descriptor.
+class OutputFile : public std::ostream {
+public:
+    OutputFile();
+    ~OutputFile() override;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens the path for writing: a new or emptied file when `create`, else what is there as it stands (a
+    // device or a pipe, which waits for its reader). Nothing when open, else the reason it could not be.
+    std::optional<std::string> open(const std::string& path, bool create);
+    bool is_open() const;
+    // Writes what is buffered and closes the descriptor; a failure of either sets the stream's failbit.
+    void close();
+    // The error number of the first write, flush or close that failed; 0 when none did.
+    int error() const;
+
+private:
+    class Buffer;
+    std::unique_ptr<Buffer> m_buffer;
 };
 
 // Starts the disk writing what a writer has written to `temporary` so far, without waiting for it: a writer

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +186,46 @@ TEST_F(CSVSaverTest, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
                                 std::filesystem::directory_iterator()),
                   devices ? 3 : 1);
         m_alerts.clear();
+    }
+}
+
+// A pipe whose reader has left: the write fails and the save says so, in a program that does not ignore
+// SIGPIPE (which the write raised, ending the program with status 141) as in one that does. Each save runs in
+// a fresh process of its own, with the signal's default action.
+TEST_F(CSVSaverTest, ASaveIntoAPipeWhoseReaderLeftFailsWithoutEndingTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int kind : {0, 1, 2}) {
+        EXPECT_EXIT(
+            {
+                std::signal(SIGPIPE, SIG_DFL);
+                const std::string pipe = m_folder.path("pipe");
+                if (!testing::makePipe(pipe)) std::_Exit(2);
+                // The reader is there when the saver opens the pipe, and leaves before a byte is written.
+                const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                std::unique_ptr<AbstractFileSaver> saver;
+                if (kind == 1)
+                    saver = std::make_unique<ZoridSaver>();
+                else
+                    saver = std::make_unique<CSVSaver>();
+                auto ds = example();
+                for (int r = 0; r < 20000; ++r) ds->add(*Instance::make(1.0, {r / 7.0, 0.0}));
+                if (kind == 2) saver->setRetrieval(AbstractFileSaver::INCREMENTAL);
+                saver->setFile(pipe);
+                ::close(reader);
+                if (kind == 2) {
+                    saver->setStructure(InstancesDataset::createFrom(*ds, 0));
+                    for (const auto& row : ds->enumerateInstances()) saver->writeIncremental(row.get());
+                    saver->writeIncremental(nullptr);
+                } else {
+                    saver->setInstances(ds);
+                    saver->writeBatch();
+                }
+                const bool reported = !saver->lastFileCommitted() && !m_alerts.empty() &&
+                                      m_alerts.last().informativeText.find("could not be written") != std::string::npos;
+                std::_Exit(reported ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (kind == 0 ? "CSV" : kind == 1 ? "native" : "CSV row by row");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/DataErrors.h"
 #include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
 #include "data/io/ZoridLoader.h"
 #include "data/io/ZoridSaver.h"
 #include "platform/Alert.h"
@@ -7,6 +8,8 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -588,7 +591,7 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     fs::create_directory(target + ".part");  // the temporary file cannot be created
     ZoridSaver saver;
     saver.setFile(target);
-    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File."));
+    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + target + " cannot be written: Is a directory."));
     saver.setInstances(ds);
     saver.writeBatch();
     EXPECT_TRUE(alerts.contains("Data save error", "No output file has been set: nothing was saved."));
@@ -622,6 +625,48 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
 // A full disk fails the save with the alert and leaves the earlier file and no temporary file (injected when
 // the file is put in place; a real one, /dev/full, while the rows are written). A file that is replaced keeps
 // its permissions, and a link stays a link with the file it leads to replaced.
+// Any name the file system takes can be saved: a temporary name beside one of 251 to 255 bytes stays within
+// the longest name (a suffix appended went past it, and the save failed with "Error creating the File."). A
+// folder that refuses the file is named with the system's reason.
+TEST_F(ZoridFormat, EveryLegalNameSavesAndAFolderThatRefusesIsNamed) {
+    auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
+    ds->add(*Instance::make(1, {1.5}));
+    platform::RecordingAlerts alerts;
+    for (const std::size_t length : {251u, 253u, 255u}) {
+        // Names of that many bytes, the last character a two-byte one.
+        const std::string name = std::string(length - 8, 'n') + ".Zorid\xc3\xa9";
+        ASSERT_EQ(name.size(), length);
+        ZoridSaver native;
+        native.setFile(path(name));
+        native.setInstances(ds);
+        native.writeBatch();
+        EXPECT_EQ(read(path(name)), "@dataset d\n\n@variable a numeric\n\n@data\n1.5") << length;
+        CSVSaver csv;
+        csv.setFile(path(std::string(length - 4, 'c') + ".csv"));
+        csv.setInstances(ds);
+        csv.writeBatch();
+        EXPECT_EQ(read(path(std::string(length - 4, 'c') + ".csv")), "a\n1.5\n") << length;
+        EXPECT_TRUE(alerts.empty()) << length << ": " << alerts.last().informativeText;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 6);
+
+    const std::string missing = path("no-such-folder/out.Zorid");
+    ZoridSaver nowhere;
+    nowhere.setFile(missing);
+    EXPECT_TRUE(alerts.contains("Output File",
+                                "Error creating the File. " + missing + " cannot be written: No such file or directory."));
+    if (::geteuid() != 0) {  // the superuser writes into a read-only folder all the same
+        const std::string locked = path("locked");
+        fs::create_directory(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        CSVSaver refused;
+        refused.setFile(locked + "/out.csv");
+        EXPECT_TRUE(alerts.contains(
+            "Output File", "Error creating the File. " + locked + "/out.csv cannot be written: Permission denied."));
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
 TEST_F(ZoridFormat, AFullDiskFailsTheSaveAndASaveKeepsPermissionsAndLinks) {
     auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
     ds->add(*Instance::make(1, {1}));

@@ -9,7 +9,9 @@
 #include "modelwindows/Messages.h"
 #include "modelwindows/MixedEffectsModelWindowController.h"
 #include "modelwindows/RegEconTimeSeriesViewController.h"
+#include "platform/Files.h"
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace norvatek;
@@ -222,12 +224,14 @@ TEST_F(ModelWindowFamilyTest, OutputUnderADatedHeaderSavedAndReopened) {
 }
 
 TEST_F(ModelWindowFamilyTest, AFailedSaveKeepsTheEarlierFile) {
-    // A name so long that no temporary file can be made beside it.
-    const auto file = root() / std::string(250, 'r');
+    // The disk is full.
+    const auto file = root() / "report.txt";
     writeFile(file, "earlier report");
     Econometrics window(servicesFor(file.string()));
     window.displayOutputAndLog("a new report");
+    platform::setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
     window.saveModel();
+    platform::setWriteFailureForTesting(nullptr);
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_EQ(alerts().last().title, msg::kSaveModelError);
     EXPECT_EQ(readFile(file), "earlier report");

@@ -133,6 +133,35 @@ TEST(Files, WholeReadsAndAtomicWritesAndCopies) {
     fs::remove_all(folder);
 }
 
+// Every name the file system takes can be written, copied to and staged: the temporary name beside a name of
+// 251 to 255 bytes stays within the longest name, and two long names that share their start get temporary
+// names of their own.
+TEST(Files, NamesUpToTheLongestTheFileSystemTakesAreWrittenWhole) {
+    namespace fs = std::filesystem;
+    norvatek::testing::TempFolder folder;
+    for (const std::size_t length : {251u, 254u, 255u}) {
+        const std::string a = folder.path(std::string(length - 1, 'a') + "1");
+        const std::string b = folder.path(std::string(length - 1, 'a') + "2");
+        const std::string tempA = temporaryNameBeside(a, ".part"), tempB = temporaryNameBeside(b, ".part");
+        EXPECT_LE(fs::path(tempA).filename().string().size(), 255u);
+        EXPECT_NE(tempA, tempB);
+        EXPECT_EQ(fs::path(tempA).parent_path(), fs::path(a).parent_path());
+        EXPECT_EQ(writeTextFileAtomically(a, "one"), std::nullopt) << length;
+        EXPECT_EQ(copyFileAtomically(a, b), std::nullopt) << length;
+        StagedFiles staged;
+        std::ofstream(staged.stage(a)) << "two";
+        std::ofstream(staged.stage(b)) << "three";
+        EXPECT_EQ(staged.putInPlace(), std::nullopt) << length;
+        EXPECT_EQ(readTextFile(a), "two");
+        EXPECT_EQ(readTextFile(b), "three");
+        fs::remove(a);
+        fs::remove(b);
+    }
+    // A short name takes the suffix as it is.
+    EXPECT_EQ(temporaryNameBeside(folder.path("x.csv"), ".part"), folder.path("x.csv") + ".part");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator()), 0);
+}
+
 TEST(Files, AFailedFlushOfTheFolderAfterTheRenameIsReportedWithTheFileInPlace) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("norvatek-folder-flush-" + std::to_string(::getpid()));

@@ -174,11 +174,12 @@ void AbstractFileSaver::setDestination(const std::string& path) {
     // The new text goes to a temporary file beside the destination; the destination itself is only
     // replaced once that file is complete. A link is written through: the file it leads to is replaced.
     m_target = platform::atomicTarget(path);
-    m_tempPath = m_target + ".part";
+    m_tempPath = platform::temporaryNameBeside(m_target, ".part");
     m_flushError = 0;
-    auto writer = std::make_unique<std::ofstream>(m_tempPath, std::ios::binary | std::ios::trunc);
-    if (!*writer) {
-        platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
+    auto writer = std::make_unique<platform::OutputFile>();
+    if (const auto failure = writer->open(m_tempPath, true)) {
+        // The path asked for and the system's reason (a folder that is read-only, full or missing).
+        platform::alert(datamsg::kOutputFile, platform::stringWithFormat(datamsg::kErrorCreatingFileAt, path, *failure));
         m_tempPath.clear();
         return;
     }
@@ -197,9 +198,9 @@ void AbstractFileSaver::openInPlace(const std::string& path) {
     m_target = path;
     m_tempPath.clear();
     m_flushError = 0;
-    auto writer = std::make_unique<std::ofstream>(path, std::ios::binary);
-    if (!*writer) {
-        platform::alert(datamsg::kOutputFile, datamsg::kErrorCreatingFile);
+    auto writer = std::make_unique<platform::OutputFile>();
+    if (const auto failure = writer->open(path, false)) {
+        platform::alert(datamsg::kOutputFile, platform::stringWithFormat(datamsg::kErrorCreatingFileAt, path, *failure));
         return;
     }
     m_writer = std::move(writer);

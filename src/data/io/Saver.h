@@ -6,6 +6,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "data/options/OptionHandler.h"
+#include "platform/Files.h"
 #include "platform/Object.h"
 
 #include <fstream>
@@ -179,7 +180,7 @@ private:
     std::optional<std::string> m_destination;
     std::string m_target;  // the file the destination names, its links followed
     std::string m_tempPath;  // empty while a device or a pipe is written as it stands
-    std::unique_ptr<std::ofstream> m_writer;
+    std::unique_ptr<platform::OutputFile> m_writer;
     int m_flushError = 0;  // the error number of a flush of the file being written that failed, or 0
     std::string m_prefix;
     std::string m_dir;
