@@ -1,5 +1,6 @@
 #include "numerics/GammaBetaErf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -247,7 +248,11 @@ double igami(double a, double y0) {
 
 // --- incomplete beta --------------------------------------------------------------------------------------
 
-double incbi(double aa, double bb, double yy0) {
+namespace {
+
+// The search of the published procedure: interval halving and Newton steps from a normal approximation.
+// `lost` is set when its halving ran out without converging (the caller decides whether to report it).
+double incbiSearch(double aa, double bb, double yy0, bool& lost) {
     if (yy0 <= 0.0) return 0.0;
     if (yy0 >= 1.0) return 1.0;
     double x0 = 0.0, yl = 0.0, x1 = 1.0, yh = 1.0;
@@ -384,7 +389,7 @@ double incbi(double aa, double bb, double yy0) {
             }
             if (restartHalving) continue;
             if (!toNewton) {
-                mtherr_no_arg("incbi", kPartialLoss);
+                lost = true;
                 if (x0 >= 1.0) return finish(1.0 - MACHEP);
                 if (x <= 0.0) return underflow();
             }
@@ -438,6 +443,87 @@ double incbi(double aa, double bb, double yy0) {
         startWithHalving = true;
     }
     return finish(x);
+}
+
+// One Newton step at t for incbet(a, b, t) = target, on the logarithm of a tail probability: of incbet itself
+// (slope density / incbet) when target <= 1/2; when target > 1/2, of the complement incbet(b, a, 1 - t)
+// against complement = 1 - target (slope -density / complement) where the density is below 1, so that a
+// probability of 1 - 1e-10 is matched to the digits of its 1e-10 where t can be read off as 1 - t (above 1,
+// rounding 1 - t would cost more than rounding incbet near 1). The caller gives whichever of the two it
+// has exactly as it was given, and the other as 1 minus it.
+// NaN when the tail is 0 at t (no step can be taken from there). below tells whether incbet(a, b, t) lies
+// below target.
+double tailNewtonStep(double a, double b, double target, double complement, double t, double lbeta, bool& below) {
+    const double logDensity = (a - 1.0) * std::log(t) + (b - 1.0) * std::log1p(-t) - lbeta;
+    const bool lower = target <= 0.5 || logDensity >= 0.0;
+    const double f = lower ? incbet(a, b, t) : incbet(b, a, 1.0 - t);
+    const double wanted = lower ? target : complement;
+    below = lower ? f < wanted : f > wanted;
+    if (!(f > 0.0)) return std::nan("");
+    const double move = (std::log(f) - std::log(wanted)) * std::exp(std::log(f) - logDensity);
+    return lower ? -move : move;
+}
+
+// The resolution of t <= 1/2 as the caller will see it: of t itself, or of x = 1 - t when the caller's
+// answer lies above 1/2.
+double resolutionOf(double t, bool complemented) {
+    return complemented ? 4.0 * MACHEP : std::max(64.0 * MACHEP * t, std::numeric_limits<double>::denorm_min());
+}
+
+// Solves incbet(a, b, t) = y for t (near or below 1/2) from the estimate t by Newton steps on the logarithm of the
+// smaller tail, kept inside a bracket that every evaluation narrows, the bracket halved (geometrically while
+// it spans orders of magnitude) where a step would leave it. True when the last step was below the
+// resolution of the answer.
+bool refineTail(double a, double b, double target, double complement, double& t, bool complemented) {
+    const double lbeta = lgam(a) + lgam(b) - lgam(a + b);
+    double lo = 0.0, hi = 1.0;
+    double at = t > 0.0 && t < 1.0 ? t : 0.25;
+    for (int step = 0; step < 400; ++step) {
+        bool below = false;
+        const double move = tailNewtonStep(a, b, target, complement, at, lbeta, below);
+        (below ? lo : hi) = at;
+        double next = at + move;
+        if (!(next > lo && next < hi))
+            next = lo > 0.0 && hi / lo > 16.0 ? std::sqrt(lo * hi) : lo == 0.0 ? hi / 16.0 : 0.5 * (lo + hi);
+        const double resolution = resolutionOf(next, complemented);
+        if (std::fabs(next - at) <= resolution || hi - lo <= resolution) {
+            t = next;
+            return true;
+        }
+        at = next;
+    }
+    t = at;
+    return false;
+}
+
+}  // namespace
+
+// The published search, checked and when need be refined on the side of 1/2 where its answer lies, with
+// the smaller of the two probabilities matched to its own digits: the search tests its convergence on y
+// relative to itself, so from the upper side (1 - 2e-10) it took any x whose integral was within 1e-6 of 1,
+// 0.9375 where incbi(5e4, 0.5, 2e-10) is 0.9995954. An answer that cannot be brought to its resolution is
+// reported as a partial loss of precision.
+double incbi(double aa, double bb, double yy0) {
+    bool lost = false;
+    const double x = incbiSearch(aa, bb, yy0, lost);
+    if (!(yy0 > 0.0 && yy0 < 1.0) || !(aa > 0.0 && bb > 0.0) || !(x > 0.0 && x < 1.0)) {
+        if (lost) mtherr_no_arg("incbi", kPartialLoss);
+        return x;
+    }
+    // t = x with (a, b, y), or t = 1 - x with (b, a, 1 - y): t <= 1/2.
+    const bool complemented = x > 0.5;
+    const double a = complemented ? bb : aa, b = complemented ? aa : bb;
+    double t = complemented ? 1.0 - x : x;
+    // incbet(a, b, t) = target and incbet(b, a, 1 - t) = complement, one of them yy0 as given.
+    const double target = complemented ? 1.0 - yy0 : yy0, complement = complemented ? yy0 : 1.0 - yy0;
+    bool below = false;
+    const double move = tailNewtonStep(a, b, target, complement, t, lgam(a) + lgam(b) - lgam(a + b), below);
+    if (std::fabs(move) <= resolutionOf(t, complemented)) return x;  // the search's answer stands
+    if (!refineTail(a, b, target, complement, t, complemented)) {
+        mtherr_no_arg("incbi", kPartialLoss);
+        return x;
+    }
+    return complemented ? 1.0 - t : t;
 }
 
 // --- error function and normal distribution ----------------------------------------------------------------

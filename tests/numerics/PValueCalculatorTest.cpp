@@ -58,6 +58,14 @@ TEST_F(PValueCalculatorTest, StudentChiSquareAndF) {
     EXPECT_EQ(pv.student_critval(0, 0.05), NA);
     EXPECT_EQ(cephes::math_error_flag, 0);
     EXPECT_NEAR(pv.student_critval(10, 0.025), 2.228138851986, 1e-11);
+    // Large degrees of freedom, far in the tail (scipy 1.10: stats.t.isf(a, df)). Before, (1e5, 1e-10) gave
+    // 81.65.
+    const struct {
+        double df, a, t;
+    } far[] = {{1e4, 1e-10, 6.367941351482802},  {1e4, 1e-6, 4.756229685056779},  {1e4, 0.025, 1.9602012398906263},
+               {1e5, 1e-10, 6.3620004198436915}, {1e5, 1e-6, 4.753704716391288},  {1e5, 0.025, 1.9599877075346097},
+               {1e6, 1e-10, 6.361406848876743},  {1e6, 1e-6, 4.753452348279681},  {1e6, 0.025, 1.959966356814107}};
+    for (const auto& f : far) EXPECT_NEAR(pv.student_critval(f.df, f.a), f.t, 1e-9 * f.t) << f.df << " " << f.a;
     EXPECT_NEAR(pv.chisq_critval(2, 0.05), 5.991464547107979, 1e-13);
     EXPECT_NEAR(pv.chisq_cdf_inverse(2, 0.95), 5.991464547107979, 1e-13);
     EXPECT_EQ(pv.chisq_cdf(0.5, 1), NA);  // the library refuses df < 1

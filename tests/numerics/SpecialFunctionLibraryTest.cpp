@@ -145,6 +145,49 @@ TEST(SpecialFunctionLibraryTest, QuotedValues) {
     EXPECT_EQ(take_math_error(), 0);
 }
 
+TEST(SpecialFunctionLibraryTest, InverseIncompleteBetaInTheFarTails) {
+    // R 4.2 qbeta(y, a, b), sprintf("%.17g"). Before, incbi(5e4, 0.5, 2e-10) turned to the upper tail
+    // (y = 1 - 2e-10), took any x whose integral was within 1e-6 of 1 and gave 0.9375, without a report;
+    // Student's quantile at 1e5 degrees of freedom and 1e-10 was 81.65 for 6.362.
+    const struct {
+        double a, b, y, x;
+    } cases[] = {
+        {5e4, 0.5, 2e-10, 0.9995954132632604},
+        {5e5, 0.5, 2e-10, 0.99995953414045513},
+        {5e3, 0.5, 2e-8, 0.99685534159660627},
+        {0.5, 5e4, 1 - 2e-10, 0.00040458673512360746},
+        {2, 3, 1e-12, 4.0824840157503239e-07},
+        {0.01, 0.02, 0.3, 2.0289416312650376e-35},
+        {3, 1e4, 1e-100, 8.4334833327930531e-38},
+    };
+    for (const auto& c : cases) {
+        // incbet itself, far in the tail of a large shape, is within about 4e-10 of R's pbeta there.
+        EXPECT_NEAR(incbi(c.a, c.b, c.y), c.x, std::max(1e-8 * std::min(c.x, 1.0 - c.x), 4e-16 * c.x))
+            << c.a << " " << c.b << " " << c.y;
+        EXPECT_EQ(take_math_error(), 0) << c.a << " " << c.b << " " << c.y;
+    }
+    // Every answer gives back its probability, the smaller of y and 1 - y to 8 of its digits (incbet's own
+    // accuracy at shapes of 1e6), or as nearly as the double x can: its neighbours differ in the probability
+    // by the density times their spacing.
+    for (const double a : {0.05, 0.5, 3.0, 40.0, 700.0, 3e4, 2e6})
+        for (const double b : {0.05, 0.5, 3.0, 40.0, 700.0, 3e4, 2e6})
+            for (const double y : {1e-200, 1e-30, 1e-8, 0.01, 0.3, 0.7, 0.99, 1 - 1e-8}) {
+                const double x = incbi(a, b, y);
+                const long report = take_math_error();
+                if (x == 0.0 || x == 1.0) continue;  // below the smallest double, or 1 to working precision
+                EXPECT_EQ(report, 0) << a << " " << b << " " << y;
+                // The integral on the side of x where it is evaluated from x exactly.
+                const double back = x <= 0.5 ? incbet(a, b, x) : incbet(b, a, 1.0 - x);
+                const double wanted = x <= 0.5 ? y : 1.0 - y;
+                const double density =
+                    std::exp((a - 1.0) * std::log(x) + (b - 1.0) * std::log1p(-x) - lgam(a) - lgam(b) + lgam(a + b));
+                const double spacing = 16.0 * (std::nextafter(x, 2.0) - x);
+                EXPECT_NEAR(back, wanted, 1e-8 * std::min(y, 1.0 - y) + density * spacing + 4e-16 * wanted)
+                    << a << " " << b << " " << y << " " << x;
+            }
+    take_math_error();
+}
+
 TEST(SpecialFunctionLibraryTest, ReportsKindsLogLinesAndFallbacks) {
     LogCapture log;
     take_math_error();
