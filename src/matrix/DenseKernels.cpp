@@ -557,6 +557,11 @@ SingularSystem librarySingularSystem(const double* const* a, long m, long n) {
 }  // namespace
 
 bool lapackSingularSystem(const double* const* a, long m, long n, bool vectors, SingularSystem& out) {
+    // LAPACK's iterations are meant for finite numbers (an infinity can keep them going): such a matrix is
+    // left to the library's decomposition, whose sweeps are bounded.
+    for (long i = 0; i < m; ++i)
+        for (long j = 0; j < n; ++j)
+            if (!std::isfinite(a[i][j])) return false;
     const long k = std::min(m, n);
     std::vector<double> block = rowMajor(a, m, n), s(static_cast<std::size_t>(k));
     out.m = m;

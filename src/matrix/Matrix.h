@@ -692,6 +692,9 @@ private:
     // 0, kSingular when the solver failed (it has shown its alert), or kDataError when the inverse's
     // elements lie beyond the range of doubles (the reason is in this matrix's message log).
     long copyGeneralInverseInto(const MatrixPtr& A);
+    // True, with a line naming `operation` and the element in the output text, when A holds an element that
+    // is not a finite number.
+    bool refuseNonFinite(const MatrixPtr& A, const char* operation);
     bool symmetricEigen(const MatrixPtr& M, long* err, std::vector<double>& values, Matrix& vectors);
     MatrixPtr crossTabulate(std::vector<XtabPair>& pairs, const MatrixPtr& xs, const MatrixPtr& ys, long* err);
     long multiOlsChecks(const MatrixPtr& Y, const MatrixPtr& X, const MatrixPtr& B, const MatrixPtr& E);

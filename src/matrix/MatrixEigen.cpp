@@ -185,6 +185,8 @@ long Matrix::real_matrix_SVD(const MatrixPtr& A, const MatrixPtr& u, const Matri
         appendf(m_outputResults, "real_matrix_SVD: a is %ld x %ld, should be 'thin'\n", m, n);
         return matrixerr::kNonConformable;
     }
+    // LAPACK's iterations need finite numbers: an infinity or a NaN is refused before they start.
+    if (refuseNonFinite(A, "real_matrix_SVD")) return matrixerr::kDataError;
     std::vector<double> a = A->m_block, uu, ss, vv;
     const bool full = mod == 1;
     if (singularValues(a, m, n, full, uu, ss, vv) != 0) return matrixerr::kNotConverged;
@@ -229,6 +231,7 @@ long Matrix::matrix_SVD_johansen_solve(const MatrixPtr& R0, const MatrixPtr& R1,
         return matrixerr::kNonConformable;
     }
     if (T < std::max(p, p1)) return matrixerr::kDegreesOfFreedom;
+    if (refuseNonFinite(R0, "Johansen SVD") || refuseNonFinite(R1, "Johansen SVD")) return matrixerr::kDataError;
     // R0 = U0 S0 V0', R1 = U1 S1 V1'; the singular values of U1' U0 are the canonical correlations.
     std::vector<double> a0 = R0->m_block, a1 = R1->m_block, u0, s0, v0, u1, s1, v1;
     if (singularValues(a0, T, p, false, u0, s0, v0) != 0 || singularValues(a1, T, p1, false, u1, s1, v1) != 0)

@@ -22,13 +22,27 @@ constexpr const char* kNotSquare = "invert_symmetric_matrix: input is not square
 constexpr const char* kNotSymmetric = "invert_symmetric_matrix: matrix is not symmetric\n";
 }  // namespace
 
+// An inverse of a matrix holding an infinity or a NaN is no inverse (the decompositions would give zeros,
+// or not return at all): such a matrix is refused with the element named, before anything is computed.
+bool Matrix::refuseNonFinite(const MatrixPtr& A, const char* operation) {
+    for (long i = 0; i < A->m_m; ++i)
+        for (long j = 0; j < A->m_n; ++j)
+            if (!std::isfinite(A->get(i, j))) {
+                appendf(m_outputResults, matrixmsg::kNotFiniteElement, operation, i, j, A->get(i, j));
+                return true;
+            }
+    return false;
+}
+
 // The solver's general inverse (pseudo-inverse for a singular A) copied into A.
 long Matrix::copyGeneralInverseInto(const MatrixPtr& A) {
     std::shared_ptr<Matrix> inverse;
     try {
         inverse = zoridStat().findInverseGeneral(*A, nullptr);
     } catch (const NumericsError& e) {
-        if (std::string_view(e.what()) != matrixmsg::kInverseOutOfRange) throw;
+        if (std::string_view(e.what()) != matrixmsg::kInverseOutOfRange &&
+            std::string_view(e.what()) != matrixmsg::kInverseNotFinite)
+            throw;
         m_outputResults += e.what();
         return matrixerr::kDataError;
     }
@@ -42,6 +56,7 @@ long Matrix::copyGeneralInverseInto(const MatrixPtr& A) {
 
 long Matrix::invert_matrix(const MatrixPtr& A) {
     if (isNull(A)) return matrixerr::kDataError;
+    if (refuseNonFinite(A, "invert_matrix")) return matrixerr::kDataError;
     switch (matrix_get_structure(A)) {
         case 0:
             return matrixerr::kNonConformable;
@@ -64,6 +79,7 @@ long Matrix::invert_matrix(const MatrixPtr& A) {
 
 long Matrix::invert_general_matrix(const MatrixPtr& A) {
     if (isNull(A) || A->m_m != A->m_n) return matrixerr::kDataError;
+    if (refuseNonFinite(A, "invert_general_matrix")) return matrixerr::kDataError;
     return copyGeneralInverseInto(A);
 }
 
@@ -73,6 +89,7 @@ long Matrix::invert_symmetric_matrix(const MatrixPtr& A) {
         m_outputResults += kNotSquare;
         return matrixerr::kNonConformable;
     }
+    if (refuseNonFinite(A, "invert_symmetric_matrix")) return matrixerr::kDataError;
     if (A->m_m == 1) {
         A->set(0, 0, 1.0 / A->get(0, 0));
         return 0;
@@ -88,6 +105,7 @@ long Matrix::invert_symmetric_indef_matrix(const MatrixPtr& A) {
         m_outputResults += "invert_symmetric_indef_matrix: input is not square\n";
         return matrixerr::kNonConformable;
     }
+    if (refuseNonFinite(A, "invert_symmetric_indef_matrix")) return matrixerr::kDataError;
     return copyGeneralInverseInto(A);
 }
 
@@ -97,6 +115,7 @@ long Matrix::invert_symmetric_matrix2(const MatrixPtr& A, double* ldet) {
         m_outputResults += kNotSquare;
         return matrixerr::kNonConformable;
     }
+    if (refuseNonFinite(A, "invert_symmetric_matrix")) return matrixerr::kDataError;
     if (A->m_m == 1) {
         if (ldet) *ldet = std::log(A->get(0, 0));
         A->set(0, 0, 1.0 / A->get(0, 0));
@@ -126,6 +145,7 @@ long Matrix::real_invpd(const MatrixPtr& A, long /*verbose*/) {
         m_outputResults += kNotSquare;
         return matrixerr::kNonConformable;
     }
+    if (refuseNonFinite(A, "invpd")) return matrixerr::kDataError;
     if (A->m_m == 1) {
         A->set(0, 0, 1.0 / A->get(0, 0));
         return 0;
@@ -151,6 +171,7 @@ long Matrix::maybe_invpd(const MatrixPtr& A) {
 long Matrix::inverse_from_cholesky_decomp(const MatrixPtr& targ, const MatrixPtr& src) {
     if (isNull(targ) || isNull(src)) return matrixerr::kDataError;
     if (targ->m_n != src->m_n || targ->m_m != targ->m_n || src->m_m != src->m_n) return matrixerr::kNonConformable;
+    if (refuseNonFinite(src, "inverse_from_cholesky_decomp")) return matrixerr::kDataError;
     auto work = matrix_copy(src);
     const long code = cholesky_invert(work);
     if (code != 0) return code;
@@ -165,6 +186,7 @@ long Matrix::invert_packed_symmetric_matrix(const MatrixPtr& v) {
         m_outputResults += "invert_packed_symmetric_matrix:\n matrix is not in vech form";
         return matrixerr::kDataError;
     }
+    if (refuseNonFinite(v, "invert_packed_symmetric_matrix")) return matrixerr::kDataError;
     if (v->m_m == 1) {
         v->set(0, 0, 1.0 / v->get(0, 0));
         return 0;
@@ -191,6 +213,7 @@ long Matrix::invert_diagonal_matrix(const MatrixPtr& A) {
         m_outputResults += "invert_diagonal_matrix input is not square\n";
         return matrixerr::kNonConformable;
     }
+    if (refuseNonFinite(A, "invert_diagonal_matrix")) return matrixerr::kDataError;
     for (long j = 0; j < A->m_n; ++j)
         if (A->get(j, j) == 0.0) return matrixerr::kSingular;
     for (long j = 0; j < A->m_n; ++j) A->set(j, j, 1.0 / A->get(j, j));
@@ -199,6 +222,7 @@ long Matrix::invert_diagonal_matrix(const MatrixPtr& A) {
 
 long Matrix::matrix_moore_penrose(const MatrixPtr& A) {
     if (isNull(A)) return matrixerr::kDataError;
+    if (refuseNonFinite(A, "matrix_moore_penrose")) return matrixerr::kDataError;
     // The n x m pseudo-inverse replaces an m x n A.
     return copyGeneralInverseInto(A);
 }
@@ -206,6 +230,7 @@ long Matrix::matrix_moore_penrose(const MatrixPtr& A) {
 long Matrix::SVD_invert_matrix(const MatrixPtr& A) {
     if (isNull(A)) return matrixerr::kDataError;
     if (A->m_m != A->m_n) return matrixerr::kNonConformable;
+    if (refuseNonFinite(A, "SVD_invert_matrix")) return matrixerr::kDataError;
     const long n = A->m_n;
     auto U = newMatrix(n, n), S = newMatrix(n, 1), Vt = newMatrix(n, n);
     const long code = matrix_SVD(A, U, S, Vt);

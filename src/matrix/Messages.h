@@ -124,6 +124,11 @@ inline constexpr const char* kSymmetryMismatch = "M(%ld,%ld) = %.16g but M(%ld,%
 inline constexpr const char* kSymmetryTitle = "Error in matrix_is_symmetric";
 inline constexpr const char* kInverseOutOfRange =
     "matrix inverse: the elements of the inverse lie beyond the range of double precision\n";
+inline constexpr const char* kInverseNotFinite =
+    "matrix inverse: the matrix holds an element that is not a finite number (infinite or NaN); no inverse\n";
+// printf format: an operation refused because its matrix holds an element that is no finite number.
+inline constexpr const char* kNotFiniteElement =
+    "%s: element (%ld, %ld) of the matrix is %g, not a finite number\n";
 inline constexpr const char* kLUDeterminantSquare = "LU_determinant: matrix must be square\n";
 inline constexpr const char* kDeterminantNotPositive = "matrix_log_determinant: determinant is <= 0\n";
 inline constexpr const char* kVcvSquare = "vcv_log_determinant: matrix must be square\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "matrix/DenseKernels.h"
@@ -175,7 +176,7 @@ int ZoridStatLinearAlgebra::check_QR_Rank(const Matrix& R, long* rank, double* r
 
 // ---- Solver back end -----------------------------------------------------------------------------------
 
-std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix& M, long* rank) const {
+std::shared_ptr<Matrix> ZoridStatLinearAlgebra::inverseUniformlyScaled(const Matrix& M, long* rank) const {
     // The inverse of c M is the inverse of M over c: the decomposition works on M brought to a largest
     // element between 1 and 2 by a power of two (exact), so that no square or sum of squares inside it
     // overflows or underflows however large or small M's elements are, and the result is scaled back.
@@ -187,7 +188,7 @@ std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix&
         Matrix scaled(M);
         for (long i = 0; i < M.getRowDimension(); ++i)
             for (long j = 0; j < M.getColumnDimension(); ++j) scaled.set(i, j, std::scalbn(M.get(i, j), -e));
-        auto inverse = findInverseGeneral(scaled, rank);
+        auto inverse = inverseUniformlyScaled(scaled, rank);
         if (!inverse) return inverse;
         bool representable = true;
         for (long i = 0; i < inverse->getRowDimension(); ++i)
@@ -230,6 +231,95 @@ std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix&
         reportModelingFailure(e);
         return nullptr;
     }
+}
+
+namespace {
+
+// 2^-e with 2^e <= |v| < 2^(e+1) (1 for 0): a scale that is exact.
+double unitOf(double v) {
+    return v != 0.0 ? std::exp2(-std::ilogb(v)) : 1.0;
+}
+
+}  // namespace
+
+std::shared_ptr<Matrix> ZoridStatLinearAlgebra::inverseEquilibrated(const Matrix& M, long* rank) const {
+    // M's rows and columns brought near unit size by powers of two (exact): D1 M D2 has the inverse
+    // D2^-1 M^-1 D1^-1. A symmetric M with a positive diagonal is scaled by one D on both sides, 1 / sqrt
+    // of its diagonal, so that the result stays symmetric.
+    const long n = M.getRowDimension();
+    std::vector<double> r(static_cast<std::size_t>(n), 1.0), c(static_cast<std::size_t>(n), 1.0);
+    bool symmetric = true;
+    for (long i = 0; i < n && symmetric; ++i) {
+        symmetric = M.get(i, i) > 0.0;
+        for (long j = 0; j < i && symmetric; ++j) symmetric = M.get(i, j) == M.get(j, i);
+    }
+    if (symmetric) {
+        for (long i = 0; i < n; ++i) r[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] = unitOf(std::sqrt(M.get(i, i)));
+    } else {
+        for (long i = 0; i < n; ++i) {
+            double largest = 0.0;
+            for (long j = 0; j < n; ++j) largest = std::max(largest, std::fabs(M.get(i, j)));
+            r[static_cast<std::size_t>(i)] = unitOf(largest);
+        }
+        for (long j = 0; j < n; ++j) {
+            double largest = 0.0;
+            for (long i = 0; i < n; ++i) largest = std::max(largest, std::fabs(M.get(i, j) * r[static_cast<std::size_t>(i)]));
+            c[static_cast<std::size_t>(j)] = unitOf(largest);
+        }
+    }
+    Matrix scaled(M);
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j)
+            scaled.set(i, j, M.get(i, j) * r[static_cast<std::size_t>(i)] * c[static_cast<std::size_t>(j)]);
+    long found = 0;
+    auto inverse = inverseUniformlyScaled(scaled, &found);
+    if (rank) *rank = found;
+    if (!inverse || found < n) return inverse;
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j)
+            inverse->set(i, j, inverse->get(i, j) * c[static_cast<std::size_t>(i)] * r[static_cast<std::size_t>(j)]);
+    return inverse;
+}
+
+std::shared_ptr<Matrix> ZoridStatLinearAlgebra::findInverseGeneral(const Matrix& M, long* rank) const {
+    // An element that is no finite number makes every decomposition meaningless (and some never return).
+    for (long i = 0; i < M.getRowDimension(); ++i)
+        for (long j = 0; j < M.getColumnDimension(); ++j)
+            if (!std::isfinite(M.get(i, j))) throw NumericsError(matrixmsg::kInverseNotFinite);
+    const long n = M.getRowDimension();
+    const bool square = n == M.getColumnDimension();
+    long found = 0;
+    std::shared_ptr<Matrix> inverse;
+    bool outOfRange = false;
+    try {
+        inverse = inverseUniformlyScaled(M, &found);
+    } catch (const NumericsError& e) {
+        if (!square || std::string_view(e.what()) != matrixmsg::kInverseOutOfRange) throw;
+        outOfRange = true;
+    }
+    // Rows or columns of very different sizes (a regressor in units 1e10 apart from the others) make a
+    // regular matrix look singular to working precision, or its inverse seem to leave the range of doubles
+    // once it is scaled as a whole: with its rows and columns brought near unit size it is inverted as it
+    // is, whenever that inverse exists and a double holds it.
+    if (square && n > 1 && (outOfRange || (inverse && found < n))) {
+        long balanced = 0;
+        std::shared_ptr<Matrix> retry;
+        try {
+            retry = inverseEquilibrated(M, &balanced);
+        } catch (const NumericsError&) {
+            retry = nullptr;
+        }
+        bool holds = retry && balanced == n;
+        for (long i = 0; holds && i < n; ++i)
+            for (long j = 0; holds && j < n; ++j) holds = std::isfinite(retry->get(i, j));
+        if (holds) {
+            if (rank) *rank = n;
+            return retry;
+        }
+    }
+    if (outOfRange) throw NumericsError(matrixmsg::kInverseOutOfRange);
+    if (rank) *rank = found;
+    return inverse;
 }
 
 Matrix ZoridStatLinearAlgebra::SVD_Solve(const double* const* A, const double* const* y, long row, long col,

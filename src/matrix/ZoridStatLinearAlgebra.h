@@ -59,7 +59,13 @@ public:
     // Inverse of a square M by Gauss-Jordan when its singular value decomposition finds no null space,
     // else the pseudo-inverse (also for a non-square M, whose result is n x m); rank stored when given.
     // Null after a caught failure other than the library's own texts (alert shown, modelFailureFlag set).
+    // An element that is not a finite number throws kInverseNotFinite; an inverse that no double holds,
+    // kInverseOutOfRange.
     std::shared_ptr<Matrix> findInverseGeneral(const Matrix& M, long* rank) const;
+    // findInverseGeneral on M as a whole brought to a largest element near 1, and on M with its rows and
+    // columns brought near unit size.
+    std::shared_ptr<Matrix> inverseUniformlyScaled(const Matrix& M, long* rank) const;
+    std::shared_ptr<Matrix> inverseEquilibrated(const Matrix& M, long* rank) const;
     // Least-squares solutions of minimum norm of A X = Y through the SVD of the row x col matrix A, one
     // for each of the nrhs columns of y (row x nrhs; null for none): a col x nrhs result (col x 1 when y
     // is null, all zeros). When inverse is given it receives the col x row (pseudo-)inverse; reciprocal,

@@ -1,6 +1,8 @@
 // Solves, inverses, least squares and eigenproblems of the econometric family.
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,82 @@ TEST(FamilyInverses, AnyScaleOfTheElements) {
     EXPECT_NE(s.outputResults().find("the elements of the inverse lie beyond the range of double precision"),
               std::string::npos)
         << s.outputResults();
+}
+
+TEST(FamilyInverses, NonFiniteElementsAreRefusedAndBadlyScaledInversesAreGiven) {
+    // An infinity or a NaN anywhere: every inverse, and the singular value decomposition, refuses with the
+    // element named and leaves the matrix as it was. Before, the general and symmetric routes answered code
+    // 0 with a zero matrix, the positive definite one a finite "inverse", and the decomposition could keep
+    // LAPACK iterating.
+    const auto symmetric = [] { return ptr({{4, 1, 0.5}, {1, 3, 0.2}, {0.5, 0.2, 2}}); };
+    const std::pair<const char*, std::function<long(Matrix&, const MatrixPtr&)>> routes[] = {
+        {"invert_matrix", [](Matrix& s, const MatrixPtr& A) { return s.invert_matrix(A); }},
+        {"invert_general_matrix", [](Matrix& s, const MatrixPtr& A) { return s.invert_general_matrix(A); }},
+        {"invert_symmetric_matrix", [](Matrix& s, const MatrixPtr& A) { return s.invert_symmetric_matrix(A); }},
+        {"invert_symmetric_indef_matrix",
+         [](Matrix& s, const MatrixPtr& A) { return s.invert_symmetric_indef_matrix(A); }},
+        {"invpd", [](Matrix& s, const MatrixPtr& A) { return s.invpd(A); }},
+        {"matrix_moore_penrose", [](Matrix& s, const MatrixPtr& A) { return s.matrix_moore_penrose(A); }},
+        {"SVD_invert_matrix", [](Matrix& s, const MatrixPtr& A) { return s.SVD_invert_matrix(A); }},
+        {"real_matrix_SVD",
+         [](Matrix& s, const MatrixPtr& A) {
+             auto S = std::make_shared<Matrix>(3, 1);
+             return s.matrix_SVD(A, nullptr, S, nullptr);
+         }},
+    };
+    for (const double bad : {INFINITY, -INFINITY, NAN})
+        for (const auto& [name, route] : routes) {
+            Matrix s;
+            auto A = symmetric();
+            A->set(1, 1, bad);
+            EXPECT_EQ(route(s, A), 2) << name << " " << bad;
+            EXPECT_NE(s.outputResults().find(fmt::format("{}: element (1, 1) of the matrix is", name)),
+                      std::string::npos)
+                << name << ": " << s.outputResults();
+            EXPECT_EQ(A->get(0, 0), 4.0) << name;
+        }
+    // A 1 x 1 matrix of infinity has no inverse either (1 / inf is no inverse of it).
+    Matrix s;
+    auto one = ptr({{INFINITY}});
+    EXPECT_EQ(s.invert_symmetric_matrix(one), 2);
+
+    // Rows and columns of very different sizes: a regular matrix, whose inverse a double holds, is
+    // inverted as it is. Before, diag(1e300, 1e-300) came back as diag(1e-300, 0) with code 0, and the
+    // cross products of a regressor in units 1e150 apart were refused as "beyond the range of double
+    // precision" or given a pseudo-inverse.
+    const auto A = ptr({{4, 1, 0.5}, {2, 3, 0.2}, {0.5, -1, 2}});
+    auto plain = std::make_shared<Matrix>(*A);
+    ASSERT_EQ(s.invert_general_matrix(plain), 0);
+    for (const double c : {1e-150, 1e-20, 1e20, 1e150}) {
+        // D1 A D2 with D1 = diag(1, c, 1) and D2 = diag(1 / c, 1, c): the inverse is D2^-1 A^-1 D1^-1.
+        const double d1[3] = {1, c, 1}, d2[3] = {1 / c, 1, c};
+        for (const bool symmetricCase : {false, true}) {
+            auto M = std::make_shared<Matrix>(3, 3);
+            for (long i = 0; i < 3; ++i)
+                for (long j = 0; j < 3; ++j)
+                    M->set(i, j, symmetricCase ? symmetric()->get(i, j) * d1[i] * d1[j] : A->get(i, j) * d1[i] * d2[j]);
+            auto expected = std::make_shared<Matrix>(*(symmetricCase ? symmetric() : A));
+            ASSERT_EQ(s.invert_matrix(expected), 0);
+            for (long i = 0; i < 3; ++i)
+                for (long j = 0; j < 3; ++j)
+                    expected->set(i, j, symmetricCase ? expected->get(i, j) / (d1[i] * d1[j])
+                                                      : expected->get(i, j) / (d2[i] * d1[j]));
+            for (const auto& [name, route] : {routes[0], routes[1], routes[2]}) {
+                if (!symmetricCase && std::string(name) == "invert_symmetric_matrix") continue;
+                Matrix t;
+                auto inverse = std::make_shared<Matrix>(*M);
+                ASSERT_EQ(route(t, inverse), 0) << name << " " << c << " " << t.outputResults();
+                for (long i = 0; i < 3; ++i)
+                    for (long j = 0; j < 3; ++j)
+                        EXPECT_NEAR(inverse->get(i, j), expected->get(i, j), 1e-13 * std::fabs(expected->get(i, j)) + 1e-300)
+                            << name << " x " << c << " (" << i << ", " << j << ")";
+            }
+        }
+    }
+    auto spread = ptr({{1e300, 0}, {0, 1e-300}});
+    ASSERT_EQ(s.invert_matrix(spread), 0);
+    EXPECT_DOUBLE_EQ(spread->get(0, 0), 1e-300);
+    EXPECT_DOUBLE_EQ(spread->get(1, 1), 1e300);
 }
 
 TEST(FamilyLeastSquares, LongleyThroughQrWithItsCovariance) {
