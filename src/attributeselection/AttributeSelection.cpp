@@ -138,15 +138,41 @@ std::vector<std::string> AttributeSelection::getOptions() const {
 
 void AttributeSelection::encodeWithCoder(platform::KeyedArchiver& coder) const {
     if (m_trainSelector) coder.encodeStrings(getOptions(), "Options");
+    // What the first batch selected, and a transforming evaluator as it was built: a copy converts rows
+    // as its original.
+    if (m_SelectedAttributes) {
+        const std::vector<int> selected(m_SelectedAttributes->begin(), m_SelectedAttributes->end());
+        coder.encodeInts(selected, "SelectedAttributes");
+        coder.encodeBool(m_hasClass, "HasClass");
+        if (m_ASEvaluator && m_ASEvaluator->getAttributeTransformer())
+            coder.encodeObject(m_ASEvaluator.get(), "Evaluator");
+    }
     Filter::encodeWithCoder(coder);
 }
 
 void AttributeSelection::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
     Filter::initWithCoder(coder);
     if (coder.containsValueForKey("Options")) {
         auto options = coder.decodeStrings("Options");
         setOptions(options);
     }
+    if (!coder.containsValueForKey("SelectedAttributes")) return;
+    m_hasClass = coder.decodeBool("HasClass");
+    // A transforming evaluator comes back built, as the options name it.
+    const bool transforms = m_ASEvaluator && m_ASEvaluator->getAttributeTransformer();
+    const auto evaluator = coder.decodeObjectOfClass<ASEvaluation>("Evaluator");
+    Coder::require(transforms == (evaluator != nullptr) &&
+                       (!evaluator || evaluator->className() == m_ASEvaluator->className()),
+                   "Evaluator", "is not the transforming evaluator the options name");
+    if (evaluator) m_ASEvaluator = evaluator;
+    // Positions of the input format, or of the transformed space, one for each output attribute.
+    const auto source = transforms ? m_ASEvaluator->transformedHeader() : m_InputFormat;
+    Coder::require(source != nullptr && m_OutputFormat != nullptr, "SelectedAttributes",
+                   "is a selection without the formats it was made for");
+    const auto selected = coder.decodeIndices("SelectedAttributes", source->numAttributes(),
+                                              static_cast<std::size_t>(m_OutputFormat->numAttributes()));
+    m_SelectedAttributes.emplace(selected.begin(), selected.end());
 }
 
 }  // namespace norvatek

@@ -15,6 +15,7 @@
 #include "attributeselection/ReliefFAttributeEval.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "filters/FilterClasses.h"
+#include "matrix/MatrixClasses.h"
 #include "platform/ClassRegistry.h"
 
 namespace norvatek {
@@ -23,6 +24,8 @@ void registerAttributeSelectionClasses() {
     using platform::ClassRegistry;
     registerFilterClasses();
     registerClassifierFrameworkClasses();
+    // A built principal-components transformer archives its matrices.
+    registerMatrixClasses();
     ClassRegistry::add<ASEvaluation>();
     ClassRegistry::add<ASSearch>();
     ClassRegistry::add<GreedyStepwise>();

@@ -6,11 +6,16 @@
 #include "matrix/EigenvalueDecomposition.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 
 #include <fmt/printf.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
 
 namespace norvatek {
@@ -436,6 +441,110 @@ std::vector<std::string> PrincipalComponents::getOptions() const {
     options.push_back(fmt::sprintf("-A %ld", m_maxAttrsInName));
     if (m_transBackToOriginal) options.emplace_back("-O");
     return options;
+}
+
+void PrincipalComponents::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    ASEvaluation::encodeWithCoder(coder);
+    if (!built()) return;
+    coder.encodeObject(m_trainHeader.get(), "TrainHeader");
+    // The prepared training data's header: its attributes name the components.
+    const auto prepared = InstancesDataset::createFrom(*m_trainInstances, 0);
+    coder.encodeObject(prepared.get(), "TrainInstances");
+    coder.encodeObject(m_transformedFormat.get(), "TransformedFormat");
+    coder.encodeObject(m_originalSpaceFormat.get(), "OriginalSpaceFormat");
+    coder.encodeBool(m_hasClass, "HasClass");
+    coder.encodeInt(m_classIndex, "ClassIndex");
+    coder.encodeInt(m_numAttribs, "NumAttribs");
+    coder.encodeInt(m_numInstances, "NumInstances");
+    coder.encodeObject(&m_correlation, "Correlation");
+    coder.encodeDoubles(m_means, "Means");
+    coder.encodeDoubles(m_stdDevs, "StdDevs");
+    coder.encodeObject(&m_eigenvectors, "Eigenvectors");
+    coder.encodeDoubles(*m_eigenvalues, "Eigenvalues");
+    const std::vector<int> sorted(m_sortedEigens.begin(), m_sortedEigens.end());
+    coder.encodeInts(sorted, "SortedEigens");
+    coder.encodeDouble(m_sumOfEigenValues, "SumOfEigenValues");
+    coder.encodeObject(m_replaceMissingFilter.get(), "ReplaceMissingFilter");
+    coder.encodeObject(m_nominalToBinFilter.get(), "NominalToBinaryFilter");
+    coder.encodeObject(m_attributeFilter.get(), "AttributeFilter");
+    coder.encodeObject(m_centerFilter.get(), "CenterFilter");
+    coder.encodeObject(m_standardizeFilter.get(), "StandardizeFilter");
+    coder.encodeInt(m_outputNumAtts, "OutputNumAtts");
+    coder.encodeObject(&m_eTranspose, "ETranspose");
+    platform::Json ranked = platform::Json::object();
+    if (m_AttributesRankedPC)
+        for (const auto& [component, names] : *m_AttributesRankedPC) ranked[component] = names;
+    coder.encodeJson(ranked, "AttributesRankedPC");
+}
+
+void PrincipalComponents::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
+    ASEvaluation::initWithCoder(coder);
+    m_eigenvalues.reset();
+    m_AttributesRankedPC.reset();
+    if (!coder.containsValueForKey("Eigenvalues")) return;
+    m_trainHeader = coder.decodeObjectOfClass<InstancesDataset>("TrainHeader");
+    m_trainInstances = coder.decodeObjectOfClass<InstancesDataset>("TrainInstances");
+    m_transformedFormat = coder.decodeObjectOfClass<InstancesDataset>("TransformedFormat");
+    m_originalSpaceFormat = coder.decodeObjectOfClass<InstancesDataset>("OriginalSpaceFormat");
+    Coder::require(m_trainHeader && m_trainInstances && m_transformedFormat, "TransformedFormat",
+                   "is missing from a built transformer");
+    m_hasClass = coder.decodeBool("HasClass");
+    Coder::require(m_hasClass == (m_trainHeader->classIndex() >= 0), "HasClass",
+                   "does not say whether the training header has a class");
+    m_classIndex = coder.decodeIntInRange("ClassIndex", -1, m_trainHeader->numAttributes());
+    const long n = m_trainInstances->numAttributes();
+    m_numAttribs = coder.decodeIntInRange("NumAttribs", n, n);
+    m_numInstances = coder.decodeIntInRange("NumInstances", 0, std::numeric_limits<std::int32_t>::max());
+    const auto square = [&coder, n](const char* key) {
+        const auto matrix = coder.decodeObjectOfClass<Matrix>(key);
+        Coder::require(matrix && matrix->getRowDimension() == n && matrix->getColumnDimension() == n, key,
+                       "is not a square matrix of one row and column for each prepared attribute");
+        return *matrix;
+    };
+    m_correlation = square("Correlation");
+    m_means = coder.decodeFinites("Means", static_cast<std::size_t>(n));
+    m_stdDevs = coder.decodeCounts("StdDevs");
+    m_eigenvectors = square("Eigenvectors");
+    m_eigenvalues = coder.decodeFinites("Eigenvalues", static_cast<std::size_t>(n));
+    const auto sorted = coder.decodeIndices("SortedEigens", n, static_cast<std::size_t>(n));
+    m_sortedEigens.assign(sorted.begin(), sorted.end());
+    std::vector<long> order = m_sortedEigens;
+    std::sort(order.begin(), order.end());
+    std::vector<long> every(static_cast<std::size_t>(n));
+    std::iota(every.begin(), every.end(), 0L);
+    Coder::require(order == every, "SortedEigens", "is not an order of the eigenvalues");
+    m_sumOfEigenValues = coder.decodeFinite("SumOfEigenValues");
+    m_replaceMissingFilter = coder.decodeObjectOfClass<ReplaceMissingValues>("ReplaceMissingFilter");
+    m_nominalToBinFilter = coder.decodeObjectOfClass<NominalToBinary>("NominalToBinaryFilter");
+    m_attributeFilter = coder.decodeObjectOfClass<Remove>("AttributeFilter");
+    m_centerFilter = coder.decodeObjectOfClass<Center>("CenterFilter");
+    m_standardizeFilter = coder.decodeObjectOfClass<Standardize>("StandardizeFilter");
+    Coder::require(m_replaceMissingFilter && m_nominalToBinFilter, "ReplaceMissingFilter",
+                   "is missing from a built transformer");
+    Coder::require(m_center ? m_centerFilter != nullptr : m_standardizeFilter != nullptr,
+                   m_center ? "CenterFilter" : "StandardizeFilter", "is missing from a built transformer");
+    Coder::require(m_center || m_stdDevs.size() == static_cast<std::size_t>(n), "StdDevs",
+                   "is not a spread for each prepared attribute");
+    const long kept = m_transformedFormat->numAttributes() - (m_hasClass ? 1 : 0);
+    m_outputNumAtts = coder.decodeIntInRange("OutputNumAtts", m_transformedFormat->numAttributes(),
+                                             m_transformedFormat->numAttributes());
+    Coder::require(kept >= 0 && kept <= n, "TransformedFormat", "has more components than attributes");
+    const auto back = coder.decodeObjectOfClass<Matrix>("ETranspose");
+    m_eTranspose = back ? *back : Matrix();
+    if (m_transBackToOriginal) {
+        Coder::require(m_originalSpaceFormat != nullptr, "OriginalSpaceFormat", "is missing from a built transformer");
+        Coder::require(m_eTranspose.getRowDimension() == kept + 1 && m_eTranspose.getColumnDimension() == n,
+                       "ETranspose", "is not the transposed components of the kept components");
+    }
+    const platform::Json ranked = coder.decodeJson("AttributesRankedPC");
+    Coder::require(ranked.is_object(), "AttributesRankedPC", "is not the attribute names of each component");
+    auto& names = m_AttributesRankedPC.emplace();
+    for (const auto& [component, list] : ranked.items()) {
+        Coder::require(list.is_array() && std::all_of(list.begin(), list.end(), [](const auto& x) { return x.is_string(); }),
+                       "AttributesRankedPC", "is not the attribute names of each component");
+        names[component] = list.get<std::vector<std::string>>();
+    }
 }
 
 }  // namespace norvatek

@@ -71,6 +71,10 @@ public:
     void setOptions(std::vector<std::string>& options) override;
     std::vector<std::string> getOptions() const override;
     std::string className() const override { return "PrincipalComponents"; }
+    // The options, and once built the decomposition with what converting a row takes (the training header,
+    // the preparing filters, the formats, the means and spreads), so that a copy converts as its original.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
     bool built() const { return m_eigenvalues.has_value(); }
