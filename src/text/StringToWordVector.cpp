@@ -534,6 +534,39 @@ void StringToWordVector::normalizeInstance(Instance& instance, long firstWord) c
 
 // ---- Archive --------------------------------------------------------------------------------------------
 
+namespace {
+
+platform::Json unitsList(const std::vector<std::u16string>& words) {
+    platform::Json list = platform::Json::array();
+    for (const auto& word : words) list.push_back(fromUnits(word));
+    return list;
+}
+
+std::vector<std::u16string> unitsOf(const platform::Json& list, std::string_view key) {
+    platform::KeyedUnarchiver::require(list.is_array(), key, "is not a list of words");
+    std::vector<std::u16string> words;
+    for (const auto& word : list) {
+        platform::KeyedUnarchiver::require(word.is_string(), key, "is not a list of words");
+        words.push_back(toUnits(word.get<std::string>()));
+    }
+    return words;
+}
+
+// A record of words, each with a finite number (a weight, a count).
+template <typename Number>
+std::map<std::string, Number> wordNumbers(const platform::Json& record, std::string_view key) {
+    platform::KeyedUnarchiver::require(record.is_object(), key, "is not a record of words with their numbers");
+    std::map<std::string, Number> out;
+    for (const auto& [word, value] : record.items()) {
+        platform::KeyedUnarchiver::require(value.is_number() && std::isfinite(value.template get<double>()), key,
+                                           "is not a record of words with their numbers");
+        out.emplace(word, value.template get<Number>());
+    }
+    return out;
+}
+
+}  // namespace
+
 void StringToWordVector::encodeWithCoder(platform::KeyedArchiver& coder) const {
     Filter::encodeWithCoder(coder);
     coder.encodeInt(m_filterType, "FilterType");
@@ -561,6 +594,17 @@ void StringToWordVector::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeInt(m_NumInstances, "NumInstances");
     coder.encodeDouble(m_AvgDocLength, "AvgDocLength");
     coder.encodeInt(m_firstWord, "FirstWord");
+    // What the report prints: the word and lexicon statistics of each class and the hit lists.
+    if (m_CountField) coder.encodeJson(platform::Json(*m_CountField), "Count");
+    if (m_probOfClassField) coder.encodeDoubles(*m_probOfClassField, "ProbOfClass");
+    platform::Json statistics = platform::Json::array();
+    for (const auto& weights : m_statistics) statistics.push_back(weights);
+    coder.encodeJson(statistics, "Statistics");
+    coder.encodeJson(platform::Json(m_published), "ProbOfWordGivenClass");
+    coder.encodeBool(m_statisticsPublished, "StatisticsPublished");
+    coder.encodeJson(*m_netDictField, "NetDict");
+    coder.encodeJson(unitsList(m_cleaner.m_posVector()), "PosVector");
+    coder.encodeJson(unitsList(m_cleaner.m_negVector()), "NegVector");
 }
 
 void StringToWordVector::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -610,6 +654,41 @@ void StringToWordVector::initWithCoder(platform::KeyedUnarchiver& coder) {
         if (column < m_firstWord || column >= width) damaged();
     if (m_firstWord < 0 || m_firstWord > width || (!m_Dictionary.empty() && static_cast<long>(m_DocsCounts.size()) != width))
         damaged();
+    // A word of the dictionary is in at least one of the documents (a count of 0 made its values infinite).
+    for (const auto& [word, column] : m_Dictionary) {
+        const long count = m_DocsCounts[static_cast<std::size_t>(column)];
+        platform::KeyedUnarchiver::require(count >= 1 && count <= m_NumInstances, "DocsCounts",
+                                           "holds a word's document count that is not one of the documents'");
+    }
+    decodeStatistics(coder);
+}
+
+void StringToWordVector::decodeStatistics(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
+    m_CountField.reset();
+    m_probOfClassField.reset();
+    m_statistics.clear();
+    m_published.clear();
+    m_statisticsPublished = false;
+    if (!coder.containsValueForKey("Statistics")) return;
+    m_cleaner.restoreHits(unitsOf(coder.decodeJson("PosVector"), "PosVector"),
+                          unitsOf(coder.decodeJson("NegVector"), "NegVector"));
+    m_netDictField = coder.decodeJson("NetDict");
+    if (coder.containsValueForKey("Count")) m_CountField = wordNumbers<long>(coder.decodeJson("Count"), "Count");
+    if (coder.containsValueForKey("ProbOfClass")) m_probOfClassField = coder.decodeDoubles("ProbOfClass");
+    const platform::Json statistics = coder.decodeJson("Statistics");
+    Coder::require(statistics.is_array(), "Statistics", "is not a record of words for each class");
+    for (const auto& weights : statistics) m_statistics.push_back(wordNumbers<double>(weights, "Statistics"));
+    const platform::Json published = coder.decodeJson("ProbOfWordGivenClass");
+    Coder::require(published.is_object(), "ProbOfWordGivenClass", "is not a record of words for each class");
+    for (const auto& [key, weights] : published.items())
+        m_published.emplace(key, wordNumbers<double>(weights, "ProbOfWordGivenClass"));
+    m_statisticsPublished = coder.decodeBool("StatisticsPublished");
+    // A report reads the statistics of every class from where they are.
+    if (m_statisticsPublished)
+        for (std::size_t c = 0; c < m_statistics.size(); ++c)
+            Coder::require(m_published.contains(std::to_string(c)), "ProbOfWordGivenClass",
+                           "is not a record of words for each class");
 }
 
 }  // namespace norvatek

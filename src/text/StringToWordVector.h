@@ -42,7 +42,7 @@ public:
     // Besides the base's fields, the settings and what the first batch taught (the dictionary, the
     // document counts and the average document length): a filter read back converts every row as the
     // filter it was written from (a model trained through it, copied or sent between the steps of a job,
-    // predicts as before). The word statistics of the report are not kept.
+    // predicts as before), and the word statistics the report prints, so that a copy reports the same.
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
     bool input(const Instance& instance) override;
@@ -150,6 +150,8 @@ public:
 
 private:
     bool perClass() const;
+    // The report's statistics from an archive (none when it holds none).
+    void decodeStatistics(platform::KeyedUnarchiver& coder);
     long numDictionaries() const;
     void resetStatistics();
     void takeInStatistics(const Instance& row);

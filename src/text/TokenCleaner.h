@@ -57,6 +57,11 @@ public:
     // The stems of the positive and negative hits, in the order of their first hits of each pass.
     const std::vector<std::u16string>& m_posVector() const { return m_pos; }
     const std::vector<std::u16string>& m_negVector() const { return m_neg; }
+    // The hit lists as a copy of a filter had them.
+    void restoreHits(std::vector<std::u16string> positive, std::vector<std::u16string> negative) {
+        m_pos = std::move(positive);
+        m_neg = std::move(negative);
+    }
 
     // The steps, for owners whose own pipeline uses them.
     // Characters outside the letter, mark and number categories trimmed from both ends (by code point).

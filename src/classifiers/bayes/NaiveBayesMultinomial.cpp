@@ -344,9 +344,12 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
             m_probOfWordGivenClass[c][static_cast<std::size_t>(a)] += occurrences;
         }
     }
-    for (std::size_t c = 0; c < classes; ++c)
-        for (auto& p : m_probOfWordGivenClass[c])
-            p = std::log(p / (static_cast<double>(m_numAttributes) + words[c] - 1.0));
+    for (std::size_t c = 0; c < classes; ++c) {
+        // Data of the class alone (no word attribute, so no word) leaves only the class's own entry, which
+        // no prediction reads: it is given log 1 rather than the logarithm of 1 / 0, which no archive holds.
+        const double denominator = static_cast<double>(m_numAttributes) + words[c] - 1.0;
+        for (auto& p : m_probOfWordGivenClass[c]) p = denominator > 0 ? std::log(p / denominator) : 0.0;
+    }
     m_probOfClass.assign(classes, 0.0);
     for (std::size_t c = 0; c < classes; ++c)
         m_probOfClass[c] = (docs[c] + 1.0) / (total + static_cast<double>(m_numClasses));

@@ -67,8 +67,20 @@ inline void expectConfigurationComesBack(const std::function<std::shared_ptr<Abs
     ASSERT_TRUE(untrained);
     EXPECT_EQ(untrained->getOptions(), learner->getOptions()) << "a copy lost options";
     learner->buildClassifier(data);
-    const auto copy = platform::copyByArchiving(*learner);
+    std::shared_ptr<AbstractClassifier> copy;
+    try {
+        copy = platform::copyByArchiving(*learner);
+    } catch (const std::exception& e) {
+        FAIL() << "the trained learner's archive was refused: " << e.what();
+    }
     ASSERT_TRUE(copy);
+    // A copy says nothing the original does not say when it predicts.
+    alerts.clear();
+    const std::string expected = answersOf(*learner, data);
+    const std::size_t originalAlerts = alerts.count();
+    alerts.clear();
+    EXPECT_EQ(answersOf(*copy, data), expected);
+    EXPECT_EQ(alerts.count(), originalAlerts) << (alerts.empty() ? "" : alerts.last().informativeText);
     expectSamePredictions(*copy, *learner, data);
     const auto made = AbstractClassifier::makeCopy(*learner);
     ASSERT_TRUE(made);
