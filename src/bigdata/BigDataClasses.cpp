@@ -1,5 +1,6 @@
 #include "bigdata/BigDataClasses.h"
 
+#include "bigdata/PreConstructedPCA.h"
 #include "bigdata/ScoringModel.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/FrameworkClasses.h"
@@ -23,6 +24,8 @@ void registerBigDataClasses() {
     registerRegressionClasses();
     // The text learners and the word-vector filter, which the classifier job makes by their class names.
     registerTextClasses();
+    // The principal-components filter of the jobs' summaries, which a filtered learner names.
+    platform::ClassRegistry::add<PreConstructedPCA>();
     platform::ClassRegistry::add<ScoringModel>();
     platform::ClassRegistry::add<ClassifierScoringModel>();
 }

@@ -9,8 +9,12 @@
 #include "filters/Remove.h"
 #include "matrix/EigenvalueDecomposition.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 
 #include <fmt/printf.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <cmath>
 #include <filesystem>
@@ -428,6 +432,118 @@ void PreConstructedPCA::run(Filter* filter, const std::vector<std::string>& opti
         return;
     }
     Filter::runFilter(*filter, options);
+}
+
+// ---- Keyed archive -----------------------------------------------------------------------------------------
+
+void PreConstructedPCA::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    coder.encodeStrings(getOptions(), "Options");
+    coder.encodeObject(m_matrix.get(), "Matrix");
+    coder.encodeObject(m_originalHeader.get(), "OriginalHeader");
+    coder.encodeObject(m_header.get(), "Header");
+    if (m_stats) {
+        platform::Json stats = platform::Json::array();
+        for (const auto& entry : *m_stats) stats.push_back({{"name", entry.getName()}, {"stats", entry.getStats()}});
+        coder.encodeJson(stats, "Stats");
+    }
+    coder.encodeBool(m_statsMatch, "StatsMatch");
+    coder.encodeBool(m_hasClass, "HasClass");
+    if (m_eigenvalues && m_eigenvectors && m_transformedFormat) {
+        const std::vector<int> useless(m_useless.begin(), m_useless.end());
+        coder.encodeInts(useless, "Useless");
+        coder.encodeObject(&*m_eigenvectors, "Eigenvectors");
+        coder.encodeDoubles(*m_eigenvalues, "Eigenvalues");
+        const std::vector<int> sorted(m_sortedEigens.begin(), m_sortedEigens.end());
+        coder.encodeInts(sorted, "SortedEigens");
+        coder.encodeDouble(m_sumOfEigenvalues, "SumOfEigenvalues");
+        coder.encodeObject(m_transformedFormat.get(), "TransformedFormat");
+    }
+    Filter::encodeWithCoder(coder);
+}
+
+void PreConstructedPCA::initWithCoder(platform::KeyedUnarchiver& coder) {
+    using Coder = platform::KeyedUnarchiver;
+    Filter::initWithCoder(coder);
+    if (coder.containsValueForKey("Options")) {
+        auto options = coder.decodeStrings("Options");
+        setOptions(options);
+    }
+    m_matrix = coder.decodeObjectOfClass<Matrix>("Matrix");
+    Coder::require(!m_matrix || m_matrix->getRowDimension() == m_matrix->getColumnDimension(), "Matrix",
+                   "is not a square matrix");
+    m_originalHeader = coder.decodeObjectOfClass<InstancesDataset>("OriginalHeader");
+    m_header = coder.decodeObjectOfClass<InstancesDataset>("Header");
+    m_stats.reset();
+    if (coder.containsValueForKey("Stats")) {
+        const platform::Json stats = coder.decodeJson("Stats");
+        Coder::require(stats.is_array(), "Stats", "is not the summary statistics of the attributes");
+        auto& entries = m_stats.emplace();
+        for (const auto& entry : stats) {
+            Coder::require(entry.is_object() && entry.contains("name") && entry["name"].is_string() &&
+                               entry.contains("stats") && entry["stats"].is_array() &&
+                               entry["stats"].size() == summary::kMetricCount,
+                           "Stats", "is not the summary statistics of the attributes");
+            NumericStats::Metrics metrics{};
+            for (std::size_t k = 0; k < metrics.size(); ++k) {
+                const auto& value = entry["stats"][k];
+                // Missing figures travel as nil.
+                Coder::require(value.is_null() || value.is_number(), "Stats", "is not the summary statistics of the attributes");
+                metrics[k] = value.is_number() ? value.get<double>() : std::nan("");
+            }
+            NumericStats numeric(entry["name"].get<std::string>());
+            numeric.setStats(metrics);
+            entries.push_back(std::move(numeric));
+        }
+    }
+    m_statsMatch = coder.decodeBool("StatsMatch");
+    m_hasClass = coder.decodeBool("HasClass");
+    m_eigenvalues.reset();
+    m_eigenvectors.reset();
+    m_sortedEigens.clear();
+    m_useless.clear();
+    m_transformedFormat.reset();
+    m_outputNumAtts = -1;
+    if (!coder.containsValueForKey("Eigenvalues")) return;
+    // A set-up filter: its decomposition fits its reduced header, and each row's scaled values fit the
+    // statistics it keeps.
+    Coder::require(m_header && m_originalHeader && m_stats && m_statsMatch && m_InputFormat && m_OutputFormat,
+                   "Eigenvalues", "belong to a filter without the headers and statistics it was set up with");
+    const long n = m_header->numAttributes();
+    const auto useless = coder.decodeIndices("Useless", static_cast<long>(m_stats->size()));
+    m_useless.assign(useless.begin(), useless.end());
+    Coder::require(static_cast<long>(m_stats->size()) - static_cast<long>(m_useless.size()) == n, "Useless",
+                   "does not leave a statistic for each attribute of the analysis");
+    for (std::size_t i = 0; i < m_stats->size(); ++i) {
+        if (std::find(m_useless.begin(), m_useless.end(), static_cast<long>(i)) != m_useless.end()) continue;
+        const auto& stats = (*m_stats)[i].getStats();
+        Coder::require(std::isfinite(stats[summary::MEAN]) && std::isfinite(stats[summary::STDDEV]) &&
+                           stats[summary::STDDEV] > 0,
+                       "Stats", "holds a mean or spread that no attribute of the analysis can have");
+    }
+    const auto vectors = coder.decodeObjectOfClass<Matrix>("Eigenvectors");
+    Coder::require(vectors && vectors->getRowDimension() == n && vectors->getColumnDimension() == n, "Eigenvectors",
+                   "is not a square matrix of one row and column for each attribute of the analysis");
+    m_eigenvectors = *vectors;
+    m_eigenvalues = coder.decodeCounts("Eigenvalues", static_cast<std::size_t>(n));
+    const auto sorted = coder.decodeIndices("SortedEigens", n, static_cast<std::size_t>(n));
+    m_sortedEigens.assign(sorted.begin(), sorted.end());
+    std::vector<long> order = m_sortedEigens;
+    std::sort(order.begin(), order.end());
+    for (long k = 0; k < n; ++k)
+        Coder::require(order[static_cast<std::size_t>(k)] == k, "SortedEigens", "is not an order of the eigenvalues");
+    m_sumOfEigenvalues = coder.decodeCount("SumOfEigenvalues");
+    m_transformedFormat = coder.decodeObjectOfClass<InstancesDataset>("TransformedFormat");
+    Coder::require(m_transformedFormat && m_transformedFormat->numAttributes() == m_OutputFormat->numAttributes(),
+                   "TransformedFormat", "is not the output format");
+    // The kept components, the attributes passed through and the class fill the output row.
+    long passed = 0;
+    const long classIndex = m_InputFormat->classIndex();
+    for (long a = 0; a < m_InputFormat->numAttributes(); ++a)
+        if (!m_InputFormat->attributeIndex(a)->isNumeric() && a != classIndex) ++passed;
+    m_outputNumAtts = m_transformedFormat->numAttributes();
+    Coder::require(static_cast<long>(keptComponents().size()) + passed + (m_hasClass ? 1 : 0) == m_outputNumAtts &&
+                       (!m_hasClass || classIndex >= 0),
+                   "TransformedFormat", "does not hold the kept components, the other attributes and the class");
 }
 
 }  // namespace norvatek

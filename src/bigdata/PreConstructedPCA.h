@@ -84,6 +84,11 @@ public:
     static void run(Filter* filter, const std::vector<std::string>& options);
 
     std::string className() const override { return "PreConstructedPCA"; }
+    // "Options", then the matrix, the headers and the summary statistics it was constructed with, and once set
+    // up its decomposition and output format: a copy filters as its original, before and after its set-up,
+    // without the files it was read from.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 private:
     void setupStatsFromInstancesWithSummaryAtts(const InstancesDataset& header);

@@ -1,6 +1,9 @@
 // Reference scores and eigenvalues: tests/fixtures/attributeselection/make_references.py (sklearn PCA on
 // iris columns standardised with ddof 1, which equals R prcomp(iris[, 1:4], scale. = TRUE)).
+#include "bigdata/BigDataClasses.h"
 #include "bigdata/PreConstructedPCA.h"
+#include "classifiers/framework/ConfigurationWalk.h"
+#include "classifiers/framework/FilteredClassifier.h"
 #include "bigdata/SummaryAttributes.h"
 #include "data/core/DataClasses.h"
 #include "data/core/Utilities.h"
@@ -141,6 +144,50 @@ TEST_F(PreConstructedPCATest, FromAHeaderWithSummaryAttributes) {
     fewer.preConstructedPCA(*withSummaries(*widths, 3), identity, false, false);
     fewer.setInputFormat(*widths);
     EXPECT_EQ(fewer.getOutputFormat()->numAttributes(), 2);
+}
+
+// The filter is a registered class, so a filtered learner names it and copies it: a copy carries the matrix,
+// the headers and the statistics it was constructed with (it came back with "No matrix and/or header
+// supplied!" and filtered nothing), and once set up its decomposition; the copies of a filtered naive Bayes
+// predict as the original.
+TEST_F(PreConstructedPCATest, CopiesCarryTheMatrixHeaderAndSetUp) {
+    registerBigDataClasses();
+    FilteredClassifier named;
+    Strings options{"-F \"PreConstructedPCA -R 0.9 -M 3\"", "-W NaiveBayes"};
+    named.setOptions(options);
+    ASSERT_TRUE(dynamic_cast<PreConstructedPCA*>(named.getFilter().get()));
+    EXPECT_EQ(named.getFilter()->getOptions(), (Strings{"-R 0.900000", "-A 5", "-M 3"}));
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+
+    const struct {
+        const char* name;
+        bool covariance;
+        Strings options;
+        bool fromSummaries;
+    } cases[] = {
+        {"correlation", false, {}, false},
+        {"covariance, one component", true, {"-covariance", "-M 1"}, false},
+        {"from summary attributes", false, {"-R 0.99"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::expectConfigurationComesBack(
+            [&] {
+                auto pca = std::make_shared<PreConstructedPCA>();
+                auto given = c.options;
+                pca->setOptions(given);
+                if (c.fromSummaries)
+                    pca->preConstructedPCA(*withSummaries(*iris, 4), matrixOf(c.covariance), false, c.covariance);
+                else
+                    pca->preConstructedPCAStats(*InstancesDataset::createFrom(*iris, 0), matrixOf(c.covariance),
+                                                statsOf(*iris, 4), false, c.covariance);
+                auto learner = std::make_shared<FilteredClassifier>();
+                learner->setFilter(pca);
+                learner->setClassifier(AbstractClassifier::forName("NaiveBayes", {}));
+                return learner;
+            },
+            *iris);
+    }
 }
 
 TEST_F(PreConstructedPCATest, RefusalsAndLeftOutAttributes) {
