@@ -19,6 +19,7 @@
 #include "data/core/InstancesDataset.h"
 #include "graphlayout/ATNode.h"
 #include "graphlayout/ATSystemState.h"
+#include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "workspace/DynamicStatisticsController.h"
 
@@ -398,6 +399,34 @@ TEST_F(BayesModelsWindowTest, AGeneticSearchOnEveryVariableEndsAndShowsItsGenera
     run();
     EXPECT_TRUE(alerts().contains(kRequirementRefusedTitle));
     EXPECT_EQ(platform::currentStatusMessage(), "Bayes Network with Genetic Search Local did not run; no report was written.");
+}
+
+// The same settings give the same run: genetic search under model averaging draws only from the search's seed
+// and the window's, whatever the process-wide generator holds, so a run that completes completes again with
+// the same report, and one the estimator refuses is refused again (it was one or the other by chance).
+TEST_F(BayesModelsWindowTest, AGeneticSearchUnderModelAveragingRunsTheSameTwice) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height"});
+    click(m_window->searchAlgorithMatrix(), 1);
+    activate(m_window->bayesNetEstimator(), QString::fromUtf8(kBMAEstimator));
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Genetic Search Local"));
+    click(m_window->validationMatrix(), 3);
+    m_window->seedField()->setText(QStringLiteral("3"));
+    m_window->runsCombobox()->setCurrentText(QStringLiteral("5"));
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    // The report without its date line.
+    const auto outcome = [&](std::uint64_t processSeed) {
+        platform::random::seed(processSeed);
+        alerts().clear();
+        const auto files = m_window->model().outputFilelist().size();
+        run();
+        const bool written = m_window->model().outputFilelist().size() == files + 1;
+        const std::string report = m_window->model().outputResults();
+        return std::pair{written, written ? maskTimings(report.substr(report.find('\n'))) : alerts().last().informativeText};
+    };
+    const auto first = outcome(1);
+    for (const std::uint64_t processSeed : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(outcome(processSeed), first) << processSeed;
 }
 
 // In the Screenshot suite, which scripts/test.sh runs under a virtual display.
