@@ -397,6 +397,7 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
     }
     const double tolerance = platform::readNumber(controls()["toleranceField"].text).value_or(0.0);
     if (m_lmeModel) m_lmeModel->lmeStats->converged = true;
+    m_descentConverged = true;
     const RunOutcome outcome = runBehindStatusLine(model, [&] {
         regressionAnalysis(dependent, independent, model, tolerance);
         return m_fail != "YES";
@@ -405,6 +406,7 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
         // A fit that ran out of iterations is reported, and the status line says it did not converge.
         if (m_lmeModel && !m_lmeModel->lmeStats->converged)
             platform::clearMessage(mixedmsg::kAdditiveNotConvergedStatus);
+        if (!m_descentConverged) platform::clearMessage(msg::kDescentNotConvergedStatus);
         displayOutputAndLog(outputResults());
         controls()["saveModelFileButton"].enabled = true;
         if (m_lmeModel && m_lmeModel->lmeModelStructure() && m_lmeModel->lmeModelStructure()->m_Model)

@@ -122,6 +122,8 @@ private:
     // The profile of the model dataset's attributes.
     bool m_isClassNominal = false, m_isClassBinary = false;
     long m_nrBinary = 0, m_nrNominal = 0, m_nrNumeric = 0, m_nrDate = 0, m_totAttributes = 0, m_loss = 0;
+    // False after a gradient descent whose epochs ended before its loss settled.
+    bool m_descentConverged = true;
 };
 
 }  // namespace norvatek

@@ -134,6 +134,11 @@ inline constexpr const char* kFinishedSuccessfully =
 inline constexpr const char* kFinishedWithError =
     "%s  Finished With Error- Please Check the Output Log for the results once the output is available";
 inline constexpr const char* kStoppedByUser = "Stopped by the user.";
+// A gradient descent that ran all its epochs while its loss still moved: the model is reported and says so.
+inline constexpr const char* kDescentNotConverged =
+    "\nThe descent did not converge in its %ld epochs: the mean loss of the last epoch, %s, still differs from "
+    "the one before, %s, by more than 0.1%%; raise the number of epochs or the learning rate.\n";
+inline constexpr const char* kDescentNotConvergedStatus = "The descent did not converge within its epochs.";
 inline constexpr const char* kRunFailed = "Test: %s Has Failed!";
 inline constexpr const char* kCheckDataSet = "Please Check the Data Set and The required variables!";
 

@@ -346,20 +346,31 @@ bool DynamicRegressionAnalysisController::runStochasticGradientDescent() {
     auto learner = std::make_shared<SGD>();
     std::vector<std::string> options = m_learnerOptions;
     learner->setOptions(options);
-    // Trained row by row through the classifier map task: an updateable learner starts from the header and
-    // takes each row in order.
+    // Every row goes through the classifier map task, which trains the learner on them all at the end: the
+    // window's epochs and its normalize box reach the learner so. Streamed from an empty header, the
+    // learner took each row once and could normalize nothing.
     ZoridClassifierMapTask task;
+    task.setForceBatchLearningForUpdateableClassifiers(true);
     if (const auto& reservoir = task.m_reservoirSample()) reservoir->setInputFormat(*data);
     task.setClassifier(learner);
-    // Set up on the data's header: the learner starts from no rows and takes each one as it comes.
     if (!task.setup(*InstancesDataset::createFrom(*data, 0))) return false;
     for (long i = 0; i < data->numInstances(); ++i) {
         if ((i & 1023) == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
         task.processInstance(*data->instance(i));
     }
-    // Weights that left the finite numbers are no model: the learner has said why, and nothing is reported.
+    if (!task.finalizeTask()) return false;
+    // A descent whose loss grew (or whose weights left the finite numbers) is no model: the learner has said
+    // why, and nothing is reported.
     if (task.getClassifier()->trainingFailed()) return false;
     outputResultsBuffer() = task.getClassifier()->toString().value_or("");
+    m_descentConverged = learner->converged();
+    if (!m_descentConverged) {
+        const auto& losses = learner->epochLosses();
+        const auto shown = [](double value) { return fmt::format("{:g}", value); };
+        outputResultsBuffer() += fmt::sprintf(msg::kDescentNotConverged, learner->getEpochs(),
+                                              losses.empty() ? std::string("-") : shown(losses.back()),
+                                              losses.size() < 2 ? std::string("-") : shown(losses[losses.size() - 2]));
+    }
     return true;
 }
 

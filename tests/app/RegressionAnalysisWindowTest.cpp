@@ -405,6 +405,58 @@ TEST_F(RegressionAnalysisWindowTest, AGradientDescentThatDivergesIsAFailureWithI
     EXPECT_EQ(fitted.find("nan"), std::string::npos) << fitted;
 }
 
+// Gradient descent on mpg ~ wt + hp of mtcars with the squared loss. At the window's defaults (rate 0.01, 30
+// epochs) on the raw rows the steps overshoot: no model, with the reason (it once reported mpg = 3.2e71 hp +
+// ...); at rate 0.0001 the weights stay finite but the loss grows, which is no model either. The normalize
+// box reaches the learner: ticked, the same defaults give a model of the normalised predictors, which says
+// that its 30 epochs ended before the loss settled; with epochs enough it settles near R's optimum.
+TEST_F(RegressionAnalysisWindowTest, AGradientDescentIsAModelOnlyWhenItsLossFallsAndSaysWhetherItSettled) {
+    AnalysisWorkbench app;
+    app.importCsv(alerts(), kAliasedCars, "");
+    QWidget* pane = app.regression;
+    const auto run = [&](const char* rate, bool normalize, const char* epochs) {
+        alerts().clear();
+        choose(pane, "modelSelectionPopup", "Stochastic Gradient Descent");
+        choose(pane, "selectionMethodCombo", "Squared Loss (Regression)");
+        choose(pane, "dependentVariablePopup", "mpg");
+        select(pane, "variablesBrowserRegression", {"wt", "hp"});
+        child<QLineEdit>(pane, "learningRateField")->setText(QString::fromLatin1(rate));
+        check(pane, "normalizeButton", normalize);
+        child<QComboBox>(pane, "runsCombobox")->setCurrentText(QString::fromLatin1(epochs));
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        alerts().scriptAnswer(1);  // the confirmation: Ok
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        return app.regression->controller().fail() == "NO";
+    };
+    for (const char* rate : {"", "0.0001"}) {
+        SCOPED_TRACE(rate);
+        EXPECT_FALSE(run(rate, false, ""));
+        EXPECT_TRUE(alerts().contains("Stochastic gradient descent (SGD) diverged"));
+        EXPECT_TRUE(alerts().contains("Test: Stochastic Gradient Descent Has Failed!", msg::kCheckDataSet));
+        EXPECT_FALSE(alerts().contains("Analysis with: Stochastic Gradient Descent completed!"));
+    }
+
+    ASSERT_TRUE(run("", true, ""));
+    std::string report = bodyOf(outputOf(pane));
+    EXPECT_THAT(report, ::testing::HasSubstr("(normalized) wt"));
+    EXPECT_THAT(report, ::testing::HasSubstr("The descent did not converge in its 30 epochs"));
+    EXPECT_EQ(platform::currentStatusMessage(), msg::kDescentNotConvergedStatus);
+
+    ASSERT_TRUE(run("0.01", true, "5000"));
+    report = bodyOf(outputOf(pane));
+    EXPECT_THAT(report, ::testing::Not(::testing::HasSubstr("did not converge")));
+    // R lm(mpg ~ wt + hp, mtcars): -3.87783074, -0.03177295, 37.22727012, on predictors scaled to [0, 1]
+    // (wt over 1.513 .. 5.424, hp over 52 .. 335). A constant rate leaves the descent hovering near it.
+    std::smatch model;
+    ASSERT_TRUE(std::regex_search(report, model,
+                                  std::regex("(-?[0-9.]+) \\(normalized\\) hp\n \\+ +(-?[0-9.]+) \\(normalized\\) wt\n "
+                                             "\\+ +(-?[0-9.]+)")))
+        << report;
+    EXPECT_NEAR(std::stod(model[1].str()), -0.03177295 * 283, 0.2);
+    EXPECT_NEAR(std::stod(model[2].str()), -3.87783074 * 3.911, 0.2);
+    EXPECT_NEAR(std::stod(model[3].str()), 37.22727012 - 0.03177295 * 52 - 3.87783074 * 1.513, 0.2);
+}
+
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {
     AnalysisWorkbench app;
     auto& view = *app.regression;

@@ -7,6 +7,7 @@
 #include "classifiers/functions/SGD.h"
 #include "filters/ReplaceMissingValues.h"
 #include "modelwindows/Messages.h"
+#include "platform/Random.h"
 
 #include <regex>
 
@@ -262,7 +263,7 @@ TEST_F(RegressionDispatcherTest, IsotonicFitMatchesThePeer) {
     EXPECT_TRUE(alerts().contains(msg::kModelAndVariableSelection));
 }
 
-TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask) {
+TEST_F(RegressionDispatcherTest, GradientDescentTrainsOnEveryRowThroughTheMapTask) {
     // The sample dataset with Group and Sex nominal.
     makeCurrent(readCsv("sample", readFile(std::string(NORVATEK_SHARED_DATA_DIR) + "/TestData.csv"), "2,3"));
     // Both kinds of loss: a numeric dependent with the squared loss (at a learning rate that suits the scale
@@ -287,7 +288,8 @@ TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask)
         window.regressionAnalysis(k.dependent, {"Age", "Height", "Income"}, "Stochastic Gradient Descent", 0.0);
         ASSERT_EQ(window.fail(), "NO");
 
-        // The same learner updated row by row on the same rows, as the window trained it before.
+        // The same learner trained on the same rows in the map task's order (its seed 1): the window's epochs
+        // reach it, where row-by-row updates from an empty header took each row once.
         auto data = window.instanceModelDataset()->copy();
         data->deleteWithMissingClass();
         if (!k.replaceMissing) {
@@ -298,9 +300,12 @@ TEST_F(RegressionDispatcherTest, GradientDescentTrainsRowByRowThroughTheMapTask)
         SGD alone;
         auto options = window.learnerOptions();
         alone.setOptions(options);
-        alone.buildClassifier(*InstancesDataset::createFrom(*data, 0));
-        for (long i = 0; i < data->numInstances(); ++i) alone.updateClassifier(*data->instance(i));
-        EXPECT_EQ(window.outputResults(), alone.toString().value_or(""));
+        platform::random::seed(1);
+        data->randomize();
+        alone.buildClassifier(*data);
+        ASSERT_FALSE(alone.trainingFailed());
+        EXPECT_EQ(window.outputResults().substr(0, alone.toString().value_or("").size()), alone.toString().value_or(""));
+        EXPECT_EQ(alone.getEpochs(), 30);
         EXPECT_NE(window.outputResults().find("Loss function"), std::string::npos);
         EXPECT_EQ(window.outputResults().find("nan"), std::string::npos);
     }

@@ -16,6 +16,9 @@ inline constexpr const char* kSGDDivergedTitle = "Stochastic gradient descent (S
 inline constexpr const char* kSGDDiverged =
     "After %ld updates the weights are no longer finite numbers: the learning rate %@ is too large for the scale "
     "of the data. Normalize (standardize) the data or lower the learning rate; no model was built.";
+inline constexpr const char* kSGDLossGrew =
+    "Over %ld epochs the mean loss grew from %@ to %@: the learning rate %@ is too large for the scale of the "
+    "data. Normalize (standardize) the data or lower the learning rate; no model was built.";
 inline constexpr const char* kSGDNotTrained = "The model has not been built yet: train it (on an empty dataset "
                                               "for streaming) before updating it.";
 

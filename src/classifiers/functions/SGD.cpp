@@ -59,6 +59,8 @@ void SGD::reset() {
     m_weights.reset();
     m_scale = 1.0;
     m_diverged = false;
+    m_epochLosses.clear();
+    m_converged = false;
 }
 
 bool SGD::weightsAreFinite() const {
@@ -260,23 +262,73 @@ void SGD::train(const std::vector<double>& values, const std::vector<double>& cl
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
     const bool nominal = classAttribute && classAttribute->isNominal();
     long updates = 0;
+    // The mean loss of each epoch, or of each half of a lone epoch.
+    const auto rows = static_cast<long>(order.size());
+    const long window = m_epochs >= 2 ? rows : std::max(1L, (rows + 1) / 2);
+    double lossSum = 0.0;
+    long inWindow = 0, position = 0;
+    m_trackLoss = true;
+    m_epochLosses.clear();
+    const auto closeWindow = [&] {
+        if (inWindow > 0) m_epochLosses.push_back(lossSum / static_cast<double>(inWindow));
+        lossSum = 0.0;
+        inWindow = 0;
+    };
     for (long e = 0; e < m_epochs; ++e) {
         if (e % 10 == 0)
             platform::setMessage(platform::stringWithFormat(functionsmsg::kSGDProgress, e + 1, m_epochs));
         for (const long r : order) {
+            if (++position > window) {
+                closeWindow();
+                position = 1;
+            }
             if (++updates % kPollEvery == 0 && platform::pollStopRequest()) {
+                m_trackLoss = false;
                 foldScale();
                 throw platform::StopRequestedError();
             }
             const double classValue = classes[static_cast<std::size_t>(r)];
             if (std::isnan(classValue)) continue;
             if (!update(std::span<const double>(values.data() + r * width, static_cast<std::size_t>(width)),
-                        classIndex, classValue, nominal))
+                        classIndex, classValue, nominal)) {
+                m_trackLoss = false;
                 return;
+            }
+            lossSum += m_lastLoss;
+            ++inWindow;
         }
     }
+    closeWindow();
+    m_trackLoss = false;
     foldScale();
-    if (!weightsAreFinite()) dropDivergedModel();
+    if (!weightsAreFinite()) {
+        dropDivergedModel();
+        return;
+    }
+    judgeDescent();
+}
+
+void SGD::judgeDescent() {
+    const auto& losses = m_epochLosses;
+    m_converged = false;
+    if (losses.size() < 2) return;
+    const double first = losses.front(), last = losses.back(), before = losses[losses.size() - 2];
+    // Steps that overshoot more each time make the loss grow however finite the weights still are: that is
+    // no model (a weight of 1e71 once passed for one).
+    if (!(last <= 2.0 * first)) {
+        const auto epochs = static_cast<long>(losses.size());
+        m_weights.reset();
+        m_scale = 1.0;
+        m_diverged = true;
+        failTraining(functionsmsg::kSGDDivergedTitle,
+                     platform::stringWithFormat(functionsmsg::kSGDLossGrew, epochs,
+                                                platform::stringWithFormat("%g", first),
+                                                platform::stringWithFormat("%g", last),
+                                                platform::stringWithFormat("%g", m_learningRate)),
+                     {"OK"});
+        return;
+    }
+    m_converged = std::fabs(last - before) <= 1e-3 * std::fabs(before);
 }
 
 double SGD::dotProd(std::span<const double> values, const std::vector<double>& weights, long classIndex) {
@@ -317,6 +369,7 @@ bool SGD::update(std::span<const double> values, long classIndex, double classVa
             for (std::size_t i = 0; i + 1 < w.size(); ++i) w[i] *= shrink;
         }
     }
+    if (m_trackLoss) m_lastLoss = loss(z);
     const bool step = m_loss == HINGE ? z < 1 : (m_loss == EPSILON_INSENSITIVE ? std::fabs(z) > m_epsilon : true);
     if (step) {
         const double g = m_learningRate * y * dloss(z);
@@ -350,6 +403,17 @@ double SGD::dotProd(const Instance& instance, const std::vector<double>& weights
         }
     }
     return result;
+}
+
+double SGD::loss(double z) const {
+    switch (m_loss) {
+        case HINGE: return z < 1 ? 1.0 - z : 0.0;
+        case LOGLOSS: return z < 0 ? std::log1p(std::exp(z)) - z : std::log1p(std::exp(-z));
+        case EPSILON_INSENSITIVE: return std::max(0.0, std::fabs(z) - m_epsilon);
+        case HUBER:
+            return std::fabs(z) <= m_epsilon ? 0.5 * z * z : m_epsilon * (std::fabs(z) - 0.5 * m_epsilon);
+        default: return 0.5 * z * z;  // squared loss, and the codes that train with its derivative
+    }
 }
 
 double SGD::dloss(double z) const {

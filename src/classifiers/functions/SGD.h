@@ -66,6 +66,14 @@ public:
     // True after a training whose weights left the finite numbers (a learning rate too large for the scale of
     // the data): the alert said so, no model is kept and later rows are ignored until the next training.
     bool diverged() const { return m_diverged; }
+    // The loss of a margin z (z = y f for the classification losses, the residual for the others).
+    double loss(double z) const;
+    // The mean loss of each epoch of the last training (of each half of a single epoch), met before each
+    // step. A descent whose last mean is more than twice its first has diverged: the training fails with
+    // the reason. One whose last epoch still moved the mean by more than 0.1% of the one before has not
+    // converged (also with fewer than two means): the model is kept, and converged() says so.
+    const std::vector<double>& epochLosses() const { return m_epochLosses; }
+    bool converged() const { return m_converged; }
 
     // ---- Settings and options -F -L -R -E -C -N -M, then the base's --------------------------------------
     void setLambda(double value) { m_lambda = value; }
@@ -115,6 +123,9 @@ private:
     bool weightsAreFinite() const;
     // Drops the model whose weights diverged, with one alert giving the reason; the training has failed.
     void dropDivergedModel();
+    // Reads the epochs' mean losses of a finished training: a grown loss drops the model with the reason;
+    // otherwise sets whether the descent converged.
+    void judgeDescent();
     // The weights without their scale folded in (scale times vector, the bias kept apart from the scale).
     void foldScale();
 
@@ -136,6 +147,11 @@ private:
     long m_loss = HINGE;
     long m_numModels = 0;
     bool m_diverged = false;
+    std::vector<double> m_epochLosses;
+    bool m_converged = false;
+    // Set while a batch training keeps its epochs' losses; the loss of the last update then.
+    bool m_trackLoss = false;
+    double m_lastLoss = 0.0;
 };
 
 }  // namespace norvatek

@@ -253,6 +253,41 @@ TEST(SGD, WeightsThatLeaveTheFiniteNumbersAreAFailedTraining) {
 // Numbers with every class known train on one array of values; a row without a class sends the same rows
 // through the filters' datasets instead. Both give the same model to the last bit, with missing values
 // filled, the numbers normalised and the rows shuffled, for each loss, and predict alike.
+// Steps that overshoot by less than it takes to leave the finite numbers still make the loss grow: two epochs
+// at rate 1e-4 on the same rows end with weights near 1e120, a failed training with the reason, never a model.
+// A descent that is kept says whether its last epoch still moved its loss.
+TEST(SGD, ALossThatGrowsIsAFailedTrainingAndAKeptOneSaysWhetherItSettled) {
+    registerFunctionsClasses();
+    auto data = InstancesDataset::create("scale", {Attr::numeric("x"), Attr::numeric("y")});
+    data->setClassIndex(1);
+    for (int i = 0; i < 200; ++i) data->add(*Instance::make(1, {150.0 + i % 40, 3.0 * (150.0 + i % 40) + (i % 5)}));
+    platform::RecordingAlerts alerts;
+    SGD sgd;
+    Strings options = {"-F 2", "-N", "-L 0.0001", "-E 2"};
+    sgd.setOptions(options);
+    sgd.buildClassifier(*data);
+    EXPECT_TRUE(sgd.trainingFailed());
+    EXPECT_FALSE(sgd.getWeights());
+    ASSERT_TRUE(alerts.contains(functionsmsg::kSGDDivergedTitle));
+    EXPECT_NE(alerts.last().informativeText.find("Over 2 epochs the mean loss grew from"), std::string::npos)
+        << alerts.last().informativeText;
+
+    struct Case {
+        const char* epochs;
+        std::size_t means;
+        bool converged;
+    };
+    for (const Case& c : {Case{"-E 1", 2, false}, Case{"-E 3", 3, false}, Case{"-E 400", 400, true}}) {
+        SCOPED_TRACE(c.epochs);
+        options = {"-F 2", "-L 0.05", c.epochs};
+        sgd.setOptions(options);
+        sgd.buildClassifier(*data);
+        ASSERT_FALSE(sgd.trainingFailed());
+        EXPECT_EQ(sgd.epochLosses().size(), c.means);
+        EXPECT_EQ(sgd.converged(), c.converged);
+    }
+}
+
 TEST(SGD, TheArrayOfValuesTrainsAsTheFilteredRows) {
     const auto f = readFixture();
     for (const bool nominal : {true, false}) {
