@@ -83,6 +83,7 @@ NumVector<double> Fitsvd::basisAt(long i) const {
 void Fitsvd::fit() {
     if (ndat < 1) {  // nothing to fit: no coefficients
         ma = 0;
+        dropped = 0;
         a.resize(0);
         covar.resize(0, 0);
         chisq = 0.0;
@@ -103,6 +104,9 @@ void Fitsvd::fit() {
     ReducedLeastSquares reduced;
     if (reduces(ndat, ma)) reduced = reduceLeastSquares(design, b);
     const SVD svd = solveScaled(design, reduces(ndat, ma) ? &reduced : nullptr, b, ndat, ma, tol, a);
+    dropped = 0;
+    for (long k = 0; k < ma; ++k)
+        if (!(svd.w[k] > svd.tsh)) ++dropped;
     chisq = 0.0;
     for (long i = 0; i < ndat; ++i) {
         double sum = 0.0;

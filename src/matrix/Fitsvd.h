@@ -37,6 +37,8 @@ struct Fitsvd {
     NumVector<double> a;
     zoridMatrix<double> covar;
     double chisq = 0.0;
+    // Directions of the design whose singular values fell at or below the threshold: left out of the fit.
+    long dropped = 0;
     const zoridMatrix<double>* xmd = nullptr;  // one row of abscissae per observation, or null
     RowBasis funcsmd;
 

@@ -100,6 +100,17 @@ inline constexpr const char* kAbsoluteDeviationWarning =
     "%@ "
     "will be used.";
 inline constexpr const char* kReviewDataAndParameters = "Review data and input parameters";
+// Samples that no least-squares fit can answer, and directions of a design that its tolerance left out.
+inline constexpr const char* kFewerObsThanParameters = "No. of obs (%ld) is less than no. of parameters (%ld)";
+inline constexpr const char* kObsEqualParameters =
+    "No. of obs (%ld) equals the no. of parameters (%ld): no degrees of freedom are left";
+inline constexpr const char* kResponseDoesNotVary = "The dependent variable %@ does not vary: it is %@ at every observation";
+inline constexpr const char* kSquaresBeyondRange =
+    "The largest value of %@ is %@: its square in the fit %@ the range of double precision, so no sum of squares "
+    "can be formed; rescale the variable";
+inline constexpr const char* kDirectionsDropped =
+    "%ld direction(s) of the design fell below the tolerance %@ times the largest singular value and were left "
+    "out of the fit: lower the tolerance to keep them\n";
 
 // Econometric family: constructors and copies.
 inline constexpr const char* kCopyValuesNull = "matrix_copy_values: src is NULL\n";

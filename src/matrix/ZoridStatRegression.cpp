@@ -97,12 +97,15 @@ const double kNA = std::numeric_limits<double>::quiet_NaN();
 // Fitted values, residuals (y - fitted) and the summary statistics of a basis fit with `parameters`
 // fitted coefficients; `basis(i)` is the basis vector of observation i.
 RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long parameters,
-                        const std::function<NumVector<double>(long)>& basis) {
+                        const std::function<NumVector<double>(long)>& basis, bool centred) {
     const long n = y.count();
     RegressionFit out;
     out.a.assign(fit.a.begin(), fit.a.end());
     out.chisq = fit.chisq;
     out.nu = n - parameters;
+    out.centred = centred;
+    out.dropped = fit.dropped;
+    out.tolerance = fit.tol;
     double mean = 0.0;
     for (long i = 0; i < n; ++i) mean += y[i];
     mean /= static_cast<double>(n);
@@ -117,6 +120,11 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
         shy += (yhat - mean) * (y[i] - mean);
         shh += (yhat - mean) * (yhat - mean);
     }
+    // Without the constant the fit explains the sum of squares about 0 (R's lm, summary and anova alike).
+    if (!centred) {
+        syy = 0.0;
+        for (long i = 0; i < n; ++i) syy += y[i] * y[i];
+    }
     out.sst = syy;
     for (long j = 0; j < fit.ma; ++j) {
         const double se =
@@ -127,7 +135,8 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
     const bool spread = syy > 0.0;
     out.r = spread ? shy / std::sqrt(syy * shh) : kNA;
     out.r2 = spread ? 1.0 - fit.chisq / syy : kNA;
-    out.adjustedR2 = out.nu > 0 ? 1.0 - (1.0 - out.r2) * static_cast<double>(n - 1) / out.nu : kNA;
+    const double totalDf = static_cast<double>(centred ? n - 1 : n);
+    out.adjustedR2 = out.nu > 0 ? 1.0 - (1.0 - out.r2) * totalDf / static_cast<double>(out.nu) : kNA;
     return out;
 }
 
@@ -152,7 +161,7 @@ std::vector<long> aliasedBasisColumns(long n, const std::function<NumVector<doub
 // The fit on the basis without the aliased positions, its figures given back in basis order: an aliased
 // position's coefficient, standard error and t are NaN.
 RegressionFit fitWithout(const std::vector<long>& aliased, const NumVector<double>& y,
-                         const std::function<NumVector<double>(long)>& basis, double tolerance) {
+                         const std::function<NumVector<double>(long)>& basis, double tolerance, bool centred) {
     const long n = y.count();
     const long ma = basis(0).count();
     std::vector<long> kept;
@@ -175,7 +184,8 @@ RegressionFit fitWithout(const std::vector<long>& aliased, const NumVector<doubl
         for (long i = 0; i < n && zero; ++i) zero = design[i][j] == 0.0;
         if (!zero) ++parameters;
     }
-    const RegressionFit reduced = summarise(fit, y, parameters, [&](long i) { return matrixRow(design, i); });
+    const RegressionFit reduced =
+        summarise(fit, y, parameters, [&](long i) { return matrixRow(design, i); }, centred);
     RegressionFit out = reduced;
     out.a.assign(static_cast<std::size_t>(ma), kNA);
     out.se.assign(static_cast<std::size_t>(ma), kNA);
@@ -276,7 +286,15 @@ private:
 std::string anovaFor(const ZoridStatRegression& service, const Design& d, const RegressionFit& fit) {
     double sse = 0.0;
     for (double e : fit.e) sse += e * e;
+    if (!fit.centred) return service.createAnovaTableForRegression(fit.sst, sse, fit.chisq, d.n, d.n - fit.nu, false);
     return service.createAnovaTableForRegression(fit.sst, sse, fit.chisq, d.n, d.n - 1 - fit.nu);
+}
+
+// The line saying how many directions of the design the singular-value tolerance left out; nothing when none.
+std::string droppedLine(const RegressionFit& fit) {
+    if (fit.dropped == 0) return {};
+    return platform::stringWithFormat(matrixmsg::kDirectionsDropped, fit.dropped,
+                                      platform::stringWithFormat("%g", fit.tolerance));
 }
 
 // The line naming the coefficients left out of the fit as exact copies of earlier columns; nothing when
@@ -304,6 +322,7 @@ std::string linearSection(const ZoridStatRegression& service, const Design& d, c
     if (intercept == 1) out.w(20, "Intercept").coefficientRow(r, 0);
     for (long j = 1; j <= d.k; ++j) out.w(20, independent[j - 1]).coefficientRow(r, j);
     out.text(omittedLine(r, [&](long j) { return j == 0 ? std::string("Intercept") : independent[j - 1]; }));
+    out.text(droppedLine(r));
     out.line().observations("#Obs  ", d, r);
     out.anovaAndChiSquare(anovaFor(service, d, r), r);
     out.determination("Multiple Correlation Coefficient: ", "Coeff Multiple Determination: R-squared: ", r);
@@ -323,6 +342,7 @@ std::string seriesSection(const ZoridStatRegression& service, const Design& d, c
     for (long j = 1; j < static_cast<long>(r.a.size()); ++j)
         out.text("alpha_" + std::to_string(j) + "  ").coefficientRow(r, j);
     out.text(omittedLine(r, [](long j) { return j == 0 ? std::string("Intercept") : "alpha_" + std::to_string(j); }));
+    out.text(droppedLine(r));
     out.line();
     if (legendre) out.line("Chi-squared: ").w(12, num(r.chisq)).line().line();
     out.observations("Obs#  ", d, r);
@@ -346,6 +366,7 @@ std::string quadraticSection(const ZoridStatRegression& service, const Design& d
     if (intercept == 1) out.text("Intercept").coefficientRow(r, 0);
     for (long j = 1; j <= 5; ++j) out.text("Beta_" + std::to_string(j) + "  ").coefficientRow(r, j);
     out.text(omittedLine(r, [](long j) { return j == 0 ? std::string("Intercept") : "Beta_" + std::to_string(j); }));
+    out.text(droppedLine(r));
     out.line().observations("Obs#  ", d, r);
     out.anovaAndChiSquare(anovaFor(service, d, r), r);
     out.determination("Correlation Coefficient: ", "Coeff Multiple Determination R-squared: ", r);
@@ -372,9 +393,51 @@ std::string absoluteDeviationSection(const Design& d, const std::string& depende
     return out.str();
 }
 
-void failModel(std::string& flag) {
-    platform::alert(matrixmsg::kModelFailed, matrixmsg::kCheckData);
+void failModel(std::string& flag, const std::string& reason = matrixmsg::kCheckData) {
+    platform::alert(matrixmsg::kModelFailed, reason);
     flag = "YES";
+}
+
+// The power to which a variable enters the basis: 1 in the linear fit, 2 in the quadratic surface, the
+// degree in the series.
+long basisPower(const std::string& model, long seriesTerms) {
+    if (model == kQuadratic) return 2;
+    if (model == kPolynomial || model == kLegendre) return std::max(1L, seriesTerms - 1);
+    return 1;
+}
+
+// Why no least-squares fit can be formed from these columns, or nothing: a response that does not vary, or
+// a variable whose basis values square beyond the range of double precision (values near 1e300 or 1e-300:
+// every standard error came out "NA").
+std::optional<std::string> unfittableColumns(const Design& d, const std::string& model, const std::string& dependent,
+                                             const std::vector<std::string>& independent, long seriesTerms) {
+    bool varies = false;
+    for (long i = 1; i < d.n && !varies; ++i) varies = d.y[i] != d.y[0];
+    if (!varies) return platform::stringWithFormat(matrixmsg::kResponseDoesNotVary, dependent,
+                                                   platform::stringWithFormat("%g", d.y[0]));
+    // log10 of the largest and the least normal double.
+    const double top = std::log10(std::numeric_limits<double>::max());
+    const double bottom = std::log10(std::numeric_limits<double>::min());
+    const auto check = [&](const std::string& name, long power, const std::function<double(long)>& value)
+        -> std::optional<std::string> {
+        double largest = 0.0;
+        for (long i = 0; i < d.n; ++i) largest = std::max(largest, std::fabs(value(i)));
+        if (largest == 0.0 || !std::isfinite(largest)) return std::nullopt;
+        const double squared = 2.0 * static_cast<double>(power) * std::log10(largest);
+        if (squared < top && squared > bottom) return std::nullopt;
+        return platform::stringWithFormat(matrixmsg::kSquaresBeyondRange, name,
+                                          platform::stringWithFormat("%g", largest),
+                                          squared >= top ? "overflows" : "underflows");
+    };
+    if (auto refused = check(dependent, 1, [&](long i) { return d.y[i]; })) return refused;
+    const long power = basisPower(model, seriesTerms);
+    for (long j = 0; j < d.k; ++j) {
+        if (isInterceptName(independent[static_cast<std::size_t>(j)])) continue;
+        if (auto refused = check(independent[static_cast<std::size_t>(j)], power, [&](long i) { return d.X[i][j]; }))
+            return refused;
+        if (model != kLinear && model != kQuadratic) break;  // the one-variable fits use the first alone
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -406,16 +469,16 @@ RegressionFit ZoridStatRegression::fitBasisModel(const std::string& model, const
     // basis entry is then 1, else a column of zeros that is no parameter).
     const bool constantIsParameter = series || withConstant == 1;
     const auto aliased = aliasedBasisColumns(y.count(), basis, constantIsParameter);
-    if (!aliased.empty()) return fitWithout(aliased, y, basis, tolerance);
+    if (!aliased.empty()) return fitWithout(aliased, y, basis, tolerance, constantIsParameter);
     if (series) {
         Fitsvd fit(x, y, sig, seriesBasis, tolerance);
         fit.fit();
-        return summarise(fit, y, fit.ma, basis);
+        return summarise(fit, y, fit.ma, basis, true);
     }
     Fitsvd fit(X, y, sig, rowBasis, tolerance);
     fit.fit();
     const long parameters = (quadratic ? 5 : X.ncols()) + withConstant;
-    return summarise(fit, y, parameters, basis);
+    return summarise(fit, y, parameters, basis, constantIsParameter);
 }
 
 void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& data,
@@ -445,17 +508,33 @@ void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& d
         flag = "NO";
     }
 
+    const bool leastSquares = model == kLinear || model == kPolynomial || model == kLegendre || model == kQuadratic;
+    if (leastSquares) {
+        const long seriesTerms = model == kLegendre ? fleg(0.0).count() : fpoly(0.0).count();
+        if (const auto refused = unfittableColumns(d, model, dependent, independent, seriesTerms))
+            return failModel(flag, *refused);
+    }
     std::string section;
     try {
+        std::optional<RegressionFit> fit;
+        if (leastSquares) {
+            fit = fitBasisModel(model, d.X, d.y, intercept, tol);
+            // As many rows as fitted parameters leave nothing to measure the error by: R-squared 1, every
+            // standard error "NA", and no fit to speak of.
+            if (fit->nu <= 0) {
+                const long parameters = d.n - fit->nu;
+                return failModel(flag, platform::stringWithFormat(
+                                           d.n == parameters ? matrixmsg::kObsEqualParameters
+                                                             : matrixmsg::kFewerObsThanParameters,
+                                           d.n, parameters));
+            }
+        }
         if (model == kLinear) {
-            section = linearSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
-                                    independent, intercept);
+            section = linearSection(*this, d, *fit, dependent, independent, intercept);
         } else if (model == kPolynomial || model == kLegendre) {
-            section = seriesSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
-                                    independent[0], intercept, model == kLegendre);
+            section = seriesSection(*this, d, *fit, dependent, independent[0], intercept, model == kLegendre);
         } else if (model == kQuadratic) {
-            section = quadraticSection(*this, d, fitBasisModel(model, d.X, d.y, intercept, tol), dependent,
-                                       independent, intercept);
+            section = quadraticSection(*this, d, *fit, dependent, independent, intercept);
         } else if (model == kAbsoluteDeviation) {
             section = absoluteDeviationSection(d, dependent, independent[0]);
         }
@@ -469,19 +548,21 @@ void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& d
 }
 
 std::string ZoridStatRegression::createAnovaTableForRegression(double ssY, double /*ssYhat*/, double chiSq,
-                                                               long sample, long nindependent) const {
+                                                               long sample, long nindependent, bool centred) const {
     const long k = nindependent;
-    const long dfError = sample - k - 1;
+    const long dfError = centred ? sample - k - 1 : sample - k;
+    const long dfTotal = centred ? sample - 1 : sample;
     const double ssr = ssY - chiSq;
     const double msr = k > 0 ? ssr / static_cast<double>(k) : kNA;
     const double mse = dfError > 0 ? chiSq / static_cast<double>(dfError) : kNA;
     const double f = msr / mse;
-    // Default stream notation (six significant digits); a figure that does not exist is "NA".
+    // Default stream notation (six significant digits); a figure that does not exist is "NA". A blank
+    // before each keeps a figure of eleven characters ("1.51856e-29") apart from the one before it.
     const auto g = [](double value) -> std::string {
-        if (!std::isfinite(value)) return "NA";
+        if (!std::isfinite(value)) return " NA";
         std::ostringstream out;
         out.imbue(std::locale::classic());
-        out << value;
+        out << ' ' << value;
         return out.str();
     };
     std::ostringstream out;
@@ -496,7 +577,7 @@ std::string ZoridStatRegression::createAnovaTableForRegression(double ssY, doubl
         << g(msr) << std::setw(11) << g(f) << "\n";
     out << std::setw(12) << "Deviations" << std::setw(8) << dfError << std::setw(11) << g(chiSq)
         << std::setw(11) << g(mse) << "\n";
-    out << std::setw(12) << "Total     " << std::setw(8) << (sample - 1) << std::setw(11) << g(ssY)
+    out << std::setw(12) << "Total     " << std::setw(8) << dfTotal << std::setw(11) << g(ssY)
         << std::setw(11) << " " << std::setw(11) << " "
         << "\n";
     return out.str();

@@ -40,6 +40,12 @@ struct RegressionFit {
     // Basis positions left out of the fit as exact copies of earlier columns (the constant first); their
     // coefficient, standard error and t are NaN, and the other figures are those of the fit without them.
     std::vector<long> aliased;
+    // False for a fit without its constant: the sums of squares are then taken about 0, not about the mean
+    // (the total n degrees of freedom, the regression as many as the parameters), as R's lm does.
+    bool centred = true;
+    // Directions of the design below the singular-value tolerance, left out of the fit (the report says so).
+    long dropped = 0;
+    double tolerance = 0.0;
 };
 
 class ZoridStatRegression {
@@ -63,9 +69,10 @@ public:
                             std::string& flag) const;
 
     // The four-line ANOVA table: regression (k = nindependent degrees of freedom), deviations
-    // (sample - k - 1) and total (sample - 1); ssYhat is not used.
+    // (sample - k - 1) and total (sample - 1); ssYhat is not used. Not centred (a fit without its
+    // constant, ssY the sum of squares about 0): deviations sample - k and total sample.
     std::string createAnovaTableForRegression(double ssY, double ssYhat, double chiSq, long sample,
-                                              long nindependent) const;
+                                              long nindependent, bool centred = true) const;
 };
 
 }  // namespace norvatek

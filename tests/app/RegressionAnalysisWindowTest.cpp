@@ -328,6 +328,61 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsLeaveAnAliasedColumnOutA
     EXPECT_EQ(numbersAfter(surface, "\n +Deviations", 1)[0], 29);
 }
 
+// The least-squares road on mtcars (CSV). Without the constant the sums of squares are taken about 0, as R's
+// lm does: the regression has as many degrees of freedom as parameters and a sum of squares that cannot be
+// negative (it showed 1 df and a negative sum). A degree-9 polynomial of hp says when its tolerance left
+// directions of the design out (its R-squared 0.7836 passed for the fit's); a lower tolerance keeps them and
+// reaches R's. Three rows and three parameters leave no degrees of freedom: refused, not "completed!".
+TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsCountTheirDegreesOfFreedomAndSayWhatTheyLeftOut) {
+    AnalysisWorkbench app;
+    app.keepCsv(alerts(), kAliasedCars);
+    QWidget* pane = app.regression;
+    const auto run = [&](const char* model, const Names& independent, bool intercept, const char* tolerance) {
+        alerts().clear();
+        choose(pane, "modelSelectionPopup", model);
+        choose(pane, "dependentVariablePopup", "Mpg");
+        select(pane, "variablesBrowserRegression", independent);
+        check(pane, "interceptButton", intercept);
+        child<QLineEdit>(pane, "toleranceField")->setText(QString::fromLatin1(tolerance));
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        EXPECT_EQ(app.regression->controller().fail(), "NO") << outputOf(pane);
+        return bodyOf(outputOf(pane));
+    };
+    // R: anova(lm(mpg ~ wt + hp - 1, mtcars)) and its summary.
+    const std::string origin = run("Simple Linear Least-Squares", {"Wt", "Hp"}, false, "");
+    const auto regression = numbersAfter(origin, "\n +Regression", 2);
+    EXPECT_EQ(regression[0], 2);
+    EXPECT_NEAR(regression[1], 10200.6983341352, 1e-2);
+    const auto deviations = numbersAfter(origin, "\n +Deviations", 2);
+    EXPECT_EQ(deviations[0], 30);
+    EXPECT_NEAR(deviations[1], 3841.611665865, 1e-2);
+    const auto total = numbersAfter(origin, "\n +Total", 2);
+    EXPECT_EQ(total[0], 32);
+    EXPECT_NEAR(total[1], 14042.31, 0.05);  // six digits printed
+    EXPECT_NEAR(numbersAfter(origin, "R-squared: ", 1)[0], 0.726425946595343, 1e-4);
+    EXPECT_NEAR(numbersAfter(origin, "R-squared Adj: ", 1)[0], 0.708187676368365, 1e-4);
+
+    // R: summary(lm(mpg ~ poly(hp, 9, raw = TRUE), mtcars))$r.squared, no coefficient aliased.
+    const std::string dropped = run("Polynomial Regression", {"Hp"}, true, "");
+    EXPECT_THAT(dropped, ::testing::ContainsRegex("[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
+    const std::string kept = run("Polynomial Regression", {"Hp"}, true, "1e-13");
+    EXPECT_THAT(kept, ::testing::Not(::testing::HasSubstr("direction(s)")));
+    EXPECT_NEAR(numbersAfter(kept, "R-squared: ", 1)[0], 0.796638188398712, 1e-4);
+
+    const auto three = root() / "three.csv";
+    writeFile(three, "y,a,b\n4,1,1\n3,2,1\n1,2,3\n");
+    app.keepCsv(alerts(), three.string());
+    choose(pane, "modelSelectionPopup", "Simple Linear Least-Squares");
+    choose(pane, "dependentVariablePopup", "Y");
+    select(pane, "variablesBrowserRegression", {"A", "B"});
+    check(pane, "interceptButton", true);
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    EXPECT_EQ(app.regression->controller().fail(), "YES");
+    EXPECT_TRUE(alerts().contains("Model Failed", "No. of obs (3) equals the no. of parameters (3): no degrees of freedom are left"));
+    EXPECT_TRUE(alerts().contains("Regression Analysis with Model: Simple Linear Least-Squares Has Failed!"));
+    EXPECT_FALSE(alerts().contains("Regression Analysis with: Simple Linear Least-Squares completed!"));
+}
+
 TEST_F(RegressionAnalysisWindowTest, TheRidgeFitLeavesAnAliasedColumnOutAndSaySo) {
     AnalysisWorkbench app;
     app.importCsv(alerts(), kAliasedCars, "");
@@ -455,6 +510,43 @@ TEST_F(RegressionAnalysisWindowTest, AGradientDescentIsAModelOnlyWhenItsLossFall
     EXPECT_NEAR(std::stod(model[1].str()), -0.03177295 * 283, 0.2);
     EXPECT_NEAR(std::stod(model[2].str()), -3.87783074 * 3.911, 0.2);
     EXPECT_NEAR(std::stod(model[3].str()), 37.22727012 - 0.03177295 * 52 - 3.87783074 * 1.513, 0.2);
+}
+
+// The model road's anova. Least median of squares of Weight on After and Time (the sample) leaves squared
+// errors above the total: no part is explained, so the regression row says "NA" where it showed a negative
+// sum of squares and F. Linear regression on three rows with three coefficients is refused (its adjusted
+// determination was "-inf").
+TEST_F(RegressionAnalysisWindowTest, TheModelRoadsAnovaShowsNoNegativeSumsAndNeedsDegreesOfFreedom) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    const auto run = [&](const char* model, const char* dependent, const Names& independent, const char* method) {
+        alerts().clear();
+        choose(pane, "modelSelectionPopup", model);
+        choose(pane, "selectionMethodCombo", method);
+        choose(pane, "dependentVariablePopup", dependent);
+        select(pane, "variablesBrowserRegression", independent);
+        check(pane, "interceptButton", true);
+        pickRow(pane, "validationMatrix", 3);
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        alerts().scriptAnswer(1);  // the confirmation: Ok
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        return app.regression->controller().fail() == "NO";
+    };
+    ASSERT_TRUE(run("Robust Regression", "Weight", {"After", "Time"}, "M5"));
+    const std::string robust = bodyOf(outputOf(pane));
+    EXPECT_THAT(robust, ::testing::ContainsRegex("\nRegression\t +2.0000 +NA +NA +NA"));
+    EXPECT_THAT(robust, ::testing::HasSubstr("The squared errors of the fit exceed the total sum of squares"));
+    EXPECT_THAT(robust, ::testing::Not(::testing::ContainsRegex("\nRegression\t +2.0000 +-")));
+    EXPECT_THAT(robust, ::testing::Not(::testing::HasSubstr("Coefficient of Multiple Determination")));
+
+    const auto three = root() / "three.csv";
+    writeFile(three, "y,a,b\n4,1,1\n3,2,1\n1,2,3\n");
+    app.importCsv(alerts(), three.string(), "");
+    EXPECT_FALSE(run("Linear Regression", "y", {"a", "b"}, "None")) << outputOf(pane);  // both coefficients kept
+    EXPECT_TRUE(alerts().contains("Evaluation Error", "No. of rows (3) equals the no. of coefficients (3): no degrees of freedom are left"));
+    EXPECT_TRUE(alerts().contains("Test: Linear Regression Has Failed!"));
+    EXPECT_THAT(outputOf(pane), ::testing::Not(::testing::HasSubstr("inf")));
 }
 
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {

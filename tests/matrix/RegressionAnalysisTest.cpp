@@ -118,21 +118,40 @@ TEST(RegressionReport, LineThroughTheOriginWithoutIntercept) {
     EXPECT_FALSE(contains(r.output, "nan"));
 }
 
-TEST(RegressionReport, StatisticsThatDoNotExistPrintNA) {
-    // No spread in y: correlation and both R^2 have no value.
-    const Outcome flat = run(rowsOf({{"3", "1"}, {"3", "2"}, {"3", "4"}}, {"y", "x"}), {"x"},
-                             "Simple Linear Least-Squares", 1);
-    EXPECT_TRUE(contains(flat.output, "Multiple Correlation Coefficient:           NA\n"));
-    EXPECT_TRUE(contains(flat.output, "Coeff Multiple Determination: R-squared:           NA\n"));
-    // Two points and two parameters: no degrees of freedom for errors.
-    const Outcome exact =
-        run(rowsOf({{"1", "1"}, {"3", "2"}}, {"y", "x"}), {"x"}, "Simple Linear Least-Squares", 1);
-    EXPECT_TRUE(contains(exact.output, "           Intercept     -1.0000 +-         NA         NA\n"));
-    EXPECT_TRUE(contains(exact.output, "  Deviations       0"));
-    EXPECT_TRUE(contains(exact.output, "R-squared Adj:           NA\n"));
-    for (const auto& text : {flat.output, exact.output}) {
-        EXPECT_FALSE(contains(text, "inf"));
-        EXPECT_FALSE(contains(text, "nan"));
+// Data no least-squares fit can answer are refused with the reason, the output untouched: a response that
+// does not vary (its t came out as 3.4e14), as many rows as parameters (R-squared 1, every standard error
+// "NA"), and values whose squares leave the range of double precision (every standard error "NA").
+TEST(RegressionReport, DataWithNothingToMeasureAreRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        std::vector<RegressionRow> rows;
+        std::vector<std::string> independent;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"flat", rowsOf({{"3", "1"}, {"3", "2"}, {"3", "4"}}, {"y", "x"}), {"x"},
+         "The dependent variable y does not vary: it is 3 at every observation"},
+        {"exact", rowsOf({{"1", "1"}, {"3", "2"}}, {"y", "x"}), {"x"},
+         "No. of obs (2) equals the no. of parameters (2): no degrees of freedom are left"},
+        {"exact in three", rowsOf({{"4", "1", "1"}, {"3", "2", "1"}, {"1", "2", "3"}}, {"y", "a", "b"}), {"a", "b"},
+         "No. of obs (3) equals the no. of parameters (3): no degrees of freedom are left"},
+        {"large", rowsOf({{"1e300", "1"}, {"3e300", "2"}, {"2e300", "4"}, {"5e300", "3"}}, {"y", "x"}), {"x"},
+         "The largest value of y is 5e+300: its square in the fit overflows the range of double precision"},
+        {"small", rowsOf({{"1", "1e-300"}, {"3", "2e-300"}, {"2", "4e-300"}, {"5", "3e-300"}}, {"y", "x"}), {"x"},
+         "The largest value of x is 4e-300: its square in the fit underflows the range of double precision"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingAlerts alerts;
+        Outcome r;
+        r.output = "previous";
+        analysisRegression().regressionAnalysis(c.rows, "y", c.independent, "Simple Linear Least-Squares",
+                                                std::nullopt, 1, r.output, r.flag);
+        EXPECT_EQ(r.flag, "YES");
+        EXPECT_EQ(r.output, "previous");
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Model Failed");
+        EXPECT_TRUE(contains(alerts.last().informativeText, c.reason)) << alerts.last().informativeText;
     }
 }
 
@@ -192,10 +211,11 @@ TEST(RegressionReport, OneVariableModelsWarnAboutFurtherVariables) {
     EXPECT_EQ(r.flag, "NO");
     EXPECT_TRUE(contains(alerts.last().informativeText, "Least Absolute Deviation Fit Warning!."));
     EXPECT_TRUE(contains(r.output, "Least Absolute Deviation:\n"));
-    // Quadratic takes the first two of three variables without a warning.
+    // Quadratic takes the first two of three variables without a warning (its six parameters are then more
+    // than the five rows: refused for that).
     alerts.clear();
     run(kSmall, {"x", "z", "x"}, "Quadratic Linear Least-Squares", 1);
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(alerts.contains("Continue or Review data and rerun again"));
 }
 
 TEST(RegressionReport, SeriesModelsAndResidualSign) {

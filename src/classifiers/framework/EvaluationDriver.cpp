@@ -23,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace norvatek {
@@ -381,11 +382,37 @@ public:
     void writeEstimationStatistics() {
         if (!m_nominal) {
             const auto coefficients = m_classifier.getCoefficients();
-            report += m_training.anovaTable(m_trainData ? m_trainData->numInstances() : 0,
-                                            coefficients ? static_cast<long>(coefficients->size()) : 0);
+            const long rows = m_trainData ? m_trainData->numInstances() : 0;
+            const long parameters = coefficients ? static_cast<long>(coefficients->size()) : 0;
+            if (coefficients && m_trainData) refuseWhatNoFitAnswers(parameters);
+            report += m_training.anovaTable(rows, parameters);
         }
         report += stringWithFormat("Estimation Statistics for: %@\n%@\n\n", m_classifier.className(),
                                    m_classifier.toString().value_or(""));
+    }
+
+    // A model of coefficients on no more rows than it has coefficients leaves nothing to measure its error
+    // by, and a class that does not vary leaves nothing to explain: the run ends with the reason instead of
+    // a table of "NA", infinite or meaningless figures.
+    void refuseWhatNoFitAnswers(long parameters) const {
+        const InstancesDataset& data = *m_trainData;
+        const long classIndex = data.classIndex();
+        long rows = 0;
+        std::optional<double> first;
+        bool varies = false;
+        for (const auto& row : data.enumerateInstances()) {
+            const double value = row->valueIndex(classIndex);
+            if (std::isnan(value) || !(row->weight() > 0)) continue;
+            ++rows;
+            if (!first) first = value;
+            varies = varies || value != *first;
+        }
+        if (rows <= parameters)
+            endRun(kEvaluationError, stringWithFormat(rows == parameters ? kObsEqualCoefficients : kFewerObsThanCoefficients,
+                                                      rows, parameters));
+        if (first && !varies)
+            endRun(kEvaluationError, stringWithFormat(kClassDoesNotVary, data.classAttribute()->name(),
+                                                      stringWithFormat("%g", *first)));
     }
 
     void testOrCrossValidate(const AbstractClassifier& untrained) {
@@ -557,14 +584,19 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     const double ssr = sst - sse;
     const auto number = [](double v) { return Utilities::doubleToString(v, 12, 4); };
     const auto label = [](const char* text) { return Utilities::padLeft(text, 10); };
+    // A fit that is not least squares (least median of squares) can leave squared errors above the total:
+    // then no part of the total is explained, and the regression row and the determination say "NA"
+    // instead of a negative sum of squares and F.
+    const bool explained = ssr >= -1e-9 * sst;  // rounding aside
     std::string text = "\n\nANOVA Table\n";
     for (const char* heading : {"Source\t", "df\t", "SS\t", "MS\t", "F\n"})
         text += stringWithFormat(" %20s", label(heading));
     text += stringWithFormat(" %20s", label("\nRegression\t"));
     if (p > 0) {
         const double msr = ssr / p;
-        for (double v : {p, ssr, msr, msr / (sse / (n - p - 1))})
-            text += stringWithFormat("%20s   ", number(v));
+        text += stringWithFormat("%20s   ", number(p));
+        for (double v : {ssr, msr, msr / (sse / (n - p - 1))})
+            text += stringWithFormat("%20s   ", explained ? number(v) : Utilities::padLeft("NA", 12));
     }
     text += stringWithFormat(" %20s", label("\nError\t"));
     if (n - p >= 2) {
@@ -574,6 +606,10 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     text += stringWithFormat("%20s", label("Total\t"));
     text += stringWithFormat("%20s   ", number(n - 1));
     text += stringWithFormat("%20s   \n", number(sst));
+    if (!explained) {
+        text += stringWithFormat("\n\n%@\n", kSquaredErrorsAboveTotal);
+        return text;
+    }
     text += stringWithFormat("\n\nCoefficient of Multiple Determination:   %@\n", number(ssr / sst));
     text += stringWithFormat("Adjusted Coefficient of Multiple Determination:   %@\n",
                              number(1 - (sse / sst) * (n - 1) / (n - q)));

@@ -64,6 +64,17 @@ inline constexpr const char* kSkipNegativeWeight = "%@  Skipping prediction with
 
 // Evaluation
 inline constexpr const char* kEvaluationError = "Evaluation Error";
+// Training data that a model of coefficients cannot be measured on, and a fit whose squared errors exceed
+// the total sum of squares.
+inline constexpr const char* kFewerObsThanCoefficients =
+    "No. of rows (%ld) is less than the no. of coefficients (%ld): the model cannot be estimated";
+inline constexpr const char* kObsEqualCoefficients =
+    "No. of rows (%ld) equals the no. of coefficients (%ld): no degrees of freedom are left";
+inline constexpr const char* kClassDoesNotVary = "The class %@ does not vary: it is %@ at every row";
+inline constexpr const char* kSquaredErrorsAboveTotal =
+    "The squared errors of the fit exceed the total sum of squares about the mean (a fit that is not least "
+    "squares, or one without its constant), so no part of it is explained: no regression sum of squares, F or "
+    "coefficient of determination.";
 inline constexpr const char* kCostNeedsNominal = "Cost matrix requires nominal class";
 inline constexpr const char* kCostNotCompatible = "Cost matrix not compatible with data!";
 inline constexpr const char* kCorrelationNominal = "Can't compute correlation coefficient: class is nominal!";
