@@ -19,12 +19,24 @@ std::string applicationSupportFolderLocation();
 // Caches that is no folder goes with the old setting.
 void setApplicationSupportFolder(const std::string& path);
 
-// The support folder plus "Caches", created when absent (a link to a folder is the folder it names). When
-// something else stands there (a file, a pipe, a link to a file, a loop of links) or it cannot be created,
-// that entry is left as it is, an alert says so once, and a fresh folder of the session's own (in the
-// temporary folder, removed when the program ends) is answered instead. Throws InternalError "Application
-// Support File Error" only when the support folder itself is unusable or not even that folder can be made.
+// The folder of the support folder that holds the temporary files of every running instance: the support
+// folder plus "Caches", created when absent (a link to a folder is the folder it names). When something else
+// stands there (a file, a pipe, a link to a file, a loop of links) or it cannot be created, that entry is left
+// as it is, an alert says so once, and a fresh folder of the session's own (in the temporary folder, removed
+// when the program ends) is answered instead. Throws InternalError "Application Support File Error" only
+// when the support folder itself is unusable or not even that folder can be made.
+std::string cachesFolder();
+
+// This instance's working folder: a folder of its own inside "Caches" (cachesFolder), made on the first
+// call and held by a lock for as long as the program runs, so that another instance of the application
+// never empties it. Where "Caches" is no folder, the session's fresh folder itself. Throws as cachesFolder.
 std::string applicationHomeFolder();
+
+// Empties "Caches" of everything no running instance holds, as a launch does: every entry (a link as the
+// link, a folder with its contents) but the working folders other running instances hold, and of this
+// instance's own working folder what it holds (the folder and its lock stay). An entry that cannot be
+// removed is handed to onFailure with the reason; the others still go. Throws as cachesFolder.
+void emptyCaches(const std::function<void(const std::string& name, const std::string& reason)>& onFailure);
 
 // Empties a working folder without ever leaving it: every entry goes, a symbolic link as the link itself
 // (never what it points to), a sub-folder with all it holds (links inside it removed, not followed). The

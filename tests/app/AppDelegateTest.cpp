@@ -71,7 +71,7 @@ TEST_F(AppDelegateTest, TheSupportFolderIsTheApplicationsOwnDataFolder) {
     QCoreApplication::setApplicationName(previousName);
 
     EXPECT_EQ(fs::path(folder), root() / "Norvatek");
-    EXPECT_EQ(fs::path(home), root() / "Norvatek" / "Caches");
+    EXPECT_EQ(fs::path(home).parent_path(), root() / "Norvatek" / "Caches");
     EXPECT_TRUE(fs::is_directory(home));
 }
 
@@ -165,23 +165,23 @@ TEST_F(AppDelegateTest, AFileWhereTheStoreFolderShouldBeIsShown) {
 }
 
 TEST_F(AppDelegateTest, EmptyingCachesRemovesItsEntriesAndNothingElse) {
-    writeFile(caches() / "mixture.out", "x");
-    writeFile(caches() / "run" / "deep" / "file.txt", "x");
+    writeFile(cachesFolder() / "mixture.out", "x");
+    writeFile(cachesFolder() / "run" / "deep" / "file.txt", "x");
     writeFile(support() / "TestDataCSV.csv", "kept");
     writeFile(root() / "elsewhere" / "precious.txt", "kept");
-    fs::create_directory_symlink(root() / "elsewhere", caches() / "link");
+    fs::create_directory_symlink(root() / "elsewhere", cachesFolder() / "link");
 
     VozazovStatAppDelegate delegate;
     delegate.cleanApplicationHomeDirectory();
-    EXPECT_TRUE(fs::is_directory(caches()));
-    EXPECT_TRUE(fs::is_empty(caches()));
+    EXPECT_TRUE(fs::is_directory(cachesFolder()));
+    EXPECT_TRUE(fs::is_empty(cachesFolder()));
     EXPECT_EQ(readFile(support() / "TestDataCSV.csv"), "kept");
     EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
     EXPECT_TRUE(alerts().empty());
 
-    fs::remove(caches());  // a missing folder is made again, silently
+    fs::remove(cachesFolder());  // a missing folder is made again, silently
     delegate.cleanApplicationHomeDirectory();
-    EXPECT_TRUE(fs::is_directory(caches()));
+    EXPECT_TRUE(fs::is_directory(cachesFolder()));
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(delegate.applicationShouldTerminate(), VozazovStatAppDelegate::TerminateReply::TerminateNow);
 }
@@ -189,21 +189,21 @@ TEST_F(AppDelegateTest, EmptyingCachesRemovesItsEntriesAndNothingElse) {
 TEST_F(AppDelegateTest, LinksInCachesAreRemovedNeverFollowedAndCachesAsALinkIsKept) {
     // Launch and quit share this clean-up.
     writeFile(root() / "elsewhere" / "precious.txt", "kept");
-    fs::create_directories(caches() / "run");
-    fs::create_directory_symlink(root() / "elsewhere", caches() / "BayesianFolder");
-    fs::create_directory_symlink(root() / "elsewhere", caches() / "run" / "inner");
-    fs::create_symlink(root() / "elsewhere" / "precious.txt", caches() / "file-link");
+    fs::create_directories(cachesFolder() / "run");
+    fs::create_directory_symlink(root() / "elsewhere", cachesFolder() / "BayesianFolder");
+    fs::create_directory_symlink(root() / "elsewhere", cachesFolder() / "run" / "inner");
+    fs::create_symlink(root() / "elsewhere" / "precious.txt", cachesFolder() / "file-link");
     VozazovStatAppDelegate delegate;
     delegate.cleanApplicationHomeDirectory();
-    EXPECT_TRUE(fs::is_empty(caches()));
+    EXPECT_TRUE(fs::is_empty(cachesFolder()));
     EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
 
     // Caches itself a link the user made: what it holds is emptied, the link and the folder stay.
-    fs::remove(caches());
+    fs::remove(cachesFolder());
     writeFile(root() / "real-caches" / "old.out", "x");
-    fs::create_directory_symlink(root() / "real-caches", caches());
+    fs::create_directory_symlink(root() / "real-caches", cachesFolder());
     delegate.applicationShouldTerminate();
-    EXPECT_TRUE(fs::is_symlink(caches()));
+    EXPECT_TRUE(fs::is_symlink(cachesFolder()));
     EXPECT_TRUE(fs::is_empty(root() / "real-caches"));
     EXPECT_EQ(readFile(root() / "elsewhere" / "precious.txt"), "kept");
     EXPECT_TRUE(alerts().empty());
@@ -235,8 +235,8 @@ TEST_F(AppDelegateTest, ALaunchWithACachesThatIsNoFolderSaysSoOnceAndWorksElsewh
         SCOPED_TRACE(c.what);
         platform::setApplicationSupportFolder(support().string());  // a session of its own
         fs::create_directories(support());
-        c.make(caches());
-        const auto kind = fs::symlink_status(caches()).type();
+        c.make(cachesFolder());
+        const auto kind = fs::symlink_status(cachesFolder()).type();
         fs::path home;
         {
             VozazovStatAppDelegate delegate;
@@ -256,17 +256,17 @@ TEST_F(AppDelegateTest, ALaunchWithACachesThatIsNoFolderSaysSoOnceAndWorksElsewh
             if (alert.title == "Application Support File Error") said.push_back(alert);
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said.front().informativeText,
-                  "\"" + caches().string() + "\" is not a folder Norvatek can keep its temporary files in (" +
+                  "\"" + cachesFolder().string() + "\" is not a folder Norvatek can keep its temporary files in (" +
                       c.reason + "). It is left as it is; this session keeps its temporary files in \"" +
                       home.string() + "\" instead.");
         EXPECT_TRUE(fs::is_directory(home));
         EXPECT_NE(home.parent_path(), support());
-        EXPECT_EQ(fs::symlink_status(caches()).type(), kind);
+        EXPECT_EQ(fs::symlink_status(cachesFolder()).type(), kind);
         std::error_code loop;
-        if (fs::is_regular_file(caches(), loop)) {
-            EXPECT_EQ(readFile(caches()), "the user's");
+        if (fs::is_regular_file(cachesFolder(), loop)) {
+            EXPECT_EQ(readFile(cachesFolder()), "the user's");
         }
-        fs::remove(caches());
+        fs::remove(cachesFolder());
         alerts().clear();
     }
 }
@@ -283,24 +283,24 @@ TEST_F(AppDelegateTest, AnExceptionAnActionLetsThroughBecomesAnAlertNotTheEnd) {
 }
 
 TEST_F(AppDelegateTest, AnEntryThatCannotBeRemovedIsReportedAloneAndTheOthersGo) {
-    writeFile(caches() / "a.tmp", "x");
-    writeFile(caches() / "locked" / "stuck.txt", "x");
-    writeFile(caches() / "z" / "b.tmp", "x");
-    if (!makeUnremovable(caches() / "locked" / "stuck.txt", true)) GTEST_SKIP() << "no immutable files here";
+    writeFile(cachesFolder() / "a.tmp", "x");
+    writeFile(cachesFolder() / "locked" / "stuck.txt", "x");
+    writeFile(cachesFolder() / "z" / "b.tmp", "x");
+    if (!makeUnremovable(cachesFolder() / "locked" / "stuck.txt", true)) GTEST_SKIP() << "no immutable files here";
 
     VozazovStatAppDelegate delegate;
     delegate.cleanApplicationHomeDirectory();
-    const bool lockedStays = fs::exists(caches() / "locked" / "stuck.txt");
-    makeUnremovable(caches() / "locked" / "stuck.txt", false);
+    const bool lockedStays = fs::exists(cachesFolder() / "locked" / "stuck.txt");
+    makeUnremovable(cachesFolder() / "locked" / "stuck.txt", false);
 
     EXPECT_TRUE(lockedStays);
-    EXPECT_FALSE(fs::exists(caches() / "a.tmp"));
-    EXPECT_FALSE(fs::exists(caches() / "z"));
+    EXPECT_FALSE(fs::exists(cachesFolder() / "a.tmp"));
+    EXPECT_FALSE(fs::exists(cachesFolder() / "z"));
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_EQ(alerts().last().title, "Norvatek Error");
     const std::string& text = alerts().last().informativeText;
     EXPECT_EQ(text.rfind("Unable to clean up temporary files locked from Caches Directory:" +
-                             caches().string() + " \n With error: \n",
+                             cachesFolder().string() + " \n With error: \n",
                          0),
               0u)
         << text;

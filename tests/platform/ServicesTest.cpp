@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 #include <thread>
 
 using namespace norvatek::platform;
@@ -69,8 +75,10 @@ TEST(Folders, SupportAndCachesFoldersAreOurs) {
     setApplicationSupportFolder((root / "Norvatek").string());
     EXPECT_EQ(applicationSupportFolder(), (root / "Norvatek").string());
     const std::string home = applicationHomeFolder();
-    EXPECT_EQ(home, (root / "Norvatek" / "Caches").string());
+    EXPECT_EQ(fs::path(home).parent_path(), root / "Norvatek" / "Caches");
+    EXPECT_EQ(cachesFolder(), (root / "Norvatek" / "Caches").string());
     EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_EQ(applicationHomeFolder(), home);
     // A file where the folder should be is a fault, reported with the system's text.
     setApplicationSupportFolder((root / "file").string());
     std::ofstream((root / "file").string()) << "x";
@@ -80,6 +88,66 @@ TEST(Folders, SupportAndCachesFoldersAreOurs) {
     } catch (const norvatek::InternalError& e) {
         EXPECT_STREQ(e.what(), "Application Support File Error");
     }
+    setApplicationSupportFolder("");
+    fs::remove_all(root);
+}
+
+// Two running instances never touch each other's files: each works in a folder of its own inside Caches,
+// held by a lock while it runs, and a launch empties only what no running instance holds. Another instance
+// is played by a folder locked through a descriptor of its own, as that instance's lock is.
+TEST(Folders, EachInstanceWorksInAFolderOfItsOwnThatAnotherLaunchLeaves) {
+    const auto root = fs::temp_directory_path() / ("norvatek_instances_test_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    setApplicationSupportFolder((root / "Norvatek").string());
+    const fs::path caches = cachesFolder();
+    const auto write = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "results";
+    };
+    // A running instance's folder with its previous results, a folder of an instance that has ended, and
+    // left-overs in Caches itself (a link among them, never followed).
+    write(caches / "Instance-running" / "ZoridDataAndCompleteClassification.out");
+    const int running = ::open((caches / "Instance-running").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+    write(caches / "Instance-ended" / "zoridFMStandardOutput.out");
+    write(caches / "old.out");
+    write(root / "elsewhere" / "precious.txt");
+    fs::create_directory_symlink(root / "elsewhere", caches / "link");
+
+    const fs::path home = applicationHomeFolder();
+    EXPECT_EQ(home.parent_path(), caches);
+    write(home / "mixture.out");
+    std::vector<std::string> failures;
+    const auto failed = [&](const std::string& name, const std::string& reason) {
+        failures.push_back(name + ": " + reason);
+    };
+    emptyCaches(failed);
+    EXPECT_TRUE(fs::exists(caches / "Instance-running" / "ZoridDataAndCompleteClassification.out"));
+    EXPECT_FALSE(fs::exists(caches / "Instance-ended"));
+    EXPECT_FALSE(fs::exists(caches / "old.out"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(caches / "link")));
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "precious.txt"));
+    EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_EQ(applicationHomeFolder(), home.string());
+    // Another instance's launch finds this one's folder held.
+    const int other = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    // Once the running instance ends, the next launch empties its folder.
+    ::close(running);
+    emptyCaches(failed);
+    EXPECT_FALSE(fs::exists(caches / "Instance-running"));
+    EXPECT_TRUE(fs::is_directory(home));
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    // A working folder removed behind the instance's back is made anew.
+    fs::remove_all(home);
+    const fs::path again = applicationHomeFolder();
+    EXPECT_TRUE(fs::is_directory(again));
+    EXPECT_NE(again, home);
     setApplicationSupportFolder("");
     fs::remove_all(root);
 }

@@ -41,7 +41,11 @@ protected:
     }
 
     const std::filesystem::path& support() const { return m_support; }
-    std::filesystem::path caches() const { return m_support / "Caches"; }
+    // This instance's working folder inside Caches (made and held on first use), where the runs keep their
+    // files.
+    std::filesystem::path caches() const { return platform::applicationHomeFolder(); }
+    // The support folder's "Caches" itself, which holds the working folders of every running instance.
+    std::filesystem::path cachesFolder() const { return m_support / "Caches"; }
     const std::filesystem::path& root() const { return m_root; }
     platform::RecordingAlerts& alerts() { return *m_alerts; }
 

@@ -260,8 +260,9 @@ void VozazovStatAppDelegate::terminate() {
 }
 
 void VozazovStatAppDelegate::cleanApplicationHomeDirectory() {
-    const std::string home = applicationHomeFolder();
-    platform::emptyFolder(home, [&](const std::string& name, const std::string& reason) {
+    // What another running instance holds stays: its runs go on.
+    const std::string home = platform::cachesFolder();
+    platform::emptyCaches([&](const std::string& name, const std::string& reason) {
         platform::alert(shellmsg::kNorvatekError,
                         fmt::format(fmt::runtime(shellmsg::kUnableToCleanUp), name, home, reason), {"Ok"});
     });

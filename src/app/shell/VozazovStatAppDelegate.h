@@ -50,8 +50,9 @@ public:
     // The application-support folder; throws InternalError "Application Support File Error" when it is
     // missing and cannot be made.
     static std::string applicationSupportFolder();
-    // The support folder plus "Caches", created when missing; when something else stands there, a fresh
-    // folder of the session's own after one alert (platform::applicationHomeFolder).
+    // This instance's working folder, a folder of its own inside the support folder's "Caches" held by a
+    // lock while it runs; when something else stands where Caches should be, a fresh folder of the
+    // session's own after one alert (platform::applicationHomeFolder).
     static std::string applicationHomeFolder();
     // Copies "TestData.csv" to "TestDataCSV.csv" and the handbooks "NorvatekDistributions.pdf" and
     // "NorvatekTests.pdf" into the support folder, each only when missing: a user's edited copy stays.
@@ -134,7 +135,8 @@ public:
     void saveAction(QObject* sender = nullptr);
 
     // Removes every entry of "Caches" (folders with their contents; symbolic links themselves, never what
-    // they point to). An entry that cannot be removed is reported in its own alert; the others still go.
+    // they point to) but the working folders other running instances hold, and empties this instance's own.
+    // An entry that cannot be removed is reported in its own alert; the others still go.
     void cleanApplicationHomeDirectory();
 
     // The auxiliary windows' controllers, empty until first shown.

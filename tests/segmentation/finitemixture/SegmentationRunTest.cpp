@@ -44,7 +44,11 @@ struct RunHarness {
         platform::setStatusHandler(nullptr);
         platform::setApplicationSupportFolder("");
     }
-    std::string file(const std::string& name) { return support.read("Caches/" + name); }
+    // The run's working folder (this instance's own inside Caches), relative to the support folder.
+    static std::string home() {
+        return "Caches/" + std::filesystem::path(platform::applicationHomeFolder()).filename().string();
+    }
+    std::string file(const std::string& name) { return support.read(home() + "/" + name); }
     std::vector<std::string> titles() const {
         std::vector<std::string> result;
         for (const auto& a : alerts.alerts()) result.push_back(a.title);
@@ -202,7 +206,7 @@ TEST(SegmentationRun, RefusalsAndEndings) {
         }
         EXPECT_FALSE(h.status->running);
         EXPECT_FALSE(
-            std::filesystem::exists(h.support.path("Caches/ZoridDataAndCompleteClassification.out")));
+            std::filesystem::exists(h.support.path(h.home() + "/ZoridDataAndCompleteClassification.out")));
     }
     // The alert of the value names the observation, the value and the variable.
     RunHarness h;
@@ -218,7 +222,7 @@ TEST(SegmentationRun, UnwritableClassificationFileKeepsThePreviousLists) {
     const auto before = ZoridStatDistributions::getKeysDataSegments();
     ASSERT_TRUE(before);
     RunHarness h;
-    std::filesystem::create_directories(h.support.path("Caches/ZoridDataAndCompleteClassification.out/x"));
+    std::filesystem::create_directories(h.support.path(h.home() + "/ZoridDataAndCompleteClassification.out/x"));
     h.run.runModel(faithfulRecords(), kVariables, twoComponents());
     EXPECT_TRUE(h.alerts.contains("Input or Output Error", "Unable to print classification file footer"));
     EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), before);
@@ -240,9 +244,9 @@ TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
     h.run.runModel(faithfulRecords(), kVariables, twoComponents());
     const auto lists = ZoridStatDistributions::getKeysDataSegments();
     ASSERT_TRUE(lists);
-    const auto before = folderContents(h.support, "Caches");
+    const auto before = folderContents(h.support, h.home());
     ASSERT_TRUE(before.count("ZoridDataAndCompleteClassification.out"));
-    const std::string report = h.support.path("Caches/zoridFMStandardOutput.out");
+    const std::string report = h.support.path(h.home() + "/zoridFMStandardOutput.out");
     struct Case {
         const char* what;
         std::function<void()> fail;  // makes the next run fail
@@ -278,7 +282,7 @@ TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
         platform::clearStopRequest();
         EXPECT_EQ(h.alerts.contains("Input or Output Error", c.alert), !c.alert.empty());
         EXPECT_FALSE(h.alerts.contains("Segmentation Completed"));
-        EXPECT_EQ(folderContents(h.support, "Caches"), before);
+        EXPECT_EQ(folderContents(h.support, h.home()), before);
         EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), lists);
     }
 }
