@@ -70,6 +70,9 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 for l in "${missing_locales[@]}"; do
   echo "install-deps: compiling the locale $l"
-  # localedef warns about details of some locale sources (and answers 1) while still compiling them.
-  $SUDO localedef -i "${l%%.*}" -f "${l#*.}" "$l" || locale -a | grep -qix "$(echo "${l%%.*}" | sed 's/$/.utf8/')"
+  # localedef warns about details of some locale sources (and answers 1) while still compiling them; a
+  # locale that cannot be compiled here the tests compile into a folder of their own.
+  $SUDO localedef -i "${l%%.*}" -f "${l#*.}" "$l" ||
+    locale -a | grep -qix "${l%%.*}.utf8" ||
+    echo "install-deps: the locale $l could not be compiled" >&2
 done

@@ -1,8 +1,8 @@
 #pragma once
 // The user's decimal separator, as the desktop's number settings give it. Reports that must follow the
 // user's habit (a CSV delimiter that does not clash with decimal commas, the separator of plot labels)
-// read it here instead of the C library's locale, which the application keeps at "C" so that every
-// number written by the formatting code has a decimal point.
+// read it here instead of the C library's locale, which the toolkit sets from the user's environment and
+// which no conversion of a number in a file, archive or report follows (scripts/check-locale-free.sh).
 
 #include <string>
 

@@ -144,6 +144,8 @@ inline constexpr const char* kTestRunEnded = "%@  Finished";
 inline constexpr const char* kGroupingRunning = "Grouping Data- Please Wait Until the Table is Shown (Stop ends it)";
 inline constexpr const char* kGroupingEnded = "Grouping Data Finished";
 inline constexpr const char* kDrawingCharts = "Drawing the Scattergram and the Histogram- Please Wait (Stop ends it)";
+// The field of the statistic to test, as a field that holds no number is named.
+inline constexpr const char* kStatisticField = "Statistic";
 inline constexpr const char* kSelectVariables = "Select at Least 1 Numerical Variable in each Set for Statistical Test";
 inline constexpr const char* kSelectVariablesInfo =
     "Use CMD+Click for Non-Contiguous Selections. Contingency tables assume Sample 1 variables correspond to "

@@ -3,9 +3,11 @@
 #include "workspace/Messages.h"
 #include "platform/Alert.h"
 #include "platform/BackgroundWork.h"
+#include "platform/FieldNumber.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +100,13 @@ void StatisticsTestRunner::statisticsModelSetup() {
     for (auto* browser : {&sample1, &sample2, &group})
         if (!browser->anySelected()) browser->selectAll();
     const std::string test = currentTest();
+    // A statistic to test that is no number ("1,5", "abc") is named, and no test runs with 0 or with its
+    // leading digits in its place; an empty field is 0.
+    if (!platform::trimBlanks(testStatisticTextField).empty() &&
+        !platform::fieldNumber(testStatisticTextField, msg::kStatisticField)) {
+        changed();
+        return;
+    }
     try {
         // A run can take long (Kendall's tau of 10^5 pairs, an exact test on a large table): the status line
         // says what runs, the stop button ends it, and a stopped run writes no result.
@@ -120,8 +129,7 @@ void StatisticsTestRunner::statisticsModelSetup() {
 
 bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional<std::string>& groupName) {
     bool failed = false;
-    const double statistic =
-        testStatisticTextField.empty() ? 0.0 : platform::readNumber(testStatisticTextField).value_or(0.0);
+    const double statistic = platform::readNumber(testStatisticTextField, platform::NumberRule::Whole).value_or(0.0);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
     std::vector<std::string> columns = m_testVariablesX;

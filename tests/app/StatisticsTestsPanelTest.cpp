@@ -98,6 +98,31 @@ TEST_F(StatisticsTestsPanelTest, EveryTestNameRunsFromThePane) {
     EXPECT_TRUE(app.tests->groupDataButton()->isEnabled());
 }
 
+// The statistic to test must be a number written with ".": "1,5" and "abc" are named in one alert and no test
+// runs with 1 or 0 in their place; blanks around a number, and an empty field, run.
+TEST_F(StatisticsTestsPanelTest, AStatisticThatIsNoNumberIsNamedAndNoTestRuns) {
+    StatisticsWorkbench app;
+    app.loadVariables();
+    for (const char* text : {"1,5", "abc", "2x"}) {
+        app.tests->testStatisticField()->setText(QString::fromLatin1(text));
+        const QString before = app.output();
+        alerts().clear();
+        QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+        ASSERT_EQ(alerts().count(), 1u) << text;
+        EXPECT_EQ(alerts().last().title, "Not a Number");
+        EXPECT_EQ(alerts().last().informativeText,
+                  std::string("The field \"Statistic\" needs a number, written with \".\" as its decimal point: \"") +
+                      text + "\" is not one.");
+        EXPECT_EQ(app.output(), before) << text;
+    }
+    for (const char* text : {" 1.5 ", ""}) {
+        app.tests->testStatisticField()->setText(QString::fromLatin1(text));
+        alerts().clear();
+        QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+        for (const auto& alert : alerts().alerts()) EXPECT_NE(alert.title, "Not a Number") << text;
+    }
+}
+
 TEST_F(StatisticsTestsPanelTest, AnEmptySelectionSelectsTheWholeBrowserAndClearEmptiesTheView) {
     StatisticsWorkbench app;
     app.loadVariables();
