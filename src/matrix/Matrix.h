@@ -692,6 +692,9 @@ private:
     // 0, kSingular when the solver failed (it has shown its alert), or kDataError when the inverse's
     // elements lie beyond the range of doubles (the reason is in this matrix's message log).
     long copyGeneralInverseInto(const MatrixPtr& A);
+    // matrix_ols on X as it is (its regressors already in units near 1).
+    long olsInItsUnits(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
+                       const MatrixPtr& uhat, double* s2);
     // True, with a line naming `operation` and the element in the output text, when A holds an element that
     // is not a finite number.
     bool refuseNonFinite(const MatrixPtr& A, const char* operation);

@@ -3,6 +3,7 @@
 // rank), its covariance, residuals and error variance, R-squared, and the multivariate and restricted fits.
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <lapacke.h>
@@ -39,6 +40,17 @@ long rankOf(const Matrix& X) {
     return dense::singularSystem(X.A(), X.getRowDimension(), X.getColumnDimension(), false).rank();
 }
 
+// The singular values of X that the SVD least squares keeps (those above kSvdOlsTolerance of the largest):
+// the rank of the fit it makes.
+long keptSingularValues(const Matrix& X) {
+    const dense::SingularSystem svd = dense::singularSystem(X.A(), X.getRowDimension(), X.getColumnDimension(), false);
+    const long n = std::min(X.getRowDimension(), X.getColumnDimension());
+    long kept = 0;
+    for (long j = 0; j < n; ++j)
+        if (svd.w[j] > kSvdOlsTolerance * svd.w[0]) ++kept;
+    return kept;
+}
+
 // Whether X is surely of full rank by the test on its own singular values, judged from the eigenvalues of
 // X'X (packed by rows of its upper triangle). Forming X'X and its eigenvalues costs at most a few times
 // T eps of the largest, so a smallest one above 1e-8 of the largest puts every singular value of X above
@@ -63,6 +75,49 @@ bool surelyFullRank(const Matrix& packed, long k) {
 long Matrix::matrix_ols(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
                         const MatrixPtr& uhat, double* s2) {
     if (anyEmpty({&y, &X, &b})) return matrixerr::kDataError;
+    // Each regressor in units of a power of two near its largest value: every decision of the fit (the
+    // near-zero diagonal of X'X, the rank of X, the singular values the SVD route keeps) is then the same
+    // in any units of the regressors, where a regressor in units 1e14 apart from the others was taken for
+    // a collinear one. The scaling is exact, so the Cholesky and QR solves give the same coefficients to
+    // the bit, scaled back below.
+    const long k = X->m_n;
+    std::vector<double> unit(static_cast<std::size_t>(k), 1.0);
+    bool scaled = false;
+    for (long j = 0; j < k; ++j) {
+        double largest = 0.0;
+        for (long t = 0; t < X->m_m; ++t) largest = std::max(largest, std::fabs(X->get(t, j)));
+        if (largest > 0.0 && std::isfinite(largest)) unit[static_cast<std::size_t>(j)] = std::exp2(-std::ilogb(largest));
+        scaled = scaled || unit[static_cast<std::size_t>(j)] != 1.0;
+    }
+    if (!scaled) return olsInItsUnits(y, X, b, vcv, uhat, s2);
+    auto Xs = matrix_copy(X);
+    for (long t = 0; t < X->m_m; ++t)
+        for (long j = 0; j < k; ++j) Xs->set(t, j, X->get(t, j) * unit[static_cast<std::size_t>(j)]);
+    const long code = olsInItsUnits(y, Xs, b, vcv, uhat, s2);
+    if (code != 0) return code;
+    if (vectorLength(*b) == k)
+        for (long j = 0; j < k; ++j) b->m_block[static_cast<std::size_t>(j)] *= unit[static_cast<std::size_t>(j)];
+    if (vcv && vcv->m_m == k && vcv->m_n == k) {
+        // A variance that no double holds (a regressor near 1e-200 beside a response near 1) is no
+        // covariance: refused, with the coefficients, the residuals and s2 written.
+        long beyond = -1;
+        for (long i = 0; i < k; ++i)
+            for (long j = 0; j < k; ++j) {
+                const double v = vcv->get(i, j), scaledBack = v * unit[static_cast<std::size_t>(i)] * unit[static_cast<std::size_t>(j)];
+                if (i == j && beyond < 0 && v != 0.0 && !(std::isfinite(scaledBack) && std::fabs(scaledBack) >= std::numeric_limits<double>::min()))
+                    beyond = j;
+                vcv->set(i, j, scaledBack);
+            }
+        if (beyond >= 0) {
+            appendf(m_outputResults, matrixmsg::kOlsVarianceBeyondRange, beyond);
+            return matrixerr::kDataError;
+        }
+    }
+    return 0;
+}
+
+long Matrix::olsInItsUnits(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
+                           const MatrixPtr& uhat, double* s2) {
     const long T = X->m_m, k = X->m_n;
     if (T < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
     long nasty = 0;
@@ -153,8 +208,9 @@ long Matrix::matrix_SVD_ols(const MatrixPtr& y, const MatrixPtr& X, const Matrix
     const long T = X->m_m, k = X->m_n;
     Matrix unscaled(k, k);
     zoridStat().SVD_ols(*y, *X, *b, vcv ? &unscaled : nullptr);
-    // The residual variance over the rank's degrees of freedom, written with or without a covariance.
-    const long rank = rankOf(*X);
+    // The residual variance over the degrees of freedom of the fit made: T less the number of singular
+    // values the solve keeps (above kSvdOlsTolerance of the largest), written with or without a covariance.
+    const long rank = keptSingularValues(*X);
     double ssr = 0.0;
     for (long t = 0; t < T; ++t) {
         double fit = 0.0;

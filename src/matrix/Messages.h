@@ -135,6 +135,10 @@ inline constexpr const char* kSymmetryMismatch = "M(%ld,%ld) = %.16g but M(%ld,%
 inline constexpr const char* kSymmetryTitle = "Error in matrix_is_symmetric";
 inline constexpr const char* kInverseOutOfRange =
     "matrix inverse: the elements of the inverse lie beyond the range of double precision\n";
+// printf format: the regressor (counted from 0) whose coefficient's variance leaves the range of doubles.
+inline constexpr const char* kOlsVarianceBeyondRange =
+    "matrix_ols: the variance of coefficient %ld lies beyond the range of double precision (its regressor is "
+    "too large or too small beside the response); rescale the variables\n";
 inline constexpr const char* kInverseNotFinite =
     "matrix inverse: the matrix holds an element that is not a finite number (infinite or NaN); no inverse\n";
 // printf format: an operation refused because its matrix holds an element that is no finite number.

@@ -480,7 +480,7 @@ void ZoridStatLinearAlgebra::SVD_ols(const Matrix& y, const Matrix& X, Matrix& b
     NumVector<double> values(T);
     for (long i = 0; i < T; ++i) values[i] = y.get(i, 0);
     const NumVector<double> sig(T, 1.0);
-    Fitsvd fit(x, values, sig, identityBasis, 1e-5);
+    Fitsvd fit(x, values, sig, identityBasis, kSvdOlsTolerance);
     fit.fit();
     for (long i = 0; i < k; ++i) b.set(i, 0, fit.a[i]);
     if (vcv)

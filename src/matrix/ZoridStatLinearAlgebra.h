@@ -19,6 +19,9 @@
 
 namespace norvatek {
 
+// The singular values the SVD least squares keeps: those above this share of the largest.
+inline constexpr double kSvdOlsTolerance = 1e-5;
+
 // Set to 1 when the general inverse or the rank check catches a failure; the finite-mixture run reads it
 // after a run and clears it before the next one. Per thread, as parallel evaluations may solve at once.
 extern thread_local std::uint8_t modelFailureFlag;
@@ -98,7 +101,8 @@ public:
     Matrix toeplitz_solve(const double* const* A, const double* const* y, long row, long col) const;
     // Eigenvalues (descending) and eigenvectors (columns) of the symmetric row x row A.
     void eigen_sym(const double* const* A, double* eigenval, double* const* eigenvect, long row) const;
-    // b (k x 1) <- the least-squares coefficients of y on X (T x k) by SVD with the 1e-5 relative cut;
+    // b (k x 1) <- the least-squares coefficients of y on X (T x k) by SVD with the 1e-5 relative cut
+    // (kSvdOlsTolerance);
     // vcv (k x k), when given, <- their unscaled covariance V W+^2 V'.
     void SVD_ols(const Matrix& y, const Matrix& X, Matrix& b, Matrix* vcv) const;
 };

@@ -214,16 +214,26 @@ void cntab(const zoridMatrix<long>& nn, double& chisq, double& df, double& prob,
 void pearsn(const NumVector<double>& x, const NumVector<double>& y, double& r, double& prob, double& z) {
     constexpr double tiny = 1e-20;
     const long n = x.count();
+    // Each series in units of a power of two near its largest value (exact): the guard tiny is then
+    // negligible beside sqrt(sxx syy) as it is meant to be, and the sums of squares stay within doubles,
+    // where series near 1e-25 had a correlation of 0 and series near 1e160 none at all.
+    const auto unitOf = [n](const NumVector<double>& v) {
+        double largest = 0.0;
+        for (long j = 0; j < n; ++j)
+            if (std::isfinite(v[j])) largest = std::max(largest, std::fabs(v[j]));
+        return largest > 0.0 ? std::exp2(-std::ilogb(largest)) : 1.0;
+    };
+    const double ux = unitOf(x), uy = unitOf(y);
     double ax = 0.0, ay = 0.0;
     for (long j = 0; j < n; ++j) {
-        ax += x[j];
-        ay += y[j];
+        ax += x[j] * ux;
+        ay += y[j] * uy;
     }
     ax /= n;
     ay /= n;
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (long j = 0; j < n; ++j) {
-        const double xt = x[j] - ax, yt = y[j] - ay;
+        const double xt = x[j] * ux - ax, yt = y[j] * uy - ay;
         sxx += xt * xt;
         syy += yt * yt;
         sxy += xt * yt;

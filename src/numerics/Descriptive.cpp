@@ -83,12 +83,28 @@ void zero(zoridMatrix<double>& m) {
 }
 
 // Pearson correlation of two vectors of n values; 0 for constant or degenerate data.
+// 2^-e with 2^e <= the largest finite magnitude among the n values < 2^(e+1); 1 when there is none. Values
+// multiplied by it are near 1 whatever their units, exactly (a power of two).
+double unitOf(const double* x, long n, long stride = 1) {
+    double largest = 0.0;
+    for (long i = 0; i < n; ++i)
+        if (std::isfinite(x[i * stride])) largest = std::max(largest, std::fabs(x[i * stride]));
+    return largest > 0.0 ? std::exp2(-std::ilogb(largest)) : 1.0;
+}
+
+// The correlation of each series in units near 1: the sums of squares of series near 1e160 (or 1e-160)
+// would leave the range of doubles, and their correlation come out as NaN or 0.
 double pearsonOf(const double* x, const double* y, long n) {
     if (n <= 1 || isConstant(x, n) || isConstant(y, n)) return 0.0;
-    const double mx = meanOf(x, n), my = meanOf(y, n);
+    const double ux = unitOf(x, n), uy = unitOf(y, n);
+    double mx = 0.0, my = 0.0;
+    for (long i = 0; i < n; ++i) {
+        mx += x[i] * ux / static_cast<double>(n);
+        my += y[i] * uy / static_cast<double>(n);
+    }
     double sxy = 0.0, sxx = 0.0, syy = 0.0;
     for (long i = 0; i < n; ++i) {
-        const double dx = x[i] - mx, dy = y[i] - my;
+        const double dx = x[i] * ux - mx, dy = y[i] * uy - my;
         sxy += dx * dy;
         sxx += dx * dx;
         syy += dy * dy;
@@ -295,9 +311,27 @@ void normalise(zoridMatrix<double>& out, const NumVector<double>& sdRows, const 
             out[j][k] = (sdRows[j] == 0.0 || sdCols[k] == 0.0) ? 0.0 : out[j][k] / (sdRows[j] * sdCols[k]);
 }
 
+// Each column of X times its unit (and back, exactly, afterwards): correlations do not depend on the units,
+// but the sums of squares of columns near 1e160 or 1e-160 would leave the range of doubles.
+NumVector<double> toUnits(zoridMatrix<double>& X) {
+    const long n = X.nrows();
+    NumVector<double> unit(X.ncols(), 1.0);
+    for (long j = 0; j < X.ncols(); ++j) {
+        unit[j] = n > 0 ? unitOf(X[0] + j, n, X.ncols()) : 1.0;
+        for (long i = 0; i < n; ++i) X[i][j] *= unit[j];
+    }
+    return unit;
+}
+void fromUnits(zoridMatrix<double>& X, const NumVector<double>& unit) {
+    for (long i = 0; i < X.nrows(); ++i)
+        for (long j = 0; j < X.ncols(); ++j) X[i][j] /= unit[j];
+}
+
 void pearsonMatrixOf(zoridMatrix<double>& X, zoridMatrix<double>& corr) {
+    const NumVector<double> unit = toUnits(X);
     long n = 0, p = 0;
     covariance_matrix(X, n, p, corr);
+    fromUnits(X, unit);
     NumVector<double> sd(p);
     for (long k = 0; k < p; ++k) sd[k] = std::sqrt(corr[k][k]);
     normalise(corr, sd, sd);
@@ -314,10 +348,13 @@ NumVector<double> centredSd(const zoridMatrix<double>& X, long n) {
 
 void pearsonCrossOf(zoridMatrix<double>& X, zoridMatrix<double>& Y, zoridMatrix<double>& corr) {
     const long n = X.nrows();
+    const NumVector<double> ux = toUnits(X), uy = toUnits(Y);
     centreColumns(X, n);
     centreColumns(Y, n);
     crossProducts(X, Y, n, false, corr);
     normalise(corr, centredSd(X, n), centredSd(Y, n));
+    fromUnits(X, ux);
+    fromUnits(Y, uy);
 }
 
 }  // namespace

@@ -131,6 +131,13 @@ TEST(UtilitiesStats, Correlation) {
     EXPECT_EQ(Utilities::correlation(V{2, 2, 2}, V{1, 2, 3}, 3), 1.0);
     // Double precision throughout: 0.1 steps are not rounded to single precision.
     EXPECT_NEAR(Utilities::correlation(V{0.1, 0.2, 0.3}, V{0.1, 0.2, 0.3}, 3), 1.0, 1e-15);
+    // In any units of either array: y11 * y22 of arrays near 1e160 (or 1e-160) would overflow (underflow),
+    // and the coefficient come out as 0 or 1.
+    for (const double c1 : {1e-300, 1e-160, 1.0, 1e160, 1e300})
+        for (const double c2 : {1e-300, 1e-160, 1.0, 1e160, 1e300}) {
+            const V a{1 * c1, 2 * c1, 3 * c1, 4 * c1}, b{2 * c2, 4 * c2, 5 * c2, 9 * c2};
+            EXPECT_NEAR(Utilities::correlation(a, b, 4), 11 / std::sqrt(130.0), 1e-15) << c1 << " " << c2;
+        }
 }
 
 TEST(UtilitiesStats, NormalizeThrowsOnZeroOrNaNAndLeavesTheArray) {

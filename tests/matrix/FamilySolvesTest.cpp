@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <string>
 #include <vector>
@@ -338,6 +339,77 @@ TEST(FamilyLeastSquares, ExactFitsZeroColumnsAndConstantResponse) {
     long err = 0;
     EXPECT_EQ(s.matrix_r_squared(ptr({{2}, {2}}), ptr({{1}, {1}}), ptr({{2}}), &err), NADBL);
     EXPECT_EQ(s.matrix_ols(ptr({{1}, {2}}), ptr({{1, 0}, {0, 1}}), ptr({{0, 0}}), nullptr, nullptr, nullptr), 37);
+}
+
+TEST(FamilyLeastSquares, EveryScaleOfTheResponseAndTheRegressors) {
+    // y times fy and each regressor times its own factor: the coefficients are the unscaled ones times fy
+    // over the regressor's factor, s2 times fy^2, the covariance and the residuals likewise, whichever route
+    // (Cholesky, QR, SVD) the fit takes; a design that lacks full rank keeps its rank (and the residual
+    // degrees of freedom T - rank) in any units. Before, a regressor in units 1e14 apart from the others
+    // was taken for a collinear one (its coefficient set to 0 by the SVD route) or flagged "nasty" by the
+    // absolute DBL_EPSILON test on X'X.
+    const long T = 20, k = 4;
+    std::vector<std::vector<double>> x(T, std::vector<double>(k)), xd(T, std::vector<double>(k));
+    std::vector<double> y(T);
+    for (long t = 0; t < T; ++t) {
+        const double u = static_cast<double>(t);
+        x[t] = {1.0, std::sin(0.7 * u) + 2.0, std::cos(1.3 * u) * 3.0, u / 4.0 + 0.1 * std::sin(5.0 * u)};
+        xd[t] = {1.0, x[t][1], x[t][2], x[t][1] + x[t][2]};  // the last column the sum of two others
+        y[t] = 1.5 + 2.0 * x[t][1] - 0.7 * x[t][2] + 0.4 * x[t][3] + 0.3 * std::sin(11.0 * u);
+    }
+    struct Fit {
+        long code = -1;
+        std::vector<double> b, vcv, uhat;
+        double s2 = 0.0;
+    };
+    const auto fit = [&](const std::vector<std::vector<double>>& design, double fy, const std::vector<double>& fx) {
+        auto X = std::make_shared<Matrix>(T, k), Y = std::make_shared<Matrix>(T, 1);
+        for (long t = 0; t < T; ++t) {
+            Y->set(t, 0, y[t] * fy);
+            for (long j = 0; j < k; ++j) X->set(t, j, design[t][j] * fx[j]);
+        }
+        auto b = std::make_shared<Matrix>(k, 1), vcv = std::make_shared<Matrix>(k, k), u = std::make_shared<Matrix>(T, 1);
+        Matrix s;
+        Fit f;
+        f.code = s.matrix_ols(Y, X, b, vcv, u, &f.s2);
+        f.b = solutionValues(b);
+        f.vcv = solutionValues(vcv);
+        f.uhat = solutionValues(u);
+        return f;
+    };
+    const std::vector<std::vector<double>> factors = {{1, 1e-14, 1, 1}, {1, 1, 1e14, 1e-14}, {1e-150, 1e100, 1e-6, 1e8},
+                                                      {1, 1e-200, 1e200, 1}};
+    for (const bool deficient : {false, true}) {
+        const auto& design = deficient ? xd : x;
+        const Fit base = fit(design, 1.0, {1, 1, 1, 1});
+        ASSERT_EQ(base.code, 0);
+        for (const double fy : {1e-100, 1e-10, 1.0, 1e10, 1e100})
+            for (const auto& fx : factors) {
+                const Fit f = fit(design, fy, fx);
+                const std::string what = fmt::format("{} y x {:g}, X x {:g} {:g} {:g} {:g}", deficient ? "rank 3" : "rank 4",
+                                                     fy, fx[0], fx[1], fx[2], fx[3]);
+                // A variance beyond the range of doubles is refused, the coefficients written all the same.
+                bool representable = true;
+                for (long j = 0; j < k; ++j) {
+                    const double v = base.vcv[j * k + j] * fy * fy / (fx[j] * fx[j]);
+                    representable = representable && std::isfinite(v) && v >= std::numeric_limits<double>::min();
+                }
+                if (!deficient) EXPECT_EQ(f.code, representable ? 0 : 2) << what;
+                // s2 and the residuals are written either way (the minimum-norm covariance of a design
+                // that lacks full rank is no rescaled one, so may or may not be held).
+                if (!deficient && !representable) continue;
+                EXPECT_NEAR(f.s2, base.s2 * fy * fy, 1e-9 * base.s2 * fy * fy) << what;
+                for (long t = 0; t < T; ++t)
+                    EXPECT_NEAR(f.uhat[t], base.uhat[t] * fy, 1e-9 * std::sqrt(base.s2) * fy) << what << " uhat " << t;
+                if (deficient) continue;  // the minimum-norm coefficients depend on the units
+                for (long j = 0; j < k; ++j) {
+                    const double want = base.b[j] * fy / fx[j];
+                    EXPECT_NEAR(f.b[j], want, 1e-9 * std::abs(want)) << what << " b " << j;
+                    const double v = base.vcv[j * k + j] * fy * fy / (fx[j] * fx[j]);
+                    EXPECT_NEAR(f.vcv[j * k + j], v, 1e-8 * v) << what << " vcv " << j;
+                }
+            }
+    }
 }
 
 TEST(FamilyEigen, SymmetricGeneralisedAndSingularValues) {

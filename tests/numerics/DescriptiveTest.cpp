@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NumericsTestSupport.h"
+#include "numerics/ClassicalTests.h"
 #include "numerics/Descriptive.h"
 #include "platform/Random.h"
 
@@ -196,6 +197,50 @@ TEST(MatrixStatisticsTest, SpearmanMatrixOfManyRowsMatchesPairwiseRankCorrelatio
     spearman_matrix(X, out);
     EXPECT_NEAR(out[0][1], rho01, 1e-13);
     EXPECT_NEAR(out[1][0], rho01, 1e-13);
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+TEST(Correlations, EveryScaleOfEitherSeries) {
+    // Correlations do not depend on the units of either series: x times fx and y times fy give the unscaled
+    // coefficient through pearsn, pearson2 and the correlation matrices. Before, series near 1e-25 had a
+    // correlation of 0 from pearsn (its guard 1e-20 beside sqrt(sxx syy) near 1e-50), and series near
+    // 1e160 had NaN (their sums of squares beyond the range of doubles) or 0 near 1e-160.
+    const std::vector<double> x = {1.2, 2.9, 3.1, 4.8, 5.5, 7.1, 6.8, 8.9}, y = {2.0, 1.7, 3.9, 3.5, 6.1, 5.2, 8.4, 7.7};
+    const auto times = [](const std::vector<double>& v, double c) {
+        NumVector<double> out(static_cast<long>(v.size()));
+        for (std::size_t i = 0; i < v.size(); ++i) out[static_cast<long>(i)] = v[i] * c;
+        return out;
+    };
+    double base = 0.0, prob = 0.0, z = 0.0;
+    pearsn(times(x, 1.0), times(y, 1.0), base, prob, z);
+    const double baseProb = prob;
+    for (const double fx : {1e-300, 1e-160, 1e-25, 1.0, 1e25, 1e160, 1e300})
+        for (const double fy : {1e-300, 1e-160, 1e-25, 1.0, 1e25, 1e160, 1e300}) {
+            const std::string what = std::to_string(fx) + " " + std::to_string(fy);
+            double r = 0.0;
+            pearsn(times(x, fx), times(y, fy), r, prob, z);
+            EXPECT_NEAR(r, base, 1e-14) << what;
+            EXPECT_NEAR(prob, baseProb, 1e-12) << what;
+            EXPECT_NEAR(pearson2(times(x, fx), times(y, fy)), base, 1e-14) << what;
+            zoridMatrix<double> X(8, 2), Y(8, 1), corr, cross;
+            for (long i = 0; i < 8; ++i) {
+                X[i][0] = x[static_cast<std::size_t>(i)] * fx;
+                X[i][1] = y[static_cast<std::size_t>(i)] * fy;
+                Y[i][0] = y[static_cast<std::size_t>(i)] * fy;
+            }
+            pearson_matrix(X, corr);
+            EXPECT_NEAR(corr[0][1], base, 1e-14) << what;
+            EXPECT_NEAR(corr[1][1], 1.0, 1e-14) << what;
+            zoridMatrix<double> X1(8, 1);
+            for (long i = 0; i < 8; ++i) X1[i][0] = x[static_cast<std::size_t>(i)] * fx;
+            pearson_cross_matrix(X1, Y, cross);
+            EXPECT_NEAR(cross[0][0], base, 1e-14) << what;
+        }
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ inline constexpr const char* kConstantDependent =
 inline constexpr const char* kSquaresBeyondRange =
     "\n The largest value of %s is %g: its square %s the range of double precision, so no sum of squares can "
     "be formed; rescale the variable\n";
+// printf format: a series whose variance (the %g) a double does not hold, so that no distance from the
+// centroid can be formed.
+inline constexpr const char* kVarianceBeyondRange =
+    "\n The variance of %s is %g: it lies beyond the range of double precision, so no distance can be formed; "
+    "rescale the series\n";
 inline constexpr const char* kEstimateBeyondRange =
     "\n The estimate of %s or its variance lies beyond the range of double precision; rescale the "
     "variables\n";

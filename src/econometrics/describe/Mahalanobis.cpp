@@ -2,10 +2,12 @@
 // per line and optionally saved as a new series.
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/printf.h>
 
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/Messages.h"
 #include "econometrics/core/PrnSink.h"
 #include "econometrics/core/SampleMasks.h"
 #include "econometrics/core/VariableLists.h"
@@ -117,19 +119,40 @@ EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList
     if (!S) return EngineError::fromStored(err);
     PrnSink sink(nullptr, *outputResults);
     if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Covariance matrix", &sink);
+    // The distance does not depend on the units of the series: it is computed from the correlation matrix
+    // R = D^-1 S D^-1 (D the standard deviations) and the standardised deviations D^-1 (x - mean), which
+    // are of the size of 1 whatever the units, so that the quadratic form's negligible entries (below 1e-20)
+    // are negligible indeed. Before, series in units near 1e-25 gave every distance 0. A variance that no
+    // double holds (its series near 1e-160 or 1e160) is refused with the series named.
+    const auto k = static_cast<long>(list.size());
+    std::vector<double> sd(at(k));
+    for (long i = 0; i < k; ++i) {
+        const double v = S->get(i, i);
+        if (v != 0.0 && !(v >= std::numeric_limits<double>::min() && std::isfinite(v))) {
+            *outputResults += fmt::sprintf(econmsg::kVarianceBeyondRange, dset.name(list[at(i)]), v);
+            return E_DATA;
+        }
+        sd[at(i)] = v > 0.0 ? std::sqrt(v) : 1.0;
+    }
+    auto R = std::make_shared<Matrix>(k, k);
+    for (long i = 0; i < k; ++i)
+        for (long j = 0; j < k; ++j) R->set(i, j, S->get(i, j) / sd[at(i)] / sd[at(j)]);
     Matrix ops;
-    const long inv = positive_definite(*S) ? ops.invert_symmetric_matrix(S) : static_cast<long>(matrixerr::kNotPositiveDefinite);
+    const long inv = positive_definite(*R) ? ops.invert_symmetric_matrix(R) : static_cast<long>(matrixerr::kNotPositiveDefinite);
     if (inv) {
         *outputResults += "error inverting covariance matrix\n";
         return EngineError::fromStored(inv);
     }
-    if (opt & 0x200000) Matrix::matrix_print_to_prn(S, "Inverse Covariance matrix", &sink);
+    if (opt & 0x200000) {
+        for (long i = 0; i < k; ++i)
+            for (long j = 0; j < k; ++j) S->set(i, j, R->get(i, j) / sd[at(i)] / sd[at(j)]);
+        Matrix::matrix_print_to_prn(S, "Inverse Covariance matrix", &sink);
+    }
     const std::int64_t saved = (opt & 0x40000) ? mdist_saver(dset) : 0;
     *outputResults += fmt::sprintf("%s\n", "Mahalanobis distances from the centroid");
     *outputResults += fmt::sprintf("%s\n", "using the variables:");
     for (auto v : list) *outputResults += " " + dset.name(v) + "\n";
     *outputResults += "\n";
-    const auto k = static_cast<long>(list.size());
     auto dev = std::make_shared<Matrix>(k, 1);
     long qerr = 0;
     for (std::int64_t t = dset.t1; t <= dset.t2; ++t) {
@@ -137,14 +160,14 @@ EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList
         for (long i = 0; i < k && complete; ++i) {
             const double x = dset.value(list[at(i)], t);
             complete = !na(x);
-            if (complete) dev->set(i, 0, x - means[at(i)]);
+            if (complete) dev->set(i, 0, (x - means[at(i)]) / sd[at(i)]);
         }
         if (!complete) {
             *outputResults += "NA\n";
             continue;
         }
         qerr = 0;
-        const double d2 = ops.scalar_qform(dev, S, &qerr);
+        const double d2 = ops.scalar_qform(dev, R, &qerr);
         if (qerr) {
             *outputResults += "NA\n";
             continue;
