@@ -516,7 +516,9 @@ TEST_F(EditableNetwork, EveryEditedNetworkComesBackFromItsArchive) {
             const auto expected = net->distributionForInstance(*row);
             const auto got = copy->distributionForInstance(*row);
             ASSERT_EQ(got.has_value(), expected.has_value());
-            if (expected) EXPECT_EQ(*got, *expected);
+            if (expected) {
+                EXPECT_EQ(*got, *expected);
+            }
         }
     }
     alerts.clear();
