@@ -138,11 +138,20 @@ void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
     // once with 1.0 before its values (rather than every row copied and then widened).
     auto copy = InstancesDataset::createFrom(*source, source->numInstances());
     copy->insertAttributeAt(*AttributeProperties::numeric(interceptName(*source)), 0);
+    // A string or relational attribute (its values are positions in a list) is 0 in every row: its
+    // coefficient stays 0 and it plays no part, the norms of the rows included.
+    std::vector<long> leftOut;
+    for (long a = 0; a < source->numAttributes(); ++a) {
+        const auto& attribute = *source->attributeIndex(a);
+        if (a != source->classIndex() && !attribute.isNumeric() && !attribute.isNominal()) leftOut.push_back(a + 1);
+    }
+    m_LeftOutAttributes = static_cast<long>(leftOut.size());
     for (const auto& row : source->enumerateInstances()) {
         std::vector<double> values;
         values.reserve(row->toDoubleArray().size() + 1);
         values.push_back(1.0);
         values.insert(values.end(), row->toDoubleArray().begin(), row->toDoubleArray().end());
+        for (const long k : leftOut) values[static_cast<std::size_t>(k)] = 0.0;
         copy->addOwned(Instance::make(row->weight(), std::move(values)));
     }
     m_Instances = std::move(copy);
@@ -203,6 +212,7 @@ void BayesianLogisticRegression::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classIsBinary(data));
     if (trainingFailed() || !takesClassOf(data, kNominalClass, blrmsg::kErrorTitle)) return;
+    usableAttributes(data, blrmsg::kErrorTitle);
     initialize(data);
     do {
         if (platform::pollStopRequest()) {
@@ -254,7 +264,8 @@ bool BayesianLogisticRegression::stoppingCriterion() {
 }
 
 double BayesianLogisticRegression::normBasedHyperParameter() const {
-    const double d = static_cast<double>(m_Instances->numAttributes());
+    // The attributes left out (all 0) are not counted.
+    const double d = static_cast<double>(m_Instances->numAttributes() - m_LeftOutAttributes);
     const double n = static_cast<double>(m_Instances->numInstances());
     double S = 0.0;
     for (const auto& column : m_Columns)

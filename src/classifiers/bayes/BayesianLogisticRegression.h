@@ -160,6 +160,8 @@ private:
     // The training copy as columns (missing values 0; the class column empty) and the class signs.
     std::vector<std::vector<double>> m_Columns;
     std::vector<double> m_Y;
+    // The string and relational attributes of the training data, left out (0 in every row).
+    long m_LeftOutAttributes = 0;
 };
 
 }  // namespace norvatek

@@ -260,7 +260,10 @@ void NaiveBayesMultinomial::dropModel() {
 
 void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
     dropModel();
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kEstimatorError)) return;
+    // Every attribute but the class is a word's count: a string or relational attribute is none.
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kEstimatorError) ||
+        !takesAttributeKindsOf(data, bayesmsg::kEstimatorError))
+        return;
     // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
     // length (which a copy of the rows refuses with an alert), keeps a copy of its rows as a dataset makes it.
     const long dataClass = data.classIndex();
@@ -478,7 +481,10 @@ std::string ComplementNaiveBayes::globalInfo() {
 
 void ComplementNaiveBayes::buildClassifier(const InstancesDataset& data) {
     wordWeights.reset();
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kComplementError)) return;
+    // Every attribute but the class is a word's count: a string or relational attribute is none.
+    if (!takesClassOf(data, kNominalClass, bayesmsg::kComplementError) ||
+        !takesAttributeKindsOf(data, bayesmsg::kComplementError))
+        return;
     m_Instances = rowsWithClass(data);
     numClasses = m_Instances->numClasses();
     const long A = m_Instances->numAttributes();

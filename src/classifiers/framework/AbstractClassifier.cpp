@@ -135,6 +135,36 @@ bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds k
     return false;
 }
 
+std::vector<bool> AbstractClassifier::usableAttributes(const InstancesDataset& data, const std::string& title) const {
+    std::vector<bool> usable(static_cast<std::size_t>(data.numAttributes()), true);
+    std::vector<std::string> leftOut;
+    for (long a = 0; a < data.numAttributes(); ++a) {
+        const auto& attribute = *data.attributeIndex(a);
+        if (a == data.classIndex() || attribute.isNumeric() || attribute.isNominal()) continue;
+        usable[static_cast<std::size_t>(a)] = false;
+        leftOut.push_back("\"" + attribute.name() + "\"");
+    }
+    if (!leftOut.empty()) {
+        std::string names;
+        for (std::size_t k = 0; k < leftOut.size(); ++k) names += (k ? ", " : "") + leftOut[k];
+        platform::alert(title, platform::stringWithFormat(leftOut.size() == 1 ? classifiermsg::kLeavesOutAttribute
+                                                                              : classifiermsg::kLeavesOutAttributes,
+                                                          className(), names));
+    }
+    return usable;
+}
+
+bool AbstractClassifier::takesAttributeKindsOf(const InstancesDataset& data, const std::string& title) {
+    for (long a = 0; a < data.numAttributes(); ++a) {
+        const auto& attribute = *data.attributeIndex(a);
+        if (a == data.classIndex() || attribute.isNumeric() || attribute.isNominal()) continue;
+        failTraining(title, platform::stringWithFormat(classifiermsg::kRefusesAttribute, className(), attribute.name(),
+                                                       attribute.isString() ? "string" : "relational"));
+        return false;
+    }
+    return true;
+}
+
 bool AbstractClassifier::trainForReport(AbstractClassifier& learner, const InstancesDataset& data) {
     try {
         learner.buildClassifier(data);

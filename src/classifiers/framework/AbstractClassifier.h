@@ -115,6 +115,13 @@ protected:
     // start of a stream (an updateable learner then learns row by row) and are taken; data without a class
     // attribute are left to the learner, whose dataset says so.
     bool takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title);
+    // The attributes besides the class that the learner can use: true at numeric (and date) and nominal
+    // ones. The others (string and relational, whose values are positions in a list) are left out of the
+    // model, never read as numbers: they are named in one alert under `title`.
+    std::vector<bool> usableAttributes(const InstancesDataset& data, const std::string& title) const;
+    // For a learner that takes no string or relational attribute at all: false, after an alert under
+    // `title` naming the first such attribute, and the training failed; true otherwise.
+    bool takesAttributeKindsOf(const InstancesDataset& data, const std::string& title);
     void setTrainingFailed(bool failed) { m_TrainingFailed = failed; }
     // Shows why the training failed and marks it failed: the learner has no model.
     void failTraining(const std::string& title, const std::string& text, std::vector<std::string> buttons = {"Ok"});

@@ -18,4 +18,16 @@ inline constexpr const char* kLearnsNominalOrNumericClass =
 inline constexpr const char* kNoClassValues =
     "%@ learns from rows with a class value; the class \"%@\" is missing in every row.";
 
+// Attributes of kinds a learner does not use, left out of its model (the learner's name, then the names).
+inline constexpr const char* kLeavesOutAttribute =
+    "%@ leaves out the attribute %@: it learns from numeric and nominal attributes only.";
+inline constexpr const char* kLeavesOutAttributes =
+    "%@ leaves out the attributes %@: it learns from numeric and nominal attributes only.";
+// An attribute of a kind a learner does not take at all (the learner's name, the attribute's, its kind).
+inline constexpr const char* kRefusesAttribute =
+    "%@ learns from numeric and nominal attributes only; the attribute \"%@\" is a %@ attribute.";
+// A row weight that no sum can take.
+inline constexpr const char* kRowWeightRefused =
+    "%@ learns from rows of a weight of at least 0; the row %ld has the weight %@.";
+
 }  // namespace norvatek::classifiermsg

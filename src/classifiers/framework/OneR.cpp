@@ -157,9 +157,11 @@ void OneR::buildClassifier(const InstancesDataset& data) {
         platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneROnlyClass);
         return useZeroR();
     }
+    // A string or relational attribute makes no rule (its values are positions in a list): left out, with a word.
+    const auto usable = usableAttributes(data, classifiermsg::kOneRTitle);
     bool tried = false;
     for (long a = 0; a < data.numAttributes(); ++a) {
-        if (a == data.classIndex()) continue;
+        if (a == data.classIndex() || !usable[static_cast<std::size_t>(a)]) continue;
         tried = true;
         const auto rule = newRule(rows->attributeIndex(a), *rows);
         if (rule && (!m_rule || rule->m_correct > m_rule->m_correct)) m_rule = rule;

@@ -119,7 +119,11 @@ bool SGD::classFitsLoss(const InstancesDataset& data) const {
 void SGD::buildClassifier(const InstancesDataset& data) {
     reset();
     setTrainingFailed(!classFitsLoss(data));
-    if (trainingFailed() || !takesClassOf(data, kNominalOrNumericClass, functionsmsg::kSGDError)) return;
+    // Every attribute is a weight's factor: a string or relational attribute, whose values are positions in a
+    // list, is refused.
+    if (trainingFailed() || !takesClassOf(data, kNominalOrNumericClass, functionsmsg::kSGDError) ||
+        !takesAttributeKindsOf(data, functionsmsg::kSGDError))
+        return;
     if (buildFromValues(data)) return;
     // The rows are copied once, by the first step that changes them: each filter makes its own rows, and
     // the data itself is copied only to drop rows without a class or when no filter runs.

@@ -39,12 +39,15 @@ std::shared_ptr<LinearRegression> LeastMedianLinearRegression::newRegression() {
     std::vector<std::string> options{"-S 1"};
     regression->setOptions(options);
     regression->setM_Intercept(true);
+    regression->setNamesLeftOutAttributes(false);  // this learner names them once
     return regression;
 }
 
 void LeastMedianLinearRegression::buildClassifier(const InstancesDataset& data) {
     m_ls.reset();
     if (!takesClassOf(data, kNumericClass, regressionmsg::kLeastMedianError)) return;
+    // The regressions leave out a string or relational attribute: said once here.
+    usableAttributes(data, regressionmsg::kLeastMedianError);
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     cleanUpData(*copy);

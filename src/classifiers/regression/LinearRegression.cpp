@@ -140,6 +140,8 @@ void LinearRegression::buildClassifier(const InstancesDataset& data) {
     m_ModelBuilt = false;
     m_Coefficients.clear();
     if (!takesClassOf(data, kNumericClass, regressionmsg::kLinearRegressionError)) return;
+    // A string or relational attribute has no spread below and gets no coefficient: left out, with a word.
+    if (m_NamesLeftOutAttributes) usableAttributes(data, regressionmsg::kLinearRegressionError);
     std::shared_ptr<InstancesDataset> train;
     if (m_checksTurnedOff) {
         m_TransformFilter.reset();

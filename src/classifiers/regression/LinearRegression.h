@@ -94,6 +94,7 @@ public:
     bool m_InterceptField() const { return m_Intercept; }
     void setM_Intercept(bool intercept) { m_Intercept = intercept; }
     // A configured binary-coding filter to train with (a copy is kept); nothing resets it to a new one.
+    void setNamesLeftOutAttributes(bool names) { m_NamesLeftOutAttributes = names; }
     void setM_TransformFilter(const NominalToBinary& filter);
     const std::shared_ptr<NominalToBinary>& m_TransformFilterField() const { return m_TransformFilter; }
     const std::shared_ptr<ReplaceMissingValues>& m_MissingFilterField() const { return m_MissingFilter; }
@@ -153,6 +154,9 @@ private:
     std::shared_ptr<ReplaceMissingValues> m_MissingFilter;
     std::shared_ptr<NominalToBinary> m_TransformFilter;
     double m_ClassStdDev = 0.0;
+    // Whether a training names the attributes of kinds it leaves out in an alert (a learner that trains many
+    // linear regressions on its data names them once itself).
+    bool m_NamesLeftOutAttributes = true;
     // A power of two near the class's spread: the class is fitted and its errors are summed in this unit.
     double m_ClassUnit = 1.0;
     double m_ClassMean = 0.0;

@@ -32,6 +32,8 @@ LogisticRegression::~LogisticRegression() = default;
 void LogisticRegression::buildClassifier(const InstancesDataset& data) {
     m_boostedModel.reset();
     if (!takesClassOf(data, kNominalClass, regressionmsg::kLogisticRegressionError)) return;
+    // The simple regressions take no string or relational attribute: left out, with a word.
+    usableAttributes(data, regressionmsg::kLogisticRegressionError);
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();

@@ -144,6 +144,7 @@ void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data
         m_Data.reset();
         return;
     }
+    usableAttributes(data, kTitle);
     try {
         train(data);
     } catch (const OptimizationError& error) {
@@ -154,6 +155,14 @@ void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data
         setTrainingFailed(true);
     }
 }
+
+namespace {
+
+bool usableKind(const AttributeProperties& attribute) {
+    return attribute.isNumeric() || attribute.isNominal();
+}
+
+}  // namespace
 
 void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     // The filters make their own rows; the data are copied only to drop rows without a class.
@@ -241,6 +250,10 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     std::vector<long> columnOf(at(A), -1);
     for (long a = 0, c = m_Intercept ? 1 : 0; a < A; ++a)
         if (a != m_ClassIndex) columnOf[at(a)] = c++;
+    // A string or relational attribute (its values are positions in a list) keeps its column, as 0 in every
+    // row: its coefficient stays 0 and it plays no part.
+    std::vector<bool> usable(at(A), true);
+    for (long a = 0; a < A; ++a) usable[at(a)] = usableKind(*prepared->attributeIndex(a));
     // The sums of each predictor in units of a power of two near its largest magnitude: the mean and spread
     // come out the same, and the squares of values near 1e300 or 1e-300 stay numbers.
     std::vector<double> unit(at(C), 1.0);
@@ -248,6 +261,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
         const long c = columnOf[at(a)];
         if (c < 0) continue;
         double largest = 0.0;
+        if (!usable[at(a)]) continue;
         for (const auto& row : rows)
             if (const double x = std::fabs(row->valueIndex(a)); std::isfinite(x)) largest = std::max(largest, x);
         if (largest > 0.0) unit[at(c)] = std::ldexp(1.0, std::ilogb(largest));
@@ -259,7 +273,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
         for (long a = 0; a < A; ++a) {
             const long c = columnOf[at(a)];
             if (c < 0) continue;
-            const double x = row.valueIndex(a) / unit[at(c)];
+            const double x = usable[at(a)] ? row.valueIndex(a) / unit[at(c)] : 0.0;
             S1[at(c)] += weights[at(i)] * x;
             S2[at(c)] += weights[at(i)] * x * x;
         }
@@ -278,7 +292,7 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
             for (long a = 0; a < A; ++a) {
                 const long c = columnOf[at(a)];
                 if (c < 0) continue;
-                const double x = row.valueIndex(a);
+                const double x = usable[at(a)] ? row.valueIndex(a) : 0.0;
                 out[c] = sd && (*sd)[at(c)] != 0.0 ? (x - (*mean)[at(c)]) / (*sd)[at(c)] : x;
             }
         }
@@ -428,7 +442,10 @@ std::optional<std::vector<double>> MultinomialLogisticRegression::distributionFo
     std::vector<double> design;
     if (m_Intercept) design.push_back(1.0);
     for (long a = 0; a < row->numAttributes(); ++a)
-        if (a != m_ClassIndex) design.push_back(row->valueIndex(a));
+        if (a != m_ClassIndex) {
+            const auto attribute = row->attribute(a);
+            design.push_back(!attribute || usableKind(*attribute) ? row->valueIndex(a) : 0.0);
+        }
     return evaluateProbability(design);
 }
 

@@ -85,7 +85,11 @@ void PaceRegression::buildClassifier(const InstancesDataset& data) {
     m_Model.reset();
     m_Coefficients.reset();
     m_Aliased.clear();
-    if (!takesClassOf(data, kNumericClass, regressionmsg::kPaceError)) return;
+    // The design takes every attribute's values as numbers (the learner applies no filter): a string or
+    // relational attribute, whose values are positions in a list, is refused.
+    if (!takesClassOf(data, kNumericClass, regressionmsg::kPaceError) ||
+        !takesAttributeKindsOf(data, regressionmsg::kPaceError))
+        return;
     // The learner keeps its own training data: the rows with a class value.
     auto model = data.copy();
     model->deleteWithMissingClass();

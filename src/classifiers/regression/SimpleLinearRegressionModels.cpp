@@ -17,6 +17,11 @@ namespace norvatek {
 namespace {
 
 constexpr const char* kModelTitle = "Linear Regression";
+bool usableKind(const InstancesDataset& header, long k) {
+    const auto& attribute = *header.attributeIndex(k);
+    return attribute.isNumeric() || attribute.isNominal();
+}
+
 // A power of two near the largest finite magnitude among the listed values (1 when there is none).
 double powerOfTwoUnit(const std::vector<double>& values, const std::vector<long>& rows) {
     double largest = 0.0;
@@ -36,6 +41,7 @@ void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& data)
     m_attribute.reset();
     m_slope = m_intercept = 0.0;
     if (!takesClassOf(data, kNumericClass, kModelTitle)) return;
+    usableAttributes(data, kModelTitle);
     if (m_outputAdditionalStats) {
         for (long i = 0; i < data.numInstances(); ++i)
             if (data.instance(i)->weight() != 1.0) {
@@ -87,7 +93,8 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
     std::vector<double> SXY(at(A), 0.0), SXX(at(A), 0.0), SYY(at(A), 0.0), SYM(at(A), 0.0), SYYM(at(A), 0.0),
         XM(at(A), 0.0), YM(at(A), 0.0), YMM(at(A), 0.0), XUnit(at(A), 1.0);
     for (long k = 0; k < A; ++k) {
-        if (k == classIndex) continue;
+        // A string or relational attribute is no line's variable (its values are positions in a list).
+        if (k == classIndex || !usableKind(header, k)) continue;
         const std::vector<double>& x = columns[at(k)];
         const double xUnit = powerOfTwoUnit(x, used);
         double sx = 0.0, sw = 0.0, sym = 0.0, syym = 0.0;
@@ -135,7 +142,7 @@ void SimpleLinearRegressionModels::fit(const InstancesDataset& header, const std
     double intercept = slope;
     double missingMean = slope;
     for (long k = 0; k < A; ++k) {
-        if (k == classIndex || SXX[at(k)] == 0.0) continue;
+        if (k == classIndex || SXX[at(k)] == 0.0 || !usableKind(header, k)) continue;
         const double b = SXY[at(k)] / SXX[at(k)];
         const double a = YM[at(k)] - b * XM[at(k)];
         const double e = (SYY[at(k)] - SXY[at(k)] * b) + (SYYM[at(k)] - SYM[at(k)] * YMM[at(k)]);

@@ -52,6 +52,7 @@ TreeGrowData growData(const InstancesDataset& source, const std::vector<long>& g
     data.nominalClass = source.classAttribute()->isNominal();
     data.numClasses = source.numClasses();
     data.nominal.resize(static_cast<std::size_t>(attributes));
+    data.usable.resize(static_cast<std::size_t>(attributes));
     data.numValues.resize(static_cast<std::size_t>(attributes));
     data.values.assign(static_cast<std::size_t>(attributes), {});
     rows.indices.assign(static_cast<std::size_t>(attributes), {});
@@ -61,6 +62,7 @@ TreeGrowData growData(const InstancesDataset& source, const std::vector<long>& g
     for (long j = 0; j < attributes; ++j) {
         const auto& attribute = *source.attributeIndex(j);
         data.nominal[j] = attribute.isNominal();
+        data.usable[j] = attribute.isNominal() || attribute.isNumeric();
         data.numValues[j] = attribute.isNominal() ? attribute.numValues() : 0;
         if (j != data.classIndex) data.values[j].resize(static_cast<std::size_t>(n));
     }
@@ -164,6 +166,8 @@ void REPTree::buildClassifier(const InstancesDataset& data) {
         failTraining(treemsg::kTreeErrorTitle, stringWithFormat(refusal, data.classAttribute()->name()));
         return;
     }
+    // A string or relational attribute is no split (its values are positions in a list): left out, with a word.
+    usableAttributes(data, treemsg::kTreeErrorTitle);
     if (data.numAttributes() == 1) {
         m_zeroR = std::make_shared<ZeroR>();
         m_zeroR->buildClassifier(data);

@@ -312,7 +312,7 @@ void Tree::buildTree(TreeRows rows, const TreeGrowData& data, double totalWeight
         std::vector<Candidate> candidates(static_cast<std::size_t>(attributes));
         std::vector<double> merits(static_cast<std::size_t>(attributes), 0.0);
         for (long i = 0; i < attributes; ++i) {
-            if (i == data.classIndex) continue;
+            if (i == data.classIndex || !data.usable[static_cast<std::size_t>(i)]) continue;
             candidates[i] = data.nominalClass ? nominalClassSplit(data, i, rows.indices[i], rows.weights[i])
                                               : numericClassSplit(data, i, rows.indices[i], rows.weights[i]);
             merits[i] = candidates[i].merit;

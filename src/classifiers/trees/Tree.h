@@ -37,6 +37,7 @@ struct TreeGrowData {
     bool nominalClass = true;
     long numClasses = 1;
     std::vector<bool> nominal;               // per attribute
+    std::vector<bool> usable;                // per attribute: numeric or nominal, a split may use it
     std::vector<long> numValues;             // labels of a nominal attribute
     std::vector<std::vector<double>> values;  // values[attribute][row]
     std::vector<double> classValues;         // per row

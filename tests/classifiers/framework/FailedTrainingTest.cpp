@@ -3,6 +3,7 @@
 
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/AbstractClassifier.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "classifiers/functions/FunctionsClasses.h"
 #include "classifiers/regression/RegressionClasses.h"
@@ -208,4 +209,48 @@ TEST(FailedTraining, EveryLearnerTakesTheClassItLearnsAndRefusesOneWithoutValues
             EXPECT_EQ(alert.informativeText, std::string(c.learner) + " learns from rows with a class value; the class \"" +
                                                  className + "\" is missing in every row.");
     }
+}
+
+// A string attribute (row labels whose positions follow the class) is left out of the model with a word, or
+// refused with one; the tree split on it ("note < 99.5" on iris), and the simple, boosted, multinomial and
+// Bayesian logistic regressions, pace regression and gradient descent weighed its positions as numbers.
+TEST(AttributeKinds, AStringAttributeIsLeftOutWithAWordOrRefused) {
+    registerLearners();
+    const struct {
+        const char* learner;
+        std::vector<std::string> options;
+        std::shared_ptr<InstancesDataset> data;
+    } cases[] = {
+        {"REPTree", {}, iris()},
+        {"REPTree", {}, mtcars()},
+        {"SimpleLinearRegressionModels", {}, mtcars()},
+        {"LogisticRegression", {}, iris()},
+        {"MultinomialLogisticRegression", {}, iris()},
+        {"LinearRegression", {}, mtcars()},
+        {"LeastMedianLinearRegression", {}, mtcars()},
+        {"PaceRegression", {}, mtcars()},
+        {"SGD", {"-F 2"}, mtcars()},
+        {"OneR", {}, iris()},
+        {"NaiveBayesMultinomial", {}, iris()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.learner);
+        norvatek::testing::expectLabelsLeftOutOrRefused(
+            c.learner, [&c] { return AbstractClassifier::forName(c.learner, c.options); }, *c.data);
+    }
+    // Refused by name and kind, where the learner takes no such attribute at all.
+    platform::RecordingAlerts alerts;
+    auto pace = AbstractClassifier::forName("PaceRegression", {});
+    pace->buildClassifier(*norvatek::testing::withRowLabels(*mtcars()));
+    EXPECT_TRUE(pace->trainingFailed());
+    EXPECT_TRUE(alerts.contains("Pace Regression Error",
+                                "PaceRegression learns from numeric and nominal attributes only; the attribute "
+                                "\"note\" is a string attribute."));
+    alerts.clear();
+    auto tree = AbstractClassifier::forName("REPTree", {});
+    tree->buildClassifier(*norvatek::testing::withRowLabels(*iris()));
+    EXPECT_FALSE(tree->trainingFailed());
+    EXPECT_TRUE(alerts.contains("Regression Tree Error",
+                                "REPTree leaves out the attribute \"note\": it learns from numeric and nominal "
+                                "attributes only."));
 }
