@@ -34,15 +34,17 @@ void pollStopWhileCounting(long rowsCounted) {
 
 // ---- Shared by AODE and AODEsr ---------------------------------------------------------------------------
 
-void OneDependenceBase::buildClassifier(const InstancesDataset& data) {
+void OneDependenceBase::buildClassifier(const InstancesDataset& given) {
     m_Instances.reset();
     m_NumInstances = 0;
     setTrainingFailed(false);
-    if (const auto refusal = m_Counts.layout(data, true, keepsCountsWithoutClass())) {
+    if (const auto refusal = m_Counts.layout(given, true, keepsCountsWithoutClass())) {
         failTraining(errorTitle(), *refusal, {"OK"});
         return;
     }
-    if (!takesClassOf(data, kNominalClass, errorTitle())) return;
+    if (!takesClassOf(given, kNominalClass, errorTitle())) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     m_NumInstances = rows->numInstances();
@@ -379,7 +381,7 @@ double WAODE::log2(double x, double y) {
     return std::log(x / y) / 0.6931471805599453;
 }
 
-void WAODE::buildClassifier(const InstancesDataset& data) {
+void WAODE::buildClassifier(const InstancesDataset& given) {
     // Each training starts afresh: a refused or stopped one leaves no model, not the previous one.
     m_Counts = SlotCounts();
     m_Header.reset();
@@ -387,16 +389,18 @@ void WAODE::buildClassifier(const InstancesDataset& data) {
     m_mutualInformation.clear();
     m_NumInstances = 0;
     setTrainingFailed(false);
-    if (data.numAttributes() <= 1) {
+    if (given.numAttributes() <= 1) {
         failTraining(bayesmsg::kWAODETitle, bayesmsg::kOnlyClass, {"OK"});
         return;
     }
     SlotCounts counts;
-    if (const auto refusal = counts.layout(data, false, false)) {
+    if (const auto refusal = counts.layout(given, false, false)) {
         failTraining(bayesmsg::kWAODETitle, *refusal, {"OK"});
         return;
     }
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kWAODETitle)) return;
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kWAODETitle)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     m_Counts = std::move(counts);
     m_NumInstances = 0;
     for (const auto& row : data.enumerateInstances()) {
@@ -464,6 +468,12 @@ std::optional<std::vector<double>> WAODE::distributionForInstance(const Instance
             W += weight;
         }
         scores[static_cast<std::size_t>(c)] = W > 0 ? sum / W : 0.0;
+    }
+    // A row with no attribute known is no model's evidence: it gets the class prior (with the Laplace
+    // start), as naive Bayes gives it; normalising the zeros raised "Cannot normalize array.".
+    if (std::none_of(slots.begin(), slots.end(), [](long x) { return x >= 0; })) {
+        for (long c = 0; c < n.numClasses; ++c)
+            scores[static_cast<std::size_t>(c)] = (n.classCounts[static_cast<std::size_t>(c)] + 1.0) / (M + C);
     }
     if (!std::isnan(Utilities::sum(scores))) Utilities::normalize(scores);
     return scores;

@@ -208,10 +208,12 @@ bool BayesianLogisticRegression::classIsBinary(const InstancesDataset& data) {
     return false;
 }
 
-void BayesianLogisticRegression::buildClassifier(const InstancesDataset& data) {
+void BayesianLogisticRegression::buildClassifier(const InstancesDataset& given) {
     reset();
-    setTrainingFailed(!classIsBinary(data));
-    if (trainingFailed() || !takesClassOf(data, kNominalClass, blrmsg::kErrorTitle)) return;
+    setTrainingFailed(!classIsBinary(given));
+    if (trainingFailed() || !takesClassOf(given, kNominalClass, blrmsg::kErrorTitle)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     usableAttributes(data, blrmsg::kErrorTitle);
     initialize(data);
     do {

@@ -34,16 +34,18 @@ void HNB::findStarts() {
     }
 }
 
-void HNB::buildClassifier(const InstancesDataset& data) {
+void HNB::buildClassifier(const InstancesDataset& given) {
     *this = HNB();
-    const auto classAttribute = data.classAttribute();
+    const auto classAttribute = given.classAttribute();
     bool nominal = classAttribute && classAttribute->isNominal();
-    for (long a = 0; a < data.numAttributes() && nominal; ++a) nominal = data.attributeIndex(a)->isNominal();
+    for (long a = 0; a < given.numAttributes() && nominal; ++a) nominal = given.attributeIndex(a)->isNominal();
     if (!nominal) {
         failTraining(bayesmsg::kHNBError, bayesmsg::kHNBNominalOnly, {"OK"});
         return;
     }
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kHNBError)) return;
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kHNBError)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     auto rows = data.copy();
     rows->deleteWithMissingClass();
     ReplaceMissingValues replace;

@@ -690,10 +690,12 @@ void NaiveBayes::beforeFold(const CrossValidationFolds& folds, long fold) {
     m_fold = fold;
 }
 
-void NaiveBayes::buildClassifier(const InstancesDataset& data) {
+void NaiveBayes::buildClassifier(const InstancesDataset& given) {
     const CrossValidationFolds* const folds = std::exchange(m_folds, nullptr);
     dropModel();
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kNaiveBayesError)) return;
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kNaiveBayesError)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // The rows are read where they stand (no copy of the data): only discretization needs rows of its own.
     std::shared_ptr<InstancesDataset> discretized;
     m_Disc.reset();
@@ -951,6 +953,8 @@ void NaiveBayes::updateClassifier(const Instance& instance) {
                         {"OK"});
         return;
     }
+    // A weight that no sum can take would make every later probability no number.
+    if (!takesRowWeight(instance, bayesmsg::kNaiveBayesError)) return;
     addRow(instance);
 }
 

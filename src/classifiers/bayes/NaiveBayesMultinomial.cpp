@@ -258,12 +258,14 @@ void NaiveBayesMultinomial::dropModel() {
     m_trainingRows.reset();
 }
 
-void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& data) {
+void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& given) {
     dropModel();
     // Every attribute but the class is a word's count: a string or relational attribute is none.
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kEstimatorError) ||
-        !takesAttributeKindsOf(data, bayesmsg::kEstimatorError))
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kEstimatorError) ||
+        !takesAttributeKindsOf(given, bayesmsg::kEstimatorError))
         return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
     // length (which a copy of the rows refuses with an alert), keeps a copy of its rows as a dataset makes it.
     const long dataClass = data.classIndex();
@@ -479,12 +481,14 @@ std::string ComplementNaiveBayes::globalInfo() {
     return bayesmsg::kComplementInfo;
 }
 
-void ComplementNaiveBayes::buildClassifier(const InstancesDataset& data) {
+void ComplementNaiveBayes::buildClassifier(const InstancesDataset& given) {
     wordWeights.reset();
     // Every attribute but the class is a word's count: a string or relational attribute is none.
-    if (!takesClassOf(data, kNominalClass, bayesmsg::kComplementError) ||
-        !takesAttributeKindsOf(data, bayesmsg::kComplementError))
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kComplementError) ||
+        !takesAttributeKindsOf(given, bayesmsg::kComplementError))
         return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     m_Instances = rowsWithClass(data);
     numClasses = m_Instances->numClasses();
     const long A = m_Instances->numAttributes();

@@ -1,6 +1,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 
 #include "classifiers/framework/ClassifierMessages.h"
+#include "classifiers/framework/PlainNumber.h"
 #include "data/DataErrors.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
@@ -112,6 +113,17 @@ void AbstractClassifier::failTraining(const std::string& title, const std::strin
     m_TrainingFailed = true;
 }
 
+namespace {
+
+// A weight as the alerts show it.
+std::string weightText(double w) {
+    if (std::isnan(w)) return "NaN";
+    if (std::isinf(w)) return w > 0 ? "infinity" : "-infinity";
+    return plainNumber(w);
+}
+
+}  // namespace
+
 bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title) {
     m_TrainingFailed = false;
     const long classIndex = data.classIndex();
@@ -130,10 +142,41 @@ bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds k
                  return row->isMissing(classIndex);
              }))
         refusal = classifiermsg::kNoClassValues;
-    if (!refusal) return true;
+    if (!refusal) return takesRowWeightsOf(data, title);
     failTraining(title, platform::stringWithFormat(refusal, className(), attribute.name()));
     return false;
 }
+
+bool AbstractClassifier::takesRowWeightsOf(const InstancesDataset& data, const std::string& title) {
+    // A weight that no sum can take: not a number, infinite or below 0.
+    const auto& rows = data.enumerateInstances();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const double w = rows[r]->weight();
+        if (std::isfinite(w) && w >= 0.0) continue;
+        failTraining(title, platform::stringWithFormat(classifiermsg::kRowWeightRefused, className(),
+                                                       static_cast<long>(r + 1), weightText(w)));
+        return false;
+    }
+    return true;
+}
+
+bool AbstractClassifier::takesRowWeight(const Instance& row, const std::string& title) const {
+    const double w = row.weight();
+    if (std::isfinite(w) && w >= 0.0) return true;
+    platform::alert(title, platform::stringWithFormat(classifiermsg::kRowWeightRefusedInUpdate, className(), weightText(w)));
+    return false;
+}
+
+const InstancesDataset& AbstractClassifier::rowsToLearn(const InstancesDataset& data) {
+    m_RowsToLearn.reset();
+    const auto& rows = data.enumerateInstances();
+    if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->weight() == 0.0; })) return data;
+    m_RowsToLearn = InstancesDataset::createFrom(data, data.numInstances());
+    for (const auto& row : rows)
+        if (row->weight() != 0.0) m_RowsToLearn->add(*row);
+    return *m_RowsToLearn;
+}
+
 
 std::vector<bool> AbstractClassifier::usableAttributes(const InstancesDataset& data, const std::string& title) const {
     std::vector<bool> usable(static_cast<std::size_t>(data.numAttributes()), true);

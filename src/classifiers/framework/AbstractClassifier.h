@@ -110,11 +110,21 @@ public:
 
 protected:
     // What every learner asks first of its training data: true (the training not failed) when the data's
-    // class is of a kind the learner learns and some row has a class value; otherwise the training fails,
-    // after an alert under `title` naming what the learner cannot handle. Rows without a class at all are the
-    // start of a stream (an updateable learner then learns row by row) and are taken; data without a class
-    // attribute are left to the learner, whose dataset says so.
+    // class is of a kind the learner learns, some row has a class value and every row's weight is a finite
+    // number of at least 0; otherwise the training fails, after an alert under `title` naming what the learner
+    // cannot handle. Rows without a class at all are the start of a stream (an updateable learner then learns
+    // row by row) and are taken; data without a class attribute are left to the learner, whose dataset says so.
     bool takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title);
+    // The weight check of takesClassOf alone, for a learner that hands its data on to others (a filter may
+    // drop the row whose weight is refused before they see it).
+    bool takesRowWeightsOf(const InstancesDataset& data, const std::string& title);
+    // For a row given to an updateable learner: true when its weight is a finite number of at least 0;
+    // otherwise an alert under `title` and the row is not learnt.
+    bool takesRowWeight(const Instance& row, const std::string& title) const;
+    // The rows a training learns from: the data itself, or, when some rows weigh 0, a copy without them. A row
+    // of weight 0 counts as a row removed: its values, however far out, change nothing (they entered the
+    // precisions, folds, samples and unweighted sums of the learners). The copy lives with the learner.
+    const InstancesDataset& rowsToLearn(const InstancesDataset& data);
     // The attributes besides the class that the learner can use: true at numeric (and date) and nominal
     // ones. The others (string and relational, whose values are positions in a list) are left out of the
     // model, never read as numbers: they are named in one alert under `title`.
@@ -133,6 +143,7 @@ protected:
 
 private:
     bool m_TrainingFailed = false;
+    std::shared_ptr<InstancesDataset> m_RowsToLearn;
     // Set while one of the two default predictions asks the other; a second entry means the learner
     // supplies neither, which would otherwise recurse without end.
     bool m_InDefaultPrediction = false;

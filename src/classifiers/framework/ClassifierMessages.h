@@ -28,6 +28,8 @@ inline constexpr const char* kRefusesAttribute =
     "%@ learns from numeric and nominal attributes only; the attribute \"%@\" is a %@ attribute.";
 // A row weight that no sum can take.
 inline constexpr const char* kRowWeightRefused =
-    "%@ learns from rows of a weight of at least 0; the row %ld has the weight %@.";
+    "%@ learns from rows whose weight is a number of at least 0; the row %ld has the weight %@.";
+inline constexpr const char* kRowWeightRefusedInUpdate =
+    "%@ learns from rows whose weight is a number of at least 0; a row of the weight %@ was not learnt.";
 
 }  // namespace norvatek::classifiermsg

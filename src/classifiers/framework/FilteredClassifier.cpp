@@ -74,8 +74,11 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
         failTraining(kFilteredClassifierError, kNoFilterSet);
         return;
     }
-    auto rows = std::make_shared<InstancesDataset>();
-    rows->instances(data);
+    if (!takesRowWeightsOf(data, kFilteredClassifierError)) return;
+    // Rows without a class, and rows of weight 0 (which count as removed, for the filter too), are left out.
+    auto rows = InstancesDataset::createFrom(data, data.numInstances());
+    for (const auto& row : data.enumerateInstances())
+        if (row->weight() != 0.0) rows->add(*row);
     rows->deleteWithMissingClass();
     m_Filter->setInputFormat(*rows);
     const auto filtered = Filter::useFilter(*rows, *m_Filter);
@@ -304,7 +307,12 @@ void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& da
         failTraining(kFilterErrorLower, kNoFilterSet);
         return;
     }
-    const auto filtered = Filter::useFilter(data, *m_preConstructedFilter);
+    if (!takesRowWeightsOf(data, kFilterErrorLower)) return;
+    // Rows of weight 0 count as removed, for the filter too.
+    auto rows = InstancesDataset::createFrom(data, data.numInstances());
+    for (const auto& row : data.enumerateInstances())
+        if (row->weight() != 0.0) rows->add(*row);
+    const auto filtered = Filter::useFilter(*rows, *m_preConstructedFilter);
     if (!filtered) {
         setTrainingFailed(true);
         return;

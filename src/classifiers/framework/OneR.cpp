@@ -135,20 +135,22 @@ std::string OneR::globalInfo() {
            "data, cutting numeric attributes into intervals. For more information, see:\n\n";
 }
 
-void OneR::buildClassifier(const InstancesDataset& data) {
+void OneR::buildClassifier(const InstancesDataset& given) {
     auto rows = std::make_shared<InstancesDataset>();
-    rows->instances(data);
+    rows->instances(given);
     rows->deleteWithMissingClass();
     m_rule.reset();
     m_ZeroR.reset();
     setTrainingFailed(false);
     // The rules count rows per class value: a class of other values has no rule.
-    if (const auto classAttribute = data.classAttribute(); !classAttribute || !classAttribute->isNominal()) {
+    if (const auto classAttribute = given.classAttribute(); !classAttribute || !classAttribute->isNominal()) {
         failTraining(classifiermsg::kOneRTitle,
                      stringWithFormat(classifiermsg::kOneRNominalClassOnly, classAttribute ? classAttribute->name() : ""));
         return;
     }
-    if (!takesClassOf(data, kNominalClass, classifiermsg::kOneRTitle)) return;
+    if (!takesClassOf(given, kNominalClass, classifiermsg::kOneRTitle)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     const auto useZeroR = [&] {
         m_ZeroR = std::make_shared<ZeroR>();
         m_ZeroR->buildClassifier(*rows);

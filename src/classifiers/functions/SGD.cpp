@@ -116,22 +116,24 @@ bool SGD::classFitsLoss(const InstancesDataset& data) const {
     return false;
 }
 
-void SGD::buildClassifier(const InstancesDataset& data) {
+void SGD::buildClassifier(const InstancesDataset& given) {
     reset();
-    setTrainingFailed(!classFitsLoss(data));
+    setTrainingFailed(!classFitsLoss(given));
     // Every attribute is a weight's factor: a string or relational attribute, whose values are positions in a
     // list, is refused.
-    if (trainingFailed() || !takesClassOf(data, kNominalOrNumericClass, functionsmsg::kSGDError) ||
-        !takesAttributeKindsOf(data, functionsmsg::kSGDError))
+    if (trainingFailed() || !takesClassOf(given, kNominalOrNumericClass, functionsmsg::kSGDError) ||
+        !takesAttributeKindsOf(given, functionsmsg::kSGDError))
         return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     if (buildFromValues(data)) return;
     // The rows are copied once, by the first step that changes them: each filter makes its own rows, and
     // the data itself is copied only to drop rows without a class or when no filter runs.
     std::shared_ptr<InstancesDataset> rows;
     const InstancesDataset* source = &data;
-    const auto& given = data.enumerateInstances();
+    const auto& listed = data.enumerateInstances();
     if (data.classIndex() < 0 ||
-        std::any_of(given.begin(), given.end(), [](const auto& row) { return row->classIsMissing(); })) {
+        std::any_of(listed.begin(), listed.end(), [](const auto& row) { return row->classIsMissing(); })) {
         rows = data.copy();
         rows->deleteWithMissingClass();
         source = rows.get();
@@ -447,6 +449,8 @@ void SGD::updateClassifier(const Instance& original, bool filter) {
         return;
     }
     if (std::isnan(original.classValue())) return;
+    // A row of weight 0 counts as no row (its step would still shrink the weights).
+    if (!takesRowWeight(original, functionsmsg::kSGDError) || original.weight() == 0.0) return;
     std::shared_ptr<Instance> converted = filter ? filtered(original) : nullptr;
     const Instance& row = converted ? *converted : original;
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;

@@ -43,9 +43,11 @@ std::shared_ptr<LinearRegression> LeastMedianLinearRegression::newRegression() {
     return regression;
 }
 
-void LeastMedianLinearRegression::buildClassifier(const InstancesDataset& data) {
+void LeastMedianLinearRegression::buildClassifier(const InstancesDataset& given) {
     m_ls.reset();
-    if (!takesClassOf(data, kNumericClass, regressionmsg::kLeastMedianError)) return;
+    if (!takesClassOf(given, kNumericClass, regressionmsg::kLeastMedianError)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // The regressions leave out a string or relational attribute: said once here.
     usableAttributes(data, regressionmsg::kLeastMedianError);
     auto copy = data.copy();

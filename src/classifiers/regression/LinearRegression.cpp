@@ -136,10 +136,12 @@ std::optional<std::vector<long>> LinearRegression::selectedAttributes() const {
     return flags;
 }
 
-void LinearRegression::buildClassifier(const InstancesDataset& data) {
+void LinearRegression::buildClassifier(const InstancesDataset& given) {
     m_ModelBuilt = false;
     m_Coefficients.clear();
-    if (!takesClassOf(data, kNumericClass, regressionmsg::kLinearRegressionError)) return;
+    if (!takesClassOf(given, kNumericClass, regressionmsg::kLinearRegressionError)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // A string or relational attribute has no spread below and gets no coefficient: left out, with a word.
     if (m_NamesLeftOutAttributes) usableAttributes(data, regressionmsg::kLinearRegressionError);
     std::shared_ptr<InstancesDataset> train;

@@ -29,9 +29,11 @@ constexpr long kMaxIterations = 100000;
 LogisticRegression::LogisticRegression() = default;
 LogisticRegression::~LogisticRegression() = default;
 
-void LogisticRegression::buildClassifier(const InstancesDataset& data) {
+void LogisticRegression::buildClassifier(const InstancesDataset& given) {
     m_boostedModel.reset();
-    if (!takesClassOf(data, kNominalClass, regressionmsg::kLogisticRegressionError)) return;
+    if (!takesClassOf(given, kNominalClass, regressionmsg::kLogisticRegressionError)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // The simple regressions take no string or relational attribute: left out, with a word.
     usableAttributes(data, regressionmsg::kLogisticRegressionError);
     auto copy = data.copy();

@@ -138,12 +138,14 @@ void MultinomialLogisticRegression::buildClassifier(InstancesDataset& data) {
     buildClassifier(static_cast<const InstancesDataset&>(data));
 }
 
-void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& data) {
-    if (!takesClassOf(data, kNominalClass, kTitle)) {
+void MultinomialLogisticRegression::buildClassifier(const InstancesDataset& given) {
+    if (!takesClassOf(given, kNominalClass, kTitle)) {
         m_Par = Matrix();
         m_Data.reset();
         return;
     }
+    // Rows of weight 0 count as rows removed (their 0 times an infinite log-probability was no number).
+    const InstancesDataset& data = rowsToLearn(given);
     usableAttributes(data, kTitle);
     try {
         train(data);
@@ -441,10 +443,11 @@ std::optional<std::vector<double>> MultinomialLogisticRegression::distributionFo
     if (!row) return std::nullopt;
     std::vector<double> design;
     if (m_Intercept) design.push_back(1.0);
+    const InstancesDataset* header = row->dataset();
     for (long a = 0; a < row->numAttributes(); ++a)
         if (a != m_ClassIndex) {
-            const auto attribute = row->attribute(a);
-            design.push_back(!attribute || usableKind(*attribute) ? row->valueIndex(a) : 0.0);
+            const bool leftOut = header && a < header->numAttributes() && !usableKind(*header->attributeIndex(a));
+            design.push_back(leftOut ? 0.0 : row->valueIndex(a));
         }
     return evaluateProbability(design);
 }

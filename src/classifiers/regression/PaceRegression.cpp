@@ -81,15 +81,17 @@ PaceRegression::~PaceRegression() = default;
 
 // ---- Training ----------------------------------------------------------------------------------------------
 
-void PaceRegression::buildClassifier(const InstancesDataset& data) {
+void PaceRegression::buildClassifier(const InstancesDataset& given) {
     m_Model.reset();
     m_Coefficients.reset();
     m_Aliased.clear();
     // The design takes every attribute's values as numbers (the learner applies no filter): a string or
     // relational attribute, whose values are positions in a list, is refused.
-    if (!takesClassOf(data, kNumericClass, regressionmsg::kPaceError) ||
-        !takesAttributeKindsOf(data, regressionmsg::kPaceError))
+    if (!takesClassOf(given, kNumericClass, regressionmsg::kPaceError) ||
+        !takesAttributeKindsOf(given, regressionmsg::kPaceError))
         return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     // The learner keeps its own training data: the rows with a class value.
     auto model = data.copy();
     model->deleteWithMissingClass();

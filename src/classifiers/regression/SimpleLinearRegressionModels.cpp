@@ -37,10 +37,12 @@ double powerOfTwoUnit(const std::vector<double>& values, const std::vector<long>
 SimpleLinearRegressionModels::SimpleLinearRegressionModels() = default;
 SimpleLinearRegressionModels::~SimpleLinearRegressionModels() = default;
 
-void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& data) {
+void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& given) {
     m_attribute.reset();
     m_slope = m_intercept = 0.0;
-    if (!takesClassOf(data, kNumericClass, kModelTitle)) return;
+    if (!takesClassOf(given, kNumericClass, kModelTitle)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     usableAttributes(data, kModelTitle);
     if (m_outputAdditionalStats) {
         for (long i = 0; i < data.numInstances(); ++i)

@@ -152,16 +152,18 @@ const char* classOutOfRange(const InstancesDataset& data) {
 
 }  // namespace
 
-void REPTree::buildClassifier(const InstancesDataset& data) {
+void REPTree::buildClassifier(const InstancesDataset& given) {
     m_zeroR.reset();
     m_Tree.reset();
     setTrainingFailed(false);
-    if (data.classIndex() < 0) {
+    if (given.classIndex() < 0) {
         platform::alert(datamsg::kErrorInTheData, datamsg::kClassIndexNegative);
         setTrainingFailed(true);
         return;
     }
-    if (!takesClassOf(data, kNominalOrNumericClass, treemsg::kTreeErrorTitle)) return;
+    if (!takesClassOf(given, kNominalOrNumericClass, treemsg::kTreeErrorTitle)) return;
+    // Rows of weight 0 count as rows removed.
+    const InstancesDataset& data = rowsToLearn(given);
     if (const char* refusal = classOutOfRange(data)) {
         failTraining(treemsg::kTreeErrorTitle, stringWithFormat(refusal, data.classAttribute()->name()));
         return;

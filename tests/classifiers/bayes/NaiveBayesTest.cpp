@@ -423,7 +423,7 @@ TEST(NaiveBayes, NumericAccuracyNearTheGaussianPeer) {
 TEST(NaiveBayes, ScaledDataGivesTheSameModelOrIsRefusedNamingTheScale) {
     const auto iris = numericCsv("iris.csv", 3);
     for (const bool kernel : {false, true})
-        norvatek::testing::expectRescaledOrRefused(kernel ? "kernel naive Bayes" : "naive Bayes", [kernel] {
+        norvatek::testing::expectRescaledOrRefused(kernel ? "kernel naive Bayes" : "naive Bayes", [kernel](const InstancesDataset&) {
             auto nb = std::make_shared<NaiveBayes>();
             nb->setUseKernelEstimator(kernel);
             return nb;

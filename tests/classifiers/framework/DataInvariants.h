@@ -112,8 +112,9 @@ inline std::shared_ptr<Instance> emptyRow(const InstancesDataset& data) {
     return row;
 }
 
-// Makes a learner configured for a case (the same configuration each call).
-using LearnerMaker = std::function<std::shared_ptr<AbstractClassifier>()>;
+// Makes a learner configured for a case (the same configuration each call), for the data it is about to
+// train on (a learner wrapped as the big-data jobs wrap it takes a filter made for that header).
+using LearnerMaker = std::function<std::shared_ptr<AbstractClassifier>(const InstancesDataset&)>;
 
 // What a learner answers for a row, an exception caught and reported as a failure.
 struct Answer {
@@ -196,7 +197,7 @@ inline bool refusedForScale(const platform::RecordingAlerts& alerts) {
 // Data scaled by 10^k, |k| <= 300: the learner gives the rescaled model or refuses naming the scale.
 inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
     platform::RecordingAlerts quiet;
-    const auto reference = make();
+    const auto reference = make(data);
     ASSERT_EQ(train(*reference, data), "") << name;
     ASSERT_FALSE(reference->trainingFailed()) << name << " does not train on its own data";
     const double unit = classUnit(data);
@@ -205,7 +206,7 @@ inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker&
         SCOPED_TRACE(name + " scaled by 1e" + std::to_string(power));
         const auto scaled = scaledData(data, power);
         platform::RecordingAlerts alerts;
-        const auto learner = make();
+        const auto learner = make(*scaled);
         const std::string escaped = train(*learner, *scaled);
         ASSERT_EQ(escaped, "") << "the training threw";
         if (learner->trainingFailed()) {
@@ -238,12 +239,12 @@ inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker&
 inline void expectLabelsLeftOutOrRefused(const std::string& name, const LearnerMaker& make,
                                          const InstancesDataset& data, bool readsAttributes = true) {
     platform::RecordingAlerts quiet;
-    const auto plainLearner = make();
+    const auto plainLearner = make(data);
     ASSERT_EQ(train(*plainLearner, data), "") << name;
     ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
     const auto labelled = withRowLabels(data);
     platform::RecordingAlerts alerts;
-    const auto learner = make();
+    const auto learner = make(*labelled);
     ASSERT_EQ(train(*learner, *labelled), "") << name << ": the training threw";
     if (readsAttributes) ASSERT_FALSE(alerts.empty()) << name << " took the string attribute without a word";
     if (learner->trainingFailed()) return;
@@ -260,12 +261,12 @@ inline void expectLabelsLeftOutOrRefused(const std::string& name, const LearnerM
 // Rows of weight 0 count as rows removed; a weight that is not a number, infinite or below 0 is refused.
 inline void expectWeightsKept(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
     platform::RecordingAlerts quiet;
-    const auto plainLearner = make();
+    const auto plainLearner = make(data);
     ASSERT_EQ(train(*plainLearner, data), "") << name;
     ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
     {
         const auto ghosts = withUnweightedRows(data);
-        const auto learner = make();
+        const auto learner = make(*ghosts);
         ASSERT_EQ(train(*learner, *ghosts), "") << name << " with rows of weight 0: the training threw";
         ASSERT_FALSE(learner->trainingFailed())
             << name << " refused rows of weight 0: " << (quiet.empty() ? "" : quiet.last().informativeText);
@@ -281,8 +282,9 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
     for (const double weight : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
         SCOPED_TRACE(name + " with a row of weight " + std::to_string(weight));
         platform::RecordingAlerts alerts;
-        const auto learner = make();
-        ASSERT_EQ(train(*learner, *withRowWeight(data, weight)), "") << "the training threw";
+        const auto weighted = withRowWeight(data, weight);
+        const auto learner = make(*weighted);
+        ASSERT_EQ(train(*learner, *weighted), "") << "the training threw";
         EXPECT_TRUE(learner->trainingFailed()) << "the weight was taken";
         EXPECT_FALSE(alerts.empty()) << "refused without a message";
     }
@@ -293,10 +295,11 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
 inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
     platform::RecordingAlerts alerts;
     {
-        const auto learner = make();
-        ASSERT_EQ(train(*learner, *withEmptyRow(data)), "") << name << " trained on a row with nothing known";
+        const auto holed = withEmptyRow(data);
+        const auto learner = make(*holed);
+        ASSERT_EQ(train(*learner, *holed), "") << name << " trained on a row with nothing known";
     }
-    const auto learner = make();
+    const auto learner = make(data);
     ASSERT_EQ(train(*learner, data), "") << name;
     alerts.clear();
     const auto row = emptyRow(data);

@@ -4,6 +4,7 @@
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/DataInvariants.h"
+#include "classifiers/framework/UpdateableClassifier.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "classifiers/functions/FunctionsClasses.h"
 #include "classifiers/regression/RegressionClasses.h"
@@ -236,7 +237,7 @@ TEST(AttributeKinds, AStringAttributeIsLeftOutWithAWordOrRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.learner);
         norvatek::testing::expectLabelsLeftOutOrRefused(
-            c.learner, [&c] { return AbstractClassifier::forName(c.learner, c.options); }, *c.data);
+            c.learner, [&c](const InstancesDataset&) { return AbstractClassifier::forName(c.learner, c.options); }, *c.data);
     }
     // Refused by name and kind, where the learner takes no such attribute at all.
     platform::RecordingAlerts alerts;
@@ -253,4 +254,68 @@ TEST(AttributeKinds, AStringAttributeIsLeftOutWithAWordOrRefused) {
     EXPECT_TRUE(alerts.contains("Regression Tree Error",
                                 "REPTree leaves out the attribute \"note\": it learns from numeric and nominal "
                                 "attributes only."));
+}
+
+// A row of weight 0 counts as a row removed: the multinomial logistic regression refused such data
+// ("Objective function value is NaN!": 0 times an infinite log-probability), naive Bayes took the far-out
+// values of such rows into its precisions, the tree into its folds. A weight that is not a number, infinite or
+// below 0 is refused with a message naming the row: naive Bayes threw on every prediction and its model could
+// not be copied, linear regression "trained" to predictions that were no numbers, a weight of -1 was taken.
+TEST(RowWeights, RowsOfWeightZeroAreRemovedAndBadWeightsRefused) {
+    registerLearners();
+    const struct {
+        const char* learner;
+        std::shared_ptr<InstancesDataset> data;
+    } cases[] = {{"MultinomialLogisticRegression", iris()},
+                 {"NaiveBayes", iris()},
+                 {"REPTree", mtcars()},
+                 {"LinearRegression", mtcars()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.learner);
+        norvatek::testing::expectWeightsKept(
+            c.learner, [&c](const InstancesDataset&) { return AbstractClassifier::forName(c.learner, {}); }, *c.data);
+    }
+    platform::RecordingAlerts alerts;
+    auto nb = AbstractClassifier::forName("NaiveBayes", {});
+    nb->buildClassifier(*norvatek::testing::withRowWeight(*iris(), std::nan("")));
+    EXPECT_TRUE(nb->trainingFailed());
+    EXPECT_TRUE(alerts.contains("Naive Bayes Error",
+                                "NaiveBayes learns from rows whose weight is a number of at least 0; the row 2 has the "
+                                "weight NaN."));
+    // An update by a row of such a weight leaves it out, and the model still predicts.
+    auto updateable = AbstractClassifier::forName("NaiveBayesUpdateable", {});
+    updateable->buildClassifier(*iris());
+    auto row = iris()->instance(0)->copy();
+    row->setWeight(std::numeric_limits<double>::infinity());
+    alerts.clear();
+    dynamic_cast<UpdateableClassifier&>(*updateable).updateClassifier(*row);
+    EXPECT_TRUE(alerts.contains("Naive Bayes Error", "NaiveBayesUpdateable learns from rows whose weight is a number "
+                                                     "of at least 0; a row of the weight infinity was not learnt."));
+    const auto answer = updateable->distributionForInstance(*iris()->instance(0));
+    ASSERT_TRUE(answer);
+    for (double p : *answer) EXPECT_TRUE(std::isfinite(p));
+}
+
+// A row with every attribute missing gets the class prior from the weightily averaged estimators, as from
+// AODE, HNB and naive Bayes: it threw "Cannot normalize array.", ending the evaluation.
+TEST(RowsWithNothingKnown, AreAnsweredByEveryLearner) {
+    registerLearners();
+    auto weather = InstancesDataset::create(
+        "weather", {AttributeProperties::nominal("outlook", {"sunny", "overcast", "rainy"}),
+                    AttributeProperties::nominal("windy", {"FALSE", "TRUE"}), AttributeProperties::nominal("play", {"yes", "no"})});
+    const double rows[6][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {2, 0, 0}, {2, 1, 1}, {1, 1, 0}};
+    for (const auto& r : rows) weather->add(*Instance::make(1.0, {r[0], r[1], r[2]}));
+    weather->setClassIndex(2);
+    for (const char* learner : {"WAODE", "AODE", "HNB", "NaiveBayes"}) {
+        SCOPED_TRACE(learner);
+        norvatek::testing::expectEmptyRowsAnswered(
+            learner, [learner](const InstancesDataset&) { return AbstractClassifier::forName(learner, {}); }, *weather);
+    }
+    auto waode = AbstractClassifier::forName("WAODE", {});
+    waode->buildClassifier(*weather);
+    const auto prior = waode->distributionForInstance(*norvatek::testing::emptyRow(*weather));
+    ASSERT_TRUE(prior);
+    // Three rows of each class, with the Laplace start: 1/2 each.
+    EXPECT_DOUBLE_EQ((*prior)[0], 0.5);
+    EXPECT_DOUBLE_EQ((*prior)[1], 0.5);
 }

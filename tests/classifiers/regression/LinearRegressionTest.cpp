@@ -321,5 +321,5 @@ TEST(RegressionLearners, ScaledDataGivesTheScaledFit) {
                  {"LogisticRegression", *iris},    {"MultinomialLogisticRegression", *iris}};
     for (const auto& c : cases)
         norvatek::testing::expectRescaledOrRefused(
-            c.learner, [&c] { return platform::ClassRegistry::createAs<AbstractClassifier>(c.learner); }, c.data);
+            c.learner, [&c](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(c.learner); }, c.data);
 }

@@ -403,7 +403,7 @@ TEST(REPTree, ScaledDataGrowsTheScaledTreeOrIsRefusedNamingTheScale) {
     auto mtcars = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
     ASSERT_TRUE(mtcars);
     mtcars->setClassIndex(0);
-    norvatek::testing::expectRescaledOrRefused("REPTree", [] { return std::make_shared<REPTree>(); }, *mtcars);
+    norvatek::testing::expectRescaledOrRefused("REPTree", [](const InstancesDataset&) { return std::make_shared<REPTree>(); }, *mtcars);
     const struct {
         int power;
         const char* refusal;
