@@ -228,8 +228,32 @@ inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker&
                 if (std::isinf(d) || std::isnan(d)) break;
             }
         }
-        EXPECT_LE(worst, 1e-6) << "row " << worstRow << " answers " << distributionText(got) << " (unscaled), "
+        EXPECT_LE(worst, 1e-6) << "row " << worstRow << " answers " << distributionText(got) << " scaled, "
                                << distributionText(expected) << " on the data as it is";
+    }
+}
+
+// Data scaled by 10^k, for a learner whose model is not the same in other units (counts of words, whose
+// scaled counts are other evidence): it trains and answers probabilities or a value that are numbers, or
+// refuses naming the scale.
+inline void expectSoundOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    for (const int power : scalePowers()) {
+        SCOPED_TRACE(name + " scaled by 1e" + std::to_string(power));
+        const auto scaled = scaledData(data, power);
+        platform::RecordingAlerts alerts;
+        const auto learner = make(*scaled);
+        ASSERT_EQ(train(*learner, *scaled), "") << "the training threw";
+        if (learner->trainingFailed()) {
+            EXPECT_TRUE(refusedForScale(alerts)) << "refused without naming the scale";
+            continue;
+        }
+        for (long r = 0; r < scaled->numInstances(); ++r) {
+            const Answer a = ask(*learner, *scaled->instance(r));
+            ASSERT_EQ(a.exception, "") << "row " << r;
+            ASSERT_TRUE(a.answered) << "row " << r;
+            ASSERT_TRUE(std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); }))
+                << "row " << r << " answers " << distributionText(a);
+        }
     }
 }
 
