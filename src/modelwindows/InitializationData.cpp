@@ -50,7 +50,8 @@ std::vector<double> lineValues(std::string_view line, std::size_t lineNumber, st
             while (i < line.size() && !platform::isBlank(line[i]) && !isFieldSeparator(line[i])) ++i;
             token = line.substr(start, i - start);
         }
-        const auto value = platform::readNumber(token);
+        // The whole field is the number: "12x" is no 12.
+        const auto value = platform::readNumber(token, platform::NumberRule::Whole);
         if (!value) {
             fault = platform::trimWhiteSpace(token).empty()
                         ? fmt::format(msg::kInitializationFieldEmpty, lineNumber, field)
@@ -84,6 +85,9 @@ std::optional<InitializationData> readInitializationData(std::string_view text, 
         const auto values = lineValues(line, lineNumber, fault);
         if (!fault.empty()) return refuse(std::move(fault), true);
         if (first) {
+            // One number: a second would be dropped without a word ("70,5" once read as 70).
+            if (values.size() > 1) return refuse(fmt::format(msg::kInitializationFirstLineOneValue, lineNumber,
+                                                             values.size()), true);
             data.sigmaSquared = values.front();
             first = false;
         } else {

@@ -1,14 +1,15 @@
 #pragma once
 // The initialization data file of the econometrics and mixed-effects windows: starting values of a
-// mixed-effects fit. The first non-blank line holds the residual variance (sigma squared) as its first
-// value; every further line holds variances of the random effects, which form one list, line by line and
-// left to right (the rows of the variance matrix in order).
+// mixed-effects fit. The first non-blank line holds the residual variance (sigma squared) alone; every
+// further line holds variances of the random effects, which form one list, line by line and left to right
+// (the rows of the variance matrix in order).
 //
 // Values are separated by commas, semicolons, vertical bars, blanks or tabs; a run of blanks counts as
-// one separator, and a value may stand in double quotes. Each value is the number at the start of its
-// text. A field that holds no number (two separators with nothing between them, a separator at either end
-// of a line, a word, a quote that never closes) makes the whole file unusable: a starting variance of 0
-// read from a slip of the keyboard would silently change the fit.
+// one separator, and a value may stand in double quotes. Each value is a number, whole: a field that holds
+// no number (two separators with nothing between them, a separator at either end of a line, a word, a
+// number with letters after it, a quote that never closes), or a first line of more than one value ("70,5"
+// written with a decimal comma), makes the whole file unusable: a starting variance of 0, or of the digits
+// before a slip of the keyboard, would silently change the fit.
 
 #include <optional>
 #include <string>

@@ -48,6 +48,8 @@ inline constexpr const char* kProceed = "Proceed";
 inline constexpr const char* kInitializationFieldEmpty = "Line {}, field {} is empty.";
 inline constexpr const char* kInitializationFieldNotANumber = "Line {}, field {}: \"{}\" is not a number.";
 inline constexpr const char* kInitializationQuoteNotClosed = "Line {}, field {}: its double quote is never closed.";
+inline constexpr const char* kInitializationFirstLineOneValue =
+    "Line {} holds {} values: the first line holds the residual variance (sigma squared) alone.";
 // Starting values no fit can start from.
 inline constexpr const char* kSigmaSquaredRefused =
     "The starting residual variance (sigma squared) must be a number above 0, not {}.";

@@ -24,6 +24,19 @@ inline constexpr const char* kTooFewEntities =
     "A mixture is fitted to at least 2 entities; the data hold %ld.";
 inline constexpr const char* kMoreComponentsThanEntities =
     "%ld components need at least as many entities; the data hold %ld.";
+inline constexpr const char* kFewerEntitiesThanParameters =
+    "A mixture of %ld components of this covariance structure has %ld free parameters, more than the %ld entities "
+    "of the data can determine.";
+// The engine's limits, named after the code's alert (printf formats: what was asked, the limit).
+inline constexpr const char* kEntityLimit = "%ld entities were given; at most %ld can be segmented.";
+inline constexpr const char* kVariableLimit = "%ld variables were given; at most %ld can be used.";
+inline constexpr const char* kComponentLimit = "%ld segments were asked for; at most %ld can be fitted.";
+// The posterior probabilities of the input file (line, entity, component or sum).
+inline constexpr const char* kPosteriorOutOfRange =
+    "Line %ld of the input file: the posterior probability of entity %ld in component %ld, \"%s\", is not a "
+    "number from 0 to 1.";
+inline constexpr const char* kPosteriorsDoNotAddUp =
+    "Line %ld of the input file: the posterior probabilities of entity %ld add up to %s, not 1.";
 // User parameters a sample cannot be simulated from, refused at set-up (printf format: the component).
 inline constexpr const char* kParametersRefused = "Segmentation Parameters Refused";
 inline constexpr const char* kCovarianceNotPositiveDefinite =
@@ -96,6 +109,9 @@ inline constexpr const char* kFileWeightNegative = "line %ld, field %ld of %s: t
 inline constexpr const char* kWeightCount = "%s holds %ld weights for %ld samples";
 // A keyword's value that is not a whole number (line, value, keyword).
 inline constexpr const char* kKeywordValueNotAWholeNumber = "line %ld: the value \"%s\" of %s is not a whole number";
+inline constexpr const char* kKeywordValueNotANumber = "line %ld: the value \"%s\" of %s is not a number";
+inline constexpr const char* kKeywordValueBeyondRange =
+    "line %ld: the value %s of %s is beyond the range of a double";
 inline constexpr const char* kSelectionFailed = "the selection by the %s criterion failed: %s";
 inline constexpr const char* kStopped = "Stopped by the user.";
 

@@ -1,5 +1,6 @@
 #include "text/WordList.h"
 
+#include "data/io/FieldScanner.h"
 #include "data/io/Loader.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
@@ -192,7 +193,8 @@ void WordList::readFile(const std::string& path) {
 
 void WordList::readURL(std::string_view text) {
     clear();
-    const std::u16string units = toUnits(text);
+    // The mark some editors write before the text is no part of the first entry.
+    const std::u16string units = toUnits(withoutByteOrderMark(text));
     std::size_t start = 0;
     for (std::size_t i = 0; i <= units.size(); ++i) {
         if (i < units.size() && !isLineBreak(units[i])) continue;

@@ -1,5 +1,6 @@
 #include "textwindows/TextOptionArrays.h"
 
+#include "data/io/Loader.h"
 #include "platform/Alert.h"
 #include "platform/Text.h"
 #include "textwindows/FieldNumbers.h"
@@ -45,7 +46,7 @@ std::string stopWordsLocation(const TextControls& controls) {
     if (path.starts_with("file:")) return path;
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
-    return "file://" + (error ? path : absolute.string());
+    return fileLocationOf(error ? path : absolute.string());
 }
 
 void appendStemmer(const TextControls& controls, OptionArray& options) {
@@ -65,7 +66,8 @@ namespace {
 void appendStopWordFile(const TextControls& controls, OptionArray& options) {
     const std::string location = stopWordsLocation(controls);
     if (location.size() <= 5) return;
-    const std::string path = location.starts_with("file://") ? location.substr(7) : location.substr(5);
+    // The path the learners will read: percent escapes decoded.
+    const std::string path = localPathOf(location).value_or("");
     std::error_code error;
     if (!std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error)) {
         platform::alert(kDirectoryErrorTitle, kStopWordFileMissingText);
@@ -217,7 +219,7 @@ OptionArray directoryOptions(const TextControls& controls) {
     if (!folder.empty()) {
         std::error_code error;
         const auto absolute = std::filesystem::absolute(folder, error);
-        const std::string url = folder.starts_with("file:") ? folder : "file://" + (error ? folder : absolute.string());
+        const std::string url = folder.starts_with("file:") ? folder : fileLocationOf(error ? folder : absolute.string());
         if (url.size() > 5) options.push_back("-dir " + url);
     }
     const std::string charset = title(controls, "characterSetField");

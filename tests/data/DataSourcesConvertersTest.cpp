@@ -215,3 +215,30 @@ TEST_F(DataSourcesTest, LineTokenizer) {
 
 }  // namespace
 }  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// A file URL names its path with percent escapes ("%20" for a blank), "localhost" as its host or none; a
+// path and a URL made of it with fileLocationOf name the same file. The escapes were kept, so a URL of a
+// file whose name holds a blank named no file.
+TEST(FileLocations, AFileUrlIsItsPathWithItsEscapesDecoded) {
+    const struct {
+        const char* location;
+        const char* path;
+    } cases[] = {
+        {"/data/my stop.txt", "/data/my stop.txt"},     // a path as it stands, "%" and all
+        {"/data/100%20.txt", "/data/100%20.txt"},
+        {"file:///data/my%20stop.txt", "/data/my stop.txt"},
+        {"file://localhost/data/a%2Cb.txt", "/data/a,b.txt"},
+        {"file:/data/caf%C3%A9.txt", "/data/caf\xC3\xA9.txt"},
+        {"file:///data/100%.txt", "/data/100%.txt"},  // no escape after it: a percent sign
+        {"file:///data/50%2", "/data/50%2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(localPathOf(c.location), std::optional<std::string>(c.path)) << c.location;
+    for (const char* path : {"/data/my stop.txt", "/data/100%20.txt", "/data/%%.txt"})
+        EXPECT_EQ(localPathOf(fileLocationOf(path)), std::optional<std::string>(path)) << path;
+}
+
+}  // namespace
+}  // namespace norvatek

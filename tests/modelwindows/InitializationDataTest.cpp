@@ -17,7 +17,6 @@ TEST(InitializationData, ReadsSigmaSquaredThenTheVariancesLineByLine) {
         {"2.5\n1.0, 0.3\n0.3 2.0", 2.5, {1.0, 0.3, 0.3, 2.0}},
         {"2.5\n\n1.0, 0.3\n   \n0.3 2.0\n", 2.5, {1.0, 0.3, 0.3, 2.0}},  // blank lines skipped
         {"2.5\r\n1.0;0.3|0.3\t2.0", 2.5, {1.0, 0.3, 0.3, 2.0}},          // every separator works as a comma
-        {"2.5,9\n1", 2.5, {1.0}},                                          // sigma is the first value
         {"2.5", 2.5, {}},
         {"\"1.5\"\n\"2\" 3e-1", 1.5, {2.0, 0.3}},  // quoted values
     };
@@ -45,6 +44,12 @@ TEST(InitializationData, AFieldWithoutANumberMakesTheFileUnusableAndIsNamed) {
         {"2.5\r\n\r\n1 0.3 x9", "Line 3, field 3: \"x9\" is not a number."},
         {"2.5\n1 \"2", "Line 2, field 2: its double quote is never closed."},
         {"2.5\n\"\"", "Line 2, field 1 is empty."},
+        // A number with text after it once read as its digits, and a first line of a decimal comma as the
+        // number before the comma.
+        {"12x\n1", "Line 1, field 1: \"12x\" is not a number."},
+        {"2.5\n1 0.5kg", "Line 2, field 2: \"0.5kg\" is not a number."},
+        {"70,5\n1", "Line 1 holds 2 values: the first line holds the residual variance (sigma squared) alone."},
+        {"2.5,9\n1", "Line 1 holds 2 values: the first line holds the residual variance (sigma squared) alone."},
     };
     for (const auto& c : cases) {
         InitializationRefusal refusal;

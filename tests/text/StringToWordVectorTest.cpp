@@ -214,6 +214,16 @@ TEST(StringToWordVector, OptionsAndTheStopList) {
     run(filter, *data);
     EXPECT_EQ(filter.m_DictionaryField().count("alpha"), 0u);
     EXPECT_EQ(filter.m_DictionaryField().count("the"), 1u);  // the file replaced the built-in list
+    // A file URL with "%20" for a blank of the file's name names that file (it was silently not used).
+    std::ofstream((folder / "my stop.txt").string()) << "beta\n";
+    Strings escaped = {"-stopwords file://" + folder.string() + "/my%20stop.txt"};
+    filter.setOptions(escaped);
+    EXPECT_TRUE(filter.getUseStoplist());
+    run(filter, *data);
+    EXPECT_EQ(filter.m_DictionaryField().count("beta"), 0u);
+    EXPECT_EQ(filter.m_DictionaryField().count("alpha"), 1u);
+    Strings plain = {"-stopwords " + file};
+    filter.setOptions(plain);
 
     // An unreadable stop-word file: the alert, no dictionary and no rows.
     platform::RecordingAlerts alerts;

@@ -117,6 +117,9 @@ TEST_F(WordListFiles, ReadingAFile) {
         {"crlf.txt", "  the  \r\n# comment\r\n\r\nFoo Bar\r\na # b\r\n", {"the", "Foo Bar", "a # b"}},
         {"breaks.txt", "x\u2028y\u0085z\x0b\x0cw\u3000\n\t# also a comment", {"x", "y", "z", "w"}},
         {"dups.txt", "b\na\nb", {"b", "a", "b"}},
+        // The mark some editors write first is no part of the first entry (it stayed there, so the word
+        // was never matched).
+        {"marked.txt", "\xEF\xBB\xBFthe\nand\n", {"the", "and"}},
     };
     for (const auto& c : cases) {
         StopWords list;
@@ -124,10 +127,18 @@ TEST_F(WordListFiles, ReadingAFile) {
         list.readFile(write(c.name, c.bytes));
         EXPECT_EQ(stored(list), c.entries) << c.name;
     }
-    // A location may be a path or a file URL.
+    // A location may be a path or a file URL, whose percent escapes stand for the characters of the path
+    // (a URL with "%20" for a blank was read as a file of that name, and so not at all).
     PosWords list;
     list.read("file://" + write("url.txt", "good\n"));
     EXPECT_TRUE(list.isPosword("GOOD"));
+    const std::string spaced = write("my stop.txt", "fine\n");
+    for (const std::string& location : {"file://" + std::string(spaced), std::string("file://") +
+                                           spaced.substr(0, spaced.rfind('/')) + "/my%20stop.txt"}) {
+        PosWords fromUrl;
+        fromUrl.read(location);
+        EXPECT_TRUE(fromUrl.isPosword("fine")) << location;
+    }
 }
 
 // A file that cannot be read keeps the entries and raises an error the holder shows; a failed save leaves

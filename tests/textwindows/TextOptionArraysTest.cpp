@@ -151,6 +151,22 @@ TEST_F(TextOptionArraysTest, StopWordsOnlyWithTheStopListAndAnExistingFile) {
     appendStopWords(c, with);
     EXPECT_THAT(with, ElementsAre("-stoplist", "-stopwords file://" + words.string()));
 
+    // The control may hold a file URL, its blanks written "%20": the file it names is the one used. A path
+    // with a "%" of its own becomes a URL that names that path again.
+    const auto spaced = root() / "my stop.txt";
+    writeFile(spaced, "the\n");
+    c["stopWordsControl"].text = "file://" + root().string() + "/my%20stop.txt";
+    OptionArray escaped;
+    appendStopWords(c, escaped);
+    EXPECT_THAT(escaped, ElementsAre("-stoplist", "-stopwords file://" + root().string() + "/my%20stop.txt"));
+    const auto percent = root() / "100%.txt";
+    writeFile(percent, "the\n");
+    c["stopWordsControl"].text = percent.string();
+    EXPECT_EQ(stopWordsLocation(c), "file://" + root().string() + "/100%25.txt");
+    OptionArray literal;
+    appendStopWords(c, literal);
+    EXPECT_THAT(literal, ElementsAre("-stoplist", "-stopwords file://" + root().string() + "/100%25.txt"));
+
     // A folder in place of the file: named in an alert and left out, so the defaults apply as it says.
     c["stopWordsControl"].text = root().string();
     OptionArray folder;

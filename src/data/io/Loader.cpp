@@ -17,7 +17,44 @@ std::optional<std::string> localPathOf(const std::string& location) {
             return std::nullopt;
         }
     }
-    if (location.starts_with("file://")) return location.substr(7);
+    std::string_view path = location;
+    if (path.starts_with("file://")) {
+        path.remove_prefix(7);
+        if (path.starts_with("localhost/")) path.remove_prefix(9);
+    } else if (path.starts_with("file:/")) {
+        path.remove_prefix(5);
+    } else {
+        return location;
+    }
+    // A URL writes a blank (and any byte outside its alphabet) as "%" and two hex digits: undone, so that
+    // "my%20stop.txt" names the file the user chose. A "%" without two hex digits stays as it is.
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    decoded.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size() && hex(path[i + 1]) >= 0 && hex(path[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(path[i]);
+        }
+    }
+    return decoded;
+}
+
+std::string fileLocationOf(const std::string& path) {
+    std::string location = "file://";
+    for (const char c : path) {
+        if (c == '%')
+            location += "%25";
+        else
+            location.push_back(c);
+    }
     return location;
 }
 

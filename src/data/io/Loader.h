@@ -14,9 +14,13 @@
 
 namespace norvatek {
 
-// The local path of a location ("file://" removed); nothing, after an alert, for "http://", "https://"
-// and "ftp://" locations.
+// The local path of a location; nothing, after an alert, for "http://", "https://" and "ftp://" locations.
+// A file URL ("file:///home/me/my%20stop.txt", "file://localhost/...", "file:/...") gives its path with its
+// percent escapes decoded ("/home/me/my stop.txt"); any other location is a path as it stands.
 std::optional<std::string> localPathOf(const std::string& location);
+// The file URL of a local path, which localPathOf takes back to the path: "file://" and the path with its
+// percent signs escaped.
+std::string fileLocationOf(const std::string& path);
 
 // The loader interface; every operation of the base does nothing or answers nothing.
 class Loader : public platform::Object, public OptionHandler {

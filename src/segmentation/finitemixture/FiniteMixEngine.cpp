@@ -13,6 +13,7 @@
 #include <fmt/printf.h>
 
 #include "platform/Alert.h"
+#include "platform/NumberText.h"
 #include "segmentation/Messages.h"
 #include "segmentation/finitemixture/FiniteMixErrors.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
@@ -202,6 +203,12 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
         run.code = code;
         return SetupOutcome::Failed;
     };
+    // A limit of the engine, refused with the code's alert and the limit it names.
+    const auto beyondLimit = [this](long code, const std::string& detail) {
+        showSegmentationOutcome(finiteMixErrorIndex(static_cast<std::int32_t>(code)), detail);
+        run.code = code;
+        return SetupOutcome::Failed;
+    };
 
     if (generatorKind == 0.0 && mode == 1) return fail(23);
     if (mode < 2 || mode == 5) options[22] = 1;
@@ -257,14 +264,14 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
     const long n = wholeNumber(prefs.entitiesText);
     entityCount = n;
     // Beyond the limit the run arrays cannot hold the entities: refused, never waved through.
-    if (n > kMaxEntities) return fail(11);
+    if (n > kMaxEntities) return beyondLimit(11, fmt::sprintf(segmentationmsg::kEntityLimit, n, kMaxEntities));
     if (n > 3000 && mode != 0 &&
         platform::alert(segmentationmsg::kWarning, segmentationmsg::kTooManyEntities, {"Cancel", "Ok"}) == 0)
         return SetupOutcome::Cancelled;
     const long p = wholeNumber(prefs.variablesText);
     variableCount = p;
     run.usedVariables = p;
-    if (p > kMaxVariables) return fail(12);
+    if (p > kMaxVariables) return beyondLimit(12, fmt::sprintf(segmentationmsg::kVariableLimit, p, kMaxVariables));
     if (n < 1 || p < 1) return fail(13);
 
     long g = run.components, gmax = run.maxComponents;
@@ -296,8 +303,9 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
             gmax = options[9] > 0 ? g + 1 : g;
             break;
     }
-    if (g > kMaxComponents) return fail(15);
-    if (gmax > kMaxComponents) return fail(14);
+    if (g > kMaxComponents) return beyondLimit(15, fmt::sprintf(segmentationmsg::kComponentLimit, g, kMaxComponents));
+    if (gmax > kMaxComponents)
+        return beyondLimit(14, fmt::sprintf(segmentationmsg::kComponentLimit, gmax, kMaxComponents));
     if (g < 1) return fail(13);
     if (options[9] > kMaxReplications || options[16] > kMaxReplications) return fail(13);
     run.components = g;
@@ -397,6 +405,12 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
         if (mode >= 1 && mode <= 4) {
             if (n < 2) return refuse(fmt::sprintf(segmentationmsg::kTooFewEntities, n));
             if (gmax > n) return refuse(fmt::sprintf(segmentationmsg::kMoreComponentsThanEntities, gmax, n));
+            // Fewer entities than the model's free parameters leave them undetermined: the fit is refused
+            // saying so, rather than failing every start ("No stable starting solution") or reporting a
+            // degenerate fit.
+            const long parameters = freeParameters(gmax, p, run.covarianceType);
+            if (n < parameters)
+                return refuse(fmt::sprintf(segmentationmsg::kFewerEntitiesThanParameters, gmax, parameters, n));
         }
     }
 
@@ -429,7 +443,8 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
         if (code != 0) return SetupOutcome::Failed;
     }
     if (options[24] == 1) {
-        readPosteriors();
+        // A value refused has said why; a file too short or missing is unreadable.
+        if (!readPosteriors()) return SetupOutcome::Failed;
         if (run.code != 0) return unreadable();
     }
     return SetupOutcome::Ready;
@@ -626,23 +641,60 @@ void FiniteMixEngine::readKnownGroups() {
     }
 }
 
-void FiniteMixEngine::readPosteriors() {
+bool FiniteMixEngine::readPosteriors() {
     const long g = run.components;
     if (!inputFile.is_open()) {
         run.code = 50;
-        return;
+        return true;
     }
-    for (long j = 0; j < run.n; ++j)
-        for (long i = 0; i < g; ++i)
-            if (!(inputFile >> run.posteriors[j * run.gmax + i])) {
-                run.code = 50;
-                return;
+    // Each value read whole, with the line it stands on: a posterior probability lies between 0 and 1 and
+    // an entity's add up to 1 (-1, 5 or 1e18 once passed for starting values, and the run reported a
+    // degenerate fit, or "Nullity = 0" naming nothing).
+    long line = 1;
+    const auto token = [&](std::string& word) {
+        word.clear();
+        for (int c = inputFile.get(); c != std::char_traits<char>::eof(); c = inputFile.get()) {
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+                if (!word.empty()) {
+                    inputFile.unget();
+                    return true;
+                }
+                if (c == '\n') ++line;
+                continue;
             }
+            word.push_back(static_cast<char>(c));
+        }
+        return !word.empty();
+    };
+    const auto refuse = [&](const std::string& why) {
+        platform::alert(segmentationmsg::kDataRefused, why);
+        run.code = 50;
+        return false;
+    };
+    std::string word;
+    for (long j = 0; j < run.n; ++j) {
+        double sum = 0.0;
+        for (long i = 0; i < g; ++i) {
+            if (!token(word)) {
+                run.code = 50;
+                return true;
+            }
+            const auto value = platform::readNumber(word, platform::NumberRule::Whole);
+            if (!value || !(*value >= 0.0 && *value <= 1.0))
+                return refuse(fmt::sprintf(segmentationmsg::kPosteriorOutOfRange, line, j + 1, i + 1, word));
+            run.posteriors[j * run.gmax + i] = *value;
+            sum += *value;
+        }
+        // The files print a few decimals: a sum off by a rounding of each is a sum of 1.
+        if (std::fabs(sum - 1.0) > 1e-4 * static_cast<double>(g))
+            return refuse(fmt::sprintf(segmentationmsg::kPosteriorsDoNotAddUp, line, j + 1, fmt::format("{}", sum)));
+    }
     if (options[11] > 0)
         for (long j = 0; j < run.n; ++j)
             if (run.knownGroups[j] >= 0)
                 for (long i = 0; i < g; ++i)
                     run.posteriors[j * run.gmax + i] = i == run.knownGroups[j] ? 1.0 : 0.0;
+    return true;
 }
 
 void FiniteMixEngine::fixClassifiedPosteriors(fm::EmWorkspace& fit) const {

@@ -251,7 +251,9 @@ private:
     struct StartRecord;
     bool readUserParameters();
     void readKnownGroups();
-    void readPosteriors();
+    // False, after the alert that names the line and the entity, for a value that is no probability or
+    // an entity whose probabilities do not add up to 1; a file too short leaves code 50.
+    bool readPosteriors();
     bool openHomeFile(std::ofstream& stream, const std::string& name,
                       std::ios::openmode mode = std::ios::out);
     // Closes a file the run has finished with; a failed write, flush or close is remembered.

@@ -73,6 +73,16 @@ std::int32_t finiteMixErrorIndex(std::int32_t code) {
     return -1;
 }
 
+void showSegmentationOutcome(std::int32_t index, const std::string& detail) {
+    if (!inTable(index) || index == 0) {
+        showSegmentationOutcome(index);
+        return;
+    }
+    platform::alert(kTable[static_cast<std::size_t>(index)].advice,
+                    std::string(segmentationmsg::kSegmentationErrorPrefix) +
+                        kTable[static_cast<std::size_t>(index)].text + ": " + detail);
+}
+
 void showSegmentationOutcome(const std::int32_t& index) {
     if (index == 0) {
         platform::alert(segmentationmsg::kSegmentationSuccess, segmentationmsg::kNoError);

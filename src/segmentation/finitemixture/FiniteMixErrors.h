@@ -18,5 +18,7 @@ std::int32_t finiteMixErrorIndex(std::int32_t code);
 // One alert for the index: the success alert for 0, the advice with the index's text for 1..22, nothing
 // for any other index.
 void showSegmentationOutcome(const std::int32_t& index);
+// The alert of a failure with its detail after the code's text (the limit an input goes beyond).
+void showSegmentationOutcome(std::int32_t index, const std::string& detail);
 
 }  // namespace norvatek

@@ -167,8 +167,10 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
             endRun(msg::kCancelledStatus);
             return;
         }
+        // Every refusal of the setup has said why in its own alert: a second one that blamed the data's
+        // format followed each.
         if (outcome == FiniteMixEngine::SetupOutcome::Failed || engine.run.code > 0) {
-            platform::alert(msg::kFailed, msg::kDataMissingText);
+            engine.discardFiles();
             endRun(msg::kFailedStatus);
             return;
         }
@@ -197,8 +199,9 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
     }
     platform::clearMessage(msg::kFinishedStatus);
     if (engine.run.code > 0) {
-        // The files say why the run ended; they are its result.
-        if (!putFilesInPlace(engine)) return;
+        // A run that ends with an error has no result: the alerts say why, and the earlier run's files
+        // (its classification with them) stay as they were, not mixed with some of this run's.
+        engine.discardFiles();
         showSegmentationOutcome(finiteMixErrorIndex(static_cast<std::int32_t>(engine.run.code)));
         platform::alert(msg::kFailedBang, msg::kReviewModelText);
         endRun(msg::kReviewModelStatus);
@@ -207,14 +210,6 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
     if (engine.run.failed) showSegmentationOutcome(1);
     handBack(engine);
     endRun(msg::kFinishedStatus);
-}
-
-bool SegmentationRun::putFilesInPlace(FiniteMixEngine& engine) {
-    const auto failure = engine.putFilesInPlace();
-    if (!failure) return true;
-    platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
-    endRun(msg::kFailedStatus);
-    return false;
 }
 
 void SegmentationRun::handBack(FiniteMixEngine& engine) {

@@ -42,8 +42,6 @@ public:
     const FiniteMixOptions& preferences() const { return m_preferences; }
 
 private:
-    // Puts the run's files in place; false after the alert and the end of the run when that fails.
-    bool putFilesInPlace(FiniteMixEngine& engine);
     void handBack(FiniteMixEngine& engine);
 
     ZoridStatDistributions& m_statistics;

@@ -28,41 +28,11 @@ bool lookUp(std::istream& stream, const char* keyword, std::int32_t missing = 0)
     return false;
 }
 
-// The line of the file where `position` stands (1 for the first line). The stream is left at its end.
-long lineOf(std::istream& stream, std::streamoff position) {
-    stream.clear();
-    stream.seekg(0);
-    long line = 1;
-    for (std::streamoff i = 0; i < position || position < 0; ++i) {
-        const int c = stream.get();
-        if (c == std::char_traits<char>::eof()) break;
-        if (c == '\n') ++line;
-    }
-    return line;
-}
-
-// The keyword's value, a whole number. A number beyond the range of T is taken as the end of the range it
-// lies beyond, so that the range test that follows says which way it is out ("PbDimension 3000000000" is
-// too large); any other text ("abc", "1.5", nothing) raises `code` with a reason that names its line.
+// The keyword's value, a whole number of T (see keywordWholeNumber).
 template <typename T>
 T readNumber(std::istream& stream, const char* keyword, std::int32_t code) {
-    stream >> std::ws;
-    const std::streamoff start = stream.good() ? static_cast<std::streamoff>(stream.tellg()) : -1;
-    std::string word;
-    stream >> word;
-    std::string_view digits = word;
-    if (digits.starts_with('+') && !digits.starts_with("+-")) digits.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (end == digits.data() + digits.size() && !digits.empty()) {
-        if (ec == std::errc::result_out_of_range)
-            return digits.starts_with('-') ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
-        if (ec == std::errc())
-            return static_cast<T>(std::clamp<std::int64_t>(value, std::numeric_limits<T>::min(),
-                                                           std::numeric_limits<T>::max()));
-    }
-    raiseMixtureError(code, fmt::sprintf(segmentationmsg::kKeywordValueNotAWholeNumber, lineOf(stream, start),
-                                         word, keyword));
+    return static_cast<T>(std::clamp<std::int64_t>(keywordWholeNumber(stream, keyword, code),
+                                                   std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 void checkRange(std::int64_t value, std::int64_t low, std::int64_t high, std::int32_t above,

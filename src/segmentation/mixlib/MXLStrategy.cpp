@@ -212,22 +212,27 @@ void MXLStrategyType::input(std::istream& stream, const MXLData& data,
             raiseMixtureError(29);
         if (*algo == MXLAlgoKind::SEM && setting.stopRule == MXLStopRuleKind::EPSILON) raiseMixtureError(117);
         expectKeyword(stream, "stoprulevalue", 47);
+        // Each value is read whole: a word that is no number once left 0 iterations (or the default
+        // epsilon) and the run went on as if another rule had been given.
+        const auto iterations = [&] {
+            const std::int64_t n = keywordWholeNumber(stream, "StopRuleValue", 47);
+            if (n > 100000) raiseMixtureError(22);
+            if (n <= 0) raiseMixtureError(23);
+            return static_cast<std::int32_t>(n);
+        };
         switch (setting.stopRule) {
             case MXLStopRuleKind::NBITERATION:
-                stream >> setting.nbIteration;
-                if (setting.nbIteration > 100000) raiseMixtureError(22);
-                if (setting.nbIteration <= 0) raiseMixtureError(23);
+                setting.nbIteration = iterations();
                 setting.epsilon = 0.000001;
                 break;
             case MXLStopRuleKind::EPSILON:
-                stream >> setting.epsilon;
+                setting.epsilon = keywordNumber(stream, "StopRuleValue", 47);
                 if (setting.epsilon < 0.000001 && *algo != MXLAlgoKind::CEM) raiseMixtureError(24);
                 setting.nbIteration = 100000;
                 break;
             default:
-                stream >> setting.nbIteration;
-                if (setting.nbIteration > 100000) raiseMixtureError(22);
-                stream >> setting.epsilon;
+                setting.nbIteration = iterations();
+                setting.epsilon = keywordNumber(stream, "StopRuleValue", 47);
                 if (setting.epsilon < 0.000001) raiseMixtureError(24);
         }
     }

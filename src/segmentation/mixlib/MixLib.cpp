@@ -118,13 +118,9 @@ void MixLib::mixLibRun() {
             return;
         }
     } catch (const MixtureError& error) {
-        // The run's files say the code that ended it.
-        if (output) {
-            output->setErrorCode(error.code());
-        } else {
-            controler->writeErrorCode(error.code());
-        }
-        controler->writeResultFiles();
+        // A run that fails (its input refused by the checks, say) has no result: the alert says why, and
+        // the earlier run's files stay as they were, with none of this run's beside them. Its error file
+        // once replaced them all, emptying the earlier results.
         reportFailure(error);
         return;
     } catch (const platform::StopRequestedError& stopped) {

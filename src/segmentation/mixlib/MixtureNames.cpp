@@ -1,11 +1,17 @@
 #include "segmentation/mixlib/MixtureNames.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <array>
 #include <cmath>
 #include <istream>
 #include <ostream>
 
+#include <fmt/printf.h>
+
+#include "platform/NumberText.h"
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureRandom.h"
 
@@ -355,6 +361,60 @@ void printValues(std::ostream& stream, std::string_view prefix, std::span<const 
     stream << prefix;
     for (double value : values) stream << value << separator;
     stream << "\n";
+}
+
+namespace {
+
+// The line of the stream where `position` stands (1 for the first line). The stream is left at its end.
+long lineOf(std::istream& stream, std::streamoff position) {
+    stream.clear();
+    stream.seekg(0);
+    long line = 1;
+    for (std::streamoff i = 0; i < position || position < 0; ++i) {
+        const int c = stream.get();
+        if (c == std::char_traits<char>::eof()) break;
+        if (c == '\n') ++line;
+    }
+    return line;
+}
+
+// The next word and the position where it begins (-1 when the stream cannot tell).
+std::pair<std::string, std::streamoff> valueWord(std::istream& stream) {
+    stream >> std::ws;
+    const std::streamoff start = stream.good() ? static_cast<std::streamoff>(stream.tellg()) : -1;
+    std::string word;
+    stream >> word;
+    return {word, start};
+}
+
+}  // namespace
+
+std::int64_t keywordWholeNumber(std::istream& stream, const char* keyword, std::int32_t code) {
+    const auto [word, start] = valueWord(stream);
+    std::string_view digits = word;
+    if (digits.starts_with('+') && !digits.starts_with("+-")) digits.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (end == digits.data() + digits.size() && !digits.empty()) {
+        if (ec == std::errc::result_out_of_range)
+            return digits.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
+                                           : std::numeric_limits<std::int64_t>::max();
+        if (ec == std::errc()) return value;
+    }
+    raiseMixtureError(code, fmt::sprintf(segmentationmsg::kKeywordValueNotAWholeNumber, lineOf(stream, start), word,
+                                         keyword));
+}
+
+double keywordNumber(std::istream& stream, const char* keyword, std::int32_t code) {
+    const auto [word, start] = valueWord(stream);
+    const auto value = platform::readNumber(word, platform::NumberRule::Whole);
+    if (!value)
+        raiseMixtureError(code, fmt::sprintf(segmentationmsg::kKeywordValueNotANumber, lineOf(stream, start), word,
+                                             keyword));
+    if (std::isinf(*value))
+        raiseMixtureError(code, fmt::sprintf(segmentationmsg::kKeywordValueBeyondRange, lineOf(stream, start), word,
+                                             keyword));
+    return *value;
 }
 
 }  // namespace norvatek

@@ -49,6 +49,14 @@ void moveToKeyword(std::istream& stream, std::string keyword);
 // unless exactly that many non-empty names were read.
 void readNameList(std::istream& stream, std::vector<std::string>& names, std::string& nextWord);
 
+// The next word of a keyword's value as a whole number. One beyond the range of 64 bits is taken as the end
+// of the range it lies beyond, so that a range test that follows says which way it is out; any other text
+// ("abc", "1.5", nothing) raises `code` with a reason that names its line and the keyword.
+std::int64_t keywordWholeNumber(std::istream& stream, const char* keyword, std::int32_t code);
+// The next word of a keyword's value as a decimal number; a text that is no number, or a number beyond
+// the range of a double ("1e309"), raises `code` with a reason that names its line and the keyword.
+double keywordNumber(std::istream& stream, const char* keyword, std::int32_t code);
+
 void printAlgorithmEntry(std::ostream& stream, const MXLAlgoSetting& entry);
 void printModelTitle(std::ostream& stream, MXLModelKind modelType);
 // "S", "D", "G", "H" or "B" for the model's family; raises 78 outside 0..53.

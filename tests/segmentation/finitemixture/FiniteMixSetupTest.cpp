@@ -43,12 +43,19 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
         return [edit](testing::EngineHarness& h) { edit(h.engine.prefs); };
     };
     const Case cases[] = {
-        {"41 variables", 2, 10, 41, {}, {}, Outcome::Failed, 12, {errorText(12)}},
+        // A limit is named with what was asked for.
+        {"41 variables", 2, 10, 41, {}, {}, Outcome::Failed, 12,
+         {errorText(12) + ": 41 variables were given; at most 40 can be used."}},
+        // Enough entities for the free parameters of 10 components of 40 variables with one diagonal
+        // covariance matrix (449).
         {"40 variables and 10 components",
          2,
-         10,
+         500,
          40,
-         options([](auto& o) { o.ng0 = 10; }),
+         options([](auto& o) {
+             o.ng0 = 10;
+             o.covariance = 3;
+         }),
          {},
          Outcome::Ready,
          0,
@@ -61,7 +68,7 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          {},
          Outcome::Failed,
          15,
-         {errorText(15)}},
+         {errorText(15) + ": 11 segments were asked for; at most 10 can be fitted."}},
         {"a range up to 11",
          3,
          10,
@@ -70,8 +77,9 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          {},
          Outcome::Failed,
          14,
-         {errorText(14)}},
-        {"5001 entities", 2, 5001, 2, {}, {}, Outcome::Failed, 11, {errorText(11)}},
+         {errorText(14) + ": 11 segments were asked for; at most 10 can be fitted."}},
+        {"5001 entities", 2, 5001, 2, {}, {}, Outcome::Failed, 11,
+         {errorText(11) + ": 5001 entities were given; at most 5000 can be segmented."}},
         {"5000 entities simulated",
          0,
          5000,
@@ -135,10 +143,10 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          {errorText(50)}},
         {"initial group equal to g",
          2,
-         4,
+         12,
          2,
          [](auto& h) {
-             h.input("0 1 2 1\n");
+             h.input("0 1 0 1 0 1 0 1 0 1 2 1\n");
              h.engine.prefs.initialInt = 1;
          },
          {},
@@ -147,9 +155,9 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          {errorText(50)}},
         {"known group of an entity beyond n",
          4,
-         8,
+         12,
          2,
-         [](auto& h) { h.input("9 1\n-1 -1\n"); },
+         [](auto& h) { h.input("12 1\n-1 -1\n"); },
          {},
          Outcome::Failed,
          50,
@@ -157,7 +165,7 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
         // Once converted to an integer as it stood (undefined beyond the range of integers).
         {"known group beyond the range of integers",
          4,
-         8,
+         12,
          2,
          [](auto& h) { h.input("3 1e300\n-1 -1\n"); },
          {},
@@ -179,7 +187,7 @@ TEST(FiniteMixSetup, LimitsAndRefusals) {
          {errorText(13)}},
         {"extra option 11",
          2,
-         10,
+         12,
          2,
          options([](auto& o) {
              o.extraOptionsFlag = true;
@@ -311,7 +319,7 @@ TEST(FiniteMixSetup, OptionsFromThePreferences) {
     // The share of the data of a random start.
     for (const auto& [text, share] :
          std::vector<std::pair<const char*, long>>{{"150", 100}, {"-3", 100}, {"0", 0}, {"40", 40}}) {
-        testing::EngineHarness h(grid(10, 2), 2);
+        testing::EngineHarness h(grid(12, 2), 2);
         h.engine.prefs.randomStart = 2;
         h.engine.prefs.pctDataText = text;
         ASSERT_EQ(h.setup(2), Outcome::Ready);
@@ -319,7 +327,7 @@ TEST(FiniteMixSetup, OptionsFromThePreferences) {
         EXPECT_EQ(h.engine.options[25], 2);
     }
     // The extra options stop at 0: {3, 0, 1} sets the space saving and leaves the stochastic EM off.
-    testing::EngineHarness h(grid(10, 2), 2);
+    testing::EngineHarness h(grid(12, 2), 2);
     h.engine.prefs.extraOptionsFlag = true;
     h.engine.prefs.extraOptionsArray = {3, 0, 1};
     h.engine.prefs.spaceEfficiency = 2;
@@ -338,7 +346,7 @@ TEST(FiniteMixSetup, OptionsFromThePreferences) {
 
 TEST(FiniteMixSetup, DataKnownGroupsAndUserParameters) {
     // The values stay double: 0.1 reads 0.1, not its single-precision neighbour.
-    std::vector<double> x = grid(8, 2);
+    std::vector<double> x = grid(20, 2);
     x[0] = 0.1;
     {
         testing::EngineHarness h(x, 2);
@@ -346,7 +354,10 @@ TEST(FiniteMixSetup, DataKnownGroupsAndUserParameters) {
         h.engine.prefs.ng0 = 3;
         ASSERT_EQ(h.setup(4), Outcome::Ready);
         EXPECT_EQ(h.engine.run.data[0], 0.1);
-        EXPECT_EQ(h.engine.run.knownGroups, (std::vector<long>{-1, -1, -1, -1, 2, -1, -1, 1}));
+        std::vector<long> known(20, -1);
+        known[4] = 2;
+        known[7] = 1;
+        EXPECT_EQ(h.engine.run.knownGroups, known);
     }
     {
         // Without the closing pair the list ends with the file.
@@ -372,6 +383,56 @@ TEST(FiniteMixSetup, DataKnownGroupsAndUserParameters) {
         EXPECT_EQ(h.engine.run.proportions, (std::vector<double>{0.4, 0.6}));
         EXPECT_TRUE(h.exists("zoridFMbootStrap.out"));
         EXPECT_TRUE(h.exists("zoridFMstandardErr.out"));
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// The posterior probabilities of the input file are read whole and checked: a value that is no number
+// from 0 to 1, or an entity whose values do not add up to 1, is refused naming its line and entity. -1, 5
+// and 1e18 once passed for starting values (a degenerate fit reported, or "Nullity = 0" naming nothing).
+TEST(FiniteMixSetup, PosteriorsThatAreNoProbabilitiesAreRefusedNamingTheirLine) {
+    const auto file = [](const std::string& third) {
+        std::string text;
+        for (int j = 0; j < 12; ++j) text += (j == 2 ? third : std::string(j % 2 ? "0.25 0.75" : "1 0")) + "\n";
+        return text;
+    };
+    const struct {
+        const char* entity;
+        std::string refusal;  // empty: taken
+    } cases[] = {
+        {"-1 2", "Line 3 of the input file: the posterior probability of entity 3 in component 1, \"-1\", is not a "
+                 "number from 0 to 1."},
+        {"5 0", "Line 3 of the input file: the posterior probability of entity 3 in component 1, \"5\", is not a "
+                "number from 0 to 1."},
+        {"0 1e18", "Line 3 of the input file: the posterior probability of entity 3 in component 2, \"1e18\", is not "
+                   "a number from 0 to 1."},
+        {"0.5x 0.5", "Line 3 of the input file: the posterior probability of entity 3 in component 1, \"0.5x\", is "
+                     "not a number from 0 to 1."},
+        {"0.3 0.3", "Line 3 of the input file: the posterior probabilities of entity 3 add up to 0.6, not 1."},
+        {"0.333333 0.666667", ""},  // printed with six decimals
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entity);
+        testing::EngineHarness h(grid(12, 2), 2);
+        h.input(file(c.entity));
+        h.engine.prefs.initialInt = 4;
+        platform::RecordingAlerts alerts;
+        const Outcome outcome = h.setup(2);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(outcome, Outcome::Ready);
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_EQ(h.engine.run.posteriors[2 * h.engine.run.gmax + 1], 0.666667);
+            continue;
+        }
+        EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
+        EXPECT_EQ(alerts.last().informativeText, c.refusal);
     }
 }
 

@@ -174,14 +174,28 @@ TEST(SegmentationRun, RefusalsAndEndings) {
          {},
          {"Running Segmentation Model.", "Segmentation Failed"},
          "Segmentation Failed"},
+        // A refusal says why once: an alert that blamed the data's format ("ERROR as the segmentation data
+        // may be missing or in the wrong format") followed each.
         {"a setup that fails",
-         faithfulRecords(10),
+         faithfulRecords(20),
          kVariables,
          [](auto& o, RunHarness&) { o.covariance = 7; },
          {"Running Segmentation Model.",
           "Review the number of variables, data size, number of segments, number of "
-          "iterations.etc. You may also be using unvailable opton",
-          "Segmentation Failed"},
+          "iterations.etc. You may also be using unvailable opton"},
+         "Segmentation Failed"},
+        // Fewer entities than free parameters: said so, not "No stable starting solution could be found".
+        {"fewer entities than parameters",
+         faithfulRecords(6),
+         kVariables,
+         {},
+         {"Running Segmentation Model.", "Segmentation Data Refused"},
+         "Segmentation Failed"},
+        {"11 segments",
+         faithfulRecords(),
+         kVariables,
+         [](auto& o, RunHarness&) { o.ng0 = 11; },
+         {"Running Segmentation Model.", "Review the number of segments"},
          "Segmentation Failed"},
         {"stopped during the fit",
          faithfulRecords(),
@@ -207,6 +221,21 @@ TEST(SegmentationRun, RefusalsAndEndings) {
         EXPECT_FALSE(h.status->running);
         EXPECT_FALSE(
             std::filesystem::exists(h.support.path(h.home() + "/ZoridDataAndCompleteClassification.out")));
+    }
+    // The refusals name what they refuse: the parameters the entities cannot determine, the limit of
+    // segments.
+    {
+        RunHarness h;
+        h.run.runModel(faithfulRecords(6), kVariables, twoComponents());
+        EXPECT_TRUE(h.alerts.contains("Segmentation Data Refused",
+                                      "A mixture of 2 components of this covariance structure has 11 free parameters, "
+                                      "more than the 6 entities of the data can determine."));
+        FiniteMixOptions eleven = twoComponents();
+        eleven.ng0 = 11;
+        h.run.runModel(faithfulRecords(), kVariables, eleven);
+        EXPECT_TRUE(h.alerts.contains("Review the number of segments",
+                                      "Norvatek Error in Segmentation: 15 - Number of clusters too big for this "
+                                      "compilation: 11 segments were asked for; at most 10 can be fitted."));
     }
     // The alert of the value names the observation, the value and the variable.
     RunHarness h;
@@ -247,6 +276,9 @@ TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
     const auto before = folderContents(h.support, h.home());
     ASSERT_TRUE(before.count("ZoridDataAndCompleteClassification.out"));
     const std::string report = h.support.path(h.home() + "/zoridFMStandardOutput.out");
+    std::vector<SegmentRecord> records;
+    long ng0 = 3;
+    std::string startFile;
     struct Case {
         const char* what;
         std::function<void()> fail;  // makes the next run fail
@@ -269,14 +301,33 @@ TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
              };
          },
          ""},
+        // Runs refused, or ended by an error of the fit: such a run once replaced some of the earlier run's
+        // files and kept its classification, a mixed set.
+        {"too few entities", [&] { records = faithfulRecords(6); }, ""},
+        {"11 segments", [&] { ng0 = 11; }, ""},
+        {"a start grouping that leaves a segment empty",
+         [&] {
+             std::string zeros;
+             for (int i = 0; i < 272; ++i) zeros += "0 ";
+             startFile = h.support.write("start.txt", zeros);
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         h.alerts.clear();
+        records = faithfulRecords();
+        ng0 = 3;
+        startFile.clear();
         c.fail();
         FiniteMixOptions three = twoComponents();
-        three.ng0 = 3;
-        h.run.runModel(faithfulRecords(), kVariables, three);
+        three.ng0 = ng0;
+        if (!startFile.empty()) {
+            three.ng0 = 2;
+            three.initialInt = 1;
+            three.inputOptionsFile = startFile;
+        }
+        h.run.runModel(records, kVariables, three);
         platform::setWriteFailureForTesting({});
         h.status->onMessage = nullptr;
         platform::clearStopRequest();

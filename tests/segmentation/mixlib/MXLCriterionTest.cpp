@@ -212,7 +212,9 @@ TEST(MXLStrategyType, SectionReader) {
         {"inittype RANDOM nbalgorithm 1 algorithm EM stoprule EPSILON stoprulevalue 0.000001", 0},
         {"inittype RANDOM nbalgorithm 1 algorithm CEM stoprule EPSILON stoprulevalue 0", 0},
         {"inittype RANDOM nbalgorithm 1 algorithm SEM stoprule EPSILON stoprulevalue 1", 117},
-        {"inittype RANDOM nbalgorithm 1 algorithm EM stoprule NBITERATION_EPSILON stoprulevalue 0 0.001", 0},
+        // No iterations are no algorithm: the count is a positive whole number under either rule.
+        {"inittype RANDOM nbalgorithm 1 algorithm EM stoprule NBITERATION_EPSILON stoprulevalue 0 0.001", 23},
+        {"inittype RANDOM nbalgorithm 1 algorithm EM stoprule NBITERATION_EPSILON stoprulevalue 1 0.001", 0},
         {"inittype USER initfile a.txt nbalgorithm 1", 27},
         {"inittype USER_PARTITION nbalgorithm 1", 43},
     };
@@ -221,6 +223,38 @@ TEST(MXLStrategyType, SectionReader) {
         std::istringstream in(c.text);
         EXPECT_EQ(codeOf([&] { strategy.input(in, *data, {2}, type); }), c.code) << c.text;
     }
+    // A value that is no number, a negative count or a tolerance beyond the range of a double is refused
+    // naming the keyword and its line: "abc 0.000001" once ran 0 iterations with the default tolerance,
+    // "-5" and "100 1e309" ran with no alert, each reported as a success of another rule.
+    const struct {
+        const char* value;
+        const char* rule;
+        int code;
+        const char* reason;
+    } values[] = {
+        {"abc 0.000001", "NBITERATION_EPSILON", 47, "line 2: the value \"abc\" of StopRuleValue is not a whole number"},
+        {"-5", "NBITERATION_EPSILON", 23, ""},
+        {"-5", "NBITERATION", 23, ""},
+        {"100 1e309", "NBITERATION_EPSILON", 47, "line 2: the value 1e309 of StopRuleValue is beyond the range of a double"},
+        {"100 x", "NBITERATION_EPSILON", 47, "line 2: the value \"x\" of StopRuleValue is not a number"},
+        {"12x", "NBITERATION", 47, "line 2: the value \"12x\" of StopRuleValue is not a whole number"},
+        {"1e-3x", "EPSILON", 47, "line 2: the value \"1e-3x\" of StopRuleValue is not a number"},
+        {"", "EPSILON", 47, "line 2: the value \"\" of StopRuleValue is not a number"},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(std::string(v.rule) + " " + v.value);
+        MXLStrategyType strategy;
+        std::istringstream in(std::string("inittype RANDOM nbalgorithm 1 algorithm EM stoprule ") + v.rule +
+                              " stoprulevalue\n" + v.value);
+        try {
+            strategy.input(in, *data, {2}, type);
+            ADD_FAILURE() << "taken";
+        } catch (const MixtureError& error) {
+            EXPECT_EQ(error.code(), v.code);
+            if (*v.reason) EXPECT_EQ(std::string(error.what()), v.reason);
+        }
+    }
+
     MXLStrategyType strategy;
     std::istringstream in(
         "inittype RANDOM nbalgorithm 2 algorithm MAP algorithm SEM stoprule NBITERATION_EPSILON "

@@ -272,7 +272,6 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     EXPECT_EQ(alerts.last().informativeText,
               "The following Error was found: Bad writing \"NbLines\" key word.  Review the model setup and "
               "rerun again.");
-    EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "33\n");
     EXPECT_TRUE(lib.xmodmix.empty());
 
     // A data file with a word among its numbers: the alert says where and why, the error file keeps 59.
@@ -285,7 +284,6 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     EXPECT_EQ(alerts.last().informativeText,
               "The following Error was found: line 3, field 1 of faithful.txt: \"x3.333\" is not a number.  Review "
               "the model setup and rerun again.");
-    EXPECT_EQ(contents(folder.path("ZoridGMerrorMixlib.txt")), "59\n");
 
     // A bare file name runs nothing.
     MixLib bare;
@@ -396,6 +394,59 @@ TEST(MixLib, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
         EXPECT_EQ(alerts.alerts(), c.alerts);
         EXPECT_TRUE(lib.xmodmix.empty());  // once every row labelled 0
         EXPECT_EQ(folderContents(folder.path("")), before);
+    }
+}
+
+// A run that its checks refuse has no result: its alert says why, and the earlier run's result files stay
+// as they were, none of them emptied nor replaced by the refused run's error file (a tolerance of 1e-7, a
+// word on line 200 of the data and 400 lines said of a data file of 272 emptied the earlier results).
+TEST(MixLib, ARunRefusedByItsChecksLeavesTheEarlierRunsFilesAsTheyWere) {
+    RunFolder folder("faithful_random.mxl");
+    const std::string keywords = contents(folder.keywords);
+    const std::string data = contents(folder.path("faithful.txt"));
+    MixLib earlier;
+    earlier.setQuietMode(true);
+    earlier.setSeed(1);
+    earlier.openModelFile(folder.keywords);
+    ASSERT_FALSE(earlier.xmodmix.empty());
+    const auto results = [&] {
+        auto files = folderContents(folder.path(""));
+        files.erase("run.mxl");
+        files.erase("faithful.txt");
+        return files;
+    };
+    const auto before = results();
+    std::string wordOnLine200 = data;
+    std::size_t at = 0;
+    for (int line = 1; line < 200; ++line) at = wordOnLine200.find('\n', at) + 1;
+    wordOnLine200.replace(at, wordOnLine200.find('\n', at) - at, "abc 78.000");
+    const struct {
+        const char* what;
+        std::string keywords, data;
+        std::string reason;
+    } cases[] = {
+        {"a tolerance below 1e-6",
+         keywords.substr(0, keywords.find("StopRule NBITERATION")) + "StopRule EPSILON\nStopRuleValue 1e-7\n", data,
+         "Value of epsilon (set tolerance fit) too small"},
+        {"a word on line 200 of the data", keywords, wordOnLine200,
+         "line 200, field 1 of faithful.txt: \"abc\" is not a number"},
+        {"more lines said than the data hold", "NbLines 400" + keywords.substr(keywords.find('\n')), data, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("run.mxl", c.keywords);
+        folder.write("faithful.txt", c.data);
+        MixLib lib;
+        lib.setQuietMode(true);
+        lib.setSeed(2);
+        platform::RecordingAlerts alerts;
+        lib.openModelFile(folder.keywords);
+        ASSERT_EQ(alerts.count(), 1u);
+        if (!c.reason.empty())
+            EXPECT_EQ(alerts.last().informativeText,
+                      "The following Error was found: " + c.reason + ".  Review the model setup and rerun again.");
+        EXPECT_TRUE(lib.xmodmix.empty());
+        EXPECT_EQ(results(), before);
     }
 }
 
