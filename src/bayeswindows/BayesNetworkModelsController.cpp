@@ -599,16 +599,7 @@ std::string BayesNetworkModelsController::newReportPath(const std::string& folde
 }
 
 std::string BayesNetworkModelsController::tableRowText(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
-    std::string text;
-    for (unsigned char c : name) {
-        const bool plain = std::isalnum(c) || c >= 0x80 || std::string_view("-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
-        if (plain)
-            text += static_cast<char>(c);
-        else
-            text += fmt::format("%{:02X}", c);
-    }
-    return text;
+    return fs::path(path).filename().string();
 }
 
 void BayesNetworkModelsController::bayesModelRun() {

@@ -181,7 +181,8 @@ public:
     std::shared_ptr<BayesNet> configuredNetwork() const;
     // The report file's name for a run of `model` at `secondsSince1970`.
     static std::string reportFileName(const std::string& model, double secondsSince1970);
-    // The text of a report-table row: the file's last path component as written in a file URL.
+    // The text of a report-table row: the file's name as the user reads it (not percent-encoded, as a file
+    // URL writes it: "zorid_Naive%20Bayes_15-Dec-26").
     static std::string tableRowText(const std::string& path);
 
     // ---- Widgets (outlets) ---------------------------------------------------------------------------

@@ -38,7 +38,7 @@ inline constexpr const char* kConditionalIndependence = "Conditional Independenc
 // ---- Models window --------------------------------------------------------------------------------------
 inline constexpr const char* kFormatTitle = "Norvatek data set requirement for Bayesian Models";
 inline constexpr const char* kFormatText =
-    "The dataset in not in Zorid format. From the Welcome module (tab), open a dataset in Zorid format first.";
+    "The dataset in not in Zorid format. Load a dataset in Zorid format first, in the Statistical Inference tab (\"Load CSV...\" then \"Make Zorid\", or \"Load Zorid...\").";
 inline constexpr const char* kSelectModelStatus =
     "Please Select the model, set general options and then click model specific options before running the "
     "model";

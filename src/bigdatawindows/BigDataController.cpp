@@ -24,6 +24,7 @@
 #include "platform/NumberText.h"
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 #include "platform/TextLines.h"
 
 #include <fmt/format.h>
@@ -206,7 +207,7 @@ bool incomingReady(const BigDataControls& c, bool native, bool folder) {
 }
 
 // A source that cannot be loaded stops the job.
-void loadingFailed(const std::string& title, const char* text, const char* button) {
+void loadingFailed(const std::string& title, const std::string& text, const char* button) {
     state().bigDataLoadOK = false;
     platform::clearMessage(kLoadingFailed);
     platform::alert(title, text, {button});
@@ -381,7 +382,8 @@ void BigDataController::loadZoridFormat() {
     } catch (const std::exception&) {
         s.masterDataset.reset();
     }
-    if (!s.masterDataset) return loadingFailed(kMissingBigDataModel, kCheckDataset, kCancel);
+    if (!s.masterDataset)
+        return loadingFailed(kMissingBigDataModel, platform::stringWithFormat(kCheckDatasetFile, path), kCancel);
     const auto names = attributeNames(*s.masterDataset);
     m_keyPathAttributes = names;
     s.masterAttributeNames = names;
@@ -541,7 +543,9 @@ void BigDataController::getZoridFormatData() {
     std::optional<std::string> error;
     const auto data = loadNative(m_controls.incomingDataPath, *s.masterDataset, error);
     if (error) return loadingFailed(*error, kNativeFileError, kOk);
-    if (!data) return loadingFailed(kMissingModelData, kCheckDataset, kCancel);
+    if (!data)
+        return loadingFailed(kMissingModelData,
+                             platform::stringWithFormat(kCheckDatasetFile, m_controls.incomingDataPath), kCancel);
     summarise(*s.incomingNativeHeaderTask, *data, attributeNames(*data), "Summarising incoming data");
     m_InstancesList.push_back(s.incomingNativeHeaderTask->getHeader());
     appendRows(*data);
@@ -558,7 +562,8 @@ void BigDataController::getZoridFormatFolderData() {
             platform::alert(*error, kNativeFolderError, {kOk});
             continue;
         }
-        if (!data) return loadingFailed(kMissingModelData, kCheckDataset, kCancel);
+        if (!data)
+            return loadingFailed(kMissingModelData, platform::stringWithFormat(kCheckDatasetFile, entry), kCancel);
         auto task = std::make_shared<CSVToZoridHeaderMapTask>();
         auto options = s.headerJobOptions;
         task->setOptions(options);
@@ -873,7 +878,7 @@ void BigDataController::classifyMapReduce() {
         return;
     }
     if (!s.masterDataset || !m_Instances) {
-        platform::alert(kMissingBigDataModel, kCheckDataset, {kCancel});
+        platform::alert(kMissingBigDataModel, kLoadMasterFirst, {kCancel});
         return;
     }
     auto& master = *s.masterDataset;

@@ -52,6 +52,11 @@ inline constexpr const char* kMissingBaseTitle = "Missing Base Data Model Data";
 inline constexpr const char* kEnterModelDataPath = "Please Enter Model Data Path!";
 inline constexpr const char* kMissingBigDataModel = "Missing BigData Model Data.";
 inline constexpr const char* kCheckDataset = "Check the dataset and try again.";
+// The same, naming the file that did not load.
+inline constexpr const char* kCheckDatasetFile = "Check the dataset and try again: %@ did not load.";
+// A run asked for before a master dataset is loaded: where to load one.
+inline constexpr const char* kLoadMasterFirst =
+    "Choose the master dataset first: \"Choose...\" beside \"Big data (master)\".";
 inline constexpr const char* kMissingModelData = "Missing Model Data.";
 
 // Incoming CSV.

@@ -233,6 +233,9 @@ inline constexpr const char* kRecordLineAndField = " (line %ld, field %ld)";
 inline constexpr const char* kIllFormattedTitle = "File may be empty or ill-formatted";
 inline constexpr const char* kIllFormattedText =
     "Please make sure the Dataset/File is available and in the right format";
+// What a file that is no native dataset was found to be, after kIllFormattedText and ": ".
+inline constexpr const char* kNotNativeDataset = "%@ does not begin with \"@dataset\" and the name of the dataset";
+inline constexpr const char* kNotNativeText = "the text";
 inline constexpr const char* kKeywordNotExpected = "keyword %@ not expected before variables definition.";
 inline constexpr const char* kKeywordExpected = "keyword %@  expected";
 inline constexpr const char* kPrematureEndOfFile = "Premature End of File";
@@ -272,6 +275,7 @@ inline constexpr const char* kNotANumber = "numeric value expected, found: %@";
 inline constexpr const char* kIndicesOrdered = "indices have to be ordered";
 inline constexpr const char* kIndexOutOfBounds = "index out of bounds";
 inline constexpr const char* kReadingRows = "Reading the data: %ld rows";
+inline constexpr const char* kReadRows = "The data is read: %ld rows";
 inline constexpr const char* kIndexNotAPosition = "index is not a position: %@";
 inline constexpr const char* kNotAValidValue = "not a valid value";
 

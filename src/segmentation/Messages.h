@@ -83,7 +83,9 @@ inline constexpr const char* kFooterText = "Unable to print classification file 
 inline constexpr const char* kRunFilesNotWritten =
     "The files of the run could not be written (%s); the run has no result.";
 inline constexpr const char* kCompleted = "Segmentation Completed";
-inline constexpr const char* kCompletedText = "View the results in Output Viewer and plots in  Visualization";
+inline constexpr const char* kCompletedText =
+    "View the results in the report below the options, the segments in the Segment Results tab and the plots "
+    "in the Visualization tab";
 // A value of a segmentation variable that is not a number (observation, variable, value).
 inline constexpr const char* kNotANumberText = "Observation %s: the value \"%s\" of %s is not a number.";
 

@@ -312,7 +312,8 @@ void DynamicSegmentationController::segmentationFinished() {
     plotSegments();
     setSectionsEnabled(false, false);
     notify(m_view.resultsChanged);
-    platform::alert(msg::kFinishedSuccessfully, msg::kFinishedSuccessfullyText, {"Ok"});
+    // The run that posted the notification says that it completed, and where its results are: a second
+    // success alert would only repeat it.
 }
 
 void DynamicSegmentationController::displayOutputAndLog(std::size_t row) {

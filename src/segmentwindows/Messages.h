@@ -26,9 +26,8 @@ inline constexpr const char* kNotConverged = "Segmentation may have finished wit
 inline constexpr const char* kNotConvergedText = "Please review the segmentation model and the data";
 inline constexpr const char* kFewSegments = "Segmentation may have finished with error!";
 inline constexpr const char* kFewSegmentsText =
-    "Please review the segmentation model and the data. Check the results in the Output Viewer tab";
+    "Please review the segmentation model and the data. Check the results in the report below the options";
 inline constexpr const char* kFinishedSuccessfully = "Segmentation finished successfully";
-inline constexpr const char* kFinishedSuccessfullyText = "Check the results in the Output Viewer tab";
 inline constexpr const char* kOutputHeader = "\n\nOutput: %@\n";
 inline constexpr const char* kMissingOutput = "Missing Output or Log Data with Error:%@";
 inline constexpr const char* kMissingOutputText = "Please Make Sure the model has ran successfully";

@@ -57,6 +57,7 @@ inline constexpr const char* kStopwordsDictionaryError = "Stopwords Dictionary e
 inline constexpr const char* kNormalizeError = "Normalize Error";
 inline constexpr const char* kAverageLengthNotSet = "Average document length not set.";
 inline constexpr const char* kBuildingDictionary = "Building the word dictionary...";
+inline constexpr const char* kDictionaryBuilt = "The word dictionary is built: %ld words";
 inline constexpr const char* kDictionaryStopped = "Stopped: no word dictionary was built.";
 // Completes "The option -tokenizer cannot take the value %@: %@." of a tokenizer text that cannot be read.
 inline constexpr const char* kExpectedTokenizer =

@@ -453,7 +453,9 @@ bool StringToWordVector::determineDictionary() {
     output->setM_ClassIndex(classIndex);
     setOutputFormat(output);
     platform::stopProgress();
-    platform::clearMessage(textmsg::kBuildingDictionary);
+    // Said as done: the line kept "Building the word dictionary..." after the run.
+    platform::clearMessage(
+        platform::stringWithFormat(textmsg::kDictionaryBuilt, static_cast<long>(m_Dictionary.size())));
     return true;
 }
 

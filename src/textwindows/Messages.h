@@ -153,9 +153,10 @@ inline constexpr const char* kRunDoneNote =
     "Analytics model was successfully run first, before accessing the module";
 inline constexpr const char* kSentimentDoneTitle = "Sentiment Analytics Model executed successfully";
 inline constexpr const char* kSentimentDoneText =
-    "Select options in Click Tags Cloud and Output Viewer for more detailed results. Click View Words Clouds "
-    "button to view clouds and charts. For more results on Sentiment Analysis, click Show Network button to "
-    "view the sentiment network and the cloud in separate windows.";
+    "Choose the Cloud, Site and Measure above the clouds for more detailed results; the report is in the output "
+    "below the data. Click the Word Cloud button to view the clouds and charts. For more results on Sentiment "
+    "Analysis, click the 3-D View button to view the sentiment network, and tick \"In a separate window\" to "
+    "view the cloud in a window of its own.";
 inline constexpr const char* kWordVectorDoneTitle = "String to Word Vector model executed successfully";
 // A word-vector run whose texts gave no word to keep: the text data stays the panel's.
 inline constexpr const char* kNoWordsTitle = "String to Word Vector found no words";

@@ -141,6 +141,8 @@ inline constexpr const char* kTestCompletedInfo = "You may check the output.";
 // The status line while a test, an analysis of variance or a table is computed, and after.
 inline constexpr const char* kTestRunning = "%@  Running- Please Wait Until the Results are Shown (Stop ends it)";
 inline constexpr const char* kTestRunEnded = "%@  Finished";
+// A run refused or failed: no result was written.
+inline constexpr const char* kTestRunWithoutResult = "%@  Ended Without a Result";
 inline constexpr const char* kGroupingRunning = "Grouping Data- Please Wait Until the Table is Shown (Stop ends it)";
 inline constexpr const char* kGroupingEnded = "Grouping Data Finished";
 inline constexpr const char* kDrawingCharts = "Drawing the Scattergram and the Histogram- Please Wait (Stop ends it)";

@@ -113,6 +113,7 @@ void StatisticsTestRunner::statisticsModelSetup() {
         const platform::StopScope running;
         const platform::BusyStatus status(stringWithFormat(msg::kTestRunning, test),
                                           stringWithFormat(msg::kTestRunEnded, test));
+        const std::size_t written = m_resultsWritten;
         if (test == kLogRank || test == kWilcoxon)
             runSurvival(test);
         else if (test == kOneWay)
@@ -121,6 +122,9 @@ void StatisticsTestRunner::statisticsModelSetup() {
             runTwoClassDesign(test, test == kNested);
         else
             runGeneral(test);
+        // "Finished" only when a result was written: a refused or failed run says so.
+        platform::clearMessage(
+            stringWithFormat(m_resultsWritten > written ? msg::kTestRunEnded : msg::kTestRunWithoutResult, test));
     } catch (const platform::StopRequestedError& stopped) {
         platform::clearMessage(stopped.what());
     }
@@ -272,6 +276,7 @@ void StatisticsTestRunner::createTextToDisplay(const std::string& test) {
     pieces.push_back({stringWithFormat("Statistics for: %@\n", test), TextStyle::Heading});
     pieces.push_back({entry(test) + "\n", TextStyle::Body});
     m_output.writeBlock(pieces, ResultsText::kResultsSeparator);
+    ++m_resultsWritten;
     groupDataButtonEnabled = true;
 }
 
@@ -322,6 +327,7 @@ void StatisticsTestRunner::displayAnovaTable() {
     }
     m_output.writeBlock(AnovaTables::tableText(m_anovaTable, currentTest(), m_testVariablesX),
                         ResultsText::kTableSeparator);
+    ++m_resultsWritten;
     groupDataButtonEnabled = true;
 }
 

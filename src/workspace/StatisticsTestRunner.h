@@ -102,6 +102,7 @@ private:
     WorkspaceContingencyTable m_contingency;
     std::vector<std::map<std::string, std::string>> m_modelDataContingency;
     std::vector<std::string> m_testVariablesX, m_testVariablesY, m_testVariablesGroup, m_observationVariables;
+    std::size_t m_resultsWritten = 0;  // results texts and tables written by the runs
 };
 
 }  // namespace norvatek

@@ -126,7 +126,7 @@ TEST_F(BayesModelsWindowTest, NaiveBayesWithTenFoldCrossValidationReportsWhatThe
     const auto& model = m_window->model();
     ASSERT_EQ(model.outputFilelist().size(), 1u);
     EXPECT_EQ(m_window->outputTable()->count(), 1);
-    EXPECT_THAT(m_window->outputTable()->item(0)->text().toStdString(), HasSubstr("zorid_Naive%20Bayes_"));
+    EXPECT_THAT(m_window->outputTable()->item(0)->text().toStdString(), HasSubstr("zorid_Naive Bayes_"));
     EXPECT_THAT(model.bayesOptions(), ::testing::ElementsAre("-s 7", "-x 10"));
     const std::string report = model.outputResults();
     EXPECT_THAT(m_window->testResultsView()->toPlainText().toStdString(), HasSubstr("Model: Naive Bayes"));
@@ -282,7 +282,7 @@ TEST_F(BayesModelsWindowTest, EachRunKeepsItsReportAndARowShowsItsOwnRun) {
     auto* table = m_window->outputTable();
     ASSERT_EQ(table->count(), 2);
     EXPECT_NE(table->item(0)->text(), table->item(1)->text());
-    EXPECT_THAT(table->item(1)->text().toStdString(), HasSubstr("zorid_Naive%20Bayes_"));
+    EXPECT_THAT(table->item(1)->text().toStdString(), HasSubstr("zorid_Naive Bayes_"));
     // What a selection appends to the output view.
     const auto shownAfterSelecting = [&](int row) {
         const QString before = m_window->testResultsView()->toPlainText();

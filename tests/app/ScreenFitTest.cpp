@@ -23,6 +23,7 @@
 
 using namespace norvatek;
 using ScreenFit = norvatek::testing::ShellTest;
+using norvatek::testing::saveScreenshot;
 
 namespace {
 

@@ -482,7 +482,13 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset
     alerts().clear();
     run->click();  // "Ok" at "Running Segmentation Model."
     EXPECT_EQ(app.finished, 1);
-    EXPECT_TRUE(alerts().contains(msg::kFinishedSuccessfully));
+    // One success alert, naming where the results are (the pane's own said "Output Viewer tab" after it).
+    EXPECT_FALSE(alerts().contains(msg::kFinishedSuccessfully));
+    EXPECT_EQ(alerts().count(), 2u);  // "Running Segmentation Model." and the run's completion
+    EXPECT_EQ(alerts().last().title, "Segmentation Completed");
+    EXPECT_EQ(alerts().last().informativeText,
+              "View the results in the report below the options, the segments in the Segment Results tab and "
+              "the plots in the Visualization tab");
     EXPECT_EQ(platform::currentStatusMessage(), "Segmentation Finished");
     ASSERT_FALSE(app.status->messages.empty());
     EXPECT_EQ(app.status->messages.front(), "Running the Segmentation Model: Please wait until the message of termination");

@@ -387,7 +387,7 @@ TEST_F(BayesWindowTest, TheModelDatasetKeepsDoublePrecisionAndPutsTheClassLast) 
 TEST_F(BayesWindowTest, ARunWritesItsReportListsItAndShowsIt) {
     EXPECT_EQ(BayesNetworkModelsController::reportFileName(kNaiveBayes, 1394020800.0), "zorid_Naive Bayes_5-Mar-14");
     EXPECT_EQ(BayesNetworkModelsController::tableRowText("/x/zorid_Naive Bayes_5-Mar-14"),
-              "zorid_Naive%20Bayes_5-Mar-14");
+              "zorid_Naive Bayes_5-Mar-14");
 
     auto w = window();
     choose(*w, kNaiveBayes, "Group", {"Age", "Height", "Sex"});

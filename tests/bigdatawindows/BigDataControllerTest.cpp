@@ -560,5 +560,28 @@ TEST_F(BigDataPaneTest, AFailedRunSaysSo) {
     EXPECT_FALSE(alerts.contains(kFinishedRunTitle));
 }
 
+// A master file that is no native dataset: both alerts name it (neither said which file); a run asked for
+// with no master says where to load one.
+TEST_F(BigDataPaneTest, RefusalsNameTheFileOrTheControl) {
+    const std::string notes = write("notes.zorid", "hello\n@dataset d\n");
+    pane.controls().bigDataPath = notes;
+    pane.selectBigDataPath();
+    platform::RecordingAlerts alerts;
+    pane.loadZoridFormat();  // "Continue" to the format question
+    ASSERT_EQ(alerts.count(), 3u);
+    EXPECT_EQ(alerts.alerts()[1].title, "File may be empty or ill-formatted");
+    EXPECT_EQ(alerts.alerts()[1].informativeText,
+              "Please make sure the Dataset/File is available and in the right format: " + notes +
+                  " does not begin with \"@dataset\" and the name of the dataset");
+    EXPECT_EQ(alerts.alerts()[2].title, kMissingBigDataModel);
+    EXPECT_EQ(alerts.alerts()[2].informativeText, "Check the dataset and try again: " + notes + " did not load.");
+
+    alerts.clear();
+    pane.controls().dependent = "Weight";
+    pane.classifyMapReduce();
+    EXPECT_TRUE(alerts.contains(kMissingBigDataModel,
+                                "Choose the master dataset first: \"Choose...\" beside \"Big data (master)\"."));
+}
+
 }  // namespace
 }  // namespace norvatek

@@ -605,11 +605,14 @@ TEST_F(CSVLoaderTest, LongLoadsShowProgressAndHonourStop) {
         EXPECT_THROW(loader.getDataSet(), platform::StopRequestedError);
         platform::clearStopRequest();
     }
-    CSVLoader loader;
-    loader.setChunkBytes(std::numeric_limits<std::size_t>::max());
-    loader.setFile(path);
-    EXPECT_EQ(loader.getDataSet()->numInstances(), 70000);
-    EXPECT_EQ(platform::currentStatusMessage(), "Reading the data: 65536 rows");
+    // Once read, the status line says how many rows were read, not the last multiple of 65536 it showed.
+    for (const std::size_t chunkBytes : {std::numeric_limits<std::size_t>::max(), std::size_t{4096}}) {
+        CSVLoader loader;
+        loader.setChunkBytes(chunkBytes);
+        loader.setFile(path);
+        EXPECT_EQ(loader.getDataSet()->numInstances(), 70000);
+        EXPECT_EQ(platform::currentStatusMessage(), "The data is read: 70000 rows");
+    }
 }
 
 // Files as spreadsheet programs save them. mtcars' first rows as a spreadsheet in a German or French locale

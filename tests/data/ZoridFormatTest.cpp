@@ -7,6 +7,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -200,8 +201,6 @@ TEST_F(ZoridFormat, HeaderErrors) {
     };
     const Case cases[] = {
         {"@dataset d\n\n@variable a numeric\n", "Error in the Input Dataset", "Premature End of File"},
-        {"hello\n@dataset d\n", "File may be empty or ill-formatted",
-         "Please make sure the Dataset/File is available and in the right format"},
         {"@dataset\n@variable a numeric\n@data\n1\n", "Data source error",
          "Unable to determine structure as zorid (Reason: the relation line names no relation)"},
         {"@dataset d\n@data\n1\n", "Error in the Input Dataset",
@@ -227,6 +226,17 @@ TEST_F(ZoridFormat, HeaderErrors) {
         EXPECT_EQ(load(c.text), nullptr) << c.text;
         EXPECT_TRUE(alerts.contains(c.title, c.informative))
             << c.text << " -> " << (alerts.empty() ? "" : alerts.alerts()[0].informativeText);
+    }
+    {
+        // A file that is no native dataset is named.
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(load("hello\n@dataset d\n"), nullptr);
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.alerts()[0].title, "File may be empty or ill-formatted");
+        EXPECT_THAT(alerts.alerts()[0].informativeText,
+                    ::testing::MatchesRegex("Please make sure the Dataset/File is available and in the right "
+                                            "format: /.*/in\\.zorid does not begin with \"@dataset\" and the "
+                                            "name of the dataset"));
     }
     // Accepted forms: type words in any case, any declaration keyword after the first.
     const auto ds =

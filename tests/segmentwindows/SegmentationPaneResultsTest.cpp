@@ -67,7 +67,8 @@ TEST_F(SegmentationPaneResultsTest, FilesSegmentsAndChartsOfARun) {
     EXPECT_EQ(second.averages, (std::map<std::string, double>{{"Age", 31}, {"Income", 35}, {"Spend", 8.5}}));
     EXPECT_EQ(second.proportion, 0.3);
     EXPECT_EQ(second.segment, 2);
-    EXPECT_TRUE(alerts().contains(msg::kFinishedSuccessfully, msg::kFinishedSuccessfullyText));
+    // The run that posted the notification says that it completed: the pane adds no second success alert.
+    EXPECT_FALSE(alerts().contains(msg::kFinishedSuccessfully));
 
     const SegmentationChartData& chart = pane->chartData();
     EXPECT_THAT(chart.dataForChart, ElementsAre(0.5, 0.3, 0.2));

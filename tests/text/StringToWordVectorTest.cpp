@@ -4,6 +4,7 @@
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/StatusLine.h"
 #include "text/NGramTokenizer.h"
 #include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
@@ -64,6 +65,9 @@ TEST(StringToWordVector, ThresholdsAndSorting) {
         auto out = run(filter, *data);
         EXPECT_EQ(filter.m_DictionaryField().size(), expected) << keep;
         EXPECT_EQ(filter.m_DictionaryField().count("ddd"), expected == 4 ? 1u : 0u);
+        // The status line says that the dictionary is built, not that it is being built.
+        EXPECT_EQ(platform::currentStatusMessage(),
+                  "The word dictionary is built: " + std::to_string(expected) + " words");
     }
 }
 

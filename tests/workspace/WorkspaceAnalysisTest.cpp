@@ -9,6 +9,7 @@
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Messages.h"
 #include "workspace/StatisticsTestRunner.h"
+#include "platform/StatusLine.h"
 #include "workspace/WorkspaceContingencyTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
@@ -384,6 +385,12 @@ TEST_F(TestRunnerTest, ARefusedTestWritesNothingAndSaysSo) {
     EXPECT_TRUE(alerts().contains("Test: T-Test: Paired Samples With Equal Variances has failed!",
                                   workspacemsg::kTestFailedInfo));
     EXPECT_TRUE(runner->output().empty());
+    // The status line does not say "Finished" after a run that wrote nothing.
+    EXPECT_EQ(platform::currentStatusMessage(), "T-Test: Paired Samples With Equal Variances  Ended Without a Result");
+    workspace->yVariables({"After"});
+    runner->reloadBrowsers();
+    runner->statisticsModelSetup();
+    EXPECT_EQ(platform::currentStatusMessage(), "T-Test: Paired Samples With Equal Variances  Finished");
 }
 
 TEST_F(TestRunnerTest, SurvivalRunUsesEveryLoadedVariableAndTheFirstGroup) {

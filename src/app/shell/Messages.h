@@ -79,10 +79,10 @@ inline constexpr const char* kRegressionNoticeInfo =
     "sure "
     "the data open is in Zorid format (see Help about Zorid format).\n If the current data is in CSV format, "
     "\n "
-    "open the data from Welcome module (tab), before exploring advanced models.";
+    "load the data as Zorid in the Statistical Inference tab (\"Load CSV...\" then \"Make Zorid\", or \"Load Zorid...\"), before exploring advanced models.";
 inline constexpr const char* kSegmentationNotice = "Accessing Segmentation Module.";
 inline constexpr const char* kSegmentationNoticeInfo =
-    "\nChoose a segmentation model first then click Setup Model button.\n The Options tabs will be "
+    "\nChoose a segmentation model first then click Set-up Model button.\n The Options tabs will be "
     "accessible. "
     "Advanced  segmentation features may require data in Zorid format.\n Make sure the data open is in Zorid "
     "format (see Help about Zorid format).";
@@ -90,8 +90,8 @@ inline constexpr const char* kBayesianNotice =
     "Accessing Bayesian Models, Big Data and Text Analytics Module.";
 inline constexpr const char* kBayesianNoticeInfo =
     " \nBayesian Models require a dataset in Zorid format.\n Make sure the data open is in Zorid format (see "
-    "Help about Zorid format).\n If the current data is in CSV format, open the data in Zorid format from "
-    "Welcome module (tab), before exploring Bayesian models.";
+    "Help about Zorid format).\n If the current data is in CSV format, load the data in Zorid format "
+    "in the Statistical Inference tab (\"Load CSV...\" then \"Make Zorid\", or \"Load Zorid...\"), before exploring Bayesian models.";
 inline constexpr const char* kDataLoaded = "Data loaded.";
 inline constexpr const char* kDataLoadedInfo =
     "Dataset Loaded.\n Select a tab corresponding to the desired module to run models within the selected "

@@ -7,14 +7,24 @@
 #include "platform/Text.h"
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 namespace norvatek {
 
-// The rows read so far by every thread, shown in the status line every 65536. Only the thread that started
-// the load talks to the interface (status line, event handling); the others just look at the stop request.
+// The rows read so far by every thread, shown in the status line every 65536, and all of them once the read
+// is over (a line that stayed at "65536 rows" after 100,000 were read said what was no longer so). Only the
+// thread that started the load talks to the interface (status line, event handling); the others just look at
+// the stop request.
 class RowReadProgress {
 public:
+    RowReadProgress() = default;
+    RowReadProgress(const RowReadProgress&) = delete;
+    RowReadProgress& operator=(const RowReadProgress&) = delete;
+    ~RowReadProgress() {
+        if (m_shown > 0 && std::uncaught_exceptions() == 0)
+            platform::setMessage(platform::stringWithFormat(datamsg::kReadRows, m_rows.load()));
+    }
     static constexpr long kBatch = 4096;  // rows a thread reads between two reports
     void add(long rows) {
         const long total = m_rows.fetch_add(rows) + rows;

@@ -88,6 +88,7 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
         m_text = m_decoded;
     }
     m_parser = std::make_unique<ZoridParser>(m_text);
+    if (path) m_parser->setSourceName(*path);
 }
 
 void ZoridLoader::requireIntact() {

@@ -416,8 +416,7 @@ void ZoridParser::readRelationLine(InstancesDataset& dataset) {
             continue;
         LineTokens tokens(line);
         const auto keyword = tokens.next();
-        if (!keyword || lowerAscii(keyword->text) != "@dataset")
-            fail(datamsg::kIllFormattedTitle, datamsg::kIllFormattedText);
+        if (!keyword || lowerAscii(keyword->text) != "@dataset") failNotNative();
         const auto name = tokens.next();
         if (!name)
             fail(datamsg::kDataSourceError,
@@ -425,7 +424,14 @@ void ZoridParser::readRelationLine(InstancesDataset& dataset) {
         dataset.setRelationName(name->text);
         return;
     }
-    fail(datamsg::kIllFormattedTitle, datamsg::kIllFormattedText);
+    failNotNative();
+}
+
+void ZoridParser::failNotNative() const {
+    fail(datamsg::kIllFormattedTitle,
+         stringWithFormat(datamsg::kCsvWhatWasFound, datamsg::kIllFormattedText,
+                          stringWithFormat(datamsg::kNotNativeDataset,
+                                           m_sourceName.empty() ? std::string(datamsg::kNotNativeText) : m_sourceName)));
 }
 
 void ZoridParser::readHeader(InstancesDataset& dataset) {

@@ -20,6 +20,8 @@ class ZoridParser {
 public:
     // The text must outlive the parser.
     explicit ZoridParser(std::string_view text);
+    // The file the text was read from, which the messages name ("the text" when none is set).
+    void setSourceName(std::string name) { m_sourceName = std::move(name); }
 
     // Reads the header into the dataset (relation name, attributes, no class). Throws ParseError.
     void readHeader(InstancesDataset& dataset);
@@ -59,6 +61,7 @@ private:
     // The next line that is not blank, or nothing at the end of the text.
     bool nextNonBlankLine(std::string_view& line);
     void readRelationLine(InstancesDataset& dataset);
+    [[noreturn]] void failNotNative() const;
     // `depth` counts the relational declarations this one sits in (0 at the top of the header).
     std::shared_ptr<AttributeProperties> parseAttribute(std::string_view line, long position, long depth);
 
@@ -68,6 +71,7 @@ private:
     std::size_t m_rowsStart = 0;
     std::string_view m_lastLine;
     long m_lastField = 0;
+    std::string m_sourceName;
 };
 
 }  // namespace norvatek
