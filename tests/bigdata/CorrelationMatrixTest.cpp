@@ -250,6 +250,8 @@ TEST(CorrelationMatrix, ZerosCountedAsMissingAreMissingInTheMatrixToo) {
         ASSERT_EQ(fromZeros.size(), 2u);
         EXPECT_EQ(fromZeros, run(missing, false));
         // numpy.cov of the columns with each zero replaced by the mean of the column's other values.
-        if (!mode.empty() && mode.front() == "-covariance") EXPECT_NEAR(fromZeros[0][1], 0.6592261904761904, 1e-13);
+        if (!mode.empty() && mode.front() == "-covariance") {
+            EXPECT_NEAR(fromZeros[0][1], 0.6592261904761904, 1e-13);
+        }
     }
 }

@@ -258,7 +258,9 @@ TEST(JobRunner, OnOneMachineATransportLayerTheUserChoseIsKept) {
         const auto run = runUnderMpi("header", {"-i " + kTestData, "-o " + folder.path("out")}, folder.path("errors"),
                                      "HOME=" + quoted(folder.path("")) + " " + c.environment);
         EXPECT_EQ(run.succeeded, c.succeeds) << c.environment << c.settings;
-        if (c.succeeds) EXPECT_EQ(TempFolder::read(folder.path("out")), TempFolder::read(folder.path("default")));
+        if (c.succeeds) {
+            EXPECT_EQ(TempFolder::read(folder.path("out")), TempFolder::read(folder.path("default")));
+        }
         else EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
 }

@@ -394,7 +394,9 @@ TEST(FamilyLeastSquares, EveryScaleOfTheResponseAndTheRegressors) {
                     const double v = base.vcv[j * k + j] * fy * fy / (fx[j] * fx[j]);
                     representable = representable && std::isfinite(v) && v >= std::numeric_limits<double>::min();
                 }
-                if (!deficient) EXPECT_EQ(f.code, representable ? 0 : 2) << what;
+                if (!deficient) {
+                    EXPECT_EQ(f.code, representable ? 0 : 2) << what;
+                }
                 // s2 and the residuals are written either way (the minimum-norm covariance of a design
                 // that lacks full rank is no rescaled one, so may or may not be held).
                 if (!deficient && !representable) continue;

@@ -652,8 +652,9 @@ TEST(MixedEffectsRun, EveryScaleOfTheResponseAndTheEffects) {
                 near(f.D[0], base.D[0] * fy * fy, "D 11");
                 near(f.D[1], base.D[1] * fy * fy / fx, "D 12");
                 near(f.D[2], base.D[2] * fy * fy / fx / fx, "D 22");
-                if (method == std::string("ML"))
+                if (method == std::string("ML")) {
                     EXPECT_NEAR(f.lglik, base.lglik - 180.0 * std::log(fy), 1e-9 * std::abs(base.lglik)) << what;
+                }
             }
             for (const auto& [fy, fx, text] :
                  {std::tuple{1e160, 1.0, "The largest value of Reaction is 4.66354e+162"},

@@ -270,7 +270,9 @@ inline void expectLabelsLeftOutOrRefused(const std::string& name, const LearnerM
     platform::RecordingAlerts alerts;
     const auto learner = make(*labelled);
     ASSERT_EQ(train(*learner, *labelled), "") << name << ": the training threw";
-    if (readsAttributes) ASSERT_FALSE(alerts.empty()) << name << " took the string attribute without a word";
+    if (readsAttributes) {
+        ASSERT_FALSE(alerts.empty()) << name << " took the string attribute without a word";
+    }
     if (learner->trainingFailed()) return;
     const double unit = classUnit(data);
     for (long r = 0; r < data.numInstances(); ++r) {

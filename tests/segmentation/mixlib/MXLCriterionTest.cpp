@@ -251,7 +251,9 @@ TEST(MXLStrategyType, SectionReader) {
             ADD_FAILURE() << "taken";
         } catch (const MixtureError& error) {
             EXPECT_EQ(error.code(), v.code);
-            if (*v.reason) EXPECT_EQ(std::string(error.what()), v.reason);
+            if (*v.reason) {
+                EXPECT_EQ(std::string(error.what()), v.reason);
+            }
         }
     }
 

@@ -442,9 +442,10 @@ TEST(MixLib, ARunRefusedByItsChecksLeavesTheEarlierRunsFilesAsTheyWere) {
         platform::RecordingAlerts alerts;
         lib.openModelFile(folder.keywords);
         ASSERT_EQ(alerts.count(), 1u);
-        if (!c.reason.empty())
+        if (!c.reason.empty()) {
             EXPECT_EQ(alerts.last().informativeText,
                       "The following Error was found: " + c.reason + ".  Review the model setup and rerun again.");
+        }
         EXPECT_TRUE(lib.xmodmix.empty());
         EXPECT_EQ(results(), before);
     }
