@@ -166,6 +166,10 @@ inline constexpr const char* kEmNotConverged =
     " NOT CONVERGED: the %ld EM iterations allowed ended before the change in the estimates fell below the "
     "criterion (the last iteration changed them by %.3g, relative; the criterion is %g). The estimates below "
     "are those of the last iteration; more iterations, or Newton-Raphson, reach the optimum.\n";
+// printf format: EM alone allowed a single iteration, which makes no update (the count).
+inline constexpr const char* kEmNoUpdate =
+    " NOT CONVERGED: %ld EM iteration allowed makes no update of the starting values, so nothing tells whether "
+    "they are the optimum. The estimates below are the starting values.\n";
 inline constexpr const char* kEmNotConvergedStatus =
     "The EM iterations ended before the fit converged: the estimates are not those of the optimum.";
 // printf formats: the status line during the iterations of a mixed-model fit.

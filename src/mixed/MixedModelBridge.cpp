@@ -87,8 +87,10 @@ std::int64_t linearMixedRegression(MixedModelCall& call, const std::string& resp
     if (call.maxit == 0) output += mixedmsg::kStartingValuesOnly;
     call.converged = call.maxit == 0 || nr != 0 || ctx.emConverged;
     if (!call.converged)
-        output += fmt::sprintf(mixedmsg::kEmNotConverged, static_cast<long>(call.maxit), ctx.emChange,
-                               mixedfit::kEmCriterion);
+        output += std::isnan(ctx.emChange)
+                      ? fmt::sprintf(mixedmsg::kEmNoUpdate, static_cast<long>(call.maxit))
+                      : fmt::sprintf(mixedmsg::kEmNotConverged, static_cast<long>(call.maxit), ctx.emChange,
+                                     mixedfit::kEmCriterion);
     std::vector<double> pmat(size(p * p)), hinv(size(npar * npar));
     mixedfit::final_estimates(ctx, call.gmat.data(), p, call.hess.data(), npar, p, q, varb.data(), q, call.sigsqr,
                               hinv.data(), npar, pmat.data(), p, nr, call.info);

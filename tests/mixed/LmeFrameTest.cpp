@@ -1,7 +1,6 @@
 // Formula terms, the mixed-effects frame, interaction columns, the individuals and the mixed-effects run.
 
 #include <gtest/gtest.h>
-#include <tuple>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -12,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MixedFitTestSupport.h"
@@ -19,7 +19,9 @@
 #include "data/core/Instance.h"
 #include "data/io/ZoridParser.h"
 #include "mixed/Lme.h"
+#include "mixed/Messages.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 
 namespace norvatek {
 namespace {
@@ -579,6 +581,48 @@ TEST(MixedEffectsRun, SleepstudyEndToEnd) {
         EXPECT_EQ(lme.m_IndividualsID->at(8), "9");
         EXPECT_EQ(lme.m_IndividualsID->at(9), "10");
         EXPECT_NE(lme.outputResults()->find("FINAL PARAMETER ESTIMATES"), std::string::npos);
+    }
+}
+
+TEST(MixedEffectsRun, EmAloneSaysWhetherItsCountRanOutBeforeTheEstimatesSettled) {
+    // sleepstudy by EM: 50 iterations settle the estimates (no warning, the status line says the fit is
+    // done), one makes no update at all; lme4's Dyestuff2 (Batch variance 0 at the optimum, which EM nears
+    // as 1 / the iterations) is still moving after 50: the report and the status line say so.
+    std::string dyestuff2 = "@dataset d\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject numeric\n@data\n";
+    const double yield[] = {7.298, 3.846, 2.434, 9.566, 7.99,  5.22,  6.556, 0.608, 11.788, -0.892,
+                            0.11,  10.386, 13.434, 5.51, 8.166, 2.212, 4.852, 7.092, 9.288, 4.98,
+                            0.282, 9.014, 4.458, 9.446, 7.198, 1.722, 4.782, 8.106, 0.758, 3.758};
+    for (int i = 0; i < 30; ++i) dyestuff2 += fmt::format("{},0,{}\n", yield[i], 1 + i / 5);
+    const struct {
+        std::int64_t maxit;
+        bool dyestuff;
+        const char* warning;
+    } cases[] = {{50, false, nullptr},
+                 {50, true,
+                  " NOT CONVERGED: the 50 EM iterations allowed ended before the change in the estimates fell below "
+                  "the criterion"},
+                 {1, false, " NOT CONVERGED: 1 EM iteration allowed makes no update of the starting values"}};
+    for (const auto& c : cases) {
+        SleepstudyRun s;
+        if (c.dyestuff) {
+            s.lme.setM_TransformedData(parse(dyestuff2, "Reaction"));
+            s.spec->fixed_Effects = makeTextList({"Intercept"});
+            s.spec->random_Effects = makeTextList({"Intercept"});
+        }
+        s.spec->m_Betaj = s.spec->m_Bjob = false;
+        s.spec->lme_Control.set("maxIter", c.maxit);
+        s.spec->lme_Control.set("niterEM", std::int64_t{0});
+        const std::string& report = s.run();
+        ASSERT_EQ(s.status, "NO") << report;
+        EXPECT_EQ(s.lme.lmeStats->converged, c.warning == nullptr) << c.maxit;
+        if (c.warning) {
+            EXPECT_NE(report.find(c.warning), std::string::npos) << c.maxit << "\n" << report;
+            EXPECT_EQ(platform::currentStatusMessage(), mixedmsg::kEmNotConvergedStatus) << c.maxit;
+        } else {
+            EXPECT_EQ(report.find("NOT CONVERGED"), std::string::npos) << report;
+            EXPECT_EQ(platform::currentStatusMessage(), mixedmsg::kFitDone);
+        }
+        EXPECT_NE(report.find("FINAL PARAMETER ESTIMATES"), std::string::npos) << c.maxit;
     }
 }
 
