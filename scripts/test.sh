@@ -60,26 +60,35 @@ beside "the install-closure check" install-closure bash scripts/check-install-cl
 # Every file under src/ and tests/ compiles with clang too, which the sanitizer and fuzz builds use: at the
 # lowest priority, on the cores the tests leave idle.
 beside "the clang pass" clang-check nice -n 19 bash scripts/clang-check.sh
+# xvfb-run with an authority file of our own: it then has no temporary folder to remove, whose removal, when it
+# failed, turned a passing run into a failure (status 5).
+virtual_display() {
+  local auth status=0
+  auth=$(mktemp "$PWD/build/xvfb-auth.XXXXXX")
+  xvfb-run -a -f "$auth" "$@" || status=$?
+  rm -f "$auth"
+  return "$status"
+}
 # Pictures of the main window and the statistics pane (build/norvatek-*.png), taken under a virtual display when
 # xvfb-run is installed.
 screenshots() {
   set -e
-  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1400x900x24" \
     build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
   # Every module tab on a small laptop screen (norvatek-tab-*.png at 1366 x 768, and at 1920 x 1080), and the
   # statistics pane with a test result and both charts.
-  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests \
     --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*:ScreenFit.*' \
     --gtest_brief=1
   # The window on a large screen at scale 1.5 (1280 x 720 points): it fits at every tab, nothing scrolls
   # (norvatek-screen-1280x720-*.png), and the statistics pane reads as at 1366 x 768.
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/app/app_tests \
+    virtual_display -s "-screen 0 1920x1080x24" build/tests/app/app_tests \
     --gtest_filter='ScreenFit.*:ScaledScreenshots.*' --gtest_brief=1
   # The text panel's sentiment run with its clouds and the 3-D view of its network, drawn by Mesa's
   # software renderer (norvatek-text-3d-view.png).
-  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1366x768x24" \
+  NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests --gtest_filter='TextClouds.SentimentRunThenEveryShapeSiteAndMeasure' --gtest_brief=1
 }
 if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then

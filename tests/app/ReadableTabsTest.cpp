@@ -142,8 +142,20 @@ TEST_F(Readable, StatisticsTabWithALongDatasetName) {
         for (const QWidget* table : tables) shown.push_back(table->width());
         return shown;
     };
+    // On a busy machine the layout can still be moving when the load's own wait ends: measure once the
+    // widths hold over a few rounds of events.
+    const auto settledWidths = [&] {
+        std::vector<int> last = widths();
+        for (int round = 0; round < 50; ++round) {
+            QTest::qWait(100);
+            const std::vector<int> now = widths();
+            if (now == last) break;
+            last = now;
+        }
+        return last;
+    };
     load("short.csv");
-    const std::vector<int> before = widths();
+    const std::vector<int> before = settledWidths();
 
     const std::string name =
         "texts_StringToWordVector-range-strings 1 -word-keep 300-prune-rate -1.0 -minimum-frequency 1 "
@@ -154,7 +166,7 @@ TEST_F(Readable, StatisticsTabWithALongDatasetName) {
     EXPECT_EQ(label->toolTip().toStdString(), name);
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
-    EXPECT_EQ(widths(), before);
+    EXPECT_EQ(settledWidths(), before);
     checkTab(app, "statistical_inference", app.pane, "statistical_inference-statistics-long-dataset-name");
 }
 

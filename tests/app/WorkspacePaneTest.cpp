@@ -425,9 +425,11 @@ TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
 // in any dialog, also after a new start (they started in the folder the program was started from).
 TEST_F(WorkspacePaneTest, FileDialogsStartInTheHomeFolderThenWhereTheLastFileWasChosen) {
     const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const auto homeFolder = root() / "home";
     std::filesystem::create_directories(homeFolder);
     qputenv("HOME", QByteArray::fromStdString(homeFolder.string()));
+    qunsetenv("XDG_DATA_HOME");  // the kept folders then lie in the new home, as on a first start
     const auto data = root() / "data";
     writeFile(data / "trial.csv", "Observation,a\n1,2\n2,5\n");
     // Answers the next dialog with `path` (cancels it when empty) and says where it started.
@@ -464,6 +466,7 @@ TEST_F(WorkspacePaneTest, FileDialogsStartInTheHomeFolderThenWhereTheLastFileWas
     again.pane->controller().services().openFile();
     EXPECT_EQ(started->toStdString(), data.string());
     qputenv("HOME", home);
+    if (!dataHome.isEmpty()) qputenv("XDG_DATA_HOME", dataHome);
 }
 
 TEST_F(WorkspacePaneTest, ACellEditIsOneStepOfOneHistoryUndoneAndRedoneFromEitherWindow) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
                                  R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str());
     }
+    // The kept window layout and the last chosen folder live in the application's data folder: test programs
+    // run side by side (the test shards, the pictures under a virtual display) would otherwise restore each
+    // other's splitters and folders. Each process keeps them in a folder of its own, removed at the end.
+    std::string dataHome = (std::filesystem::temp_directory_path() / "norvatek-app-tests-XXXXXX").string();
+    if (::mkdtemp(dataHome.data()) == nullptr) dataHome.clear();
+    if (!dataHome.empty()) ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     int status = 0;
     {
         QApplication app(argc, argv);
@@ -31,5 +38,9 @@ int main(int argc, char** argv) {
         status = RUN_ALL_TESTS();
     }
     if (!screen.empty()) std::remove(screen.c_str());
+    if (!dataHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataHome, ignored);
+    }
     return status;
 }
