@@ -257,6 +257,7 @@ std::vector<Option> BayesNetGenerator::listOptions() const {
 
 void BayesNetGenerator::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused value leaves the generator as it was.
+    const bool unchecked = takeCapabilityFlag(options);
     const bool generateNet = Utilities::getFlag("B", options);
     // Each node, row and state takes room: their counts are bounded. The generator itself refuses counts
     // that make no network (too few arcs, no states) with its own messages.
@@ -278,6 +279,7 @@ void BayesNetGenerator::setOptions(std::vector<std::string>& options) {
         m_sBIFFile = *file;
         setBIFFile(m_sBIFFile);
     }
+    m_DoNotCheckCapabilities = unchecked;
     Utilities::checkForRemainingOptions(options);
 }
 
@@ -290,6 +292,7 @@ std::vector<std::string> BayesNetGenerator::getOptions() const {
     options.push_back(platform::stringWithFormat("-C %ld", m_nCardinality));
     options.push_back(platform::stringWithFormat("-S %ld", m_nSeed));
     if (m_sBIFFile != " ") options.push_back("-F " + m_sBIFFile);
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -211,13 +211,16 @@ std::vector<Option> DMNBtext::listOptions() const {
 }
 
 void DMNBtext::setOptions(std::vector<std::string>& options) {
+    const bool unchecked = takeCapabilityFlag(options);
     if (const auto iterations = getIntegerOption("iterations", options, 0, 1000000)) setNumIterations(*iterations);
     setMultinomialWord(Utilities::getFlag("word-count", options));
+    m_DoNotCheckCapabilities = unchecked;
 }
 
 std::vector<std::string> DMNBtext::getOptions() const {
     std::vector<std::string> out{platform::stringWithFormat("-iterations %ld", m_NumIterations)};
     if (m_MultinomialWord) out.push_back("-word-count");
+    appendCapabilityFlag(out);
     return out;
 }
 

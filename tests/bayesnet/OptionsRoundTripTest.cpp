@@ -12,6 +12,6 @@ using namespace norvatek::testing;
 
 TEST(NetworkOptions, TheLearnerAndItsEstimatorsTakeBackTheirOwnOptions) {
     registerBayesNetClasses();
-    expectOptionsRoundTrip<BayesNet>(registeredClasses<BayesNet>());
+    expectOptionsRoundTrip<BayesNet>(registeredClasses<BayesNet>(), true);
     expectOptionsRoundTrip<BayesNetEstimator>(registeredClasses<BayesNetEstimator>());
 }

@@ -18,7 +18,7 @@ TEST(TextLearnerOptions, EveryLearnerTakesBackItsOwnOptions) {
     registerClassifierFrameworkClasses();
     registerBayesClasses();
     registerTextClasses();
-    expectOptionsRoundTrip<AbstractClassifier>(registeredClasses<AbstractClassifier>());
+    expectOptionsRoundTrip<AbstractClassifier>(registeredClasses<AbstractClassifier>(), true);
 }
 
 // The text classes are registered by their names, without making one to ask it (that read the lexicons at

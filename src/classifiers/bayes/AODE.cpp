@@ -167,6 +167,7 @@ std::vector<Option> AODE::listOptions() const {
 void AODE::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was.
     const bool debug = Utilities::getFlag("D", options);
+    const bool unchecked = takeCapabilityFlag(options);
     const long limit = integerOption("F", options).value_or(1);
     const bool mEstimates = Utilities::getFlag("M", options);
     const bool weightGiven = std::find_if(options.begin(), options.end(), [](const std::string& o) {
@@ -183,6 +184,7 @@ void AODE::setOptions(std::vector<std::string>& options) {
         weight = 1;
     }
     m_Debug = debug;
+    m_DoNotCheckCapabilities = unchecked;
     m_Limit = limit;
     m_MEstimates = mEstimates;
     m_Weight = weight;
@@ -197,6 +199,7 @@ std::vector<std::string> AODE::getOptions() const {
         options.push_back("-M");
         options.push_back(platform::stringWithFormat("-W %ld", m_Weight));
     }
+    appendCapabilityFlag(options);
     return options;
 }
 
@@ -306,6 +309,7 @@ std::vector<Option> AODEsr::listOptions() const {
 void AODEsr::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was.
     const bool debug = Utilities::getFlag("D", options);
+    const bool unchecked = takeCapabilityFlag(options);
     const long critical = integerOption("C", options).value_or(50);
     const long limit = integerOption("F", options).value_or(1);
     const bool laplace = Utilities::getFlag("L", options);
@@ -316,6 +320,7 @@ void AODEsr::setOptions(std::vector<std::string>& options) {
         mWeight = numberOptionValue("M", *weight, 0.0, kAnyNumber.second);
     }
     m_Debug = debug;
+    m_DoNotCheckCapabilities = unchecked;
     m_Critical = critical;
     m_Limit = limit;
     m_Laplace = laplace;
@@ -329,6 +334,7 @@ std::vector<std::string> AODEsr::getOptions() const {
     options.push_back(platform::stringWithFormat("-F %ld", m_Limit));
     options.push_back(m_Laplace ? std::string("-L") : platform::stringWithFormat("-M %lf", m_MWeight));
     options.push_back(platform::stringWithFormat("-C %ld", m_Critical));
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -173,6 +173,7 @@ std::vector<Option> BayesianLogisticRegression::listOptions() const {
 }
 
 void BayesianLogisticRegression::setOptions(std::vector<std::string>& options) {
+    const bool unchecked = takeCapabilityFlag(options);
     constexpr double kLargest = std::numeric_limits<double>::max();
     // Every value is checked before any is set: a refused option leaves the learner as it was.
     const bool debug = Utilities::getFlag("D", options);
@@ -196,6 +197,7 @@ void BayesianLogisticRegression::setOptions(std::vector<std::string>& options) {
     if (seed) setSeed(*seed);
     if (iterations) m_maxIterations = *iterations;
     m_NormalizeData = Utilities::getFlag("N", options);
+    m_DoNotCheckCapabilities = unchecked;
     Utilities::checkForRemainingOptions(options);
 }
 
@@ -218,6 +220,7 @@ std::vector<std::string> BayesianLogisticRegression::getOptions() const {
     options.push_back(stringWithFormat("-seed %ld", m_seed));
     options.push_back(stringWithFormat("-I %ld", m_maxIterations));
     if (m_NormalizeData) options.push_back("-N");
+    appendCapabilityFlag(options);
     return options;
 }
 

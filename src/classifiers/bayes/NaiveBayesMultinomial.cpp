@@ -567,16 +567,19 @@ std::vector<Option> ComplementNaiveBayes::listOptions() const {
 
 void ComplementNaiveBayes::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool unchecked = takeCapabilityFlag(options);
     const bool normalize = Utilities::getFlag("N", options);
     const double smoothing = getNumberOption("S", options, 0.0, kAnyNumber.second).value_or(1.0);
     setNormalizeWordWeights(normalize);
     setSmoothingParameter(smoothing);
+    m_DoNotCheckCapabilities = unchecked;
 }
 
 std::vector<std::string> ComplementNaiveBayes::getOptions() const {
     std::vector<std::string> options;
     if (m_normalizeWordWeights) options.push_back("-N");
     options.push_back(platform::stringWithFormat("-S %lf", smoothingParameter));
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -254,6 +254,16 @@ void AbstractClassifier::setOptions(std::vector<std::string>& options) {
     setDoNotCheckCapabilities(Utilities::getFlag("do-not-check-capabilities", own));
 }
 
+bool AbstractClassifier::takeCapabilityFlag(std::vector<std::string>& options) {
+    return Utilities::getFlag("do-not-check-capabilities", options);
+}
+
+void AbstractClassifier::appendCapabilityFlag(std::vector<std::string>& options) const {
+    if (m_DoNotCheckCapabilities &&
+        std::find(options.begin(), options.end(), "-do-not-check-capabilities") == options.end())
+        options.emplace_back("-do-not-check-capabilities");
+}
+
 std::vector<std::string> AbstractClassifier::getOptions() const {
     if (m_Debug) return {"-output-debug-info"};
     if (m_DoNotCheckCapabilities) return {"-do-not-check-capabilities"};

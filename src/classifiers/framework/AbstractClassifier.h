@@ -93,6 +93,12 @@ public:
         return "If set, classifier capabilities are not checked before classifier is built (Use with caution "
                "to reduce runtime).";
     }
+    // For a learner that reads its options itself and reports what is left over: whether the list holds
+    // "-do-not-check-capabilities", taken out of it (the learner sets the field once every value of the
+    // list is accepted), so that the flag every learner takes is kept and not reported as a conflict.
+    static bool takeCapabilityFlag(std::vector<std::string>& options);
+    // Appends "-do-not-check-capabilities" to a learner's own options when it is on and not there yet.
+    void appendCapabilityFlag(std::vector<std::string>& options) const;
     bool m_RemoveUselessField() const { return m_RemoveUseless; }
     void setM_RemoveUseless(bool removeUseless) { m_RemoveUseless = removeUseless; }
 

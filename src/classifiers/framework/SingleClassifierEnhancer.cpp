@@ -35,6 +35,8 @@ std::vector<Option> SingleClassifierEnhancer::listOptions() const {
 
 void SingleClassifierEnhancer::setOptions(std::vector<std::string>& options) {
     AbstractClassifier::setOptions(options);
+    // The capability flag, which the base read from a copy, is no conflict for the enhancer's own reading.
+    takeCapabilityFlag(options);
     auto name = Utilities::getOption("W", options).value_or("");
     if (name.empty()) name = defaultClassifierString();
     auto baseOptions = Utilities::partitionOptions(options).value_or(std::vector<std::string>{});

@@ -575,6 +575,7 @@ std::vector<Option> SGD::listOptions() const {
 void SGD::setOptions(std::vector<std::string>& options) {
     // The learner's own values are read before anything is set (the base's options, the model's reset): a
     // refused value leaves the learner as it was.
+    const bool unchecked = takeCapabilityFlag(options);
     auto number = [&](const char* name) { return getNumberOption(name, options, 0.0, kAnyNumber.second); };
     std::optional<SelectedTag> lossFunction;
     if (const auto loss = getIntegerOption("F", options, HINGE, HUBER)) {
@@ -598,6 +599,7 @@ void SGD::setOptions(std::vector<std::string>& options) {
     if (epsilon) setEpsilon(*epsilon);
     setDontNormalize(dontNormalize);
     setDontReplaceMissing(dontReplaceMissing);
+    m_DoNotCheckCapabilities = unchecked;
     Utilities::checkForRemainingOptions(options);
 }
 
@@ -609,6 +611,7 @@ std::vector<std::string> SGD::getOptions() const {
     if (m_dontNormalize) options.push_back("-N");
     if (m_dontReplaceMissing) options.push_back("-M");
     for (auto& o : RandomizableMultipleClassifiersCombiner::getOptions()) options.push_back(std::move(o));
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -280,17 +280,20 @@ std::vector<Option> LeastMedianLinearRegression::listOptions() const {
 
 void LeastMedianLinearRegression::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was.
+    const bool unchecked = takeCapabilityFlag(options);
     const long sampleSize = getIntegerOption("S", options, 0, std::numeric_limits<std::int32_t>::max()).value_or(4);
     const long seed = getIntegerOption("G", options, kAnyInteger.first, kAnyInteger.second).value_or(0);
     setSampleSize(sampleSize);
     setRandomSeed(seed);
     setDebug(Utilities::getFlag("D", options));
+    m_DoNotCheckCapabilities = unchecked;
 }
 
 std::vector<std::string> LeastMedianLinearRegression::getOptions() const {
     std::vector<std::string> options{platform::stringWithFormat("-S %ld", m_samplesize),
                                      platform::stringWithFormat("-G %ld", static_cast<long>(m_randomseed))};
     if (m_debug) options.emplace_back("-D");
+    appendCapabilityFlag(options);
     return options;
 }
 

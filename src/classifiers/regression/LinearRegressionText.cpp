@@ -50,8 +50,10 @@ void LinearRegression::setOptions(std::vector<std::string>& options) {
     setEliminateColinearAttributes(!Utilities::getFlag("C", own));
     setMinimal(Utilities::getFlag("minimal", own));
     setOutputAdditionalStats(Utilities::getFlag("additional-stats", own));
-    Utilities::checkForRemainingOptions(own);
     AbstractClassifier::setOptions(own);
+    // The capability flag, which the base read from a copy, is no conflict.
+    takeCapabilityFlag(own);
+    Utilities::checkForRemainingOptions(own);
 }
 
 std::vector<std::string> LinearRegression::getOptions() const {

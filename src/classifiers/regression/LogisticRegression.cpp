@@ -132,6 +132,9 @@ void LogisticRegression::setOptions(std::vector<std::string>& options) {
     if (heuristic) setHeuristicStop(*heuristic);
     if (beta) setWeightTrimBeta(*beta);
     setUseAIC(Utilities::getFlag("A", own));
+    AbstractClassifier::setOptions(own);
+    // The capability flag, which the base read from a copy, is no conflict.
+    takeCapabilityFlag(own);
     Utilities::checkForRemainingOptions(own);
 }
 

@@ -340,6 +340,7 @@ std::string PaceRegression::estimatorTipText() const {
 void PaceRegression::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused option leaves the learner as it was. An unknown
     // estimator is no refusal: it is named in an alert and the estimator stays as it was.
+    const bool unchecked = takeCapabilityFlag(options);
     const bool debug = Utilities::getFlag("D", options);
     const auto word = Utilities::getOption("E", options);
     long estimator = paceEstimator;
@@ -362,6 +363,7 @@ void PaceRegression::setOptions(std::vector<std::string>& options) {
     setDebug(debug);
     paceEstimator = estimator;
     if (threshold) setThreshold(*threshold);
+    m_DoNotCheckCapabilities = unchecked;
 }
 
 std::vector<std::string> PaceRegression::getOptions() const {
@@ -370,6 +372,7 @@ std::vector<std::string> PaceRegression::getOptions() const {
     const bool known = paceEstimator >= 0 && paceEstimator < static_cast<long>(kEstimatorWords.size());
     options.push_back(std::string("-E ") + (known ? kEstimatorWords[static_cast<std::size_t>(paceEstimator)] : "eb"));
     if (paceEstimator == OLSC) options.push_back(platform::stringWithFormat("-S %ld", olscThreshold));
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -336,6 +336,7 @@ std::vector<Option> REPTree::listOptions() const {
 }
 
 void REPTree::setOptions(std::vector<std::string>& options) {
+    const bool unchecked = takeCapabilityFlag(options);
     constexpr double kLargest = std::numeric_limits<double>::max();
     // Every value is checked before any is set: a refused option leaves the tree's settings as they were.
     TreeSettings settings = m_Settings;
@@ -350,6 +351,7 @@ void REPTree::setOptions(std::vector<std::string>& options) {
     settings.initialCount = getNumberOption("I", options, 0.0, kLargest).value_or(0.0);
     settings.spreadInitialCount = Utilities::getFlag("R", options);
     m_Settings = settings;
+    m_DoNotCheckCapabilities = unchecked;
     Utilities::checkForRemainingOptions(options);
 }
 
@@ -363,6 +365,7 @@ std::vector<std::string> REPTree::getOptions() const {
     options.push_back(stringWithFormat("-I %f", m_Settings.initialCount));
     if (m_Settings.spreadInitialCount) options.push_back("-R");
     for (auto& option : AbstractClassifier::getOptions()) options.push_back(std::move(option));
+    appendCapabilityFlag(options);
     return options;
 }
 

@@ -24,5 +24,5 @@ TEST(OptionsRoundTrip, EveryLearnerTakesBackItsOwnOptions) {
     registerFunctionsClasses();
     registerRegressionClasses();
     using namespace norvatek::testing;
-    expectOptionsRoundTrip<AbstractClassifier>(registeredClasses<AbstractClassifier>());
+    expectOptionsRoundTrip<AbstractClassifier>(registeredClasses<AbstractClassifier>(), true);
 }
