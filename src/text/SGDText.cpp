@@ -734,6 +734,9 @@ void SGDText::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeBool(m_normalize, "Normalize");
     coder.encodeBool(m_fitLogistic, "m_fitLogistic");
     if (m_stopwordsFile) coder.encodeString(*m_stopwordsFile, "m_stopwordsFile");
+    // The seed its shuffle draws from, and the members its options name: a copy trains as its original.
+    coder.encodeInt(getSeed(), "Seed");
+    coder.encodeObjects(m_Classifiers, "Classifiers");
 }
 
 void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -793,6 +796,8 @@ void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("Normalize")) m_normalize = coder.decodeBool("Normalize");
     m_fitLogistic = coder.decodeBool("m_fitLogistic");
     if (coder.containsValueForKey("m_stopwordsFile")) m_stopwordsFile = coder.decodeString("m_stopwordsFile");
+    setSeed(coder.containsValueForKey("Seed") ? coder.decodeInt("Seed") : 1);
+    m_Classifiers = coder.decodeObjects<AbstractClassifier>("Classifiers");
 }
 
 }  // namespace norvatek

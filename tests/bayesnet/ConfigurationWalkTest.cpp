@@ -1,14 +1,14 @@
 // The invariants every network keeps in every configuration its class-valued options can take: each
-// search the library registers with each estimator it registers. A trained network read back from its
-// archive, or copied for an evaluation, predicts exactly as the original; the same settings (seeds
-// included) give the same network on every run, whatever the process-wide generator holds. A search or
-// estimator added to the library is walked without a new test.
+// search the library registers with each estimator it registers. A copy made before training keeps the
+// settings; a trained network read back from its archive, or copied for an evaluation, predicts exactly as
+// the original; the same settings (seeds included) give the same network on every run, whatever the
+// process-wide generator holds. A search or estimator added to the library is walked without a new test.
 
 #include "BayesNetTestSupport.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetEstimator.h"
 #include "bayesnet/SearchAlgorithm.h"
-#include "classifiers/framework/ArchiveEdits.h"
+#include "classifiers/framework/ConfigurationWalk.h"
 #include "filters/FilterCases.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -24,7 +24,6 @@ namespace norvatek {
 namespace {
 
 using testing::registeredOf;
-using testing::sameBits;
 
 // Settings that keep the longer searches short on small data (the walk is about what comes back, not
 // about how good the network is).
@@ -57,29 +56,6 @@ std::shared_ptr<BayesNet> configured(const std::string& search, const std::strin
     return network;
 }
 
-// The network's text, then every row's distribution, as one text: two networks alike give the same.
-std::string answersOf(AbstractClassifier& network, const InstancesDataset& data) {
-    std::string text = network.toString().value_or("") + "\n";
-    for (const auto& row : data.enumerateInstances())
-        for (double p : network.distributionForInstance(*row).value_or(std::vector<double>{}))
-            text += std::to_string(p) + " ";
-    return text;
-}
-
-void expectSamePredictions(AbstractClassifier& copy, AbstractClassifier& original, const InstancesDataset& data) {
-    EXPECT_EQ(copy.toString(), original.toString());
-    for (const auto& row : data.enumerateInstances()) {
-        const auto expected = original.distributionForInstance(*row);
-        const auto got = copy.distributionForInstance(*row);
-        ASSERT_EQ(got.has_value(), expected.has_value());
-        if (!got) continue;
-        ASSERT_EQ(got->size(), expected->size());
-        for (std::size_t k = 0; k < got->size(); ++k)
-            ASSERT_TRUE(sameBits((*got)[k], (*expected)[k])) << testing::listText(*got) << " against "
-                                                            << testing::listText(*expected);
-    }
-}
-
 }  // namespace
 
 TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchiveAndRepeats) {
@@ -97,22 +73,7 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchive
             for (const auto& rows : {data, numeric}) {
                 if (rows == numeric && search.find("Global") != std::string::npos) continue;  // the slow ones once
                 SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName());
-                platform::RecordingAlerts alerts;
-                platform::random::seed(11);
-                const auto network = configured(search, estimator);
-                ASSERT_TRUE(network);
-                network->buildClassifier(*rows);
-                const auto copy = platform::copyByArchiving(*network);
-                ASSERT_TRUE(copy);
-                expectSamePredictions(*copy, *network, *rows);
-                const auto made = AbstractClassifier::makeCopy(*network);
-                ASSERT_TRUE(made);
-                expectSamePredictions(*made, *network, *rows);
-                // The same settings again, from another state of the process-wide generator.
-                platform::random::seed(12);
-                const auto again = configured(search, estimator);
-                again->buildClassifier(*rows);
-                EXPECT_TRUE(answersOf(*again, *rows) == answersOf(*network, *rows)) << "another network";
+                testing::expectConfigurationComesBack([&] { return configured(search, estimator); }, *rows);
             }
 }
 
@@ -141,7 +102,7 @@ TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {
             platform::random::seed(processSeed);
             auto network = configured(c.search, "SimpleEstimator", {seed});
             network->buildClassifier(*rows);
-            return answersOf(*network, *rows);
+            return testing::answersOf(*network, *rows);
         };
         const std::string first = networkOf(c.seed, 11);
         EXPECT_TRUE(networkOf(c.seed, 12) == first) << "the same seed gave another network";

@@ -79,6 +79,27 @@ TEST(WordVectorConfigurations, EveryTokenizerStemmerAndSettingComesBack) {
     }
 }
 
+// The text learners on the reviews, as the text panel runs them: the same walk.
+TEST(WordVectorConfigurations, EveryTextLearnerRepeatsAndComesBack) {
+    registerTextClasses();
+    registerBayesClasses();
+    const auto data = reviews();
+    const std::vector<std::pair<const char*, Strings>> cases{
+        {"NaiveBayesMultinomialText", {}}, {"NaiveBayesMultinomialText", {"-lowercase", "-word-freq", "-normalize"}},
+        {"SGDText", {}}, {"SGDText", {"-lowercase", "-S 7"}}, {"DMNBtext", {}}, {"DMNBtext", {"-word-count"}}};
+    for (const auto& [name, options] : cases) {
+        SCOPED_TRACE(name);
+        expectConfigurationComesBack(
+            [&] {
+                auto learner = platform::ClassRegistry::createAs<AbstractClassifier>(name);
+                auto given = options;
+                learner->setOptions(given);
+                return learner;
+            },
+            *data);
+    }
+}
+
 // The report of a copy is the report of its original, before and after the original reported.
 TEST(WordVectorConfigurations, ACopyReportsAsItsOriginal) {
     registerTextClasses();

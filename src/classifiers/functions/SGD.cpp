@@ -645,6 +645,8 @@ void SGD::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeInt(m_loss, "loss");
     coder.encodeObject(m_normalize.get(), "normalizeFilter");
     coder.encodeInt(getSeed(), "Seed");
+    // The members its options name ("-B"), which a copy gives back among its options.
+    coder.encodeObjects(m_Classifiers, "Classifiers");
 }
 
 void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -667,6 +669,7 @@ void SGD::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_loss = coder.containsValueForKey("loss") ? coder.decodeIntInRange("loss", HINGE, HUBER) : HINGE;
     m_normalize = coder.decodeObjectOfClass<NormalizeAttribute>("normalizeFilter");
     setSeed(coder.containsValueForKey("Seed") ? coder.decodeInt("Seed") : 1);
+    m_Classifiers = coder.decodeObjects<AbstractClassifier>("Classifiers");
     if (!m_weights) return;
     // A trained model answers for the class of its header: two labels for the hinge and log losses, a
     // number for the others, with a weight for each of the header's attributes and the bias.

@@ -6,11 +6,13 @@
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/ArchiveEdits.h"
+#include "classifiers/framework/ConfigurationWalk.h"
 #include "classifiers/framework/ConditionalEstimator.h"
 #include "classifiers/framework/DiscreteEstimator.h"
 #include "classifiers/framework/Estimator.h"
 #include "classifiers/framework/FilteredClassifier.h"
 #include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/Vote.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/MahalanobisEstimator.h"
 #include "classifiers/framework/NDConditionalEstimator.h"
@@ -673,5 +675,108 @@ TEST(ArchiveEdits, EveryEditedValueOfEveryEstimatorIsRefusedByNameOrHarmless) {
     for (const auto& c : estimatorCases()) {
         SCOPED_TRACE(c.name);
         expectEditsRefusedOrHarmless(c.name, [&c] { return estimatorUse(c); });
+    }
+}
+
+// ---- Every configuration of the class-valued options ---------------------------------------------------
+
+namespace {
+
+// A learner of the case, configured and untrained.
+std::shared_ptr<AbstractClassifier> configuredLearner(const LearnerCase& c, const InstancesDataset& data) {
+    auto learner = platform::ClassRegistry::createAs<AbstractClassifier>(c.name);
+    EXPECT_TRUE(learner) << c.name;
+    if (!learner) return nullptr;
+    auto options = c.options;
+    learner->setOptions(options);
+    if (c.setup) c.setup(*learner, data);
+    return learner;
+}
+
+bool numericClass(const InstancesDataset& data) {
+    return data.classAttribute() && data.classAttribute()->isNumeric();
+}
+
+}  // namespace
+
+// Every learner case: a copy made before training keeps the options, the trained learner read back and
+// copied predicts as the original, and the same configuration gives the same model twice whatever the
+// process-wide generator holds.
+TEST(LearnerConfigurations, EveryLearnerRepeatsAndComesBack) {
+    registerAll();
+    for (const auto& c : learnerCases()) {
+        SCOPED_TRACE(caseName(c));
+        const auto data = dataNamed(c.data);
+        norvatek::testing::expectConfigurationComesBack([&] { return configuredLearner(c, *data); }, *data);
+    }
+}
+
+// A filtered learner with each filter the library registers, around a learner of the data's class.
+TEST(LearnerConfigurations, AFilteredLearnerWithEveryFilter) {
+    registerAll();
+    std::set<std::string> covered;
+    for (const auto& c : filterCases()) {
+        covered.insert(c.name);
+        for (const char* wrapper : {"FilteredClassifier", "FilteredClassifierUpdateable"}) {
+            SCOPED_TRACE(std::string(wrapper) + " with " + c.name);
+            const auto data = dataNamed(c.data);
+            const char* base = numericClass(*data) ? "LinearRegression"
+                               : std::string(wrapper) == "FilteredClassifierUpdateable" ? "NaiveBayesUpdateable"
+                                                                                         : "NaiveBayes";
+            norvatek::testing::expectConfigurationComesBack(
+                [&] {
+                    auto learner = platform::ClassRegistry::createAs<FilteredClassifier>(wrapper);
+                    auto filter = c.make ? c.make(*data) : platform::ClassRegistry::createAs<Filter>(c.name);
+                    if (!c.make) {
+                        auto options = c.options;
+                        filter->setOptions(options);
+                    }
+                    learner->setFilter(filter);
+                    learner->setClassifier(AbstractClassifier::forName(base, {}));
+                    return learner;
+                },
+                *data);
+        }
+    }
+    for (const auto& name : registered<Filter>())
+        EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no case";
+}
+
+// A vote with each learner case as a member (beside OneR, or beside linear regression for a numeric class),
+// each under one of the rules in turn, and every rule over the same members: ties of the majority vote
+// among them included.
+TEST(LearnerConfigurations, AVoteWithEveryMemberAndEveryRule) {
+    registerAll();
+    const auto rules = Vote::TAGS_RULES();
+    const auto voteOf = [&rules](std::vector<std::shared_ptr<AbstractClassifier>> members, long rule) {
+        auto vote = std::make_shared<Vote>();
+        std::vector<std::string> none;
+        vote->setOptions(none);
+        vote->setClassifiers(std::move(members));
+        SelectedTag tag;
+        tag.selectedTag(rule, rules);
+        vote->setCombinationRule(tag);
+        return vote;
+    };
+    long rule = 0;
+    for (const auto& c : learnerCases()) {
+        if (kNotLearners.contains(c.name)) continue;
+        const auto data = dataNamed(c.data);
+        const long r = 1 + rule++ % 6;
+        SCOPED_TRACE(caseName(c) + " under rule " + std::to_string(r));
+        const char* other = numericClass(*data) ? "LinearRegression" : "OneR";
+        norvatek::testing::expectConfigurationComesBack(
+            [&] { return voteOf({configuredLearner(c, *data), AbstractClassifier::forName(other, {})}, r); }, *data);
+    }
+    const auto iris = dataNamed("iris");
+    for (long r = 1; r <= 6; ++r) {
+        SCOPED_TRACE("every member under rule " + std::to_string(r));
+        norvatek::testing::expectConfigurationComesBack(
+            [&] {
+                return voteOf({AbstractClassifier::forName("NaiveBayes", {}), AbstractClassifier::forName("OneR", {}),
+                               AbstractClassifier::forName("REPTree", {}), AbstractClassifier::forName("ZeroR", {})},
+                              r);
+            },
+            *iris);
     }
 }

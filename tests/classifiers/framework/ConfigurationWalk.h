@@ -41,7 +41,7 @@ inline std::string answersOf(AbstractClassifier& learner, const InstancesDataset
 // The copy predicts every row exactly as the original (bit for bit), and prints the same model.
 inline void expectSamePredictions(AbstractClassifier& copy, AbstractClassifier& original, const InstancesDataset& data) {
     EXPECT_EQ(copy.className(), original.className());
-    EXPECT_EQ(copy.toString(), original.toString());
+    EXPECT_TRUE(copy.toString() == original.toString()) << "the copy prints another model";
     for (long r = 0; r < data.numInstances(); ++r) {
         const Instance& row = *data.instance(r);
         const auto expected = original.distributionForInstance(row);
@@ -79,7 +79,7 @@ inline void expectConfigurationComesBack(const std::function<std::shared_ptr<Abs
     const std::string expected = answersOf(*learner, data);
     const std::size_t originalAlerts = alerts.count();
     alerts.clear();
-    EXPECT_EQ(answersOf(*copy, data), expected);
+    EXPECT_TRUE(answersOf(*copy, data) == expected) << "the copy answers otherwise";
     EXPECT_EQ(alerts.count(), originalAlerts) << (alerts.empty() ? "" : alerts.last().informativeText);
     expectSamePredictions(*copy, *learner, data);
     const auto made = AbstractClassifier::makeCopy(*learner);
