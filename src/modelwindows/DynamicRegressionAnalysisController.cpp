@@ -183,8 +183,17 @@ void DynamicRegressionAnalysisController::selectDenominator() { selectDependent(
 void DynamicRegressionAnalysisController::selectCensor() { selectDependent(); }
 
 void DynamicRegressionAnalysisController::selectWeight() {
-    controls()["selectVariableMatrix"].selectIndex(0);
+    // The browser loses the weight variable but keeps the analyst's choice of the others: selecting every
+    // variable again turned them all into predictors unnoticed.
+    ControlBoard& c = controls();
+    const std::vector<std::string> chosen = c[kBrowser].selection;
+    c["selectVariableMatrix"].selectIndex(0);
     refreshTable();
+    std::vector<std::string> kept;
+    for (const auto& name : chosen)
+        if (std::find(c[kBrowser].items.begin(), c[kBrowser].items.end(), name) != c[kBrowser].items.end())
+            kept.push_back(name);
+    c[kBrowser].selection = std::move(kept);
 }
 
 void DynamicRegressionAnalysisController::refreshTable() {
@@ -558,6 +567,9 @@ void DynamicRegressionAnalysisController::runGeneralLinearModel(const std::strin
     setControlEntries(spec, true);
     independent.push_back(*spec.censor);
     independent.push_back(*spec.denominator);
+    // The weight variable is a column of the model dataset too, where the fitter reads it (the placeholder
+    // names no column and is skipped); left out, every weight was refused as not a column of the data.
+    independent.push_back(spec.weights);
     fitThroughFrontEnd(dependent, independent);
 }
 
@@ -582,6 +594,7 @@ void DynamicRegressionAnalysisController::runTobitRegressionModel(const std::str
     }
     spec.censor = censor;
     independent.push_back(censor);
+    independent.push_back(spec.weights);
     setControlEntries(spec, false);
     fitThroughFrontEnd(dependent, independent);
 }
@@ -595,6 +608,9 @@ void DynamicRegressionAnalysisController::fitThroughFrontEnd(const std::string& 
         m_fail = "YES";
         return;
     }
+    // A row whose weight is missing is left out, as R's glm leaves it out.
+    if (const auto weight = m_instanceModelDataset->attributeName(spec.weights))
+        m_instanceModelDataset->deleteWithMissingAttribute(*weight);
     front.buildClassifier(*m_instanceModelDataset, "General Linear Model");
     m_instanceModelDataset.reset();
     // Rows whose response is missing are gone: with none left there is nothing to fit, and the earlier

@@ -317,11 +317,19 @@ void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, c
 bool RegEconTimeSeriesViewController::prepareModelData(Lme& front, LmeModelStructure& spec, const std::string& model) {
     std::vector<std::string> independents = *spec.regressorEffects;
     independents.insert(independents.end(), spec.grouping_Effects->begin(), spec.grouping_Effects->end());
+    // The weight variable is a column of the model dataset too, where the engine reads it ("Intercept", the
+    // default weights, is none); left out, every weight column was refused as not a column of the data.
+    const bool weighted = spec.weightEffects && !spec.weightEffects->empty() && spec.weightEffects->front() != kIntercept;
+    if (weighted) independents.push_back(spec.weightEffects->front());
     m_instanceModelDataset = newStructure(spec.response, distinct(independents));
     if (!m_instanceModelDataset) {
         refuse();
         return false;
     }
+    // A row whose weight is missing is left out, as R's lm leaves it out.
+    if (weighted)
+        if (const auto weight = m_instanceModelDataset->attributeName(spec.weightEffects->front()))
+            m_instanceModelDataset->deleteWithMissingAttribute(*weight);
     if (isAnova(model)) {
         if (spec.grouping_Effects->size() > 1 || spec.regressorEffects->size() != 1) {
             refuse();

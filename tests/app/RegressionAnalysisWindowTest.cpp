@@ -549,6 +549,36 @@ TEST_F(RegressionAnalysisWindowTest, TheModelRoadsAnovaShowsNoNegativeSumsAndNee
     EXPECT_THAT(outputOf(pane), ::testing::Not(::testing::HasSubstr("inf")));
 }
 
+// The generalized linear model with a weight variable (the sample with w, missing at eight rows): choosing
+// the weight leaves the analyst's predictors chosen (every variable was selected again, so that all of them
+// became predictors unnoticed), the weight column reaches the fitter (it was refused as "not a column of the
+// data"), and a row whose weight is missing is left out. R: glm(Visits ~ Age, poisson, weights = w).
+TEST_F(RegressionAnalysisWindowTest, TheGeneralizedLinearModelTakesItsWeightVariable) {
+    AnalysisWorkbench app;
+    app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/testdata_weights.csv", "2");
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Generalized Linear Model With Spline");
+    choose(pane, "familyPop", "poisson");
+    choose(pane, "linkPop", "logarithmic");
+    choose(pane, "splineBox", "Linear");
+    choose(pane, "dependentVariablePopup", "Visits");
+    select(pane, "variablesBrowserRegression", {"Age"});
+    choose(pane, "weightPop", "w");
+    auto* browser = child<QListWidget>(pane, "variablesBrowserRegression");
+    EXPECT_TRUE(browser->findItems(QStringLiteral("w"), Qt::MatchExactly).isEmpty());
+    ASSERT_EQ(browser->selectedItems().size(), 1);
+    EXPECT_EQ(browser->selectedItems().front()->text(), QStringLiteral("Age"));
+    check(pane, "interceptButton", true);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO") << alerts().last().informativeText;
+    const std::string report = bodyOf(outputOf(pane));
+    EXPECT_THAT(report, ::testing::HasSubstr("Number of observations:        192"));
+    EXPECT_THAT(report, ::testing::HasSubstr("df of deviance=    190.00000"));
+    EXPECT_NEAR(numbersAfter(report, "intercept:", 1)[0], 0.0276831430405554, 1e-4);
+    EXPECT_NEAR(numbersAfter(report, "linear", 2)[1], 0.0199813824385409, 1e-3);
+}
+
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {
     AnalysisWorkbench app;
     auto& view = *app.regression;

@@ -32,7 +32,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
+
 #include <fstream>
+#include <cmath>
+#include <regex>
 #include <functional>
 
 using namespace norvatek;
@@ -183,6 +187,38 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
         }
         EXPECT_TRUE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled()) << c.model;
         alerts().clear();
+    }
+}
+
+// Weighted least squares with a weight variable of the data (the sample with w, missing at eight rows):
+// the weight column reaches the engine, which refused every weight as "not a column of the data", and a row
+// whose weight is missing is left out. R: lm(Weight ~ Height + Age, weights = w, testdata_weights.csv).
+TEST_F(RegressionWindowsTest, WeightedLeastSquaresTakesTheWeightVariableOfTheData) {
+    RegressionWorkbench app;
+    app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/testdata_weights.csv", "2");
+    QWidget* pane = app.econometrics;
+    chooseEconometricModel(pane, "Weighted Least Squares", "", "Weight", {"Intercept", "Height", "Age"});
+    select(pane, "allVariablesBrowser", {"w"});
+    clickNamed(pane, "weightSelectButton");
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
+    ASSERT_EQ(app.econometrics->controller().fail(), "NO") << alerts().last().informativeText;
+    const std::string report = outputOf(pane, "testDIZOResultsView");
+    EXPECT_THAT(report, ::testing::HasSubstr("Variable used as weight: w"));
+    EXPECT_THAT(report, ::testing::HasSubstr("F(2, 189)"));
+    const struct {
+        const char* name;
+        double value, se;
+    } coefficients[] = {{"const", -55.1271715122617394, 9.9655520527496684},
+                        {"Height", 0.7919168523594351, 0.0573295942615071},
+                        {"Age", -0.0869532266930876, 0.0451602052915994}};
+    for (const auto& c : coefficients) {
+        SCOPED_TRACE(c.name);
+        std::smatch figures;
+        ASSERT_TRUE(std::regex_search(report, figures,
+                                      std::regex(std::string("\n  ") + c.name + " +(-?[0-9.]+) +([0-9.]+)")));
+        EXPECT_NEAR(std::stod(figures[1].str()), c.value, 1e-4 * std::fabs(c.value));
+        EXPECT_NEAR(std::stod(figures[2].str()), c.se, 1e-4 * c.se);
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(RegressionFrontEndRunsTest, GaussianWithoutSplineItem) {
     EXPECT_EQ(spec(window).smoothSpline, 1);
     EXPECT_EQ(spec(window).denominator, msg::kNoDenominator);
     EXPECT_EQ(spec(window).censor, msg::kNoCensor);
-    EXPECT_EQ(independent, (Names{"Age", "Group", msg::kNoCensor, msg::kNoDenominator}));
+    // The censor, denominator and weight follow the predictors (placeholders name no column).
+    EXPECT_EQ(independent, (Names{"Age", "Group", msg::kNoCensor, msg::kNoDenominator, msg::kDefaultWeight}));
     // The nominal predictor stands as its indicator columns; the intercept comes last.
     EXPECT_EQ(*spec(window).fixed_Effects, (Names{"Age", "Group=1", "Group=2", "Group=3", "Intercept"}));
     EXPECT_EQ(spec(window).lme_Control.real("msTol"), 0.0001);
@@ -160,7 +161,7 @@ TEST_F(RegressionFrontEndRunsTest, ATobitRunThatFitsNothingFails) {
     Names independent = {"Age"};
     window.runTobitRegressionModel("Visits", independent, kTobit, 0.0);
     EXPECT_EQ(window.fail(), "YES");
-    EXPECT_EQ(independent, (Names{"Age", "Status"}));
+    EXPECT_EQ(independent, (Names{"Age", "Status", msg::kDefaultWeight}));
     // Nothing of a generalized linear run reaches a Tobit run.
     EXPECT_FALSE(spec(window).family.has_value());
     EXPECT_EQ(*spec(window).fixed_Effects, (Names{"Age"}));
