@@ -92,6 +92,8 @@ private:
                              const std::vector<std::string>& independent);
     // The dispatcher's steps.
     bool appendValidationOptions();
+    // "-s" with the seed field's text ("-s 7" when it is empty).
+    std::string seedOption() const;
     void appendLearnerOptions(const std::string& model);
     bool runHarnessModel(const std::string& model);
     bool runStochasticGradientDescent();

@@ -176,18 +176,27 @@ void DynamicRegressionAnalysisController::regressionAnalysis(const std::string& 
     }
 }
 
+std::string DynamicRegressionAnalysisController::seedOption() const {
+    const std::string seed = textOf("seedField");
+    return "-s " + (seed.empty() ? std::string("7") : seed);
+}
+
 bool DynamicRegressionAnalysisController::appendValidationOptions() {
     ControlBoard& c = controls();
     switch (c["validationMatrix"].selected.value_or(3)) {
         case 0: {
             const std::string split = textOf("pctSplit");
             m_regressionOptions.push_back("-split-percentage " + (split.empty() ? std::string("67") : split));
-            if (c["preserveOrderButton"].on) m_regressionOptions.emplace_back("-preserve-order");
+            // The split's shuffle draws from the seed the window shows, so that the same settings give the
+            // same training rows (and model) twice.
+            if (c["preserveOrderButton"].on)
+                m_regressionOptions.emplace_back("-preserve-order");
+            else
+                m_regressionOptions.push_back(seedOption());
             return true;
         }
         case 1: {
-            const std::string seed = textOf("seedField");
-            m_regressionOptions.push_back("-s " + (seed.empty() ? std::string("7") : seed));
+            m_regressionOptions.push_back(seedOption());
             m_regressionOptions.push_back("-x " + runsValue().value_or("10"));
             return true;
         }
@@ -197,6 +206,7 @@ bool DynamicRegressionAnalysisController::appendValidationOptions() {
             if (answer == 2) return false;
             if (answer == 1) {
                 m_regressionOptions.emplace_back("-cv");
+                m_regressionOptions.push_back(seedOption());  // the folds' shuffle too
                 return true;
             }
             const OpenPanelResult chosen = services().openFile ? services().openFile() : OpenPanelResult{};

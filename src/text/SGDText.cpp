@@ -69,6 +69,9 @@ std::string SGDText::globalInfo() { return textmsg::kSGDTextInfo; }
 
 void SGDText::reset() {
     m_t = 1;
+    // A new training starts from no bias, as from no words: a bias kept from the last one made a second run
+    // on the same data and options another model.
+    m_bias = 0;
     m_hasDictionary = false;
     std::fill(m_inDictionary.begin(), m_inDictionary.end(), 0);
     m_scale = 1.0;

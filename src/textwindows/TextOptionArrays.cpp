@@ -128,7 +128,12 @@ void appendEvaluationOptions(const TextControls& controls, OptionArray& options)
     if (get(controls, "validationMatrix").selected == 0) {
         const std::string& percentage = text(controls, "pctSplitField");
         options.push_back(percentage.empty() ? "-split-percentage 67" : "-split-percentage " + percentage);
-        if (on(controls, "preserveOrderButton")) options.push_back("-preserve-order");
+        // The panel shows no seed: its split draws from a fixed one, so that the same settings give the same
+        // training texts twice (32, then 33 correct, before).
+        if (on(controls, "preserveOrderButton"))
+            options.push_back("-preserve-order");
+        else
+            options.push_back("-s 1");
     } else {
         options.push_back("-no-cv");
     }

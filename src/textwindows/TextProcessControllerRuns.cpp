@@ -374,6 +374,9 @@ void TextProcessController::processClassifier() {
             data->setClassIndex(dependent()->index());
             if (!m_naiveBayes) m_naiveBayes = std::make_shared<NaiveBayesMultinomial>();
             m_optionsWord = m_naiveBayes->getOptions();
+            // The validation the panel shows is the one run, as for the other two learners: without these
+            // options every choice gave a ten-fold cross-validation over all the texts.
+            textoptions::appendEvaluationOptions(m_controls, m_optionsWord);
             report = m_naiveBayes->runClassifier(*m_naiveBayes, data, m_optionsWord);
         } else if (model == "Stochastic Gradient Descent") {
             // Without a dependent variable there is nothing to check the class against.

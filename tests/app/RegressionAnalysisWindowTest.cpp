@@ -22,6 +22,7 @@
 #include "filters/ReplaceMissingValues.h"
 #include "matrix/ZoridStatRegression.h"
 #include "modelwindows/Messages.h"
+#include "platform/Random.h"
 #include "platform/StatusLine.h"
 
 #include <QApplication>
@@ -577,6 +578,34 @@ TEST_F(RegressionAnalysisWindowTest, TheGeneralizedLinearModelTakesItsWeightVari
     EXPECT_THAT(report, ::testing::HasSubstr("df of deviance=    190.00000"));
     EXPECT_NEAR(numbersAfter(report, "intercept:", 1)[0], 0.0276831430405554, 1e-4);
     EXPECT_NEAR(numbersAfter(report, "linear", 2)[1], 0.0199813824385409, 1e-3);
+}
+
+// A percentage split draws its training rows from the seed the window shows: two runs with the same seed give
+// the same model, whatever the process-wide generator holds (R-squared 0.5250, then 0.4881, before).
+TEST_F(RegressionAnalysisWindowTest, APercentageSplitDrawsFromTheWindowsSeed) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    const auto run = [&](std::uint64_t processSeed) {
+        platform::random::seed(processSeed);
+        alerts().clear();
+        choose(pane, "modelSelectionPopup", "Linear Regression");
+        choose(pane, "dependentVariablePopup", "Weight");
+        select(pane, "variablesBrowserRegression", {"Height", "Age"});
+        pickRow(pane, "validationMatrix", 0);
+        child<QLineEdit>(pane, "pctSplit")->setText(QStringLiteral("66"));
+        child<QLineEdit>(pane, "seedField")->setText(QStringLiteral("5"));
+        check(pane, "preserveOrderButton", false);
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        alerts().scriptAnswer(1);  // the confirmation: Ok
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        EXPECT_EQ(app.regression->controller().fail(), "NO");
+        return maskTimes(bodyOf(outputOf(pane)));
+    };
+    const std::string first = run(1);
+    EXPECT_THAT(first, ::testing::HasSubstr("=== Predictions on test data ==="));
+    EXPECT_EQ(run(2), first);
+    EXPECT_EQ(run(3), first);
 }
 
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {

@@ -19,6 +19,7 @@
 #include "graphlayout/Word.h"
 #include "graphlayout/WordCloud.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 #include "textwindows/Messages.h"
 #include "workspace/DynamicStatisticsController.h"
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 using namespace norvatek;
 using norvatek::testing::saveScreenshot;
@@ -53,6 +55,12 @@ using norvatek::testing::saveScreenshot;
 using Screenshot = norvatek::testing::ShellTest;
 
 namespace {
+
+// The evaluation's timings differ from run to run.
+std::string maskSeconds(const std::string& report) {
+    return std::regex_replace(report, std::regex("[0-9.]+ seconds"), "# seconds");
+}
+
 
 const std::filesystem::path kPositiveReviews =
     std::filesystem::path(NORVATEK_FIXTURES_DIR) / "text" / "reviews" / "pos";
@@ -401,7 +409,9 @@ TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirO
     } rows[] = {{"Percentage split", "-split-percentage 60", "=== Predictions on test data ==="},
                 {"Training set", "-no-cv", "=== Predictions on training data ==="},
                 {"No validation", "-no-cv", "=== Predictions on training data ==="}};
-    for (const char* model : {"Stochastic Gradient Descent", "Discriminative Multinomial Naive Bayes"}) {
+    // Naive Bayes Multinomial reported a ten-fold cross-validation over every text, whatever the row.
+    for (const char* model :
+         {"Naive Bayes Multinomial", "Stochastic Gradient Descent", "Discriminative Multinomial Naive Bayes"}) {
         p.choose("textProcessingModel", model);
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(model) + " / " + row.label);
@@ -418,8 +428,18 @@ TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirO
             EXPECT_FALSE(alerts().contains("Conflicting Options Found!"));
             auto expected = report;
             expected.push_back(row.validation);
+            // The split draws from a fixed seed (the panel shows none).
+            if (std::string(row.label) == "Percentage split") expected.push_back("-s 1");
             EXPECT_EQ(nonEmpty(p.pane->controller().optionsWord()), expected);
             EXPECT_THAT(p.output(), ::testing::HasSubstr(row.predictions));
+            EXPECT_THAT(p.output(), ::testing::Not(::testing::HasSubstr("Cross-Validation")));
+            if (std::string(row.label) == "Percentage split") {
+                // The same settings give the same split twice, whatever the process-wide generator holds.
+                const std::string first = p.output();
+                platform::random::seed(99);
+                p.click("runClassifierButton");
+                EXPECT_EQ(maskSeconds(p.output()), maskSeconds(first));
+            }
         }
     }
 }

@@ -92,6 +92,18 @@ TEST(SGDText, TheSeedOptionSeedsTheShuffle) {
     const auto first = build(11, "-S 5");
     EXPECT_EQ(build(12345, "-S 5"), first);
     EXPECT_NE(build(11, "-S 6"), first);
+    // One learner built twice on the same rows gives the model of the first build (its bias carried over,
+    // so that the text panel's second run of a split gave another model).
+    auto model = sgdLearner({"-epochs 2", "-S 5"});
+    const auto weightsOf = [&] {
+        model->buildClassifier(*data);
+        std::vector<double> weights{model->bias()};
+        const auto dictionary = *model->getDictionary();
+        for (const auto& [word, entry] : dictionary) weights.push_back(entry.m_weight);
+        return weights;
+    };
+    const auto once = weightsOf();
+    EXPECT_EQ(weightsOf(), once);
 }
 
 TEST(SGDText, RulesOfOneUpdate) {
