@@ -9,6 +9,8 @@
 extern "C" {
 void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
              const int* lwork, int* info);
+void dtpqrt_(const int* m, const int* n, const int* l, const int* nb, double* a, const int* lda, double* b,
+             const int* ldb, double* t, const int* ldt, double* work, int* info);
 void dorgqr_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau,
              double* work, const int* lwork, int* info);
 }
@@ -222,6 +224,53 @@ std::vector<double> ThinQR::solve(const std::vector<double>& b) const {
         x[i] = sum / R(i, i);
     }
     return x;
+}
+
+// ---- Rows folded into a triangular factor ------------------------------------------------------------------
+
+RowReduction::RowReduction(long cols, long blockRows)
+    : m_cols(cols), m_blockRows(std::max(1L, blockRows)) {
+    if (cols < 1) numericsFail(kNotTall);
+    const auto n = static_cast<std::size_t>(cols);
+    m_s.assign(n * n, 0.0);
+    m_block.assign(static_cast<std::size_t>(m_blockRows) * n, 0.0);
+    m_row.assign(n, 0.0);
+    const auto nb = static_cast<std::size_t>(std::min(cols, 32L));
+    m_t.assign(nb * n, 0.0);
+    m_work.assign(nb * n, 0.0);
+}
+
+double* RowReduction::nextRow() {
+    if (m_pending) take();
+    m_pending = true;
+    return m_row.data();
+}
+
+void RowReduction::take() {
+    for (long j = 0; j < m_cols; ++j) m_block[static_cast<std::size_t>(j * m_blockRows + m_count)] = m_row[j];
+    m_pending = false;
+    if (++m_count == m_blockRows) fold();
+}
+
+// [S; B] = Q [S'; 0]: the block's rows go into S by the reflections of a triangular-on-top QR.
+void RowReduction::fold() {
+    if (m_count == 0) return;
+    const int m = static_cast<int>(m_count), n = static_cast<int>(m_cols), l = 0;
+    const int nb = static_cast<int>(std::min(m_cols, 32L)), ldb = static_cast<int>(m_blockRows);
+    int info = 0;
+    dtpqrt_(&m, &n, &l, &nb, m_s.data(), &n, m_block.data(), &ldb, m_t.data(), &nb, m_work.data(), &info);
+    if (info != 0) numericsFail(kLapackFailed);
+    m_count = 0;
+}
+
+std::vector<double> RowReduction::factor() {
+    if (m_pending) take();
+    fold();
+    const auto n = static_cast<std::size_t>(m_cols);
+    std::vector<double> s(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i; j < n; ++j) s[i * n + j] = m_s[j * n + i];
+    return s;
 }
 
 }  // namespace norvatek

@@ -51,4 +51,28 @@ ReducedLeastSquares reduceLeastSquares(const zoridMatrix<double>& a, const NumVe
 ReducedLeastSquares reduceLeastSquaresOfColumns(std::vector<double>& columns, long m, long n,
                                                 const NumVector<double>& b);
 
+// The triangular factor S of a tall matrix whose rows arrive one at a time (A = Q S; Q is never formed):
+// every block of rows is folded into S by Householder reflections, so that S is as accurate as a QR of the
+// whole matrix while only one block of rows is held. S'S = A'A, and the last column of S for A = [X y] holds
+// Q'y above the square root of the residual sum of squares.
+class RowReduction {
+public:
+    explicit RowReduction(long cols, long blockRows = 256);
+    // Room for the next row's `cols` values, to be filled before the next call.
+    double* nextRow();
+    // S (cols x cols, row-major, zeros below the diagonal) with every row given so far folded in; the
+    // diagonal carries the signs of the reflections.
+    std::vector<double> factor();
+
+private:
+    void take();
+    void fold();
+    long m_cols, m_blockRows, m_count = 0;
+    bool m_pending = false;
+    std::vector<double> m_row;
+    std::vector<double> m_s;      // cols x cols, column-major
+    std::vector<double> m_block;  // blockRows x cols, column-major
+    std::vector<double> m_t, m_work;
+};
+
 }  // namespace norvatek

@@ -821,10 +821,11 @@ TEST(MultinomialLogit, Refusals) {
             EXPECT_NE(dc.outputResults->find(c.text), std::string::npos) << c.what << " " << optM;
         }
     // Outcomes that are not 0..n are estimated by rank and reported in their own values; negative ones
-    // stay apart (-1 and 0 are two outcomes).
+    // stay apart (-1 and 0 are two outcomes). The outcomes overlap in x (before, the first was below 1
+    // wherever x was: a separated outcome, "fitted").
     const std::vector<double> x{0.3, 1.2, 2.2, 0.1, 4.0, 1.7, 0.5, 2.9, 3.3, 1.1, 0.7, 2.4};
-    for (const std::vector<double>& y : {std::vector<double>{1, 3, 4, 1, 4, 3, 1, 4, 3, 3, 1, 4},
-                                         std::vector<double>{-1, 0, 1, -1, 1, 0, -1, 1, 0, 0, -1, 1}}) {
+    for (const std::vector<double>& y : {std::vector<double>{1, 3, 4, 3, 1, 4, 1, 3, 4, 1, 4, 3},
+                                         std::vector<double>{-1, 0, 1, 0, -1, 1, -1, 0, 1, -1, 1, 0}}) {
         EngineContext context;
         VozazovStat_DIZO_discrete dc(context);
         dc.createParameters();

@@ -11,9 +11,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ReferenceData.h"
 #include "ReferenceFiles.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -32,21 +34,25 @@ namespace norvatek {
 namespace {
 
 // quine: 1 Days, 2 EthN, 3 SexM, 4 AgeF1, 5 AgeF2, 6 AgeF3, 7 LrnSL; then 8 x (a real-valued regressor),
-// 9 x2 = 2 x, 10 c = 0.3 everywhere, 11 age (0 to 3), 12 Days + 1, 13 xpos = (x > 0.5), 14 two = 2.
+// 9 x2 = 2 x, 10 c = 0.3 everywhere, 11 age (0 to 3), 12 Days + 1, 13 xpos = (x > 0.5), 14 two = 2,
+// 15 big = 1000 + 400 cos(0.7 t), 16 mix = 2 big + x, 17 zero = 0.
 enum SeriesId : std::int64_t {
-    kDays = 1, kEth, kSex, kAge1, kAge2, kAge3, kLrn, kX, kX2, kConst, kAge, kDays1, kXpos, kTwo
+    kDays = 1, kEth, kSex, kAge1, kAge2, kAge3, kLrn, kX, kX2, kConst, kAge, kDays1, kXpos, kTwo, kBig, kMix,
+    kZero
 };
 
 std::unique_ptr<VozazovStat_DIZO_dataset> quine() {
     auto c = testing::readCsvColumns("quine.csv");
     const std::size_t n = c.columns[0].size();
-    std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0);
+    std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0), big(n), mix(n);
     for (std::size_t t = 0; t < n; ++t) {
         x[t] = std::sin(1.3 * static_cast<double>(t)) + static_cast<double>(t) / 50;
         x2[t] = 2 * x[t];
         xpos[t] = x[t] > 0.5 ? 1 : 0;
         age[t] = c.columns[3][t] + 2 * c.columns[4][t] + 3 * c.columns[5][t];
         days1[t] = c.columns[0][t] + 1;
+        big[t] = 1000 + 400 * std::cos(0.7 * static_cast<double>(t));
+        mix[t] = 2 * big[t] + x[t];
     }
     std::vector<NamedColumn> named;
     for (std::size_t j = 0; j < c.names.size(); ++j) named.push_back({c.names[j], c.columns[j]});
@@ -57,6 +63,10 @@ std::unique_ptr<VozazovStat_DIZO_dataset> quine() {
     named.push_back({"days1", days1});
     named.push_back({"xpos", xpos});
     named.push_back({"two", two});
+    named.push_back({"big", big});
+    named.push_back({"mix", mix});
+    const std::vector<double> zero(n, 0.0);
+    named.push_back({"zero", zero});
     return dataset_from_columns(named);
 }
 
@@ -108,6 +118,14 @@ const std::vector<Estimator>& estimators() {
         {"QUANTREG", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, 0);
          }},
+        {"LAD", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return VozazovStat_DIZO_estimate(c).lad(l, d);
+         }},
+        {"INTREG", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             // Days and Days + 1 as the bounds of the interval.
+             l.insert(l.begin() + 1, kDays1);
+             return discrete(c, 0, [&](auto& dc) { return dc.interval_model(l, d, 0); });
+         }},
     };
     return table;
 }
@@ -116,16 +134,21 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
     // A regressor and twice it, or a constant column beside the intercept: the preliminary least squares
     // drops the later one (as R's lm leaves it NA), and the estimate is the one without it, whatever the
     // estimator. Before, the Cholesky route let both pass and "fitted" them with standard errors of 1e7.
+    // x = mix - 2 big after the two larger columns: the factor of X'X left a rest of x above the test in
+    // this order (a fit with standard errors near 1e5, or errors 45 and 33) and caught it in the others.
     const struct {
         const char* what;
+        RozivList regressors;  // in place of the estimator's own when given
         std::int64_t extra;
-    } extras[] = {{"twice x", kX2}, {"a constant beside the intercept", kConst}};
+    } extras[] = {{"twice x", {}, kX2},
+                  {"a constant beside the intercept", {}, kConst},
+                  {"x = mix - 2 big after them", {0, kEth, kBig, kMix}, kX}};
     for (const auto& e : estimators())
         for (const auto& x : extras) {
             const std::string what = std::string(e.what) + " with " + x.what;
             auto d = quine();
             RozivList reduced{e.y}, full{e.y};
-            for (auto v : e.regressors) reduced.push_back(v), full.push_back(v);
+            for (auto v : x.regressors.empty() ? e.regressors : x.regressors) reduced.push_back(v), full.push_back(v);
             full.push_back(x.extra);
             EngineContext c1, c2;
             platform::random::seed(7);
@@ -137,6 +160,32 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
             const auto dropped = roziv_model_get_list(&m, "droplist");
             ASSERT_TRUE(dropped) << what;
             EXPECT_EQ(*dropped, RozivList{x.extra}) << what;
+            ASSERT_EQ(m.ncoeff, r.ncoeff) << what;
+            for (std::size_t i = 0; i < r.coeff.size(); ++i) {
+                EXPECT_NEAR(m.coeff[i], r.coeff[i], 1e-7 * (std::fabs(r.coeff[i]) + r.sderr[i])) << what << " " << i;
+                EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-7 * r.sderr[i]) << what << " " << i;
+            }
+        }
+}
+
+TEST(Collinearity, EveryEstimatorLeavesOutAnAllZeroRegressor) {
+    // A regressor that is 0 over the sample is left out ("Deleting var ... all zero") and the fit is the one
+    // without it, first or last among the regressors. Before, the ordered models and INTREG kept it in
+    // their own list and failed with error 45 ("Matrix is not positive definite").
+    for (const auto& e : estimators())
+        for (const bool first : {true, false}) {
+            const std::string what = std::string(e.what) + (first ? " with zero first" : " with zero last");
+            auto d = quine();
+            RozivList reduced{e.y}, full{e.y};
+            for (auto v : e.regressors) reduced.push_back(v), full.push_back(v);
+            full.insert(first ? full.begin() + 2 : full.end(), kZero);
+            EngineContext c1, c2;
+            platform::random::seed(7);
+            const auto m = e.fit(full, *d, c1);
+            platform::random::seed(7);
+            const auto r = e.fit(reduced, *d, c2);
+            ASSERT_EQ(m.errcode, 0) << what;
+            ASSERT_EQ(r.errcode, 0) << what;
             ASSERT_EQ(m.ncoeff, r.ncoeff) << what;
             for (std::size_t i = 0; i < r.coeff.size(); ++i) {
                 EXPECT_NEAR(m.coeff[i], r.coeff[i], 1e-7 * (std::fabs(r.coeff[i]) + r.sderr[i])) << what << " " << i;
@@ -399,7 +448,11 @@ TEST(Dispatcher, RefusesSamplesNoFitCanAnswer) {
     const std::vector<std::vector<double>> twenty{z1, z2};
     const std::string equal = "No. of obs (%d) equals the no. of parameters (%d): no degrees of freedom are left\n";
     const std::string fixed = "The dependent variable %s does not vary: it is %g at every observation\n";
-    const std::vector<double> y4{1, 3, 2, 5}, y5{0, 3, 2, 5, 1}, fives(20, 5.0);
+    const std::string missing = "The dependent variable %s is missing at every observation: no row can be used\n";
+    const std::vector<double> y4{1, 3, 2, 5}, y5{0, 3, 2, 5, 1}, fives(20, 5.0),
+        none(20, std::numeric_limits<double>::quiet_NaN());
+    std::vector<double> below(20);
+    for (std::size_t t = 0; t < 20; ++t) below[t] = -1 - z1[t] * z1[t];
     const struct {
         const char* word;
         std::int32_t index;
@@ -427,6 +480,22 @@ TEST(Dispatcher, RefusesSamplesNoFitCanAnswer) {
         {"PROBIT", 96, std::vector<double>(20, 1.0), twenty, 2, fmt::sprintf(fixed, "y", 1.0)},
         {"POISSON", 93, fives, twenty, 2, fmt::sprintf(fixed, "y", 5.0)},
         {"INTREG", 57, fives, twenty, 2, fmt::sprintf(fixed, "(the midpoint of lo and hi)", 5.5)},
+        // No row has the dependent: that is the reason, not "not discrete", "must be count data" or a row
+        // of the search for missing values.
+        {"OLS", 84, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"WLS", 131, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"LAD", 62, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"QUANTREG", 98, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"LOGIT", 68, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"PROBIT", 96, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"POISSON", 93, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"NEGBIN-2", 80, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"TOBIT", 124, none, twenty, 35, fmt::sprintf(missing, "y")},
+        {"INTREG", 57, none, twenty, 35, fmt::sprintf(missing, "(the midpoint of lo and hi)")},
+        // Tobit with every observation censored: below the lower limit 0 everywhere.
+        {"TOBIT", 124, below, twenty, 2,
+         "Every observation is censored (20 at the lower limit, 0 at the upper): the model has no estimate "
+         "without observations between the limits\n"},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.word) + " on " + std::to_string(c.y.size()) + " rows";
@@ -438,6 +507,58 @@ TEST(Dispatcher, RefusesSamplesNoFitCanAnswer) {
         EXPECT_NE(text.find(fmt::sprintf("model->errcode: %d\n", c.code)), std::string::npos) << what << "\n" << text;
         EXPECT_EQ(text.find("Model 1:"), std::string::npos) << what << "\n" << text;
         EXPECT_EQ(alerts.count(), 1u) << what;
+    }
+}
+
+TEST(Dispatcher, RefusesFitsWithoutAMaximum) {
+    using testing::kCyl, testing::kMpg, testing::kQsec, testing::kWt;
+    // Outcomes that the regressors separate, one from the others (not every outcome at once): the likelihood
+    // rises without end. Before, multinomial logit reported "Convergence achieved" with standard errors near
+    // 1e15 and ordered logit a log-likelihood of -1e-10. mtcars: gear by wt and qsec (gear 5 lies apart),
+    // cyl by wt and qsec. R 4.2 with them: nnet::multinom stops at a coefficient of 246 (standard error 199),
+    // ordinal::clm at a log-likelihood of -1.25e-08 with "Hessian is numerically singular". A tobit whose
+    // limits are crossed leaves no observation between them. Neither prints a model.
+    platform::RecordingAlerts alerts;
+    const std::vector<double> gear{4, 4, 4, 3, 3, 3, 3, 4, 4, 4, 4, 3, 3, 3, 3, 3,
+                                   3, 4, 4, 4, 3, 3, 3, 3, 3, 4, 5, 5, 5, 5, 5, 4};
+    const std::vector<std::vector<double>> wtQsec{kWt, kQsec};
+    const struct {
+        const char* what;
+        const char* word;
+        std::int32_t index;
+        const char* count;
+        const char* algorithm;
+        const std::vector<double>& y;
+        std::optional<double> lower, upper;
+        const char* tail;
+    } cases[] = {
+        {"multinomial, BFGS", "LOGIT", 68, "Multinomial", "BFGS", gear, {}, {},
+         "Perfect prediction obtained: no MLE exists\nmodel->errcode: 33\n"},
+        {"multinomial, Newton-Raphson", "LOGIT", 68, "Multinomial", "Newton-Raphson", gear, {}, {},
+         "Perfect prediction obtained: no MLE exists\nmodel->errcode: 33\n"},
+        {"ordered logit", "LOGIT", 68, "", "BFGS", kCyl, {}, {},
+         "Perfect prediction obtained: no MLE exists\nmodel->errcode: 33\n"},
+        // (The probit's climb stops short of the separated region, at a point that is no maximum.)
+        {"ordered probit", "PROBIT", 96, "", "BFGS", kCyl, {}, {}, "model->errcode: 33\n"},
+        {"tobit, lower limit above the upper", "TOBIT", 124, "", "BFGS", kMpg, 30.0, 20.0,
+         "The lower censoring limit (30) is above the upper one (20): every observation would be censored\n"
+         "model->errcode: 2\n"},
+        {"tobit, equal limits", "TOBIT", 124, "", "Newton-Raphson", kMpg, 20.0, 20.0,
+         "Every observation is censored (18 at the lower limit, 14 at the upper)"},
+    };
+    for (const auto& c : cases) {
+        auto r = small_request(c.word, c.index, c.y, wtQsec);
+        r.req.fixed = {"Intercept", "wt", "qsec"};
+        r.req.countModel = c.count;
+        r.req.algorithm = c.algorithm;
+        r.req.lowerValue = c.lower;
+        r.req.upperValue = c.upper;
+        alerts.clear();
+        const auto [rc, text] = run(r.req);
+        EXPECT_EQ(rc, -1) << c.what << "\n" << text;
+        EXPECT_NE(text.find(c.tail), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("Model 1:"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(alerts.count(), 1u) << c.what;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -152,6 +154,40 @@ TEST(Tobit, AffairsMatchesReference) {
     EXPECT_EQ(roziv_model_get_int(&upper, "n_left"), 0);
     EXPECT_EQ(roziv_model_get_int(&upper, "n_right"), 80);
     EXPECT_EQ(roziv_model_get_item(&upper, "llimit"), nullptr);
+}
+
+TEST(Tobit, TheUnitsOfTheDataChangeOnlyTheUnitsOfTheFit) {
+    // AER::tobit on affairs (lower limit 0) with the data in other units: affairs in dollars (x 3e4) or
+    // times 1e15 or 1e-13, age in days. Every coefficient and standard error is the reference's in the new
+    // units, sigma too, and the log-likelihood moves by the 150 uncensored densities' change of unit.
+    // Before, BFGS stopped where its gradient bound was met, at a log-likelihood of -3796.8 with age in
+    // days (error 45), and Newton-Raphson "converged" at y x 1e15 at a point that was no maximum.
+    const auto R = intervalReference();
+    const double lnL = R.at("tobit0 lnL")[0];
+    const struct {
+        double cy, cage;
+    } units[] = {{3e4, 1}, {1, 365.25}, {1e15, 1}, {1e-13, 1}, {3e4, 365.25}};
+    for (const auto& u : units)
+        for (const std::int32_t optM : {1, 2}) {
+            const std::string what = fmt::format("y x {}, age x {}, optM {}", u.cy, u.cage, optM);
+            auto d = affairs();
+            for (auto& v : d->Z[1]) v *= u.cy;
+            for (auto& v : d->Z[2]) v *= u.cage;
+            EngineContext context;
+            VozazovStat_DIZO_discrete dc(context);
+            dc.createParameters();
+            dc.optM = optM;
+            auto m = dc.tobit_model({1, 0, 2, 3, 4, 5, 6}, 0.0, NA, *d, 0);
+            ASSERT_EQ(m.errcode, 0) << what << *dc.outputResults;
+            for (std::size_t i = 0; i < 6; ++i) {
+                const double unit = u.cy / (i == 1 ? u.cage : 1.0);
+                EXPECT_NEAR(m.coeff[i], unit * R.at("tobit0 coef")[i], 1e-6 * unit * std::fabs(R.at("tobit0 coef")[i]))
+                    << what << " " << i;
+                EXPECT_NEAR(m.sderr[i], unit * R.at("tobit0 se")[i], 1e-6 * unit * R.at("tobit0 se")[i]) << what << " " << i;
+            }
+            EXPECT_NEAR(m.sigma, u.cy * R.at("tobit0 sigma")[0], 1e-6 * u.cy * R.at("tobit0 sigma")[0]) << what;
+            EXPECT_NEAR(m.lnL, lnL - 150 * std::log(u.cy), 1e-9 * std::fabs(lnL - 150 * std::log(u.cy))) << what;
+        }
 }
 
 TEST(Tobit, BoundsFromLimits) {

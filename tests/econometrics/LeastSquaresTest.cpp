@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -310,6 +311,158 @@ TEST(LeastSquares, TheScaleOfTheDataChangesOnlyTheUnits) {
     EXPECT_NE(wideText.find("The estimate of wt or its variance lies beyond the range of double precision"),
               std::string::npos)
         << wideText;
+}
+
+// The least-squares solution of y on [1 X] (rows weighted by w when given) in 113-bit arithmetic: the
+// products of doubles are exact there and the normal equations keep 30 digits past a condition number of
+// 1e8, so its coefficients and standard errors are exact to the digits a report prints.
+struct ExactFit {
+    std::vector<double> coef, se;
+};
+ExactFit exact_least_squares(const std::vector<std::vector<double>>& X, const std::vector<double>& y,
+                             const std::vector<double>& w) {
+    using Q = __float128;
+    const std::size_t n = y.size(), k = X.size() + 1;
+    auto x = [&](std::size_t t, std::size_t j) { return j == 0 ? 1.0 : X[j - 1][t]; };
+    std::vector<Q> A(k * k, 0), b(k, 0);
+    for (std::size_t t = 0; t < n; ++t) {
+        const Q wt = w.empty() ? 1 : w[t];
+        for (std::size_t i = 0; i < k; ++i) {
+            b[i] += wt * Q(x(t, i)) * Q(y[t]);
+            for (std::size_t j = 0; j < k; ++j) A[i * k + j] += wt * Q(x(t, i)) * Q(x(t, j));
+        }
+    }
+    // Gauss-Jordan with partial pivoting on [A | b | I].
+    const std::size_t c = 2 * k + 1;
+    std::vector<Q> M(k * c, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+        for (std::size_t j = 0; j < k; ++j) M[i * c + j] = A[i * k + j];
+        M[i * c + k] = b[i];
+        M[i * c + k + 1 + i] = 1;
+    }
+    auto fabsq = [](Q v) { return v < 0 ? -v : v; };
+    for (std::size_t p = 0; p < k; ++p) {
+        std::size_t best = p;
+        for (std::size_t i = p + 1; i < k; ++i)
+            if (fabsq(M[i * c + p]) > fabsq(M[best * c + p])) best = i;
+        for (std::size_t j = 0; j < c; ++j) std::swap(M[p * c + j], M[best * c + j]);
+        const Q piv = M[p * c + p];
+        for (std::size_t j = 0; j < c; ++j) M[p * c + j] /= piv;
+        for (std::size_t i = 0; i < k; ++i)
+            if (i != p) {
+                const Q f = M[i * c + p];
+                for (std::size_t j = 0; j < c; ++j) M[i * c + j] -= f * M[p * c + j];
+            }
+    }
+    Q rss = 0;
+    std::size_t used = 0;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (!w.empty() && w[t] == 0) continue;
+        ++used;
+        Q e = y[t];
+        for (std::size_t j = 0; j < k; ++j) e -= M[j * c + k] * Q(x(t, j));
+        rss += (w.empty() ? 1 : Q(w[t])) * e * e;
+    }
+    const double s2 = static_cast<double>(rss / Q(static_cast<double>(used - k)));
+    ExactFit fit;
+    for (std::size_t j = 0; j < k; ++j) {
+        fit.coef.push_back(static_cast<double>(M[j * c + k]));
+        fit.se.push_back(std::sqrt(s2 * static_cast<double>(M[j * c + k + 1 + j])));
+    }
+    return fit;
+}
+
+TEST(LeastSquares, NearlyCollinearRegressorsGetTheExactSolutionsDigits) {
+    // mtcars with n5 = wt + 1e-5 N(0, 1). Before, the factor of X'X formed from X'X lost the digits that
+    // the cross-products square away: OLS printed wt -83887.5 and n5 83882.1, "Robust SE" (through the QR
+    // route) R's figures, so the coefficients changed with the choice of standard errors.
+    // R 4.2: set.seed(1); d <- mtcars; d$n5 <- d$wt + 1e-5 * rnorm(32); s <- summary(lm(mpg ~ wt + n5, d));
+    // sprintf("%.17g", coef(s)[, 1:2]); the same with weights = disp / 100.
+    const std::vector<double> n5{
+        2.6199937354618901, 2.8750018364332401, 2.3199916437138799, 3.2150159528080202, 3.44000329507772,
+        3.4599917953161601, 3.5700048742905199, 3.1900073832470501, 3.1500057578135201, 3.4399969461161302,
+        3.4400151178116798, 4.0700038984323603, 3.7299937875941902, 3.7799778530011299, 5.2500112493091802,
+        5.4239995506639103, 5.3449998380973698, 2.2000094383621098, 1.61500821221195,   1.8350059390132101,
+        2.4650091897737201, 3.5200078213630102, 3.4350007456498299, 3.8399801064830399, 3.8450061982574799,
+        1.9349994387125999, 2.1399984420449298, 1.51298529247616,   3.1699952184994502, 2.7700041794155998,
+        3.5700135867955201, 2.7799989721227298};
+    std::vector<double> w;
+    for (double d : kDisp) w.push_back(d / 100);
+    const struct {
+        std::int64_t ci;
+        std::vector<double> coef, se;
+    } refs[] = {
+        {84, {37.274247875887937, -83885.847078153878, 83880.475600482503},
+         {1.8450119226044155, 58293.184524617704, 58293.165754002403}},
+        {131, {33.130201769838834, -64708.314235744787, 64704.016647317418},
+         {1.9686541398807313, 53097.832067374678, 53097.800634712839}},
+    };
+    for (const auto& r : refs) {
+        auto dset = dataset_from_columns({{"mpg", kMpg}, {"wt", kWt}, {"n5", n5}, {"w", w}});
+        const RozivList list = r.ci == 131 ? RozivList{4, 1, 0, 2, 3} : RozivList{1, 0, 2, 3};
+        for (const std::int32_t opt : {0, LSQ_R}) {
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.lsq(list, *dset, r.ci, opt);
+            ASSERT_EQ(m.errcode, 0);
+            for (std::size_t i = 0; i < 3; ++i) {
+                expectRel(m.coeff[i], r.coef[i], 1e-9, fmt::format("{} {} coefficient {}", r.ci, opt, i));
+                if (opt == 0) expectRel(m.sderr[i], r.se[i], 1e-9, fmt::format("{} standard error {}", r.ci, i));
+            }
+        }
+    }
+
+    // Random designs whose condition numbers run from 1e4 to 1e8 (columns of different units, two of
+    // them nearly the same): every coefficient and standard error of OLS and WLS within 1e-8 of the exact
+    // solution (of the coefficient and its standard error), and the coefficients of the robust route the
+    // same. Before, 12 of 150 printed a wrong sixth
+    // digit.
+    std::mt19937_64 gen(20240611);
+    auto uniform = [&] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+    auto normal = [&] { return std::sqrt(-2 * std::log(1 - uniform())) * std::cos(6.283185307179586 * uniform()); };
+    for (int design = 0; design < 150; ++design) {
+        const std::size_t n = 20 + static_cast<std::size_t>(uniform() * 40);
+        const std::size_t p = 2 + static_cast<std::size_t>(uniform() * 3);
+        const double closeness = std::pow(10.0, -2 - 2 * uniform());
+        std::vector<std::vector<double>> X(p, std::vector<double>(n));
+        std::vector<double> y(n), weight(n);
+        for (std::size_t j = 0; j < p; ++j) {
+            const double unit = std::pow(10.0, 4 * uniform() - 2), centre = 10 * normal();
+            for (std::size_t t = 0; t < n; ++t)
+                X[j][t] = j == 1 ? X[0][t] + closeness * normal() * X[0][t] : unit * (centre + normal());
+        }
+        for (std::size_t t = 0; t < n; ++t) {
+            y[t] = 3 + normal();
+            for (std::size_t j = 0; j < p; ++j) y[t] += X[j][t] / (X[j][0] + 1e-3) * (0.5 + uniform());
+            weight[t] = 0.2 + uniform();
+        }
+        std::vector<NamedColumn> cols{{"y", y}};
+        RozivList list{1, 0};
+        for (std::size_t j = 0; j < p; ++j) {
+            cols.push_back({"x" + std::to_string(j), X[j]});
+            list.push_back(static_cast<std::int64_t>(j + 2));
+        }
+        cols.push_back({"w", weight});
+        auto dset = dataset_from_columns(cols);
+        for (const bool weighted : {false, true}) {
+            const auto want = exact_least_squares(X, y, weighted ? weight : std::vector<double>{});
+            RozivList l = list;
+            if (weighted) l.insert(l.begin(), static_cast<std::int64_t>(p + 2));
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.lsq(l, *dset, weighted ? 131 : 84, 0);
+            const auto robust = est.lsq(l, *dset, weighted ? 131 : 84, LSQ_R);
+            ASSERT_EQ(m.errcode, 0) << design;
+            for (std::size_t i = 0; i <= p; ++i) {
+                const std::string what = fmt::format("design {} {} {}", design, weighted ? "WLS" : "OLS", i);
+                // A coefficient far inside its standard error has no sixth digit that rounding leaves alone.
+                const double scale = std::fabs(want.coef[i]) + want.se[i];
+                EXPECT_NEAR(m.coeff[i], want.coef[i], 1e-8 * scale) << what;
+                EXPECT_NEAR(m.sderr[i], want.se[i], 1e-8 * want.se[i]) << what;
+                EXPECT_NEAR(robust.coeff[i], m.coeff[i], 1e-8 * scale) << what;
+            }
+        }
+    }
 }
 
 TEST(LeastSquares, CovarianceAndScreening) {

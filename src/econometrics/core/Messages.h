@@ -95,6 +95,16 @@ inline constexpr const char* kObsEqualParameters =
     "\n No. of obs (%ld) equals the no. of parameters (%ld): no degrees of freedom are left\n";
 inline constexpr const char* kConstantDependent =
     "\n The dependent variable %s does not vary: it is %g at every observation\n";
+inline constexpr const char* kDependentAllMissing =
+    "\n The dependent variable %s is missing at every observation: no row can be used\n";
+
+// Tobit limits that leave no observation between them: every observation censored, so that nothing
+// measures the spread of the latent variable.
+inline constexpr const char* kTobitLimitsCrossed =
+    "\n The lower censoring limit (%g) is above the upper one (%g): every observation would be censored\n";
+inline constexpr const char* kTobitAllCensored =
+    "\n Every observation is censored (%ld at the lower limit, %ld at the upper): the model has no "
+    "estimate without observations between the limits\n";
 
 // Data whose arithmetic leaves the range of doubles: a series whose squares overflow or underflow, an
 // estimate or its variance that does.

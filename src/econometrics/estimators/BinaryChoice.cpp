@@ -480,6 +480,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
         return EngineError::fromStored(binary_hessian(H, bin));
     };
     std::int64_t iters = 0;
+    // Newton-Raphson moves each coefficient in units of 1 over its regressor's size: its gradient tolerance
+    // and its Hessian fix-up then mean the same whatever the units of the regressors.
+    const ParameterScaleScope scaled(*bfgs, estimator_pieces::slope_units(bin.X, bin.T, bin.k));
     model.errcode = bfgs->newton_raphson_max(bin.theta, bin.k, 100, 1.0e-8, 1.0e-7, &iters, 0, loglik, score,
                                              hessian, opt & DC_OPT_V)
                         .code();

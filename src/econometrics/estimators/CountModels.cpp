@@ -54,13 +54,14 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::count_model(const RozivList& l
         model.errcode = err.code();
         return model;
     }
+    VozazovStat_DIZO_estimate ols(m_context);
+    ols.outputResults = outputResults;
+    if (!list.empty() && ols.dependent_missing_everywhere(model, list[0], dset)) return model;
     if (list.empty() || !dizo_iscount(dset.t1, dset.t2, dset.series(list[0]))) {
         *outputResults += "the dependent variable must be count data\n";
         model.errcode = E_DATA;
         return model;
     }
-    VozazovStat_DIZO_estimate ols(m_context);
-    ols.outputResults = outputResults;
     model = ols.lsq(copy, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
     // The negative binomial's dispersion is a parameter too.

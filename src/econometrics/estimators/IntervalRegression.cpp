@@ -8,6 +8,7 @@
 
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/EngineCodes.h"
+#include "econometrics/core/Messages.h"
 #include "econometrics/core/VariableLists.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -117,20 +118,23 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
     }
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
+    const std::string midpoint = fmt::format("(the midpoint of {} and {})", dset.name(list[0]), dset.name(list[1]));
+    if (ols.dependent_missing_everywhere(model, ylist[0], dset, midpoint)) {
+        dataset_drop_last_variables(dset, dset.v - v0);
+        return model;
+    }
     model = ols.lsq(ylist, dset, CI_OLS, LSQ_A);
     // Midpoints of one value lie in every interval: the likelihood grows without bound as sigma shrinks.
     const bool degenerate =
         model.errcode == 0 && (ols.too_few_observations(model, model.ncoeff + 1) ||
-                               ols.constant_dependent(model, ylist[0], dset,
-                                                      fmt::format("(the midpoint of {} and {})",
-                                                                  dset.name(list[0]), dset.name(list[1]))));
+                               ols.constant_dependent(model, ylist[0], dset, midpoint));
     dataset_drop_last_variables(dset, dset.v - v0);
     if (degenerate) return model;
     if (model.errcode) {
         *outputResults += "interval_estimate: initial OLS failed\n";
         return model;
     }
-    estimator_pieces::omit_dropped(list, model);
+    estimator_pieces::omit_dropped(list, model, 2);
     model.errcode = do_interval(list, dset, model, (opt & IV_OPT_C) ? opt | IV_OPT_R : opt).code();
     clear_model_xpx(model);
     return model;
@@ -141,6 +145,13 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
     const std::int64_t v0 = dset.v;
     VozazovStat_DIZO_estimate ols(m_context);
     ols.outputResults = outputResults;
+    if (std::isfinite(llim) && !na(rlim) && llim > rlim) {
+        VozazovStat_DIZO_model refused;
+        roziv_model_init(refused, &dset);
+        *outputResults += fmt::sprintf(econmsg::kTobitLimitsCrossed, llim, rlim);
+        refused.errcode = E_DATA;
+        return refused;
+    }
     VozazovStat_DIZO_model model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     model.outputResults = outputResults;
     // Sigma is a parameter too.
@@ -151,6 +162,25 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
     }
     RozivList ilist;
     model.errcode = tobit_add_lo_hi(model, llim, rlim, dset, ilist).code();
+    if (model.errcode == 0) {
+        // Censored observations alone: the likelihood rises without end (or along a flat ridge) as the
+        // coefficients and sigma move together.
+        std::int64_t left = 0, right = 0, points = 0;
+        for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+            if (na(model.uhat[at(t)])) continue;
+            const double lo = dset.value(ilist[0], t), hi = dset.value(ilist[1], t);
+            if (na(lo))
+                ++left;
+            else if (na(hi))
+                ++right;
+            else
+                ++points;
+        }
+        if (points == 0) {
+            *outputResults += fmt::sprintf(econmsg::kTobitAllCensored, left, right);
+            model.errcode = E_DATA;
+        }
+    }
     if (model.errcode == 0)
         model.errcode =
             do_interval(ilist, dset, model, ((opt & IV_OPT_C) ? opt | IV_OPT_R : opt) | IV_OPT_T).code();
@@ -187,16 +217,30 @@ EngineError VozazovStat_DIZO_interval::do_interval(const RozivList& list, Vozazo
     HessFunc hessian = [&](std::vector<double>& b, std::vector<double>& H) {
         return EngineError::fromStored(interval_hessian(b, H, IC));
     };
+    // The maximisers move each coefficient in units of sigma over its regressor's size, and log sigma in its
+    // own: the same steps and tolerances whatever the units of the data (dollars, days, 1e15).
+    const double sigma = IC.k > 0 ? std::exp(IC.theta[at(IC.k - 1)]) : 1.0;
+    auto units = estimator_pieces::slope_units(IC.X, IC.nobs, IC.nx);
+    for (double& u : units) u *= std::isfinite(sigma) && sigma > 0 ? sigma : 1.0;
+    units.push_back(1.0);
+    const ParameterScaleScope scaled(*bfgs, units);
     std::int64_t fncount = 0, grcount = 0, polish = 0;
     EngineError err;
     if (optM == 1) {
         err = bfgs->BFGS_max(IC.theta, IC.k, maxit, tol, &fncount, &grcount, loglik, 0, score, nullptr,
                              opt & IV_OPT_V);
-        // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
-        if (!err) err = bfgs->newton_polish(IC.theta, IC.k, loglik, score, hessian, &polish);
-    } else
+        // BFGS stops at a tolerance on the criterion, or short of its gradient bound (on dollars its
+        // gradient is large where the fit is still far off): Newton steps take the estimates on to the
+        // optimum.
+        err = bfgs->continue_to_optimum(err, IC.theta, IC.k, loglik, score, hessian, &polish);
+    } else {
         err = bfgs->newton_raphson_max(IC.theta, IC.k, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, hessian,
                                        opt & IV_OPT_V);
+        // Newton-Raphson's tolerances are on the gain of the criterion, which halved steps far from the
+        // optimum also fail to improve: the point must be the optimum too.
+        err = bfgs->continue_to_optimum(err, IC.theta, IC.k, loglik, score, hessian, &polish);
+        fncount += polish;
+    }
     if (err) return err;
     IC.ll = interval_loglik(IC.theta, IC);
     if (na(IC.ll)) return E_NAN;

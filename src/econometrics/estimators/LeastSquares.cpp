@@ -1,6 +1,6 @@
-// Ordinary, weighted and AR(1)-step least squares by a packed Cholesky decomposition of X'X: the run with
-// its sample and data checks, cross-products, decomposition, coefficients, sums of squares, standard
-// errors and covariance, and the null model.
+// Ordinary, weighted and AR(1)-step least squares by a packed Cholesky factor of X'X, worked out from the
+// rows by orthogonal reduction: the run with its sample and data checks, cross-products, decomposition,
+// coefficients, sums of squares, standard errors and covariance, and the null model.
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
+#include "matrix/HouseholderQR.h"
 #include "platform/Index.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
@@ -30,12 +31,18 @@ namespace {
 constexpr double kLsEpsilon = 2.220446049250313e-16;
 // The collinearity bound of the Cholesky pivots; the QR route's redundancy test is its square root.
 constexpr double kCollinear = 1e-14;
+// The pivot ratio below which the factor is worked out from the rows instead of from X'X.
+constexpr double kReduceBelow = 1e-4;
 std::int64_t listCount(const RozivList& list) { return static_cast<std::int64_t>(list.size()); }
 bool isMasked(const std::string* mask, std::int64_t t) {
     return mask && at(t) < mask->size() && (*mask)[at(t)] == '1';
 }
 bool isMasked(const VozazovStat_DIZO_model& model, std::int64_t t) {
     return isMasked(model.missmask ? &*model.missmask : nullptr, t);
+}
+// Position of (i, j), i <= j, in a packed upper triangle of order k.
+std::size_t pos(std::int64_t i, std::int64_t j, std::int64_t k) {
+    return static_cast<std::size_t>(i * k - i * (i - 1) / 2 + (j - i));
 }
 bool time_series(const VozazovStat_DIZO_dataset& dset) {
     return dset.structure == TIME_SERIES || dset.structure == SPECIAL_TIME_SERIES;
@@ -223,6 +230,10 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
         model.errcode = err.code();
         return finish();
     }
+    // A dependent variable without a value: the reason, before a search for missing values names a row.
+    if (const auto yno = ci == CI_WLS && list.size() > 1 ? list[1] : list[0];
+        yno > 0 && dependent_missing_everywhere(model, yno, dset))
+        return finish();
     if (ci == CI_WLS) {
         const auto w = list[0];
         if (check_weight_var(model, dset.series(w), &effobs)) return finish();
@@ -434,12 +445,121 @@ EngineError VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_mo
     }
     platform::clearPopulated(fresh, at(model.full_n));
     for (auto* series : fresh) series->assign(at(model.full_n), NA);
-    double ysum = 0, ypy = 0;
-    model.errcode = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum,
-                            &ypy, model.missmask ? &*model.missmask : nullptr)
-                        .code();
-    if (model.errcode == 0) regress(model, xpy, ysum, ypy, dset, rho, opt);
+    double ysum = 0, ypy = 0, residual = NA, worst = 1;
+    auto err = XTX_XTy(model.list, model.t1, model.t2, dset, model.nwt, rho, pwe, model.xpx, &xpy, &ysum, &ypy,
+                       model.missmask ? &*model.missmask : nullptr);
+    if (!err) err = cholesky_factor(model, xpy, &worst);
+    // The factor worked out from X'X keeps about 16 digits less the digits X'X squares away: with a pivot
+    // ratio below 1e-4 that reaches the printed ones (and an identity among columns of different sizes can
+    // pass the collinearity test in one order of them and not in another). The factor then comes from the
+    // rows themselves, which keep the digits and decide collinearity the same way in every order.
+    if ((!err && worst < kReduceBelow) || err == E_COLLINEAR)
+        err = reduce_rows(model, dset, rho, pwe, xpy, &ysum, &ypy, &residual);
+    if (err) {
+        model.errcode = err.code();
+        return err;
+    }
+    double rss = 0;
+    if (const auto code = cholesky_solve(model, xpy, &rss)) {
+        model.errcode = code.code();
+        return code;
+    }
+    regression_statistics(model, rss, ysum, ypy, dset, rho, opt, residual);
     return EngineError::fromStored(model.errcode);
+}
+
+namespace {
+// The rows of the fit as the cross-products take them: quasi-differenced (the Prais-Winsten first row
+// scaled), or weighted by the square root of the weight, masked and zero-weight rows left out.
+template <typename Row>
+void for_each_transformed_row(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
+                              double rho, bool pwe, Row row) {
+    const std::int64_t k = model.ncoeff;
+    const auto y = dset.series(model.list[0]);
+    std::vector<std::span<const double>> X;
+    for (std::int64_t i = 1; i <= k; ++i) X.push_back(dset.series(model.list[at(i)]));
+    std::span<const double> w;
+    if (model.nwt) w = dset.series(model.nwt);
+    const std::string* mask = model.missmask ? &*model.missmask : nullptr;
+    std::vector<double> x(at(k));
+    for (std::int64_t t = model.t1; t <= model.t2; ++t) {
+        double yt = y[at(t)], scale = 1.0;
+        if (rho != 0) {
+            if (pwe && t == model.t1) {
+                scale = std::sqrt(1.0 - rho * rho);
+                yt *= scale;
+                for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * X[at(i)][at(t)];
+            } else {
+                yt -= rho * y[at(t - 1)];
+                for (std::int64_t i = 0; i < k; ++i) x[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
+            }
+            // The dependent's sums leave out masked rows; the quasi-differenced regressors take them all.
+            row(x.data(), yt, !isMasked(mask, t));
+            continue;
+        }
+        if (isMasked(mask, t)) continue;
+        if (!w.empty()) {
+            if (w[at(t)] == 0) continue;
+            scale = std::sqrt(w[at(t)]);
+        }
+        for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * X[at(i)][at(t)];
+        row(x.data(), scale * yt, true);
+    }
+}
+}  // namespace
+
+// The Cholesky factor of X'X and the forward solution X'y, both in the packed form the decomposition
+// leaves them in, computed from the rows by orthogonal reduction ([X y] = Q S) instead of from the
+// cross-products: the factor of X'X formed from X'X has lost the digits that X'X squared away, so that
+// nearly collinear regressors got coefficients wrong in their sixth digit, and an exact identity among
+// columns of different sizes went through in some orders and not in others. The collinearity test is the
+// same relative one, each column's rest after the columns before it against its length.
+EngineError VozazovStat_DIZO_estimate::reduce_rows(VozazovStat_DIZO_model& model,
+                                                   const VozazovStat_DIZO_dataset& dset, double rho, bool pwe,
+                                                   std::vector<double>& xpy, double* ysum, double* ypy,
+                                                   double* residual) {
+    const std::int64_t k = model.ncoeff, k1 = k + 1;
+    RowReduction rows(static_cast<long>(k1));
+    std::vector<double> length2(at(k), 0.0);
+    double s = 0, ss = 0;
+    bool any = false;
+    for_each_transformed_row(model, dset, rho, pwe, [&](const double* x, double yt, bool countsForY) {
+        double* r = rows.nextRow();
+        for (std::int64_t i = 0; i < k; ++i) {
+            r[i] = x[i];
+            length2[at(i)] += x[i] * x[i];
+        }
+        r[k] = yt;
+        any = true;
+        if (countsForY) {
+            s += yt;
+            ss += yt * yt;
+        }
+    });
+    *ysum = s;
+    *ypy = ss;
+    // A dependent variable whose (transformed) sum of squares is not positive has nothing to fit.
+    if (!(ss > 0) || !any) return E_ZERO_DEPENDENT;
+    const std::vector<double> S = rows.factor();
+    *residual = S[at(k * k1 + k)] * S[at(k * k1 + k)];
+    auto& a = model.xpx;
+    a.assign(at(k * k1 / 2), 0.0);
+    xpy.assign(at(k), 0.0);
+    for (std::int64_t j = 0; j < k; ++j) {
+        // The factor with a positive diagonal: the rows of S whose reflection left it negative change sign.
+        const double sign = S[at(j * k1 + j)] < 0 ? -1.0 : 1.0;
+        const double rjj = sign * S[at(j * k1 + j)];
+        const double test = length2[at(j)] > 0 ? rjj * rjj / length2[at(j)] : 0.0;
+        if (!(test >= kCollinear)) {
+            platform::logInfo("cholbeta: test[{}] = {:g}", j, test);
+            return E_COLLINEAR;
+        }
+        if (test < 1e-8) roziv_model_set_int(model, "near-singular", 1);
+        a[pos(j, j, k)] = 1.0 / rjj;
+        for (std::int64_t m = j + 1; m < k; ++m) a[pos(j, m, k)] = sign * S[at(j * k1 + m)];
+        xpy[at(j)] = sign * S[at(j * k1 + k)];
+    }
+    return E_OK;
 }
 
 EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64_t t1, std::int64_t t2,
@@ -519,15 +639,23 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
 void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum,
                                         double ypy, const VozazovStat_DIZO_dataset& dset, double rho,
                                         std::int32_t opt) {
-    const double zz = ysum * ysum / static_cast<double>(model.nobs);
-    model.tss = ypy - zz;
     double rss = 0;
     if (const auto code = cholbeta(model, xpy, &rss)) {
         model.errcode = code.code();
         return;
     }
+    regression_statistics(model, rss, ysum, ypy, dset, rho, opt, NA);
+}
+
+void VozazovStat_DIZO_estimate::regression_statistics(VozazovStat_DIZO_model& model, double rss, double ysum,
+                                                      double ypy, const VozazovStat_DIZO_dataset& dset,
+                                                      double rho, std::int32_t opt, double residual) {
+    const double zz = ysum * ysum / static_cast<double>(model.nobs);
+    model.tss = ypy - zz;
     if (rho != 0) {
-        model.ess = ypy - rss;
+        // The residual sum of squares of the quasi-differenced rows: the reduction's own when there is one,
+        // which keeps the digits that y'y - rss cancels away.
+        model.ess = na(residual) ? ypy - rss : residual;
     } else {
         make_ess(model, dset);
         rss = ypy - model.ess;
@@ -572,19 +700,23 @@ void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vect
         model.sderr[at(i)] = diag[at(i)] >= 0 ? std::sqrt(diag[at(i)]) * model.sigma : 0.0;
 }
 
-namespace {
-// Position of (i, j), i <= j, in a packed upper triangle of order k.
-std::size_t pos(std::int64_t i, std::int64_t j, std::int64_t k) {
-    return static_cast<std::size_t>(i * k - i * (i - 1) / 2 + (j - i));
-}
-}  // namespace
-
 EngineError VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy,
                                                 double* rss) {
+    double worst = 1;
+    if (const auto err = cholesky_factor(model, xpy, &worst)) {
+        if (err == E_COLLINEAR && rss) *rss = -1;
+        return err;
+    }
+    if (worst < 1e-8) roziv_model_set_int(model, "near-singular", 1);
+    return cholesky_solve(model, xpy, rss);
+}
+
+EngineError VozazovStat_DIZO_estimate::cholesky_factor(VozazovStat_DIZO_model& model, std::vector<double>& xpy,
+                                                       double* worst) {
     const std::int64_t k = model.ncoeff;
     auto& a = model.xpx;
     if (model.coeff.empty()) model.coeff.assign(at(k), 0.0);
-    std::vector<double> b(at(k), 0.0);
+    *worst = 1;
     if (a[0] <= 0.0) {
         *outputResults += fmt::sprintf("%s %d: xpx <= 0.0\n", "code/EconometricsTimeSeries/VozazovStat_DIZO_Estimate",
                                        __LINE__);
@@ -608,10 +740,9 @@ EngineError VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, s
         const double test = (ajj - s) / ajj;
         if (!(test >= kCollinear)) {
             platform::logInfo("cholbeta: test[{}] = {:g}", j, test);
-            if (rss) *rss = -1;
             return E_COLLINEAR;
         }
-        if (test < 1e-8) roziv_model_set_int(model, "near-singular", 1);
+        *worst = std::min(*worst, test);
         const double d = 1.0 / std::sqrt(ajj - s);
         a[pos(j, j, k)] = d;
         xpy[at(j)] = (xpy[at(j)] - e) * d;
@@ -621,6 +752,14 @@ EngineError VozazovStat_DIZO_estimate::cholbeta(VozazovStat_DIZO_model& model, s
             a[pos(j, m, k)] = (a[pos(j, m, k)] - sum) * d;
         }
     }
+    return E_OK;
+}
+
+EngineError VozazovStat_DIZO_estimate::cholesky_solve(VozazovStat_DIZO_model& model, std::vector<double>& xpy,
+                                                      double* rss) {
+    const std::int64_t k = model.ncoeff;
+    const auto& a = model.xpx;
+    std::vector<double> b(at(k), 0.0);
     if (rss) {
         double r = 0;
         for (std::int64_t i = 0; i < k; ++i) r += xpy[at(i)] * xpy[at(i)];

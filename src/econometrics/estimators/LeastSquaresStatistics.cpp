@@ -175,6 +175,18 @@ bool VozazovStat_DIZO_estimate::estimates_beyond_range(VozazovStat_DIZO_model& m
     return false;
 }
 
+bool VozazovStat_DIZO_estimate::dependent_missing_everywhere(VozazovStat_DIZO_model& model, std::int64_t yno,
+                                                             const VozazovStat_DIZO_dataset& dset,
+                                                             const std::string& name) {
+    if (yno < 0 || yno >= dset.v || dset.t1 > dset.t2) return false;
+    const auto y = dset.series(yno);
+    for (std::int64_t t = dset.t1; t <= dset.t2; ++t)
+        if (!na(y[at(t)])) return false;
+    *outputResults += fmt::sprintf(econmsg::kDependentAllMissing, name.empty() ? dset.name(yno) : name);
+    model.errcode = E_MISSING;
+    return true;
+}
+
 bool VozazovStat_DIZO_estimate::degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
                                                   const VozazovStat_DIZO_dataset& dset,
                                                   std::int64_t nparams) {

@@ -161,6 +161,68 @@ EngineError VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t
                                             const Matrix* H0, std::int32_t opt) {
     double gradmax = 0.0;
     optim_get_user_values(b, n, &maxit, &reltol, &gradmax, opt);
+    if (!scaled(n))
+        return BFGS_run(b, n, maxit, reltol, gradmax, fncount, grcount, cfunc, crittype, gradfunc, H0, opt);
+    // b = D u: the criterion and its gradient of u, the initial curvature (an inverse Hessian) D^-1 H D^-1.
+    const std::vector<double> D = parameterScale;
+    const auto N = at(n);
+    std::vector<double> u(N), y(N);
+    for (std::size_t i = 0; i < N; ++i) u[i] = b[i] / D[i];
+    const CritFunc cu = [&](std::vector<double>& v) {
+        for (std::size_t i = 0; i < N; ++i) y[i] = D[i] * v[i];
+        return cfunc(y);
+    };
+    GradFunc gu;
+    if (gradfunc)
+        gu = [&](std::vector<double>& v, std::vector<double>& g, const CritFunc&) {
+            std::vector<double> x(N);
+            for (std::size_t i = 0; i < N; ++i) x[i] = D[i] * v[i];
+            const auto e = gradfunc(x, g, cfunc);
+            for (std::size_t i = 0; i < N; ++i) g[i] *= D[i];
+            return e;
+        };
+    std::unique_ptr<Matrix> Hu;
+    if (H0 && H0->getRowDimension() == n && H0->getColumnDimension() == n) {
+        Hu = std::make_unique<Matrix>(static_cast<long>(n), static_cast<long>(n));
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = 0; j < N; ++j)
+                Hu->set(static_cast<long>(i), static_cast<long>(j),
+                        H0->get(static_cast<long>(i), static_cast<long>(j)) / (D[i] * D[j]));
+    }
+    m_displayScale = D;
+    const auto err = BFGS_run(u, n, maxit, reltol, gradmax, fncount, grcount, cu, crittype, gu,
+                              Hu ? Hu.get() : H0, opt);
+    m_displayScale.clear();
+    for (std::size_t i = 0; i < N; ++i) b[i] = D[i] * u[i];
+    return err;
+}
+
+bool VozazovStat_DIZO_bfgs::scaled(std::int64_t n) const {
+    if (parameterScale.size() != at(n)) return false;
+    for (double d : parameterScale)
+        if (!(d > 0) || !std::isfinite(d)) return false;
+    return true;
+}
+
+void VozazovStat_DIZO_bfgs::report_iteration(std::int64_t iter, double f, int crittype, std::int64_t n,
+                                             const std::vector<double>& b, const std::vector<double>& g,
+                                             double steplen, std::string& out) const {
+    if (m_displayScale.empty()) {
+        print_iter_info(iter, f, crittype, n, b.data(), g.data(), steplen, out);
+        return;
+    }
+    std::vector<double> bb(b), gg(g);
+    for (std::size_t i = 0; i < bb.size() && i < m_displayScale.size(); ++i) {
+        bb[i] *= m_displayScale[i];
+        gg[i] /= m_displayScale[i];
+    }
+    print_iter_info(iter, f, crittype, n, bb.data(), gg.data(), steplen, out);
+}
+
+EngineError VozazovStat_DIZO_bfgs::BFGS_run(std::vector<double>& b, std::int64_t n, std::int64_t maxit,
+                                            double reltol, double gradmax, std::int64_t* fncount,
+                                            std::int64_t* grcount, const CritFunc& cfunc, int crittype,
+                                            const GradFunc& gradfunc, const Matrix* H0, std::int32_t opt) {
     const GradFunc grad = gradfunc ? gradfunc
                                    : GradFunc([this](std::vector<double>& x, std::vector<double>& g,
                                                      const CritFunc& f) { return numeric_gradient(x, g, f); });
@@ -203,7 +265,7 @@ EngineError VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t
     std::int64_t ndelta = 0;
     do {
         if ((opt & MAX_OPT_V) && (verbskip == 1 || iter % verbskip == 0))
-            print_iter_info(iter, f, crittype, n, b.data(), g.data(), steplen, out);
+            report_iteration(iter, f, crittype, n, b, g, steplen, out);
         if (iter >= 2 && ilast == gcount) identity();
         X = b;
         c = g;
@@ -313,7 +375,7 @@ EngineError VozazovStat_DIZO_bfgs::BFGS_max(std::vector<double>& b, std::int64_t
     if (fncount) *fncount = fcount;
     if (grcount) *grcount = gcount;
     if (opt & MAX_OPT_V) {
-        print_iter_info(-1, f, crittype, n, b.data(), g.data(), steplen, out);
+        report_iteration(-1, f, crittype, n, b, g, steplen, out);
         out += "\n";
     }
     return err;
@@ -369,6 +431,53 @@ EngineError VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, st
                                                       const CritFunc& cfunc, const GradFunc& gradfunc,
                                                       const HessFunc& hessfunc, std::int32_t opt) {
     optim_get_user_values(b, n, nullptr, nullptr, nullptr, opt);
+    if (!scaled(n))
+        return newton_raphson_run(b, n, maxit, crittol, gradtol, itercount, crittype, cfunc, gradfunc, hessfunc,
+                                  opt);
+    // b = D u: the criterion, gradient and negative Hessian of u.
+    const std::vector<double> D = parameterScale;
+    const auto N = at(n);
+    std::vector<double> u(N), y(N);
+    for (std::size_t i = 0; i < N; ++i) u[i] = b[i] / D[i];
+    const auto toB = [&](const std::vector<double>& v) {
+        std::vector<double> x(N);
+        for (std::size_t i = 0; i < N; ++i) x[i] = D[i] * v[i];
+        return x;
+    };
+    const CritFunc cu = [&](std::vector<double>& v) {
+        for (std::size_t i = 0; i < N; ++i) y[i] = D[i] * v[i];
+        return cfunc(y);
+    };
+    GradFunc gu;
+    if (gradfunc)
+        gu = [&](std::vector<double>& v, std::vector<double>& g, const CritFunc&) {
+            auto x = toB(v);
+            const auto e = gradfunc(x, g, cfunc);
+            for (std::size_t i = 0; i < N; ++i) g[i] *= D[i];
+            return e;
+        };
+    HessFunc hu;
+    if (hessfunc)
+        hu = [&](std::vector<double>& v, std::vector<double>& H) {
+            auto x = toB(v);
+            const auto e = hessfunc(x, H);
+            if (H.size() == N * N)
+                for (std::size_t i = 0; i < N; ++i)
+                    for (std::size_t j = 0; j < N; ++j) H[i * N + j] *= D[i] * D[j];
+            return e;
+        };
+    m_displayScale = D;
+    const auto err = newton_raphson_run(u, n, maxit, crittol, gradtol, itercount, crittype, cu, gu, hu, opt);
+    m_displayScale.clear();
+    for (std::size_t i = 0; i < N; ++i) b[i] = D[i] * u[i];
+    return err;
+}
+
+EngineError VozazovStat_DIZO_bfgs::newton_raphson_run(std::vector<double>& b, std::int64_t n, std::int64_t maxit,
+                                                      double crittol, double gradtol, std::int64_t* itercount,
+                                                      int crittype, const CritFunc& cfunc,
+                                                      const GradFunc& gradfunc, const HessFunc& hessfunc,
+                                                      std::int32_t opt) {
     std::string& out = *outputResults;
     const auto N = at(n);
     std::vector<double> bw = b, b0(N), g(N, 0.0), a(N, 0.0), H(N * N, 0.0), Hcpy;
@@ -427,7 +536,7 @@ EngineError VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, st
             err = E_NAN;
             break;
         }
-        if (opt & MAX_OPT_V) print_iter_info(iter, f, crittype, n, bw.data(), g.data(), steplen, out);
+        if (opt & MAX_OPT_V) report_iteration(iter, f, crittype, n, bw, g, steplen, out);
         if (const auto e = gradient(bw)) {
             err = e;
             break;
@@ -467,7 +576,7 @@ EngineError VozazovStat_DIZO_bfgs::newton_raphson_max(std::vector<double>& b, st
         }
     }
     if (opt & MAX_OPT_V) {
-        print_iter_info(-1, f, crittype, n, bw.data(), g.data(), steplen, out);
+        report_iteration(-1, f, crittype, n, bw, g, steplen, out);
         out += "\n";
     }
     if (itercount) *itercount = iter;
@@ -500,11 +609,21 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
         if (const auto e = grad(b, g, cfunc)) return e;
         if (const auto e = hessfunc ? hessfunc(b, H) : hessian_from_score(b, H, grad, cfunc)) return e;
         if (broken(g) || broken(H)) return E_NAN;
-        // d = H^-1 g, the Newton step for the negative Hessian H.
+        // d = H^-1 g, the Newton step for the negative Hessian H. Where H is not positive definite the point
+        // is no maximum (BFGS can stop at such a point when its gradient bound is met far from the optimum):
+        // the step is then taken on H with its diagonal raised until it is, a step uphill between Newton's
+        // and the gradient's, and the test of convergence waits for a point where H itself is.
         std::vector<double> Hi = H;
-        if (invert_spd(Hi, n) != 0) {
+        const bool newton = invert_spd(Hi, n) == 0;
+        if (!newton) {
             syslog("newton_polish: the Hessian is not negative definite at the maximiser's point\n");
-            return E_OK;
+            bool regular = false;
+            for (double lambda = 1e-3; lambda <= 1e8 && !regular; lambda *= 10) {
+                Hi = H;
+                for (std::size_t i = 0; i < N; ++i) Hi[i * N + i] += lambda * std::max(std::fabs(H[i * N + i]), 1e-300);
+                regular = invert_spd(Hi, n) == 0;
+            }
+            if (!regular) return E_NO_CONVERGENCE;
         }
         std::vector<double> d(N, 0.0);
         for (std::size_t i = 0; i < N; ++i)
@@ -513,7 +632,7 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
         double change = 0;
         for (std::size_t i = 0; i < N; ++i)
             change = std::max(change, std::fabs(d[i]) / (std::fabs(b[i]) + std::sqrt(std::fabs(Hi[i * N + i]))));
-        if (change < 1e-8) return E_OK;
+        if (newton && change < 1e-8) return E_OK;
         // Close to the optimum the gain of a step is below the rounding of the criterion: a loss within that
         // rounding does not count against it.
         const double noise = 1e-13 * std::max(1.0, std::fabs(f));
@@ -524,12 +643,21 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
             if (!bad(fx) && fx >= f - noise) break;
         }
         // No step gains: b is the optimum to the precision of the criterion, unless the score says otherwise.
-        if (bad(fx) || fx < f - noise) return change < 1e-4 ? E_OK : E_NO_CONVERGENCE;
+        if (bad(fx) || fx < f - noise) return newton && change < 1e-4 ? E_OK : E_NO_CONVERGENCE;
         b = x;
         f = fx;
         ++*steps;
     }
-    return E_OK;
+    return E_NO_CONVERGENCE;
+}
+
+EngineError VozazovStat_DIZO_bfgs::continue_to_optimum(EngineError stopped, std::vector<double>& b,
+                                                       std::int64_t n, const CritFunc& cfunc,
+                                                       const GradFunc& gradfunc, const HessFunc& hessfunc,
+                                                       std::int64_t* steps) {
+    *steps = 0;
+    if (stopped && stopped != E_NO_CONVERGENCE) return stopped;
+    return newton_polish(b, n, cfunc, gradfunc, hessfunc, steps);
 }
 
 EngineError VozazovStat_DIZO_bfgs::simple_gradient(std::vector<double>& b, std::vector<double>& g,

@@ -205,6 +205,18 @@ void VozazovStat_DIZO_discrete::mnl_finish(mnl_info& mnl, VozazovStat_DIZO_model
     model.opt |= DRIVER_OPT_M;
 }
 
+bool VozazovStat_DIZO_discrete::mnl_separated(mnl_info& mnl) {
+    if (na(mn_logit_loglik(mnl.theta, mnl))) return false;
+    std::vector<double> g(at(mnl.npar)), H, H0;
+    if (mn_logit_score(g, mnl) || mnl_hessian(H, mnl)) return false;
+    // The curvature where every outcome is equally likely.
+    mnl_info uniform = mnl;
+    std::fill(uniform.P.begin(), uniform.P.end(), 1.0 / static_cast<double>(mnl.n + 1));
+    if (mnl_hessian(H0, uniform)) return false;
+    const double ratio = estimator_pieces::least_curvature_ratio(H, H0, mnl.npar);
+    return !na(ratio) && ratio < estimator_pieces::kSeparatedCurvature;
+}
+
 VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                             std::int32_t opt) {
     VozazovStat_DIZO_estimate ols(m_context);
@@ -259,19 +271,39 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
     // Clustering implies a sandwich: both the maximiser and the covariance step see flag r with flag c.
     const std::int32_t vopt = (opt & DC_OPT_C) ? opt | DC_OPT_R : opt;
     std::int64_t iters = 0;
+    // Each coefficient moves in units of 1 over its regressor's size, whatever the units of the data.
+    std::vector<double> units;
+    {
+        const auto slope = estimator_pieces::slope_units(mnl.X, mnl.T, mnl.k);
+        for (std::int64_t j = 0; j < mnl.n; ++j) units.insert(units.end(), slope.begin(), slope.end());
+    }
+    const ParameterScaleScope scaled(*bfgs, units);
     if (optM == 1) {
         std::int64_t fn = 0, gr = 0, polish = 0;
         model.errcode =
             bfgs->BFGS_max(mnl.theta, mnl.npar, 1000, 0.0, &fn, &gr, loglik, 0, score, nullptr, vopt).code();
-        // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
-        if (model.errcode == 0 && !mnl.pp_err)
-            model.errcode = bfgs->newton_polish(mnl.theta, mnl.npar, loglik, score, hessian, &polish).code();
+        // BFGS stops at a tolerance on the criterion, or short of its gradient bound: Newton steps take the
+        // estimates on to the optimum.
+        if (!mnl.pp_err)
+            model.errcode = bfgs->continue_to_optimum(EngineError::fromStored(model.errcode), mnl.theta, mnl.npar,
+                                                      loglik, score, hessian, &polish)
+                                .code();
         iters = gr - 1 + polish;
     } else {
-        model.errcode = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik,
-                                                 score, hessian, opt)
-                            .code();
+        const auto err = bfgs->newton_raphson_max(mnl.theta, mnl.npar, 1000, 1e-7, 1e-7, &iters, 0, loglik,
+                                                  score, hessian, opt);
+        // Newton-Raphson's tolerances are on the criterion's gain: the point must be the optimum too.
+        std::int64_t polish = 0;
+        model.errcode = mnl.pp_err ? err.code()
+                                   : bfgs->continue_to_optimum(err, mnl.theta, mnl.npar, loglik, score, hessian,
+                                                               &polish)
+                                         .code();
+        iters += polish;
     }
+    // Outcomes that the regressors separate (one from another, not every outcome at once): the maximiser
+    // stops where its steps no longer gain, with coefficients and standard errors near 1e15.
+    if (!mnl.pp_err && (model.errcode == 0 || model.errcode == E_NO_CONVERGENCE) && mnl_separated(mnl))
+        mnl.pp_err = true;
     if (mnl.pp_err) {
         *outputResults += "Perfect prediction obtained: no MLE exists\n";
         model.errcode = E_NO_CONVERGENCE;

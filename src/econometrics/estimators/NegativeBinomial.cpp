@@ -129,10 +129,17 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
         return negbin_score(b, &g, nb);
     };
     std::int64_t fncount = 0, grcount = 0, polish = 0;
+    // The coefficients move in units of 1 over their regressors' sizes, the dispersion in its own.
+    auto units = estimator_pieces::slope_units(nb.X, nb.T, nb.k);
+    units.resize(at(np), 1.0);
+    const ParameterScaleScope scaled(*bfgs, units);
     if (!err) {
         if (optM == 2) {
             err = bfgs->newton_raphson_max(nb.theta, np, maxit, 1.0e-7, 1.0e-7, &fncount, 0, loglik, score, nullptr,
                                            opt & CNT_OPT_V);
+            // Newton-Raphson's tolerances are on the criterion's gain: the point must be the optimum too.
+            err = bfgs->continue_to_optimum(err, nb.theta, np, loglik, score, nullptr, &polish);
+            fncount += polish;
         } else {
             const auto H0 = negbin_init_H(nb);
             Matrix H;
@@ -147,8 +154,9 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
             VozazovStat_DIZO_interval::BFGS_defaults(*utils, &bmaxit, &tol, CI_NEGBIN);
             err = bfgs->BFGS_max(nb.theta, np, bmaxit, tol, &fncount, &grcount, loglik, 0, score,
                                  H0.empty() ? nullptr : &H, opt & CNT_OPT_V);
-            // BFGS stops at a tolerance on the criterion; Newton steps take the estimates to the optimum.
-            if (!err) err = bfgs->newton_polish(nb.theta, np, loglik, score, nullptr, &polish);
+            // BFGS stops at a tolerance on the criterion, or short of its gradient bound: Newton steps take
+            // the estimates on to the optimum.
+            err = bfgs->continue_to_optimum(err, nb.theta, np, loglik, score, nullptr, &polish);
         }
     }
     if (!err) err = transcribe_negbin_results(model, nb, dset, offset, fncount, grcount, opt);

@@ -197,6 +197,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     VozazovStat_DIZO_model model;
     roziv_model_init(model, &dset);
     if ((model.errcode = check_series_list(list, dset).code())) return model;
+    {
+        VozazovStat_DIZO_estimate ols(m_context);
+        ols.outputResults = outputResults;
+        if (ols.dependent_missing_everywhere(model, list[0], dset)) return model;
+    }
     if ((model.errcode = ordered_depvar_check(list[0], dset).code())) return model;
     const RozivList purged = list_purge_const(list, dset);
     RozivList oplist = list;
@@ -261,6 +266,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         cut_points_init(OC, OC.nx, zoridStat());
         OC.ci = ci0;
     }
+    const std::vector<double> start = OC.theta;
     std::vector<double> star;
     star_from_theta(OC, star);
     bfgs->utilsClass = utils;
@@ -283,30 +289,61 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     double tol = 0;
     // The interval fit's defaults: the library settings reset, their iteration limit, tolerance 1e-7.
     VozazovStat_DIZO_interval::BFGS_defaults(*utils, &maxit, &tol, ci);
+    // The slopes move in units of 1 over their regressors' sizes, the cut points in the index's own.
+    auto units = estimator_pieces::slope_units(OC.X, OC.nobs, OC.nx);
+    units.resize(at(OC.k), 1.0);
+    const ParameterScaleScope scaled(*bfgs, units);
     model.errcode =
         bfgs->BFGS_max(star, OC.k, maxit, tol, &fn, &gr, loglik, 0, score, nullptr, opt & DC_OPT_V).code();
-    // BFGS stops at a tolerance on the criterion; Newton steps (on differences of the score) take the
-    // estimates to the optimum.
+    // BFGS stops at a tolerance on the criterion, or short of its gradient bound: Newton steps (on
+    // differences of the score) take the estimates on to the optimum.
     std::int64_t polish = 0;
-    if (model.errcode == 0)
-        model.errcode = bfgs->newton_polish(star, OC.k, loglik, score, nullptr, &polish).code();
-    if (model.errcode == 0) {
-        theta_from_star(OC, star);
-        // Negative Hessian in the natural parameters, by differences of the score.
+    model.errcode =
+        bfgs->continue_to_optimum(EngineError::fromStored(model.errcode), star, OC.k, loglik, score, nullptr, &polish)
+            .code();
+    // Negative Hessian in the natural parameters, by differences of the score; E_DATA where the
+    // likelihood cannot be evaluated.
+    const auto negative_hessian = [&](std::vector<double>& H) -> EngineError {
         const std::int64_t k = OC.k;
-        std::vector<double> H(at(k * k)), gm(at(k));
-        for (std::int64_t i = 0; i < k && model.errcode == 0; ++i) {
+        H.assign(at(k * k), 0.0);
+        std::vector<double> gm(at(k));
+        for (std::int64_t i = 0; i < k; ++i) {
             const double x = OC.theta[at(i)];
             OC.theta[at(i)] = x - 1e-7;
-            if (na(op_loglik(OC))) model.errcode = E_DATA;
+            const bool below = !na(op_loglik(OC));
             gm = OC.g;
             OC.theta[at(i)] = x + 1e-7;
-            if (na(op_loglik(OC))) model.errcode = E_DATA;
+            const bool above = !na(op_loglik(OC));
             OC.theta[at(i)] = x;
+            if (!below || !above) return E_DATA;
             for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / -2e-7;
         }
         for (std::int64_t i = 0; i < k; ++i)
-            for (std::int64_t j = 0; j < i; ++j) H[at(i * k + j)] = H[at(j * k + i)] = 0.5 * (H[at(i * k + j)] + H[at(j * k + i)]);
+            for (std::int64_t j = 0; j < i; ++j)
+                H[at(i * k + j)] = H[at(j * k + i)] = 0.5 * (H[at(i * k + j)] + H[at(j * k + i)]);
+        return E_OK;
+    };
+    std::vector<double> H;
+    if (model.errcode == 0 || model.errcode == E_NO_CONVERGENCE) {
+        theta_from_star(OC, star);
+        const auto reached = OC.theta;
+        // Categories that the regressors separate: the likelihood has no maximum, and BFGS stops where its
+        // steps no longer gain (before, "Convergence achieved" at a log-likelihood of -1e-10).
+        std::vector<double> H0;
+        OC.theta = start;
+        const bool startCurved = !negative_hessian(H0);
+        OC.theta = reached;
+        const auto err = negative_hessian(H);
+        const double ratio = startCurved && !err ? estimator_pieces::least_curvature_ratio(H, H0, OC.k) : NA;
+        if (!na(ratio) && ratio < estimator_pieces::kSeparatedCurvature) {
+            *outputResults += "Perfect prediction obtained: no MLE exists\n";
+            model.errcode = E_NO_CONVERGENCE;
+        } else if (model.errcode == 0) {
+            model.errcode = err.code();
+        }
+    }
+    if (model.errcode == 0) {
+        const std::int64_t k = OC.k;
         // The fitted values, residuals and score rows at the estimates, not at the last probe.
         const double lnL = op_loglik(OC);
         if (model.errcode == 0 && (model.errcode = invert_spd(H, k).code()))

@@ -58,6 +58,10 @@ public:
     std::shared_ptr<VozazovStat_DIZO_utils> utilsClass;
     std::shared_ptr<std::string> outputResults = std::make_shared<std::string>();
     bool richardson = false;
+    // A typical size of each parameter (empty: 1 for all). BFGS and Newton-Raphson work on b / scale, so
+    // that their steps, their tolerances on the gradient and the Hessian's fix-ups mean the same in every
+    // unit of the data: a slope on a regressor in days moves in steps 365 times smaller than one in years.
+    std::vector<double> parameterScale;
 
     void BFGS_defaults(std::int64_t* maxit, double* tol, std::int64_t ci);
     // b holds the start values and receives the last point of the line search.
@@ -73,10 +77,17 @@ public:
     // Newton steps from the point a maximiser stopped at, until no estimate changes by more than 1e-8 of
     // its size (or of its standard error, for one near 0): the tolerance of a quasi-Newton stop leaves the
     // estimates short of the optimum in their 4th to 6th digit. The negative Hessian comes from `hessfunc`,
-    // or else from differences of the score. E_OK (b at the optimum, *steps the Newton steps taken) or
-    // E_NO_CONVERGENCE when the steps find no better point than b while the score is not small.
+    // or else from differences of the score; where it is not positive definite (no maximum there) the steps
+    // go uphill on it with its diagonal raised. E_OK (b at the optimum, *steps the steps taken) or
+    // E_NO_CONVERGENCE when the steps find no better point than b while the score is not small, or do not
+    // settle.
     EngineError newton_polish(std::vector<double>& b, std::int64_t n, const CritFunc& cfunc,
                               const GradFunc& gradfunc, const HessFunc& hessfunc, std::int64_t* steps);
+    // The end of a quasi-Newton or Newton run: from where it stopped, successful or stopped by its
+    // tolerances (error 33), Newton steps to the optimum; an error of another kind is kept.
+    EngineError continue_to_optimum(EngineError stopped, std::vector<double>& b, std::int64_t n,
+                                    const CritFunc& cfunc, const GradFunc& gradfunc, const HessFunc& hessfunc,
+                                    std::int64_t* steps);
 
     EngineError hessian_from_score(std::vector<double>& b, std::vector<double>& H, const GradFunc& gradfunc,
                                    const CritFunc& cfunc);
@@ -98,7 +109,35 @@ public:
                                       double* reltol, double* gradmax, std::int32_t opt);
 
 private:
+    EngineError BFGS_run(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double reltol,
+                         double gradmax, std::int64_t* fncount, std::int64_t* grcount, const CritFunc& cfunc,
+                         int crittype, const GradFunc& gradfunc, const Matrix* H, std::int32_t opt);
+    EngineError newton_raphson_run(std::vector<double>& b, std::int64_t n, std::int64_t maxit, double crittol,
+                                   double gradtol, std::int64_t* itercount, int crittype, const CritFunc& cfunc,
+                                   const GradFunc& gradfunc, const HessFunc& hessfunc, std::int32_t opt);
+    // The iteration report of a run on scaled parameters shows them (and the gradient) in their own units.
+    void report_iteration(std::int64_t iter, double f, int crittype, std::int64_t n, const std::vector<double>& b,
+                          const std::vector<double>& g, double steplen, std::string& out) const;
+    // Whether parameterScale applies to n parameters.
+    bool scaled(std::int64_t n) const;
+
     EngineContext& m_context;
+    std::vector<double> m_displayScale;
+};
+
+// A maximiser's parameterScale for the fits of one estimation, cleared again when the estimation ends, so
+// that the next one of the same estimator object starts without it.
+class ParameterScaleScope {
+public:
+    ParameterScaleScope(VozazovStat_DIZO_bfgs& bfgs, std::vector<double> scale) : m_bfgs(bfgs) {
+        m_bfgs.parameterScale = std::move(scale);
+    }
+    ~ParameterScaleScope() { m_bfgs.parameterScale.clear(); }
+    ParameterScaleScope(const ParameterScaleScope&) = delete;
+    ParameterScaleScope& operator=(const ParameterScaleScope&) = delete;
+
+private:
+    VozazovStat_DIZO_bfgs& m_bfgs;
 };
 
 // The default gradient callback: the context's current maximiser's numerical gradient.

@@ -186,6 +186,8 @@ public:
     static double mn_logit_loglik(const std::vector<double>& theta, mnl_info& mnl);
     static EngineError mn_logit_score(std::vector<double>& s, mnl_info& mnl);
     static int mnl_hessian(std::vector<double>& H, const mnl_info& mnl);
+    // Whether the regressors separate outcomes at the maximiser's point (no finite maximum exists).
+    bool mnl_separated(mnl_info& mnl);
     int mnl_add_variance_matrix(VozazovStat_DIZO_model& model, mnl_info& mnl, const VozazovStat_DIZO_dataset& dset,
                                 std::int32_t opt);
     static void mn_logit_yhat(VozazovStat_DIZO_model& model, const mnl_info& mnl,

@@ -117,6 +117,20 @@ public:
     void regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum, double ypy,
                  const VozazovStat_DIZO_dataset& dset, double rho, std::int32_t opt);
     EngineError cholbeta(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
+    // The decomposition of cholbeta (X'X and X'y overwritten by the factor and the forward solution), with
+    // the smallest pivot ratio in worst; 0, 3 or 36.
+    EngineError cholesky_factor(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* worst);
+    // The factor and forward solution of cholbeta from the model's transformed rows; 0, 3 or 5.
+    EngineError reduce_rows(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, double rho,
+                            bool pwe, std::vector<double>& xpy, double* ysum, double* ypy, double* residual);
+    // The back substitution of cholbeta on a factor already made: the coefficients, and the explained sum
+    // of squares in rss; 0 or 36.
+    EngineError cholesky_solve(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double* rss);
+    // regress after the coefficients: sums of squares, sigma, R-squared, F and standard errors. residual is
+    // the residual sum of squares of quasi-differenced rows when known (else NA).
+    void regression_statistics(VozazovStat_DIZO_model& model, double rss, double ysum, double ypy,
+                               const VozazovStat_DIZO_dataset& dset, double rho, std::int32_t opt,
+                               double residual);
     static void diaginv(std::span<const double> xpx, std::span<double> diag, std::int64_t k);
     EngineError makevcv(VozazovStat_DIZO_model& model, double sigma);
     // Replaces the covariance by the jackknife (HC3a) estimate; its error code.
@@ -165,6 +179,10 @@ public:
     bool squares_beyond_range(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     // A coefficient, or its standard error squared, that is not a finite normal double (error 2).
     bool estimates_beyond_range(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
+    // Series `yno` has no value (all NA) over the dataset's sample: no row is usable (error 35). Checked
+    // before the checks of the dependent variable's kind, which an empty series would fail for no reason.
+    bool dependent_missing_everywhere(VozazovStat_DIZO_model& model, std::int64_t yno,
+                                      const VozazovStat_DIZO_dataset& dset, const std::string& name = {});
     // Both, for a fit of `nparams` parameters of series `yno` over a least-squares model's sample.
     bool degenerate_sample(VozazovStat_DIZO_model& model, std::int64_t yno,
                            const VozazovStat_DIZO_dataset& dset, std::int64_t nparams);
