@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -52,8 +53,8 @@ TEST(Poisson, WarpbreaksAndInsuranceMatchGlm) {
         auto m = dc.count_model(regressors({1}, 2, 4), CI_POISSON, *d, opt);
         ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
         EXPECT_EQ(m.ci, CI_POISSON);
-        expectRelativeAll(m.coeff, R.at("poisson coef"), 1e-6, "coef");
-        expectRelativeAll(m.sderr, R.at(opt ? "poisson sandwich_se" : "poisson se"), 1e-6, "se");
+        expectRelativeAll(m.coeff, R.at("poisson coef"), 1e-9, "coef");
+        expectRelativeAll(m.sderr, R.at(opt ? "poisson sandwich_se" : "poisson se"), 1e-9, "se");
         EXPECT_NEAR(m.lnL, R.at("poisson lnL")[0], 1e-6 * std::fabs(m.lnL));
         EXPECT_NEAR(m.rsq, R.at("poisson rsq")[0], 1e-6 * m.rsq);
         EXPECT_GT(roziv_model_get_double(&m, "overdisp"), 0.0);
@@ -71,13 +72,135 @@ TEST(Poisson, WarpbreaksAndInsuranceMatchGlm) {
     list.push_back(2);
     auto m = dc.count_model(list, CI_POISSON, *d, 0);
     ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
-    expectRelativeAll(m.coeff, R.at("offset coef"), 1e-6, "offset coef");
-    // The covariance is that of the last weighted regression, whose weights are the means of the iteration
-    // before: 7e-6 from the covariance at the final means here.
-    expectRelativeAll(m.sderr, R.at("offset se"), 1e-5, "offset se");
+    // The iterations go on until the step of every coefficient, the constant's too, is below 1e-10 of its
+    // size: before, they stopped one step short (n R-squared of the step regression does not see the
+    // constant's step), with the covariance of the weights before that step, 7e-6 from glm's.
+    expectRelativeAll(m.coeff, R.at("offset coef"), 1e-9, "offset coef");
+    expectRelativeAll(m.sderr, R.at("offset se"), 1e-9, "offset se");
     EXPECT_NEAR(m.lnL, R.at("offset lnL")[0], 1e-6 * std::fabs(m.lnL));
     EXPECT_NEAR(m.rsq, R.at("offset rsq")[0], 1e-6 * m.rsq);
     EXPECT_EQ(roziv_model_get_int(&m, "offset_var"), 2);
+}
+
+// The Poisson maximum likelihood estimate, its standard errors and the sandwich's (H^-1 G'G H^-1, as R's
+// sandwich::sandwich(glm) and statsmodels' HC0 give them), by Newton's method in extended precision until
+// the step is below 1e-15 of each coefficient.
+struct PoissonFit {
+    std::vector<double> coef, se, qml;
+};
+PoissonFit poisson_oracle(const std::vector<std::vector<double>>& X, const std::vector<double>& y) {
+    using L = long double;
+    const std::size_t n = y.size(), k = X.size() + 1;
+    auto x = [&](std::size_t t, std::size_t j) -> L { return j == 0 ? 1.0L : X[j - 1][t]; };
+    std::vector<L> b(k, 0.0L), g(k), H(k * k), Hi(k * k);
+    L ybar = 0;
+    for (double v : y) ybar += v;
+    b[0] = std::log(ybar / static_cast<L>(n));
+    auto invert = [&](std::vector<L> A) {
+        std::vector<L> I(k * k, 0.0L);
+        for (std::size_t i = 0; i < k; ++i) I[i * k + i] = 1;
+        for (std::size_t p = 0; p < k; ++p) {
+            const L piv = A[p * k + p];
+            for (std::size_t j = 0; j < k; ++j) A[p * k + j] /= piv, I[p * k + j] /= piv;
+            for (std::size_t i = 0; i < k; ++i)
+                if (i != p) {
+                    const L f = A[i * k + p];
+                    for (std::size_t j = 0; j < k; ++j) A[i * k + j] -= f * A[p * k + j], I[i * k + j] -= f * I[p * k + j];
+                }
+        }
+        return I;
+    };
+    for (int it = 0; it < 100; ++it) {
+        std::fill(g.begin(), g.end(), 0.0L);
+        std::fill(H.begin(), H.end(), 0.0L);
+        for (std::size_t t = 0; t < n; ++t) {
+            L eta = 0;
+            for (std::size_t j = 0; j < k; ++j) eta += x(t, j) * b[j];
+            const L mu = std::exp(eta);
+            for (std::size_t i = 0; i < k; ++i) {
+                g[i] += x(t, i) * (y[t] - mu);
+                for (std::size_t j = 0; j < k; ++j) H[i * k + j] += mu * x(t, i) * x(t, j);
+            }
+        }
+        Hi = invert(H);
+        L largest = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            L d = 0;
+            for (std::size_t j = 0; j < k; ++j) d += Hi[i * k + j] * g[j];
+            b[i] += d;
+            largest = std::max(largest, std::fabs(d) / (std::fabs(b[i]) + 1e-3L));
+        }
+        if (largest < 1e-15L) break;
+    }
+    // The information and the score's outer products at the estimate.
+    std::vector<L> GG(k * k, 0.0L);
+    std::fill(H.begin(), H.end(), 0.0L);
+    for (std::size_t t = 0; t < n; ++t) {
+        L eta = 0;
+        for (std::size_t j = 0; j < k; ++j) eta += x(t, j) * b[j];
+        const L mu = std::exp(eta), r = y[t] - mu;
+        for (std::size_t i = 0; i < k; ++i)
+            for (std::size_t j = 0; j < k; ++j) {
+                H[i * k + j] += mu * x(t, i) * x(t, j);
+                GG[i * k + j] += r * r * x(t, i) * x(t, j);
+            }
+    }
+    Hi = invert(H);
+    PoissonFit fit;
+    for (std::size_t i = 0; i < k; ++i) {
+        L q = 0;
+        for (std::size_t a = 0; a < k; ++a)
+            for (std::size_t c = 0; c < k; ++c) q += Hi[i * k + a] * GG[a * k + c] * Hi[c * k + i];
+        fit.coef.push_back(static_cast<double>(b[i]));
+        fit.se.push_back(static_cast<double>(std::sqrt(Hi[i * k + i])));
+        fit.qml.push_back(static_cast<double>(std::sqrt(q)));
+    }
+    return fit;
+}
+
+TEST(Poisson, RandomFitsReachTheMaximumAndItsStandardErrors) {
+    // 40 random count data sets (2 or 3 regressors, 30 to 80 rows): every coefficient, standard error and
+    // sandwich standard error within 1e-9 of the exact fit's. Before, 54 of 60 such fits printed a standard
+    // error that differed from R glm's (up to 1.9e-3 relative, the sandwich's up to 3.3 %).
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto uniform = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    for (int design = 0; design < 40; ++design) {
+        const std::size_t n = 30 + static_cast<std::size_t>(uniform() * 50), p = 2 + (design % 2);
+        std::vector<std::vector<double>> X(p, std::vector<double>(n));
+        std::vector<double> y(n);
+        for (std::size_t t = 0; t < n; ++t) {
+            double eta = 0.5 + uniform();
+            for (std::size_t j = 0; j < p; ++j) {
+                X[j][t] = 2 * uniform() - 1 + (j == 1 ? 3 : 0);
+                eta += (0.6 - 0.4 * static_cast<double>(j)) * X[j][t] * (j == 1 ? 0.3 : 1.0);
+            }
+            // A count near exp(eta): the integer part of exp(eta) times a uniform factor.
+            y[t] = std::floor(std::exp(eta) * (0.3 + 1.4 * uniform()));
+        }
+        const auto want = poisson_oracle(X, y);
+        std::vector<NamedColumn> cols{{"y", y}};
+        RozivList list{1, 0};
+        for (std::size_t j = 0; j < p; ++j) {
+            cols.push_back({"x" + std::to_string(j), X[j]});
+            list.push_back(static_cast<std::int64_t>(j + 2));
+        }
+        for (const std::int32_t opt : {0, CNT_OPT_R}) {
+            auto d = dataset_from_columns(cols);
+            EngineContext context;
+            VozazovStat_DIZO_discrete dc(context);
+            dc.createParameters();
+            const auto m = dc.count_model(list, CI_POISSON, *d, opt);
+            ASSERT_EQ(m.errcode, 0) << design << *dc.outputResults;
+            for (std::size_t i = 0; i <= p; ++i) {
+                EXPECT_NEAR(m.coeff[i], want.coef[i], 1e-9 * (std::fabs(want.coef[i]) + want.se[i])) << design << " " << i;
+                const double se = opt ? want.qml[i] : want.se[i];
+                EXPECT_NEAR(m.sderr[i], se, 1e-9 * se) << design << (opt ? " sandwich " : " ") << i;
+            }
+        }
+    }
 }
 
 TEST(Poisson, Refusals) {

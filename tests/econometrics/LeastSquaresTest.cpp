@@ -465,6 +465,41 @@ TEST(LeastSquares, NearlyCollinearRegressorsGetTheExactSolutionsDigits) {
     }
 }
 
+TEST(LeastSquares, AWeightedFitCountsTheObservationsOfPositiveWeight) {
+    // mpg ~ wt + hp of mtcars weighted by disp / 100, with weight 0 at every fifth car. Before, a weight that
+    // was not 0/1 kept the zero-weight cars in sigma's degrees of freedom (standard errors 1.79414 where lm
+    // gives 2.05989, adjusted R-squared 0.695838), "Robust SE" printed the classical F beside the robust
+    // standard errors, and three cars of weight 2 (as many as the parameters) printed a fit with SEs of 0.
+    // R 4.2: w <- mtcars$disp / 100; w[seq(1, 32, 5)] <- 0; s <- summary(lm(mpg ~ wt + hp, mtcars,
+    // weights = w)); statsmodels 0.13: WLS(mpg, X, weights = w).fit(cov_type = "HC0") on the cars of w > 0.
+    std::vector<double> w, w3(32, 0.0);
+    for (double d : kDisp) w.push_back(d / 100);
+    for (std::size_t t = 0; t < 32; t += 5) w[t] = 0;
+    w3[0] = w3[5] = w3[9] = 2;
+    auto dset = dataset_from_columns({{"mpg", kMpg}, {"wt", kWt}, {"hp", kHp}, {"w", w}, {"w3", w3}});
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    const auto m = est.lsq({4, 1, 0, 2, 3}, *dset, 131, 0);
+    expectFit(m,
+              {{35.037319629233068, -2.7616628640735716, -0.042067971567970923},
+               {2.0598913114442463, 0.67424289484769251, 0.010670382168911113},
+               0.78414280264509362, 0.76451942106737492, 39.959616518665818},
+              1e-10, "WLS with zero weights");
+    EXPECT_EQ(m.nobs, 25);
+    EXPECT_EQ(m.dfd, 22);
+    expectRel(m.sigma, 3.7152056217301745, 1e-10, "WLS sigma");
+    const auto robust = est.lsq({4, 1, 0, 2, 3}, *dset, 131, LSQ_R);
+    ASSERT_EQ(robust.errcode, 0);
+    const double hc0[] = {2.6208059743847123, 0.81869544575330999, 0.0052299612140983181};
+    for (std::size_t i = 0; i < 3; ++i) expectRel(robust.sderr[i], hc0[i], 1e-9, "HC0 " + std::to_string(i));
+    expectRel(robust.fstt, 53.628310809452231, 1e-9, "robust F");
+    est.outputResults->clear();
+    const auto three = est.lsq({5, 1, 0, 2, 3}, *dset, 131, 0);
+    EXPECT_EQ(three.errcode, 4);
+    EXPECT_NE(est.outputResults->find("No. of obs (3) equals the no. of parameters (3)"), std::string::npos)
+        << *est.outputResults;
+}
+
 TEST(LeastSquares, CovarianceAndScreening) {
     auto dset = mtcars();
     EngineContext context;

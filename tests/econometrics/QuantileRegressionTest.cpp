@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "ReferenceData.h"
 #include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
@@ -41,6 +44,12 @@ void expectNear(const std::vector<double>& got, const std::vector<double>& want,
         EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(want[i]))) << what << " " << i;
 }
 
+void expectRelative(const std::vector<double>& got, const std::vector<double>& want, double tol,
+                    const std::string& what) {
+    ASSERT_GE(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol * std::fabs(want[i])) << what << " " << i;
+}
+
 std::string tag(double tau) { return tau == 0.25 ? "t25" : tau == 0.5 ? "t50" : "t75"; }
 
 // ---- One quantile ---------------------------------------------------------------------------------------------
@@ -58,8 +67,9 @@ TEST(QuantileRegression, EngelMatchesReference) {
             EXPECT_EQ(m.ci, CI_LAD);
             EXPECT_EQ(roziv_model_get_int(&m, "rq"), 1);
             EXPECT_EQ(roziv_model_get_double(&m, "tau"), tau);
-            // The interior point stops at a duality gap of 1e-7.
-            expectNear(m.coeff, R.at(t + " fn_coef"), 1e-6, t + " fn");
+            // The interior point stops at a duality gap of 1e-7; its solution goes on to the vertex next to
+            // it, the simplex's.
+            expectNear(m.coeff, R.at(t + " br_coef"), 1e-9, t + " fn");
             expectNear(m.sderr, R.at(t + (opt ? " nid_se" : " iid_se")), 1e-5, t + " se");
             const double ladsum = roziv_model_get_double(&m, "ladsum");
             EXPECT_NEAR(ladsum, R.at(t + " br_ladsum")[0], 1e-6 * ladsum);
@@ -67,21 +77,32 @@ TEST(QuantileRegression, EngelMatchesReference) {
             EXPECT_TRUE(na(m.rsq) && na(m.fstt));
             EXPECT_EQ(roziv_model_get_int(&m, "rq_nid"), opt ? 1 : 0);
         }
-        // With intervals: the simplex coefficients and residuals replace the interior-point ones.
-        for (std::int32_t opt : {RQ_OPT_I, RQ_OPT_I | RQ_OPT_R}) {
-            EngineContext context;
-            VozazovStat_DIZO_estimate est(context);
-            auto d = engel();
-            auto m = est.quantreg({tau}, {1, 0, 2}, *d, opt);
-            ASSERT_EQ(m.errcode, 0) << *est.outputResults;
-            expectNear(m.coeff, R.at(t + " br_coef"), 1e-9, t + " br");
-            expectNear({m.uhat[0], m.uhat[1], m.uhat[2], m.uhat[3], m.uhat[4]}, R.at(t + " br_resid"), 1e-9, t + " resid");
-            const auto ci = roziv_model_get_matrix(&m, "coeff_intervals");
-            ASSERT_NE(ci, nullptr);
-            const auto& want = R.at(t + (opt & RQ_OPT_R ? " rank_nid_ci" : " rank_ci"));
-            expectNear({ci->get(0, 0), ci->get(1, 0), ci->get(0, 1), ci->get(1, 1)}, want, 1e-6, t + " intervals");
-            EXPECT_EQ(roziv_model_get_double(&m, "qr_alpha"), 0.1);
-        }
+        // With intervals: the simplex coefficients and residuals replace the interior-point ones. In other
+        // units (foodexp x 1e6, income x 1e-12) the rank intervals are the same in those units (before, at
+        // y x 1e6 they were not the intervals x 1e6: the simplex's tolerances are absolute).
+        for (std::int32_t opt : {RQ_OPT_I, RQ_OPT_I | RQ_OPT_R})
+            for (const auto& [cy, cx] : {std::pair{1.0, 1.0}, std::pair{1e6, 1.0}, std::pair{1.0, 1e-12}}) {
+                EngineContext context;
+                VozazovStat_DIZO_estimate est(context);
+                auto cols = engelColumns();
+                for (double& v : cols[0]) v *= cy;
+                for (double& v : cols[1]) v *= cx;
+                auto d = dataset_from_columns({{"foodexp", cols[0]}, {"income", cols[1]}});
+                auto m = est.quantreg({tau}, {1, 0, 2}, *d, opt);
+                ASSERT_EQ(m.errcode, 0) << *est.outputResults;
+                const auto& br = R.at(t + " br_coef");
+                expectRelative(m.coeff, {br[0] * cy, br[1] * cy / cx}, 1e-9, t + " br");
+                const auto& res = R.at(t + " br_resid");
+                expectRelative({m.uhat[0], m.uhat[1], m.uhat[2], m.uhat[3], m.uhat[4]},
+                               {res[0] * cy, res[1] * cy, res[2] * cy, res[3] * cy, res[4] * cy}, 1e-8, t + " resid");
+                const auto ci = roziv_model_get_matrix(&m, "coeff_intervals");
+                ASSERT_NE(ci, nullptr);
+                const auto& want = R.at(t + (opt & RQ_OPT_R ? " rank_nid_ci" : " rank_ci"));
+                expectRelative({ci->get(0, 0), ci->get(1, 0), ci->get(0, 1), ci->get(1, 1)},
+                               {want[0] * cy, want[1] * cy / cx, want[2] * cy, want[3] * cy / cx}, 1e-6,
+                               t + " intervals");
+                EXPECT_EQ(roziv_model_get_double(&m, "qr_alpha"), 0.1);
+            }
     }
 }
 
@@ -157,6 +178,69 @@ TEST(QuantileRegression, RefusalsAndLimits) {
         EXPECT_EQ(rq.get_ci_alpha(&alpha), l.err) << l.value;
         if (l.err == 0) {
             EXPECT_NEAR(alpha, l.alpha, 1e-15) << l.value;
+        }
+    }
+}
+
+TEST(QuantileRegression, IidStandardErrorsAreThePeersInEveryUnit) {
+    // 24 random data sets (half rounded to one decimal: ties and solutions that are not unique) at tau 0.25,
+    // 0.5 and 0.75, against summary(rq(y ~ x1 + x2, tau), se = "iid") (quantreg_iid_reference.R), and mtcars
+    // mpg ~ wt + hp, whose solutions at 0.25 and 0.75 are not unique (quantreg 5.94: standard errors
+    // 1.602164946, 0.6340701319, 0.009048784766 and 2.157827875, 0.8539783674, 0.01218708476). The same
+    // with y times 0.1 and 1e6 and with the regressors times 1e-12: every figure in the new units. Before,
+    // the interior point's residuals at the observations the fit passes through were near 1e-9 rather than
+    // 0, the zero count missed them (pz = 0), and the sparsity's median line was the interior point's: 13 of
+    // 27 such sets at 0.25 and 0.75 had standard errors 0.3-40 % off, mtcars at 0.25 7 times too small,
+    // and y x 0.1 gave other standard errors than y.
+    const auto data = testing::readCsvColumns("rq_iid_sweep.csv");
+    std::map<std::pair<int, double>, std::vector<double>> want;
+    {
+        std::ifstream in(testing::econometricsFixture("quantreg_iid_reference.txt"));
+        int set = 0;
+        double tau = 0;
+        while (in >> set >> tau) {
+            std::vector<double> v(6);
+            for (double& x : v) in >> x;
+            want[{set, tau}] = v;
+        }
+    }
+    ASSERT_EQ(want.size(), 72u);
+    want[{0, 0.25}] = {33.9097561, -3.81097561, -0.0243902439, 1.602164946, 0.6340701319, 0.009048784766};
+    want[{0, 0.75}] = {38.43913987, -4.148392824, -0.02575933579, 2.157827875, 0.8539783674, 0.01218708476};
+    const struct {
+        double cy, cx;
+    } units[] = {{1, 1}, {0.1, 1}, {1e6, 1}, {1, 1e-12}};
+    for (const auto& [key, ref] : want) {
+        const auto [set, tau] = key;
+        std::vector<double> y, x1, x2;
+        if (set == 0) {
+            y = testing::kMpg, x1 = testing::kWt, x2 = testing::kHp;
+        } else {
+            for (std::size_t i = 0; i < data.columns[0].size(); ++i)
+                if (data.columns[0][i] == set) {
+                    y.push_back(data.columns[1][i]);
+                    x1.push_back(data.columns[2][i]);
+                    x2.push_back(data.columns[3][i]);
+                }
+        }
+        // The mtcars figures have 10 digits.
+        const double tol = set == 0 ? 1e-9 : 1e-8;
+        for (const auto& u : units) {
+            std::vector<double> ys = y, a = x1, b = x2;
+            for (double& v : ys) v *= u.cy;
+            for (double& v : a) v *= u.cx;
+            for (double& v : b) v *= u.cx;
+            auto d = dataset_from_columns({{"y", ys}, {"x1", a}, {"x2", b}});
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.quantreg({tau}, {1, 0, 2, 3}, *d, 0);
+            const std::string what = fmt::format("set {} tau {} y x {} X x {}", set, tau, u.cy, u.cx);
+            ASSERT_EQ(m.errcode, 0) << what << *est.outputResults;
+            for (std::size_t i = 0; i < 3; ++i) {
+                const double unit = u.cy / (i == 0 ? 1.0 : u.cx);
+                EXPECT_NEAR(m.coeff[i], unit * ref[i], tol * unit * (std::fabs(ref[i]) + ref[i + 3])) << what << " " << i;
+                EXPECT_NEAR(m.sderr[i], unit * ref[i + 3], tol * unit * ref[i + 3]) << what << " se " << i;
+            }
         }
     }
 }
@@ -284,9 +368,11 @@ TEST(LeastAbsoluteDeviation, BootstrapCovariance) {
         return est.lad({1, 0, 2}, d);
     };
     auto d = engel();
-    const auto a = run(7, *d), b = run(7, *d);
+    // The resamples come from the engine's seed setting, not from the process's generator: two runs give
+    // one covariance whatever was drawn before them (before, 2.53179 and then 2.57316).
+    const auto a = run(7, *d), b = run(8, *d);
     ASSERT_EQ(a.errcode, 0);
-    EXPECT_EQ(a.vcv, b.vcv);  // one seed, one covariance
+    EXPECT_EQ(a.vcv, b.vcv);
     expectNear(a.coeff, R.at("t50 br_coef"), 1e-9, "LAD");
     const auto& boot = R.at("lad boot_se");
     for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(a.sderr[i], boot[i], 0.15 * boot[i]) << i;

@@ -192,15 +192,19 @@ TEST(RobustCovariance, HeteroskedasticityConsistent) {
     }
 }
 
-// The middle of the HC sandwich, X' diag(d) X, summed block by block of rows.
+// The middle of the HC sandwich: A = X' diag(d) block by block of rows, and B = A X summed over them.
 TEST(RobustCovariance, XPrimeDiagX) {
     const std::vector<double> X{1, 2, 1, 3, 1, 5};  // 3 x 2, row by row
     const std::vector<double> d{0.5, 2, -1};
-    std::vector<double> whole(4, 0.0), blocks(4, 0.0);
-    VozazovStat_DIZO_qrregress::add_X_prime_diag_X(X, 3, 2, d, whole);
+    std::vector<double> A, whole(4, 0.0), blocks(4, 0.0);
+    VozazovStat_DIZO_qrregress::do_X_prime_diag(X, 3, 2, d, A);
+    EXPECT_EQ(A, (std::vector<double>{0.5, 2, -1, 1, 6, -5}));
+    VozazovStat_DIZO_qrregress::add_product(A, X, 3, 2, whole);
     EXPECT_EQ(whole, (std::vector<double>{1.5, 2, 2, -5}));
-    VozazovStat_DIZO_qrregress::add_X_prime_diag_X(std::span(X).first(2), 1, 2, std::span(d).first(1), blocks);
-    VozazovStat_DIZO_qrregress::add_X_prime_diag_X(std::span(X).subspan(2), 2, 2, std::span(d).subspan(1), blocks);
+    VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span(X).first(2), 1, 2, std::span(d).first(1), A);
+    VozazovStat_DIZO_qrregress::add_product(A, std::span(X).first(2), 1, 2, blocks);
+    VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span(X).subspan(2), 2, 2, std::span(d).subspan(1), A);
+    VozazovStat_DIZO_qrregress::add_product(A, std::span(X).subspan(2), 2, 2, blocks);
     EXPECT_EQ(blocks, whole);
 }
 

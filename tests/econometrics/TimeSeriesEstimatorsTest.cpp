@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -16,6 +18,7 @@
 #include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
+#include "econometrics/core/ModelPrinting.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/estimators/VozazovStat_DIZO_ascii.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
@@ -253,6 +256,30 @@ TEST(Heteroskedasticity, WhiteAndBreuschPagan) {
     EXPECT_EQ(est.whites_test(m, *d, 0), 8);
 }
 
+// ---- Durbin's h ------------------------------------------------------------------------------------------------
+
+TEST(DurbinsH, TakesTheLaggedDependentsStandardError) {
+    // Lake Huron's level on its level a year before and the year: h = rho sqrt(T / (1 - T s^2)) with T =
+    // nobs - 1 and s the standard error of y_1. Before, s was the constant's (one list place off), and h was
+    // NA here (T s^2 > 1), -1.178373 where the right s gave -1.171012 on another series.
+    // statsmodels 0.13: r = OLS(y[1:], add_constant(column_stack([y[:-1], arange(2, 99)]))).fit(); u =
+    // r.resid; rho = sum(u[1:] u[:-1]) / sum(u[:-1]^2); T = 96; rho sqrt(T / (1 - T r.bse[1]^2)), y =
+    // R's datasets::LakeHuron.
+    const std::vector<double> level{580.38, 581.86000000000001, 580.97000000000003, 580.79999999999995, 579.78999999999996, 580.38999999999999, 580.41999999999996, 580.82000000000005, 581.39999999999998, 581.32000000000005, 581.44000000000005, 581.67999999999995, 581.16999999999996, 580.52999999999997, 580.00999999999999, 579.90999999999997, 579.13999999999999, 579.15999999999997, 579.54999999999995, 579.66999999999996, 578.44000000000005, 578.24000000000001, 579.10000000000002, 579.09000000000003, 579.35000000000002, 578.82000000000005, 579.32000000000005, 579.00999999999999, 579, 579.79999999999995, 579.83000000000004, 579.72000000000003, 579.88999999999999, 580.00999999999999, 579.37, 578.69000000000005, 578.19000000000005, 578.66999999999996, 579.54999999999995, 578.91999999999996, 578.09000000000003, 579.37, 580.13, 580.13999999999999, 579.50999999999999, 579.24000000000001, 578.65999999999997, 578.86000000000001, 578.04999999999995, 577.78999999999996, 576.75, 576.75, 577.82000000000005, 578.63999999999999, 580.58000000000004, 579.48000000000002, 577.38, 576.89999999999998, 576.94000000000005, 576.24000000000001, 576.84000000000003, 576.85000000000002, 576.89999999999998, 577.78999999999996, 578.17999999999995, 577.50999999999999, 577.23000000000002, 578.41999999999996, 579.61000000000001, 579.04999999999995, 579.25999999999999, 579.22000000000003, 579.38, 579.10000000000002, 577.95000000000005, 578.12, 579.75, 580.85000000000002, 580.40999999999997, 579.96000000000004, 579.61000000000001, 578.75999999999999, 578.17999999999995, 577.21000000000004, 577.13, 579.10000000000002, 578.25, 577.90999999999997, 576.88999999999999, 575.96000000000004, 576.79999999999995, 577.67999999999995, 578.38, 578.51999999999998, 579.74000000000001, 579.30999999999995, 579.88999999999999, 579.96000000000004};
+    std::vector<double> y(level.begin() + 1, level.end()), y1(level.begin(), level.end() - 1), year;
+    for (std::size_t t = 0; t < y.size(); ++t) year.push_back(static_cast<double>(t + 2));
+    auto d = dataset_from_columns({{"y", y}, {"y_1", y1}, {"year", year}});
+    d->structure = TIME_SERIES;
+    EngineContext context;
+    VozazovStat_DIZO_estimate est(context);
+    const auto m = est.lsq({1, 0, 2, 3}, *d, 84, 0);
+    ASSERT_EQ(m.errcode, 0);
+    EXPECT_EQ(roziv_model_get_int(&m, "ldepvar"), 2);
+    EXPECT_NEAR(m.rho, 0.20951869044834331, 1e-12);
+    EXPECT_NEAR(m.sderr[1], 0.06621542296023503, 1e-12);
+    EXPECT_NEAR(durbins_h(m), 2.697649147912415, 1e-9);
+}
+
 // ---- ARCH ---------------------------------------------------------------------------------------------------------
 
 TEST(Arch, TestOrdersTextsAndModel) {
@@ -268,14 +295,19 @@ TEST(Arch, TestOrdersTextsAndModel) {
         EXPECT_NEAR(context.lastTest.test, R.at(key + " lm")[0], 1e-9 * R.at(key + " lm")[0]) << order;
         EXPECT_NEAR(context.lastTest.pval, R.at(key + " pvalue")[0], 1e-10) << order;
     }
-    // Order T - 1 passes, T is refused; the option texts.
+    // Of 6 residuals, order 2 leaves 4 rows for 3 coefficients and passes; order 3 or more leaves no more
+    // rows than coefficients and is refused, as the ARCH model refuses it (before, order 5 printed a fit from
+    // a singular cross-product). The option texts.
     EngineContext context;
     VozazovStat_DIZO_estimate est(context);
     const std::vector<double> u{0.5, -1.2, 0.3, 2.0, -0.7, 1.1};
-    EXPECT_EQ(est.array_arch_test(u, 6, 0), 2);
-    EXPECT_EQ(*est.outputResults, "Invalid lag order for arch (6)\n");
+    for (const std::int64_t order : {3, 5, 6}) {
+        est.outputResults->clear();
+        EXPECT_EQ(est.array_arch_test(u, order, 0), 2) << order;
+        EXPECT_EQ(*est.outputResults, fmt::format("Invalid lag order for arch ({})\n", order));
+    }
     est.outputResults->clear();
-    EXPECT_NE(est.array_arch_test(u, 5, 0x10000), 2);
+    EXPECT_NE(est.array_arch_test(u, 2, 0x10000), 2);
     EXPECT_EQ(est.outputResults->find("Invalid lag order"), std::string::npos);
     auto m = est.lsq(kFreenyList, *d, 84, 0);
     const struct {

@@ -130,3 +130,28 @@ TEST(HouseholderQR, SolveOfColumnsEqualsTheFitBitForBit) {
         }
     }
 }
+
+TEST(HouseholderQR, RowsFoldedBlockByBlockGiveTheFactorOfTheWholeMatrix) {
+    // 1000 rows of 4 columns (two of them within 1e-6 of each other) folded in blocks of 64 and one short
+    // block: up to the sign of each row, the factor of the QR of the whole matrix.
+    const long n = 1000, k = 4;
+    std::vector<std::vector<double>> a(n, std::vector<double>(k));
+    for (long t = 0; t < n; ++t) {
+        const double u = std::sin(0.37 * static_cast<double>(t)), v = std::cos(1.9 * static_cast<double>(t));
+        a[t] = {1.0, 1e3 * u, 1e3 * u + 1e-3 * v, static_cast<double>(t % 7)};
+    }
+    RowReduction reduction(k, 64);
+    for (const auto& row : a) std::copy(row.begin(), row.end(), reduction.nextRow());
+    const std::vector<double> S = reduction.factor();
+    const Matrix whole = rows(a);
+    const ThinQR qr = householderQR(whole.A(), n, k);
+    for (long i = 0; i < k; ++i) {
+        const double sign = (S[i * k + i] < 0) == (qr.R(i, i) < 0) ? 1.0 : -1.0;
+        for (long j = 0; j < k; ++j) {
+            EXPECT_NEAR(sign * S[i * k + j], qr.R(i, j), 1e-12 * std::fabs(qr.R(j, j)) + 1e-9) << i << " " << j;
+            if (j < i) {
+                EXPECT_EQ(S[i * k + j], 0.0);
+            }
+        }
+    }
+}

@@ -182,7 +182,10 @@ std::string print_csv(double x) { return na(x) ? std::string("NA") : fmt::sprint
 
 double durbins_h(const VozazovStat_DIZO_model& pmod) {
     const double T = static_cast<double>(pmod.nobs - 1);
-    const auto k = int_item(pmod, "ldepvar") - 2;
+    // "ldepvar" is the lagged dependent variable's position in the list, whose element 0 is the dependent
+    // variable: its coefficient is the one before. (A list with a count in front would put it two before;
+    // ours has none, and position - 2 read the constant's standard error.)
+    const auto k = int_item(pmod, "ldepvar") - 1;
     const double s = k >= 0 && at(k) < pmod.sderr.size() ? pmod.sderr[at(k)] : NA;
     if (na(s) || pmod.ess <= 0 || s * T * s >= 1 || na(pmod.rho)) return NA;
     const double h = pmod.rho * std::sqrt(T / (1 - T * s * s));

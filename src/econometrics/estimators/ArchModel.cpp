@@ -40,7 +40,9 @@ EngineError VozazovStat_DIZO_estimate::array_arch_test(std::span<const double> u
 EngineError VozazovStat_DIZO_estimate::real_arch_test(std::span<const double> u, std::int64_t T,
                                                       std::int64_t order, VozazovStat_DIZO_model* model,
                                                       std::int32_t opt) {
-    if (order < 1 || order >= T) {
+    // The auxiliary regression has T - order rows and order + 1 coefficients: it needs a row more than
+    // coefficients (at an order of T / 2 or more it was fitted from a singular or exact cross-product).
+    if (order < 1 || T - order <= order + 1) {
         *outputResults += fmt::sprintf("Invalid lag order for arch (%ld)\n", order);
         return E_DATA;
     }

@@ -1,6 +1,7 @@
 // Count models: the entry, the exposure series and Poisson regression by iteratively reweighted least
 // squares with its statistics.
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/printf.h>
@@ -119,7 +120,9 @@ EngineError VozazovStat_DIZO_poisson::get_offset_info(const VozazovStat_DIZO_mod
 EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, const offset_info* offset,
                                                  VozazovStat_DIZO_dataset& dset, std::int32_t opt,
                                                  std::string*) {
-    constexpr double tol = 1.0e-6;
+    // Newton steps converge quadratically: a step of 1e-10 of a coefficient's size leaves the estimates, and
+    // the weights of the covariance, at the optimum to every printed digit.
+    constexpr double tol = 1.0e-10;
     constexpr std::int64_t maxit = 100;
     const std::int64_t save_t1 = dset.t1, save_t2 = dset.t2, v0 = dset.v;
     dset.t1 = model.t1;
@@ -160,10 +163,18 @@ EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, 
                 model.errcode = E_NO_CONVERGENCE;
                 break;
             }
-            const double crit = static_cast<double>(wmod.nobs) * wmod.rsq;
             print_iter_info(iter, poisson_ll(y, model.yhat, model.t1, model.t2), 0, 0, nullptr, nullptr, NA,
                             *outputResults);
             for (std::int64_t i = 0; i < model.ncoeff; ++i) model.coeff[at(i)] += wmod.coeff[at(i)];
+            // The step of every coefficient, the constant's too, against the coefficient and its standard
+            // error: n R-squared of the step regression (the Part's test) does not see the constant's step
+            // and stopped one step short, with standard errors from the weights before it.
+            double crit = 0;
+            for (std::int64_t i = 0; i < model.ncoeff; ++i) {
+                const double se = wmod.sigma > 0 ? wmod.sderr[at(i)] / wmod.sigma : 0.0;
+                const double size = std::fabs(model.coeff[at(i)]) + (std::isfinite(se) ? se : 0.0);
+                crit = std::max(crit, size > 0 ? std::fabs(wmod.coeff[at(i)]) / size : 0.0);
+            }
             for (std::int64_t t = model.t1; t <= model.t2; ++t) {
                 if (na(model.uhat[at(t)])) continue;
                 model.yhat[at(t)] *= std::exp(wmod.yhat[at(t)]);

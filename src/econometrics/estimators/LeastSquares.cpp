@@ -271,8 +271,15 @@ VozazovStat_DIZO_model VozazovStat_DIZO_estimate::ar1_lsq(const RozivList& list,
     if (rho != 0 && !(opt & LSQ_P)) model.t1 += 1;
 
     model.ncoeff = listCount(model.list) - 1;
-    if (effobs != 0) {
-        model.nobs = effobs;
+    if (ci == CI_WLS) {
+        // The observations a weighted fit uses are those of positive weight, whatever the weights are: a
+        // zero weight is an observation removed, for the degrees of freedom of sigma (before, a weight that
+        // was not 0/1 kept the full count: S.E. of regression 3.24 where R lm gives 3.72) and for the test
+        // of too few observations (a fit through 3 points of weight 2 printed t(0, 0.025) and SEs of 0).
+        const auto w = dset.series(model.nwt);
+        model.nobs = 0;
+        for (std::int64_t t = model.t1; t <= model.t2; ++t)
+            if (!isMasked(model, t) && w[at(t)] > 0) ++model.nobs;
     } else {
         model.nobs = model.t2 - model.t1 + 1;
         if (model.missmask) model.nobs -= model_missval_count(model);

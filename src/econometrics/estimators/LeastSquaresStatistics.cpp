@@ -66,9 +66,10 @@ void VozazovStat_DIZO_estimate::model_depvar_stats(VozazovStat_DIZO_model& model
     model.sdy = NA;
     if (model.nobs <= 0) return;
     const auto y = dset.series(model.list[0]);
-    const bool dummyWeight = model.ci == CI_WLS && roziv_model_get_int(&model, "wt_dummy");
+    // A weighted fit's observations of zero weight are not among its nobs, whatever the weights are.
+    const bool weighted = model.ci == CI_WLS && model.nwt;
     auto used = [&](std::int64_t t) {
-        return !masked(model, t) && !(dummyWeight && dset.value(model.nwt, t) == 0.0);
+        return !masked(model, t) && !(weighted && dset.value(model.nwt, t) == 0.0);
     };
     const auto n = static_cast<double>(model.nobs);
     double sum = 0, magnitude = 0;
@@ -296,20 +297,22 @@ void VozazovStat_DIZO_estimate::get_wls_stats(VozazovStat_DIZO_model& model,
                                               const VozazovStat_DIZO_dataset& dset) const {
     const auto y = dset.series(model.list[0]);
     const auto w = dset.series(model.nwt);
-    const bool dummy = roziv_model_get_int(&model, "wt_dummy") != 0;
+    // The observations of zero weight are already out of nobs and dfd (the least-squares run counts only
+    // positive weights).
     double sw = 0, swy = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (masked(model, t)) continue;
         sw += w[at(t)];
         swy += w[at(t)] * y[at(t)];
-        if (!dummy && w[at(t)] == 0) model.dfd -= 1;
     }
     const double m = swy / sw;
     double W = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t)
         if (!masked(model, t) && w[at(t)] != 0) W += w[at(t)] * (y[at(t)] - m) * (y[at(t)] - m);
     const auto dfd = static_cast<double>(model.dfd), dfn = static_cast<double>(model.dfn);
-    model.fstt = dfd * (W - model.ess) / (dfn * model.ess);
+    // With robust standard errors the QR route has the F of the Wald test on that covariance: the classical
+    // F beside robust standard errors would contradict them.
+    if (!(model.opt & LSQ_R)) model.fstt = dfd * (W - model.ess) / (dfn * model.ess);
     model.rsq = 1.0 - model.ess / W;
     model.adjrsq = 1.0 - static_cast<double>(model.nobs - 1) * (1.0 - model.rsq) / dfd;
 }
@@ -328,7 +331,6 @@ void VozazovStat_DIZO_estimate::fix_wls_values(VozazovStat_DIZO_model& model,
                 E += model.uhat[at(t)] * model.uhat[at(t)];
             } else {
                 model.yhat[at(t)] = model.uhat[at(t)] = NA;
-                model.nobs -= 1;
             }
         }
         roziv_model_set_double(model, "ess_orig", E);

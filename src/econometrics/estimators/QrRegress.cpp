@@ -20,8 +20,11 @@ namespace norvatek {
 using namespace estimator_pieces;
 
 namespace {
-std::int64_t dummy_weight(const VozazovStat_DIZO_model& model) {
-    return roziv_model_get_int(&model, "wt_dummy") ? model.nwt : 0;
+// Whether observation t is out of a weighted fit: a zero weight leaves it out (the least-squares run counts
+// only positive weights in nobs), so that the rows of the fit are nobs; a 0/1 weight as the Part has it, and
+// any other weight alike.
+bool zero_weight(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t t) {
+    return model.nwt && dset.value(model.nwt, t) == 0.0;
 }
 
 // A regressor is redundant when the part of it that the regressors before it do not explain (|R(i,i)|) is
@@ -50,20 +53,18 @@ VozazovStat_DIZO_qrregress::VozazovStat_DIZO_qrregress(EngineContext& context)
 void VozazovStat_DIZO_qrregress::get_model_data(const VozazovStat_DIZO_model& model,
                                                 const VozazovStat_DIZO_dataset& dset, Matrix& Q, Matrix* y) const {
     const std::int64_t k = static_cast<std::int64_t>(model.list.size()) - 1;
-    const std::int64_t dwt = dummy_weight(model);
     const double rho = model.rho;
     const bool pwe = (model.opt & LSQ_P) != 0;
     const double pw1 = pwe ? std::sqrt(1.0 - rho * rho) : 0.0;
     auto value = [&](std::int64_t v, std::int64_t t) {
         const double x = dset.value(v, t);
-        if (dwt) return x;
         if (model.nwt) return x * std::sqrt(dset.value(model.nwt, t));
         if (rho != 0) return t == model.t1 && pwe ? x * pw1 : x - rho * dset.value(v, t - 1);
         return x;
     };
     long row = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-        if (masked(model, t) || (dwt && dset.value(dwt, t) == 0.0)) continue;
+        if (masked(model, t) || zero_weight(model, dset, t)) continue;
         for (std::int64_t j = 0; j < k; ++j) Q.set(row, static_cast<long>(j), value(model.list[at(j + 1)], t));
         if (y) y->set(row, 0, value(model.list[0], t));
         ++row;
@@ -187,7 +188,6 @@ EngineError VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model&
 void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& model,
                                                     const VozazovStat_DIZO_dataset& dset,
                                                     std::span<const double> fit, std::int64_t fulln) const {
-    const std::int64_t dwt = dummy_weight(model);
     const auto y = dset.series(model.list[0]);
     const bool pwe = (model.opt & LSQ_P) != 0;
     const double rho = model.rho, pw1 = pwe ? std::sqrt(1.0 - rho * rho) : 0.0;
@@ -201,8 +201,8 @@ void VozazovStat_DIZO_qrregress::get_resids_and_SSR(VozazovStat_DIZO_model& mode
         if (rho != 0) {
             yt = t == model.t1 && pwe ? pw1 * y[at(t)] : y[at(t)] - rho * y[at(t - 1)];
         } else if (model.nwt) {
-            if (dwt && dset.value(dwt, t) == 0.0) continue;
-            if (!dwt) yt *= std::sqrt(dset.value(model.nwt, t));
+            if (zero_weight(model, dset, t)) continue;
+            yt *= std::sqrt(dset.value(model.nwt, t));
         }
         model.yhat[at(t)] = fit[i];
         model.uhat[at(t)] = yt - fit[i];
@@ -318,7 +318,6 @@ std::int64_t VozazovStat_DIZO_qrregress::regressor_row_blocks(
     const std::function<void(std::span<const double>, std::int64_t)>& take) const {
     constexpr std::int64_t kBlockRows = 1024;
     const std::int64_t k = model.ncoeff;
-    const std::int64_t dwt = dummy_weight(model);
     std::vector<std::span<const double>> columns;
     for (std::int64_t j = 0; j < k; ++j) columns.push_back(dset.series(model.list[at(j + 1)]));
     std::vector<double> block(at(kBlockRows * k));
@@ -328,8 +327,8 @@ std::int64_t VozazovStat_DIZO_qrregress::regressor_row_blocks(
         filled = 0;
     };
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
-        if (masked(model, t) || (dwt && dset.value(dwt, t) == 0.0)) continue;
-        const double root = !dwt && model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
+        if (masked(model, t) || zero_weight(model, dset, t)) continue;
+        const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
         double* row = block.data() + filled * k;
         for (std::int64_t j = 0; j < k; ++j) row[j] = columns[at(j)][at(t)] * root;
         ++rows;

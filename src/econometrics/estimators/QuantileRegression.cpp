@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include <fmt/printf.h>
 
@@ -104,6 +105,113 @@ void VozazovStat_DIZO_quantreg::rq_transpose_X(std::vector<double>& X, std::int6
     X = std::move(T);
 }
 
+namespace {
+// The power of 2 at or below the largest |value| (1 for values all 0).
+double power_of_two_scale(double largest) {
+    if (!(largest > 0) || !std::isfinite(largest)) return 1.0;
+    int e = 0;
+    std::frexp(largest, &e);
+    return std::ldexp(1.0, e - 1);
+}
+}  // namespace
+
+void VozazovStat_DIZO_quantreg::rq_scale_data(std::vector<double>& y, std::vector<double>& X, std::int64_t n,
+                                              std::int64_t p, bool transposed) {
+    double ymax = 0;
+    for (double v : y) ymax = std::max(ymax, std::fabs(v));
+    m_yScale = power_of_two_scale(ymax);
+    for (double& v : y) v /= m_yScale;
+    m_xScale.assign(at(p), 1.0);
+    auto x = [&](std::int64_t i, std::int64_t j) -> double& { return X[at(transposed ? j * n + i : i * p + j)]; };
+    for (std::int64_t j = 0; j < p; ++j) {
+        double largest = 0;
+        for (std::int64_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(x(i, j)));
+        m_xScale[at(j)] = power_of_two_scale(largest);
+        for (std::int64_t i = 0; i < n; ++i) x(i, j) /= m_xScale[at(j)];
+    }
+}
+
+double VozazovStat_DIZO_quantreg::coefficient_unit(std::int64_t j) const {
+    return m_yScale / (at(j) < m_xScale.size() ? m_xScale[at(j)] : 1.0);
+}
+
+void VozazovStat_DIZO_quantreg::rq_vertex(const std::vector<double>& y, const std::vector<double>& XT,
+                                          std::int64_t n, std::int64_t p, double tau, double* b, double* u) const {
+    if (n < p || p < 1) return;
+    auto x = [&](std::int64_t i, std::int64_t j) { return XT[at(j * n + i)]; };
+    std::vector<std::int64_t> order(at(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t c) {
+        return std::fabs(u[a]) < std::fabs(u[c]);
+    });
+    // The basis: observations in that order whose regressors are independent of those taken (by their rest
+    // after the ones before, twice orthogonalised).
+    std::vector<std::int64_t> basis;
+    std::vector<double> Q;  // orthonormal rows of the basis, p values each
+    std::vector<double> r(at(p));
+    for (std::int64_t idx = 0; idx < n && static_cast<std::int64_t>(basis.size()) < p; ++idx) {
+        const std::int64_t i = order[at(idx)];
+        double length = 0;
+        for (std::int64_t j = 0; j < p; ++j) {
+            r[at(j)] = x(i, j);
+            length += r[at(j)] * r[at(j)];
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t q = 0; q < basis.size(); ++q) {
+                double dot = 0;
+                for (std::int64_t j = 0; j < p; ++j) dot += Q[q * at(p) + at(j)] * r[at(j)];
+                for (std::int64_t j = 0; j < p; ++j) r[at(j)] -= dot * Q[q * at(p) + at(j)];
+            }
+        double rest = 0;
+        for (double v : r) rest += v * v;
+        if (!(rest > 1e-16 * length)) continue;
+        for (double& v : r) v /= std::sqrt(rest);
+        Q.insert(Q.end(), r.begin(), r.end());
+        basis.push_back(i);
+    }
+    if (static_cast<std::int64_t>(basis.size()) < p) return;
+    // The exact fit of the basis: A b = c by elimination with partial pivoting.
+    std::vector<double> A(at(p * p)), c(at(p)), bv(at(p));
+    for (std::int64_t a = 0; a < p; ++a) {
+        for (std::int64_t j = 0; j < p; ++j) A[at(a * p + j)] = x(basis[at(a)], j);
+        c[at(a)] = y[at(basis[at(a)])];
+    }
+    for (std::int64_t col = 0; col < p; ++col) {
+        std::int64_t best = col;
+        for (std::int64_t a = col + 1; a < p; ++a)
+            if (std::fabs(A[at(a * p + col)]) > std::fabs(A[at(best * p + col)])) best = a;
+        if (A[at(best * p + col)] == 0) return;
+        for (std::int64_t j = 0; j < p; ++j) std::swap(A[at(col * p + j)], A[at(best * p + j)]);
+        std::swap(c[at(col)], c[at(best)]);
+        for (std::int64_t a = col + 1; a < p; ++a) {
+            const double f = A[at(a * p + col)] / A[at(col * p + col)];
+            for (std::int64_t j = col; j < p; ++j) A[at(a * p + j)] -= f * A[at(col * p + j)];
+            c[at(a)] -= f * c[at(col)];
+        }
+    }
+    for (std::int64_t a = p - 1; a >= 0; --a) {
+        double v = c[at(a)];
+        for (std::int64_t j = a + 1; j < p; ++j) v -= A[at(a * p + j)] * bv[at(j)];
+        bv[at(a)] = v / A[at(a * p + a)];
+    }
+    std::vector<double> uv(at(n));
+    double before = 0, after = 0;
+    const auto check = [tau](double e) { return e * (e < 0 ? tau - 1 : tau); };
+    for (std::int64_t i = 0; i < n; ++i) {
+        double fit = 0;
+        for (std::int64_t j = 0; j < p; ++j) fit += x(i, j) * bv[at(j)];
+        uv[at(i)] = y[at(i)] - fit;
+        before += check(u[i]);
+        after += check(uv[at(i)]);
+    }
+    for (const auto i : basis) uv[at(i)] = 0;
+    // The interior point's objective is at or above the optimum: a vertex that does not beat it (beyond
+    // rounding) is not the optimum, and the interior point's solution stays.
+    if (!std::isfinite(after) || after > before * (1 + 1e-13)) return;
+    std::copy(bv.begin(), bv.end(), b);
+    std::copy(uv.begin(), uv.end(), u);
+}
+
 EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec,
                                                  VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
                                                  std::int32_t opt) {
@@ -118,6 +226,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
     if (!err) {
         if (intervals && tauvec.size() == 1) {
             rq_make_matrices(pmod, dset, y, X, true);
+            rq_scale_data(y, X, n, p, true);
             err = rq_fit_fn(y, X, p, tauvec, opt, pmod);
             if (!err) {
                 rq_transpose_X(X, p, n);
@@ -125,6 +234,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
             }
         } else {
             rq_make_matrices(pmod, dset, y, X, !intervals);
+            rq_scale_data(y, X, n, p, !intervals);
             err = intervals ? rq_fit_br(y, X, p, tauvec, opt, pmod) : rq_fit_fn(y, X, p, tauvec, opt, pmod);
         }
     }
@@ -148,6 +258,7 @@ EngineError VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod,
                                                   VozazovStat_DIZO_dataset& dset) {
     std::vector<double> y, X;
     rq_make_matrices(pmod, dset, y, X, false);
+    rq_scale_data(y, X, pmod.nobs, pmod.ncoeff, false);
     const auto err = lad_fit_br(pmod, dset, y, X);
     if (!err) {
         roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
@@ -238,9 +349,13 @@ std::vector<double> VozazovStat_DIZO_quantreg::get_XTX_inverse(const std::vector
     return A;
 }
 
-EngineError VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& V, std::int64_t p,
+EngineError VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<double>& Vscaled, std::int64_t p,
                                                          VozazovStat_DIZO_model& pmod,
                                                          std::vector<double>* se) {
+    // The covariance in the data's units.
+    std::vector<double> V = Vscaled;
+    for (std::int64_t i = 0; i < p; ++i)
+        for (std::int64_t j = 0; j < p; ++j) V[at(i * p + j)] *= coefficient_unit(i) * coefficient_unit(j);
     if (se) {
         for (std::int64_t i = 0; i < p; ++i) {
             const double v = V[at(i * p + i)];
@@ -265,9 +380,10 @@ EngineError VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmo
     int herr = 0;
     const double h = hs_bandwidth(tau, n, &herr);
     std::int64_t m = std::max<std::int64_t>(p + 1, static_cast<std::int64_t>(std::ceil(static_cast<double>(n) * h))) + 1;
-    // The observations the fit passes through: the interior point leaves their residuals near 1e-10 of the
-    // data's scale rather than exactly 0, so the zero tolerance is relative to the largest |y|.
-    double ymax = 1;
+    // The observations the fit passes through: the vertex next to the interior point's solution fits them
+    // exactly (rq_vertex), so the zero tolerance finds them (and ties); it is relative to the largest |y|,
+    // which the scaled data have between 1 and 2.
+    double ymax = 0;
     for (double v : y) ymax = std::max(ymax, std::fabs(v));
     const double tol = 3.666857212021562e-11 * ymax;
     std::vector<double> resid(rq.wn.begin(), rq.wn.begin() + n);
@@ -283,16 +399,22 @@ EngineError VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmo
     std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
     std::vector<double> u(sorted.begin() + pz, sorted.begin() + pz + m);
     std::sort(u.begin(), u.end());
+    // The sparsity: the slope of the median regression of those residuals on their ranks over n - p, fitted
+    // by the simplex. Its few points often have no unique median line, and the interior point's (the
+    // centre of the optimal set) is not the vertex that peers report (mtcars mpg ~ wt + hp at tau 0.25: a
+    // slope of 5.34 where summary(rq, se = "iid") takes 6.00).
     std::vector<double> R(at(2 * m));
     for (std::int64_t k = 0; k < m; ++k) {
-        R[at(k)] = 1;
-        R[at(m + k)] = static_cast<double>(pz + k + 1) / static_cast<double>(n - p);
+        R[at(2 * k)] = 1;
+        R[at(2 * k + 1)] = static_cast<double>(pz + k + 1) / static_cast<double>(n - p);
     }
-    if (const int ret = rq_call_FN(m, 2, R.data(), u.data(), rq, 0.5)) {
-        platform::logWarning("{}", fmt::sprintf("rq_fn_iid_VCV: rqfn: info = %ld\n", rq.info));
-        return EngineError::fromStored(ret);
+    br_info sparsity;
+    br_info_alloc(sparsity, m, 2, 0.5, 0.0, RQ_OPT_L);
+    if (const auto e = real_br_calc(u, R, 0.5, sparsity, false, false)) {
+        platform::logWarning("{}", fmt::sprintf("rq_fn_iid_VCV: the sparsity's fit failed with %ld\n", e.code()));
+        return e;
     }
-    const double s = rq.wp[1];
+    const double s = sparsity.coeff[1];
     for (double& v : V) v *= s * s * tau * (1 - tau);
     return rq_write_variance(V, p, pmod, se);
 }
@@ -379,6 +501,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, c
             err = EngineError::fromStored(ret);
             break;
         }
+        rq_vertex(y, XT, n, p, tau, rq.wp.data(), rq.wn.data());
         if (ntau == 1)
             rq_transcribe_results(pmod, y, tau, rq.wp.data(), rq.wn.data(), 0);
         else
@@ -561,7 +684,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_attach_intervals(VozazovStat_DIZO_mode
                                                            double alpha) {
     auto m = std::make_shared<Matrix>(static_cast<long>(rq.p), 2L);
     for (std::int64_t j = 0; j < rq.p; ++j) {
-        const double lo = rq.ciAt(1, j), hi = rq.ciAt(2, j);
+        const double lo = rq.ciAt(1, j) * coefficient_unit(j), hi = rq.ciAt(2, j) * coefficient_unit(j);
         if (unusable(lo) || unusable(hi) || (lo == 0 && hi == 0)) return E_NO_CONVERGENCE;
         m->set(static_cast<long>(j), 0, lo);
         m->set(static_cast<long>(j), 1, hi);
@@ -606,8 +729,9 @@ EngineError VozazovStat_DIZO_quantreg::rq_fit_br(const std::vector<double>& y, c
 void VozazovStat_DIZO_quantreg::rq_transcribe_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
                                                       double tau, const double* b, const double* u, int stage) {
     if (stage == 0) roziv_model_set_double(pmod, "tau", tau);
+    // b, u and y are in the scaled data's units.
     for (std::int64_t i = 0; i < pmod.ncoeff; ++i) {
-        pmod.coeff[at(i)] = b[i];
+        pmod.coeff[at(i)] = b[i] * coefficient_unit(i);
         if (stage != 1) pmod.sderr[at(i)] = NA;
     }
     pmod.ess = 0;
@@ -615,10 +739,11 @@ void VozazovStat_DIZO_quantreg::rq_transcribe_results(VozazovStat_DIZO_model& pm
     std::int64_t s = 0;
     for (std::int64_t t = pmod.t1; t <= pmod.t2; ++t) {
         if (na(pmod.yhat[at(t)])) continue;
-        pmod.uhat[at(t)] = u[s];
-        pmod.yhat[at(t)] = y[at(s)] - u[s];
-        sum += std::fabs(u[s]);
-        pmod.ess += u[s] * u[s];
+        const double e = u[s] * m_yScale;
+        pmod.uhat[at(t)] = e;
+        pmod.yhat[at(t)] = y[at(s)] * m_yScale - e;
+        sum += std::fabs(e);
+        pmod.ess += e * e;
         ++s;
     }
     roziv_model_set_double(pmod, "ladsum", sum);
@@ -665,24 +790,27 @@ int VozazovStat_DIZO_quantreg::rq_attach_multi_results(VozazovStat_DIZO_model& p
 }
 
 void VozazovStat_DIZO_quantreg::write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq,
-                                                     std::int64_t k) {
+                                                     std::int64_t k) const {
     for (std::int64_t j = 0; j < rq.p; ++j) {
         const std::int64_t row = k + j * nt;
-        tbeta[at(row * 3)] = rq.coeff[at(j)];
-        tbeta[at(row * 3 + 1)] = rq.intervals ? rq.ciAt(1, j) : NA;
-        tbeta[at(row * 3 + 2)] = rq.intervals ? rq.ciAt(2, j) : NA;
+        const double unit = coefficient_unit(j);
+        tbeta[at(row * 3)] = rq.coeff[at(j)] * unit;
+        tbeta[at(row * 3 + 1)] = rq.intervals ? rq.ciAt(1, j) * unit : NA;
+        tbeta[at(row * 3 + 2)] = rq.intervals ? rq.ciAt(2, j) * unit : NA;
     }
 }
 
 EngineError VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt,
                                                             const double* x, std::int64_t p, std::int64_t k,
                                                             std::int64_t j) {
+    // Coefficients (column 0) in the scaled data's units; standard errors (column 1) already in the data's.
     for (std::int64_t i = 0; i < p; ++i) {
-        if (unusable(x[i])) {
-            *outputResults += fmt::sprintf("write_tbeta_block_fn: x[%ld] = %g\n", i, x[i]);
+        const double v = j == 0 ? x[i] * coefficient_unit(i) : x[i];
+        if (unusable(v)) {
+            *outputResults += fmt::sprintf("write_tbeta_block_fn: x[%ld] = %g\n", i, v);
             return E_NAN;
         }
-        tbeta[at((k + i * nt) * 2 + j)] = x[i];
+        tbeta[at((k + i * nt) * 2 + j)] = v;
     }
     return E_OK;
 }
@@ -722,17 +850,22 @@ EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model&
     std::vector<double> B(at(k * reps)), mean(at(k), 0.0);
     const std::vector<std::int64_t> good = model_has_missing_obs(pmod) ? good_observations_array(pmod)
                                                                       : std::vector<std::int64_t>{};
+    // The resamples come from a generator of the run's own, seeded by the engine's seed setting: the same
+    // data give the same standard errors on every run (before, they changed from run to run with the
+    // process's generator: 2.53179, then 2.57316).
+    std::mt19937_64 generator(platform::random::mixBits(static_cast<std::uint64_t>(utils->state->seed)));
     for (std::int64_t r = 0; r < reps; ++r) {
         // Draws of 31 bits, as floor(n v / 2^31): every usable observation equally likely.
         for (std::int64_t i = 0; i < n; ++i) {
-            const auto v = static_cast<double>(platform::random::nextUInt64() >> 33);
+            const auto v = static_cast<double>(generator() >> 33);
             const auto idx = static_cast<std::int64_t>(static_cast<double>(n) * v / 2147483648.0);
             const std::int64_t t = good.empty() ? pmod.t1 + idx : good[at(idx)];
-            y[at(i)] = dset.value(pmod.list[0], t);
-            for (std::int64_t j = 0; j < k; ++j) X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t);
+            y[at(i)] = dset.value(pmod.list[0], t) / m_yScale;
+            for (std::int64_t j = 0; j < k; ++j)
+                X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t) / m_xScale[at(j)];
         }
         if (const auto err = real_br_calc(y, X, 0.5, rq, false, false)) return err;
-        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)];
+        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)] * coefficient_unit(j);
         if (r % 50 == 0) {
             platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));
             if (platform::pollStopRequest()) return E_CANCELED;

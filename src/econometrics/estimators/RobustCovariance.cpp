@@ -188,24 +188,35 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& mo
             d[at(t)] /= hc == 2 ? 1.0 - h : (1.0 - h) * (1.0 - h);
         }
     }
-    // B = (X' diag(d)) X, summed over the observations in order. The regressors are read in blocks of rows
-    // rather than copied whole: at 10^6 rows a copy and its scaled transpose were two fresh buffers of the
-    // data's size, most of the time of the covariance.
-    std::vector<double> B(at(k * k), 0.0);
+    // B = A X with A = X' diag(d), summed over the observations in order. The regressors are read in blocks
+    // of rows and A is made for one block at a time: at 10^6 rows a copy of X and the whole of A were two
+    // fresh buffers of the data's size, most of the time of the covariance.
+    std::vector<double> B(at(k * k), 0.0), A;
     const auto rows = regressor_row_blocks(model, dset, [&](std::span<const double> block, std::int64_t first) {
         const auto n = static_cast<std::int64_t>(block.size()) / k;
-        if (first + n <= T) add_X_prime_diag_X(block, n, k, std::span(d).subspan(at(first), at(n)), B);
+        if (first + n > T) return;
+        do_X_prime_diag(block, n, k, std::span(d).subspan(at(first), at(n)), A);
+        add_product(A, block, n, k, B);
     });
     if (rows != T) return E_FAILED;
     return qr_make_vcv(model, diagonalSandwich(XTXi, B, k), 1);
 }
 
-void VozazovStat_DIZO_qrregress::add_X_prime_diag_X(std::span<const double> X, std::int64_t n, std::int64_t k,
-                                                    std::span<const double> d, std::vector<double>& B) {
+void VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span<const double> X, std::int64_t n, std::int64_t k,
+                                                 std::span<const double> d, std::vector<double>& R) {
+    R.resize(at(k * n));
+    for (std::int64_t j = 0; j < n; ++j) {
+        const double* x = X.data() + j * k;
+        for (std::int64_t i = 0; i < k; ++i) R[at(i * n + j)] = x[i] * d[at(j)];
+    }
+}
+
+void VozazovStat_DIZO_qrregress::add_product(const std::vector<double>& A, std::span<const double> X, std::int64_t n,
+                                             std::int64_t k, std::vector<double>& B) {
     for (std::int64_t t = 0; t < n; ++t) {
         const double* x = X.data() + t * k;
         for (std::int64_t a = 0; a < k; ++a) {
-            const double xa = x[a] * d[at(t)];
+            const double xa = A[at(a * n + t)];
             double* row = B.data() + a * k;
             for (std::int64_t b = 0; b < k; ++b) row[b] += xa * x[b];
         }

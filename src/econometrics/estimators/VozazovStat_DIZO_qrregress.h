@@ -97,9 +97,13 @@ public:
     static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
     EngineError qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                               const Matrix& Q, const Matrix& XTXi);
-    // B (k x k, row-major) += X' diag(d) X for the n x k row-major X, summed over the rows in order.
-    static void add_X_prime_diag_X(std::span<const double> X, std::int64_t n, std::int64_t k,
-                                   std::span<const double> d, std::vector<double>& B);
+    // R (k x n, row-major) = X' diag(d) for the n x k row-major X: R(i, j) = X(j, i) d(j).
+    static void do_X_prime_diag(std::span<const double> X, std::int64_t n, std::int64_t k,
+                                std::span<const double> d, std::vector<double>& R);
+    // B (k x k, row-major) += A X for A = X' diag(d) (k x n) of the same n x k X, summed over the rows in
+    // order.
+    static void add_product(const std::vector<double>& A, std::span<const double> X, std::int64_t n, std::int64_t k,
+                            std::vector<double>& B);
     EngineError qr_make_cluster_vcv(VozazovStat_DIZO_model& model, std::int64_t ci,
                                     const VozazovStat_DIZO_dataset& dset, const Matrix& XX, std::int32_t opt);
     std::int64_t cval_count(const VozazovStat_DIZO_model& model, double cvi, std::span<const double> cZ) const;

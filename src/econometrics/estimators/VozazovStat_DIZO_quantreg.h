@@ -82,8 +82,8 @@ public:
                               const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
                               std::vector<double>* se);
     // V: p x p row-major.
-    static EngineError rq_write_variance(const std::vector<double>& V, std::int64_t p,
-                                         VozazovStat_DIZO_model& pmod, std::vector<double>* se);
+    EngineError rq_write_variance(const std::vector<double>& V, std::int64_t p, VozazovStat_DIZO_model& pmod,
+                                  std::vector<double>* se);
     // The inverse of the regressors' cross-product, for either orientation; empty with *err on failure.
     static std::vector<double> get_XTX_inverse(const std::vector<double>& X, std::int64_t rows, std::int64_t cols,
                                                int* err);
@@ -114,7 +114,7 @@ public:
     static int rq_attach_multi_results(VozazovStat_DIZO_model& pmod, const std::vector<double>& tauvec,
                                        const std::vector<double>& tbeta, std::int64_t cols, double alpha);
     static void correct_multi_tau_model(VozazovStat_DIZO_model& pmod);
-    static void write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq, std::int64_t k);
+    void write_tbeta_block_br(std::vector<double>& tbeta, std::int64_t nt, const br_info& rq, std::int64_t k) const;
     EngineError write_tbeta_block_fn(std::vector<double>& tbeta, std::int64_t nt, const double* x,
                                      std::int64_t p, std::int64_t k, std::int64_t j);
 
@@ -125,7 +125,25 @@ public:
                                   std::vector<double>& y, std::vector<double>& X, br_info& rq);
     static std::vector<std::int64_t> good_observations_array(const VozazovStat_DIZO_model& pmod);
 
+    // The data in units in which y and every regressor have their largest value between 1 and 2 (powers of
+    // 2, so the change of units is exact): the kernels' tolerances (3.67e-11, 1e-7) are absolute, and so the
+    // fit and its intervals were not those of the data in other units (slopes 0 with SE 0 at X x 1e-12).
+    // y and X (transposed or not) are changed in place; the results go back to the data's units as they are
+    // written into the model.
+    void rq_scale_data(std::vector<double>& y, std::vector<double>& X, std::int64_t n, std::int64_t p,
+                       bool transposed);
+    // The interior point's solution (b, p values; u, the n residuals) moved to the vertex of the optimal set
+    // it lies next to: the p observations with the smallest residuals fitted exactly, when that is no
+    // worse. The interior point stops with those residuals near 1e-9 of the data's size rather than 0, and
+    // the count of zero residuals that the iid sparsity starts from missed them.
+    void rq_vertex(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t n, std::int64_t p,
+                   double tau, double* b, double* u) const;
+
 private:
+    // The unit of coefficient j in the data's units over its unit in the scaled data.
+    double coefficient_unit(std::int64_t j) const;
+    double m_yScale = 1.0;
+    std::vector<double> m_xScale;
     EngineContext& m_context;
 };
 
