@@ -161,6 +161,7 @@ NORVATEK_ON_FIRST_USE(7, LAPACKE_dsyevd)
 NORVATEK_ON_FIRST_USE(8, LAPACKE_dsytrd)
 NORVATEK_ON_FIRST_USE(8, dgeqrf_)
 NORVATEK_ON_FIRST_USE(9, dorgqr_)
+NORVATEK_ON_FIRST_USE(12, dtpqrt_)
 
 // The thread controls the program's BLAS threads go through (numerics/BlasThreads): a count set before the
 // library is loaded waits for it, and asking for the count loads nothing once one was set.
