@@ -84,6 +84,9 @@ inline constexpr const char* kDMNBInfo =
     "document.";
 inline constexpr const char* kEpochsStopped = "Stopped: the text model holds %ld of %ld epochs.";
 inline constexpr const char* kSGDTextError = "SGD Text Error";
+// The learner's name, the class's name, its number of values.
+inline constexpr const char* kSGDTextTwoClasses =
+    "%@ learns a nominal class of two values; the class \"%@\" has %ld values.";
 inline constexpr const char* kSGDTextInfo =
     "Implements stochastic gradient descent for learning  a linear binary class SVM or binary class logistic "
     "regression on text data. Operates directly (and only) on String attributes. Other types of input attributes "

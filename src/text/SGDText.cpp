@@ -303,6 +303,14 @@ void SGDText::initializeSVMProbs(const InstancesDataset& data) {
 void SGDText::buildClassifier(const InstancesDataset& data) {
     reset();
     if (!takesClassOf(data, kNominalClass, textmsg::kSGDTextError)) return;
+    // Its model scores one class against one other: a class of one value, or of three or more (whose later
+    // values all counted as the second), is refused.
+    if (const auto classAttribute = data.classAttribute(); classAttribute && classAttribute->numValues() != 2) {
+        failTraining(textmsg::kSGDTextError, platform::stringWithFormat(textmsg::kSGDTextTwoClasses, className(),
+                                                                        classAttribute->name(),
+                                                                        classAttribute->numValues()));
+        return;
+    }
     m_hasDictionary = true;
     m_stopListReady = false;
     m_numInstances = static_cast<double>(data.numInstances());

@@ -18,9 +18,9 @@ namespace {
 using Attr = AttributeProperties;
 using Strings = std::vector<std::string>;
 
-// Documents (text, class index or NaN, weight): a string and a nominal class "neg"/"pos"/"other".
+// Documents (text, class index or NaN, weight): a string and a nominal class "neg"/"pos".
 std::shared_ptr<InstancesDataset> sgdDocuments(const std::vector<std::tuple<std::string, double, double>>& rows) {
-    auto data = InstancesDataset::create("docs", {Attr::string("text"), Attr::nominal("class", {"neg", "pos", "other"})});
+    auto data = InstancesDataset::create("docs", {Attr::string("text"), Attr::nominal("class", {"neg", "pos"})});
     data->setClassIndex(1);
     for (const auto& [t, c, w] : rows) {
         const double index = static_cast<double>(data->attributeIndex(0)->addStringValue(t));
@@ -133,6 +133,31 @@ TEST(SGDText, RulesOfOneUpdate) {
     EXPECT_EQ(model->getDictionary()->count("charlie"), 0u);
     EXPECT_EQ(model->getDictionary()->count("delta"), 1u);
     EXPECT_EQ(model->getDictionary()->size(), 1u);
+}
+
+// The classifier scores one class against one other: it trained on a class of three values (every later value
+// counted as the second) and of one, and answered two-entry distributions. Such a class is refused, naming its
+// values; the model is left untrained.
+TEST(SGDText, AClassOfOtherThanTwoValuesIsRefused) {
+    for (const std::vector<std::string>& labels : {std::vector<std::string>{"neg", "pos", "other"},
+                                                   std::vector<std::string>{"only"}}) {
+        SCOPED_TRACE(labels.size());
+        auto data = InstancesDataset::create("docs", {Attr::string("text"), Attr::nominal("class", labels)});
+        data->setClassIndex(1);
+        for (const auto& [t, c] : std::vector<std::pair<std::string, double>>{{"alpha bravo", 0}, {"charlie delta", 0}}) {
+            const double index = static_cast<double>(data->attributeIndex(0)->addStringValue(t));
+            data->add(*Instance::make(1.0, {index, c}));
+        }
+        platform::RecordingAlerts alerts;
+        auto model = sgdLearner({});
+        model->buildClassifier(*data);
+        EXPECT_TRUE(model->trainingFailed());
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "SGD Text Error");
+        EXPECT_EQ(alerts.last().informativeText, "SGDText learns a nominal class of two values; the class \"class\" has " +
+                                                     std::to_string(labels.size()) + " values.");
+        EXPECT_EQ(model->getDictionarySize(), 0);
+    }
 }
 
 TEST(SGDText, OptionsReportArchiveAndAggregation) {
