@@ -2,6 +2,7 @@
 
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/regression/RegressionMessages.h"
+#include "data/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
@@ -238,10 +239,26 @@ void LogisticBase::buildClassifier(const InstancesDataset& data) {
     m_numRegressions = 0;
     m_numericData = getNumericData(*m_train);
     m_numericDataHeader = InstancesDataset::createFrom(*m_numericData, 0);
-    if (m_fixedNumIterations > 0) performBoosting(m_fixedNumIterations);
-    else if (m_useAIC) performBoostingInfCriterion();
-    else if (m_useCrossValidation) performBoostingCV();
-    else performBoosting();
+    if (m_fixedNumIterations > 0) {
+        performBoosting(m_fixedNumIterations);
+    } else if (m_useAIC) {
+        performBoostingInfCriterion();
+    } else if (m_useCrossValidation) {
+        // The folds that choose the number of iterations need a row each: with fewer rows there is no
+        // choice to make and no model (a model of no iterations was kept and saved as a fit).
+        if (m_train->numInstances() < m_numFoldsBoosting) {
+            m_regressions.clear();
+            m_numRegressions = 0;
+            m_numClasses = 0;
+            m_numericDataHeader.reset();
+            cleanup();
+            failTraining(datamsg::kErrorInTheData, datamsg::kMoreFoldsThanInstances);
+            return;
+        }
+        performBoostingCV();
+    } else {
+        performBoosting();
+    }
     cleanup();
 }
 

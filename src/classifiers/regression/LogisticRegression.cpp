@@ -56,6 +56,11 @@ void LogisticRegression::buildClassifier(const InstancesDataset& given) {
     m_boostedModel.reset();
     try {
         model->buildClassifier(*m_TransformedData);
+        // A boosting that failed (after its alert) leaves no model.
+        if (model->trainingFailed()) {
+            setTrainingFailed(true);
+            return;
+        }
         m_boostedModel = model;
     } catch (const NormalizeError& error) {
         // Probabilities that cannot be normalised end the training: one alert, no model.

@@ -123,6 +123,28 @@ TEST(LogitBoost, IterationCounts) {
     EXPECT_EQ(logitBoost({"-H 0"})->getHeuristicStop(), 50);
 }
 
+// Fewer rows than the folds that choose the number of iterations: the training fails after one alert and
+// leaves no model (it alerted twice and kept a model of no iterations, which predicted the prior and saved).
+TEST(LogitBoost, FewerRowsThanFoldsLeaveNoModel) {
+    auto rows = pima();
+    while (rows->numInstances() > 3) rows->deleteRow(rows->numInstances() - 1);
+    platform::RecordingAlerts alerts;
+    auto learner = logitBoost({});
+    learner->buildClassifier(*rows);
+    EXPECT_TRUE(learner->trainingFailed());
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_TRUE(alerts.contains("Error in the data", "Can't have more folds than instances!"));
+    EXPECT_FALSE(learner->distributionForInstance(*rows->instance(0)));
+    EXPECT_EQ(learner->toString(), "No model built");
+    const auto copy = platform::copyByArchiving(*learner);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->distributionForInstance(*rows->instance(0)));
+    // The evaluation stops with the alert and prints nothing.
+    alerts.clear();
+    EXPECT_EQ(AbstractClassifier().runClassifier(*learner, rows, {"-no-cv"}), "");
+    EXPECT_TRUE(alerts.contains("Error in the data", "Can't have more folds than instances!"));
+}
+
 TEST(LogitBoost, DefaultsMatchLogisticRegressionAccuracy) {
     // make_logitboost_references.py: scikit-learn cross_val_score(LogisticRegression(max_iter=1000), cv=10).
     const struct {
