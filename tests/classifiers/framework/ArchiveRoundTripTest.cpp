@@ -742,14 +742,55 @@ TEST(LearnerConfigurations, AFilteredLearnerWithEveryFilter) {
         EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no case";
 }
 
+// The aggregating filtered learners of the big-data jobs, with each filter the library registers, trained on
+// the data and made into a pre-constructed filter (the only kind they take), around a learner of the data's
+// class.
+TEST(LearnerConfigurations, AnAggregatingFilteredLearnerWithEveryFilter) {
+    registerAll();
+    for (const auto& c : filterCases()) {
+        for (const char* wrapper : {"AggregateableFilteredClassifier", "AggregateableFilteredClassifierUpdateable"}) {
+            SCOPED_TRACE(std::string(wrapper) + " with " + c.name);
+            const auto data = dataNamed(c.data);
+            const bool updateable = std::string(wrapper) == "AggregateableFilteredClassifierUpdateable";
+            const char* base = numericClass(*data) ? "LinearRegression"
+                               : updateable        ? "NaiveBayesUpdateable"
+                                                   : "NaiveBayes";
+            if (updateable && numericClass(*data)) continue;  // no learner of a numeric class learns row by row
+            norvatek::testing::expectConfigurationComesBack(
+                [&] {
+                    auto learner = platform::ClassRegistry::createAs<AggregateableFilteredClassifier>(wrapper);
+                    std::shared_ptr<Filter> filter;
+                    if (c.make) {
+                        filter = c.make(*data);
+                    } else {
+                        auto inner = platform::ClassRegistry::createAs<Filter>(c.name);
+                        auto options = c.options;
+                        inner->setOptions(options);
+                        inner->setInputFormat(*data);
+                        EXPECT_TRUE(Filter::useFilter(*data, *inner));
+                        auto made = std::make_shared<MakePreconstructedFilter>();
+                        made->makePreconstructedFilter(inner);
+                        made->setConstructed();
+                        filter = made;
+                    }
+                    learner->setPreConstructedFilter(filter);
+                    learner->setClassifier(AbstractClassifier::forName(base, {}));
+                    return learner;
+                },
+                *data);
+        }
+    }
+}
+
 // A vote with each learner case as a member (beside OneR, or beside linear regression for a numeric class),
 // each under one of the rules in turn, and every rule over the same members: ties of the majority vote
 // among them included.
 TEST(LearnerConfigurations, AVoteWithEveryMemberAndEveryRule) {
     registerAll();
     const auto rules = Vote::TAGS_RULES();
-    const auto voteOf = [&rules](std::vector<std::shared_ptr<AbstractClassifier>> members, long rule) {
-        auto vote = std::make_shared<Vote>();
+    const auto voteOf = [&rules](std::vector<std::shared_ptr<AbstractClassifier>> members, long rule,
+                                 const char* kind = "Vote") {
+        auto vote = platform::ClassRegistry::createAs<Vote>(kind);
         std::vector<std::string> none;
         vote->setOptions(none);
         vote->setClassifiers(std::move(members));
@@ -769,14 +810,18 @@ TEST(LearnerConfigurations, AVoteWithEveryMemberAndEveryRule) {
             [&] { return voteOf({configuredLearner(c, *data), AbstractClassifier::forName(other, {})}, r); }, *data);
     }
     const auto iris = dataNamed("iris");
-    for (long r = 1; r <= 6; ++r) {
-        SCOPED_TRACE("every member under rule " + std::to_string(r));
-        norvatek::testing::expectConfigurationComesBack(
-            [&] {
-                return voteOf({AbstractClassifier::forName("NaiveBayes", {}), AbstractClassifier::forName("OneR", {}),
-                               AbstractClassifier::forName("REPTree", {}), AbstractClassifier::forName("ZeroR", {})},
-                              r);
-            },
-            *iris);
+    const auto kinds = registered<Vote>();
+    ASSERT_GE(kinds.size(), 2u);  // the vote and the one the big-data jobs combine their models with
+    for (const auto& kind : kinds) {
+        for (long r = 1; r <= 6; ++r) {
+            SCOPED_TRACE(kind + ", every member under rule " + std::to_string(r));
+            norvatek::testing::expectConfigurationComesBack(
+                [&] {
+                    return voteOf({AbstractClassifier::forName("NaiveBayes", {}), AbstractClassifier::forName("OneR", {}),
+                                   AbstractClassifier::forName("REPTree", {}), AbstractClassifier::forName("ZeroR", {})},
+                                  r, kind.c_str());
+                },
+                *iris);
+        }
     }
 }
