@@ -247,6 +247,67 @@ TEST(DescribeCorrelation, TwoSeriesReportsAndCounts) {
     EXPECT_EQ(v->vec[3], 1.0);
 }
 
+// The summary statistics and the correlations of airquality in units 10^k: every series scaled at once, and
+// Ozone alone (the others in their units). The location and spread figures scale, the coefficient of
+// variation, skewness, kurtosis and correlations stay. Sums of squares or fourth powers left the range of
+// doubles (a correlation of 0 near 1e80, kurtosis NaN near 1e77), the variance's absolute cut-off 1e-36 made
+// the standard deviation 0 near 1e-19, and an absolute constant test made a series near 1e-18 a constant.
+TEST(DescribeScale, SummaryAndCorrelationInAnyUnits) {
+    VozazovStat_DIZO_describe d;
+    std::int64_t err = 0;
+    auto base = airquality();
+    auto summary0 = d.get_summary({1, 2, 3, 4}, *base, 0, &err);
+    ASSERT_TRUE(summary0);
+    std::vector<std::vector<double>> corr0;
+    for (std::int32_t opt : {0, 0x100000}) {
+        RozivList list = {1, 2, 3, 4};
+        corr0.push_back(d.corrlist(list, *base, opt, &err)->vec);
+    }
+    auto rows = [](const Summary& s, std::size_t i) {
+        return std::vector<double>{s.mean[i],   s.median[i], s.low[i], s.high[i], s.sd[i],   s.perc05[i],
+                                   s.perc95[i], s.iqr[i],    s.cv[i],  s.skew[i], s.xkurt[i]};
+    };
+    const std::size_t kScaled = 8;  // the first eight figures are in the data's units
+    for (int k : {-300, -200, -160, -100, -80, -50, -25, -19, -18, -10, 10, 50, 77, 80, 100, 160, 200, 300}) {
+        const double f = std::pow(10.0, k);
+        for (bool all : {true, false}) {
+            auto cols = testing::kAirquality;
+            for (std::size_t i = 0; i < (all ? cols.size() : 1); ++i)
+                for (double& v : cols[i])
+                    if (!na(v)) v *= f;
+            auto dset = namedDataset(cols, {"Ozone", "Solar.R", "Wind", "Temp"});
+            d.outputResults->clear();
+            auto s = d.get_summary({1, 2, 3, 4}, *dset, 0, &err);
+            ASSERT_TRUE(s) << k;
+            ASSERT_EQ(s->list.size(), 4u) << k << " " << *d.outputResults;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto got = rows(*s, i), want = rows(*summary0, i);
+                const double unit = all || i == 0 ? f : 1.0;
+                for (std::size_t j = 0; j < got.size(); ++j) {
+                    const double w = j < kScaled ? want[j] * unit : want[j];
+                    EXPECT_NEAR(got[j], w, 1e-12 * std::fabs(w))
+                        << "10^" << k << " series " << i << " figure " << j;
+                }
+                EXPECT_EQ(s->misscount[i], summary0->misscount[i]);
+            }
+            for (std::size_t o = 0; o < 2; ++o) {
+                RozivList list = {1, 2, 3, 4};
+                auto v = d.corrlist(list, *dset, o ? 0x100000 : 0, &err);
+                ASSERT_TRUE(v) << k;
+                for (std::size_t e = 0; e < corr0[o].size(); ++e)
+                    EXPECT_NEAR(v->vec[e], corr0[o][e], 1e-13)
+                        << "10^" << k << " entry " << e << " opt " << o;
+            }
+        }
+        // A constant stays one and a series that varies stays one that does, in any units.
+        auto flat = namedDataset({{3 * f, 3 * f, 3 * f}, {20 * f, 21 * f, 22 * f}}, {"c", "x"});
+        EXPECT_EQ(dizo_isconst(0, 2, flat->series(1)), 1) << k;
+        EXPECT_EQ(dizo_isconst(0, 2, flat->series(2)), 0) << k;
+        EXPECT_NEAR(d.dizo_stddev(0, 2, flat->series(2)), f, 1e-13 * f) << k;
+        EXPECT_NEAR(d.dizo_mean(0, 2, flat->series(2)), 21 * f, 1e-13 * f) << k;
+    }
+}
+
 TEST(DescribeIntervals, TableAndSampleLines) {
     CoeffIntervals_ cf;
     cf.ncoeff = 4;

@@ -35,6 +35,8 @@ TEST(SeriesTests, Table) {
         {"const needs two values", dizo_isconst, {5, NA, NA}, 0},
         {"const within epsilon", dizo_isconst, {5, 5 + 1e-17}, 1},
         {"const sees a change", dizo_isconst, {5, 5, 6}, 0},
+        {"const sees a change in any units", dizo_isconst, {20e-18, 21e-18, 22e-18}, 0},
+        {"const in any units", dizo_isconst, {3e-300, 3e-300}, 1},
         {"zero", dizo_iszero, {0, NA, 0}, 1},
         {"not zero", dizo_iszero, {0, 1e-7}, 0},
         {"units", dizo_isunits, {1, NA, 1}, 1},

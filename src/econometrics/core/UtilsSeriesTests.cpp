@@ -59,9 +59,21 @@ std::int64_t dizo_isconst(std::int64_t t1, std::int64_t t2, std::span<const doub
             reference = value;
             return true;
         }
-        return constant = std::fabs(value - reference) <= DBL_EPSILON;
+        // Within DBL_EPSILON relative to the larger magnitude, so that a series is constant or not in any
+        // units: an absolute DBL_EPSILON made mpg in units of 1e18 a constant.
+        return constant = std::fabs(value - reference) <=
+                          DBL_EPSILON * std::max(std::fabs(value), std::fabs(reference));
     });
     return present >= 2 && constant ? 1 : 0;
+}
+
+double dizo_unit(std::int64_t t1, std::int64_t t2, std::span<const double> x) {
+    double largest = 0.0;
+    forPresent(t1, t2, x, [&](double value) {
+        if (std::isfinite(value)) largest = std::max(largest, std::fabs(value));
+        return true;
+    });
+    return largest > 0.0 ? std::exp2(-std::ilogb(largest)) : 1.0;
 }
 
 std::int64_t dizo_isunits(std::int64_t t1, std::int64_t t2, std::span<const double> x) {

@@ -161,6 +161,10 @@ private:
 std::int64_t dizo_isdummy(std::int64_t t1, std::int64_t t2, std::span<const double> x);
 std::int64_t dizo_iszero(std::int64_t t1, std::int64_t t2, std::span<const double> x);
 std::int64_t dizo_isconst(std::int64_t t1, std::int64_t t2, std::span<const double> x);
+// 2^-e where 2^e <= the largest finite present magnitude of x at t1..t2 < 2^(e+1); 1 when there is none.
+// Values times it are near 1 whatever their units, exactly so (a power of two): sums of squares and of
+// fourth powers of them neither overflow nor underflow.
+double dizo_unit(std::int64_t t1, std::int64_t t2, std::span<const double> x);
 std::int64_t dizo_isunits(std::int64_t t1, std::int64_t t2, std::span<const double> x);
 std::int64_t dizo_isint(std::int64_t t1, std::int64_t t2, std::span<const double> x);
 std::int64_t dizo_iscount(std::int64_t t1, std::int64_t t2, std::span<const double> x);

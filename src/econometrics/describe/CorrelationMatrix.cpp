@@ -104,7 +104,11 @@ EngineError VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v,
     const std::int64_t m = v.dim;
     std::vector<std::span<const double>> x;
     for (std::int64_t i = 0; i < m; ++i) x.push_back(dset.series(v.list[at(i)]));
-    std::vector<double> mean(at(m), 0.0), ss(at(m), 0.0), d(at(m));
+    std::vector<double> mean(at(m), 0.0), ss(at(m), 0.0), d(at(m)), unit(at(m), 1.0);
+    // Correlations take each series in units near 1 (dizo_unit, exact): the product of the sums of squares
+    // of series near 1e80 overflowed (a correlation of 0) and those of series near 1e-80 underflowed.
+    if (!flag)
+        for (std::int64_t i = 0; i < m; ++i) unit[at(i)] = dizo_unit(v.t1, v.t2, x[at(i)]);
     std::vector<char> used(at(v.t2 - v.t1 + 1), 0);
     std::int64_t N = 0;
     for (std::int64_t t = v.t1; t <= v.t2; ++t) {
@@ -115,7 +119,7 @@ EngineError VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v,
             continue;
         }
         used[at(t - v.t1)] = 1;
-        for (std::int64_t i = 0; i < m; ++i) mean[at(i)] += x[at(i)][at(t)];
+        for (std::int64_t i = 0; i < m; ++i) mean[at(i)] += x[at(i)][at(t)] * unit[at(i)];
         ++N;
     }
     if (N < 2) return E_MISSING;
@@ -123,7 +127,7 @@ EngineError VozazovStat_DIZO_describe::uniform_corrcov_matrix(VMatrix& v,
     std::fill(v.vec.begin(), v.vec.end(), 0.0);
     for (std::int64_t t = v.t1; t <= v.t2; ++t) {
         if (!used[at(t - v.t1)]) continue;
-        for (std::int64_t i = 0; i < m; ++i) d[at(i)] = x[at(i)][at(t)] - mean[at(i)];
+        for (std::int64_t i = 0; i < m; ++i) d[at(i)] = x[at(i)][at(t)] * unit[at(i)] - mean[at(i)];
         for (std::int64_t i = 0; i < m; ++i) {
             if (!flag) ss[at(i)] += d[at(i)] * d[at(i)];
             for (std::int64_t j = flag ? i : i + 1; j < m; ++j) v.vec[packed(i, j, m)] += d[at(i)] * d[at(j)];

@@ -16,12 +16,13 @@ namespace norvatek {
 
 namespace {
 
-// The count and the sum of the values that are not NA.
-std::int64_t valid_sum(std::int64_t t1, std::int64_t t2, std::span<const double> x, double* sum) {
+// The count and the sum of the values that are not NA, each times `unit`.
+std::int64_t valid_sum(std::int64_t t1, std::int64_t t2, std::span<const double> x, double* sum,
+                       double unit = 1.0) {
     std::int64_t n = 0;
     for (std::int64_t t = t1; t <= t2; ++t)
         if (!na(x[at(t)])) {
-            *sum += x[at(t)];
+            *sum += x[at(t)] * unit;
             ++n;
         }
     return n;
@@ -58,8 +59,11 @@ int VozazovStat_DIZO_describe::dizo_moments(std::int64_t t1, std::int64_t t2, Se
         set(kurt, NA);
         return 1;
     }
+    // The sums run on the values in units near 1 (a power of two, so exactly): the variance's cut-off 1e-36
+    // is then relative to the data, and the fourth powers of values near 1e80 stay within doubles.
+    const double unit = dizo_unit(t1, t2, x);
     double sum = 0;
-    const std::int64_t n = valid_sum(t1, t2, x, &sum);
+    const std::int64_t n = valid_sum(t1, t2, x, &sum, unit);
     if (n == 0) {
         set(xbar, NA);
         set(std, NA);
@@ -68,12 +72,14 @@ int VozazovStat_DIZO_describe::dizo_moments(std::int64_t t1, std::int64_t t2, Se
         return 1;
     }
     const double mean = sum / static_cast<double>(n);
-    set(xbar, mean);
+    set(xbar, mean / unit);
     set(skew, 0);
     set(kurt, 0);
     const CentralSums c = central_sums(t2 - t1 + 1, mean, [&](std::int64_t i, double* v) {
         *v = x[at(t1 + i)];
-        return !na(*v);
+        if (na(*v)) return false;
+        *v *= unit;
+        return true;
     });
     const double dn = static_cast<double>(n);
     const double var = c.s2 / static_cast<double>(n - k);
@@ -83,7 +89,7 @@ int VozazovStat_DIZO_describe::dizo_moments(std::int64_t t1, std::int64_t t2, Se
         set(kurt, NA);
         return 1;
     }
-    set(std, var > 1e-36 ? std::sqrt(var) : 0.0);
+    set(std, var > 1e-36 ? std::sqrt(var) / unit : 0.0);
     if (var > 1e-36) {
         set(skew, (c.s3 / dn) / std::pow(c.s2 / dn, 1.5));
         set(kurt, (c.s4 / dn) / ((c.s2 / dn) * (c.s2 / dn)) - 3.0);
@@ -100,14 +106,17 @@ EngineError VozazovStat_DIZO_describe::series_get_moments(std::int64_t t1, std::
         if (pn) *pn = 0;
         return E_DATA;
     }
+    const double unit = dizo_unit(t1, t2, x);
     double sum = 0;
-    const std::int64_t n = valid_sum(t1, t2, x, &sum);
+    const std::int64_t n = valid_sum(t1, t2, x, &sum, unit);
     if (pn) *pn = n;
     if (n < 3) return E_DATA;
     const double dn = static_cast<double>(n);
     const CentralSums c = central_sums(t2 - t1 + 1, sum / dn, [&](std::int64_t i, double* v) {
         *v = x[at(t1 + i)];
-        return !na(*v);
+        if (na(*v)) return false;
+        *v *= unit;
+        return true;
     });
     const double var = c.s2 / dn;
     if (var > 0) {

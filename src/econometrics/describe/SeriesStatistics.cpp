@@ -12,15 +12,16 @@ namespace norvatek {
 
 namespace {
 
-// Two-pass mean of x[t] over the observations where keep(t): the first pass's rounding is corrected by
-// the mean of the deviations from it.
+// Two-pass mean of x[t] times `unit` over the observations where keep(t): the first pass's rounding is
+// corrected by the mean of the deviations from it.
 template <class Keep>
-double two_pass_mean(std::int64_t t1, std::int64_t t2, std::span<const double> x, Keep keep, std::int64_t* count) {
+double two_pass_mean(std::int64_t t1, std::int64_t t2, std::span<const double> x, Keep keep,
+                     std::int64_t* count, double unit = 1.0) {
     std::int64_t n = 0;
     double sum = 0;
     for (std::int64_t t = t1; t <= t2; ++t)
         if (keep(t)) {
-            sum += x[at(t)];
+            sum += x[at(t)] * unit;
             ++n;
         }
     if (count) *count = n;
@@ -28,22 +29,41 @@ double two_pass_mean(std::int64_t t1, std::int64_t t2, std::span<const double> x
     const double m0 = sum / static_cast<double>(n);
     double d = 0;
     for (std::int64_t t = t1; t <= t2; ++t)
-        if (keep(t)) d += x[at(t)] - m0;
+        if (keep(t)) d += x[at(t)] * unit - m0;
     return m0 + d / static_cast<double>(n);
 }
 
-// Complete pairs of x and y over t1..t2: their count and sums.
+// The variance of x[t] over the observations where keep(t) (divided by their count when asy, else by one
+// less), of x taken in units near 1: times *unit, a power of two (dizo_unit), which makes the scaling
+// exact. The squares of values near 1e160 would overflow a double and those near 1e-160 underflow it
+// where the standard deviation does neither. NA when there is no observation.
+template <class Keep>
+double variance_in_units(std::int64_t t1, std::int64_t t2, std::span<const double> x, Keep keep, bool asy,
+                         double* unit) {
+    *unit = dizo_unit(t1, t2, x);
+    std::int64_t n = 0;
+    const double m = two_pass_mean(t1, t2, x, keep, &n, *unit);
+    if (na(m)) return NA;
+    double s = 0;
+    for (std::int64_t t = t1; t <= t2; ++t)
+        if (keep(t)) s += (x[at(t)] * *unit - m) * (x[at(t)] * *unit - m);
+    const double v = asy ? s / static_cast<double>(n) : n < 2 ? 0.0 : s / static_cast<double>(n - 1);
+    return v >= 0 ? v : NA;  // a NaN fails the comparison too
+}
+
+// Complete pairs of x and y over t1..t2: their count and the sums of x times ux and y times uy.
 struct Pairs {
     std::int64_t k = 0;
     double sx = 0, sy = 0;
 };
-Pairs complete_pairs(std::int64_t t1, std::int64_t t2, std::span<const double> x, std::span<const double> y) {
+Pairs complete_pairs(std::int64_t t1, std::int64_t t2, std::span<const double> x, std::span<const double> y,
+                     double ux = 1.0, double uy = 1.0) {
     Pairs p;
     for (std::int64_t t = t1; t <= t2; ++t)
         if (!na(x[at(t)]) && !na(y[at(t)])) {
             ++p.k;
-            p.sx += x[at(t)];
-            p.sy += y[at(t)];
+            p.sx += x[at(t)] * ux;
+            p.sy += y[at(t)] * uy;
         }
     return p;
 }
@@ -110,7 +130,11 @@ double VozazovStat_DIZO_describe::dizo_sum(std::int64_t t1, std::int64_t t2, Ser
 }
 
 double VozazovStat_DIZO_describe::dizo_mean(std::int64_t t1, std::int64_t t2, Series x) const {
-    return two_pass_mean(t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, nullptr);
+    // In units near 1, so that the sum of values near 1e308 does not overflow.
+    const double unit = dizo_unit(t1, t2, x);
+    const double m = two_pass_mean(
+        t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, nullptr, unit);
+    return na(m) ? NA : m / unit;
 }
 
 int VozazovStat_DIZO_describe::eval_ytest(double y, std::int32_t op, double test) {
@@ -144,14 +168,10 @@ double VozazovStat_DIZO_describe::dizo_sst(std::int64_t t1, std::int64_t t2, Ser
 double VozazovStat_DIZO_describe::real_dizo_variance(std::int64_t t1, std::int64_t t2, Series x,
                                                      std::int64_t asy) const {
     if (t2 < t1) return NA;
-    std::int64_t n = 0;
-    const double m = two_pass_mean(t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, &n);
-    if (na(m)) return NA;
-    double s = 0;
-    for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) s += (x[at(t)] - m) * (x[at(t)] - m);
-    const double v = asy ? s / static_cast<double>(n) : n < 2 ? 0.0 : s / static_cast<double>(n - 1);
-    return v >= 0 ? v : NA;  // a NaN fails the comparison too
+    double unit = 1.0;
+    const double v = variance_in_units(
+        t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, asy != 0, &unit);
+    return na(v) ? NA : v / unit / unit;
 }
 
 double VozazovStat_DIZO_describe::dizo_variance(std::int64_t t1, std::int64_t t2, Series x) const {
@@ -161,25 +181,25 @@ double VozazovStat_DIZO_describe::dizo_variance(std::int64_t t1, std::int64_t t2
 double VozazovStat_DIZO_describe::dizo_restricted_variance(std::int64_t t1, std::int64_t t2, Series x, Series y,
                                                            std::int32_t yop, double yval) const {
     auto keep = [&](std::int64_t t) { return !na(x[at(t)]) && eval_ytest(y[at(t)], yop, yval); };
-    std::int64_t k = 0;
-    const double m = two_pass_mean(t1, t2, x, keep, &k);
-    if (na(m)) return NA;
-    double s = 0;
-    for (std::int64_t t = t1; t <= t2; ++t)
-        if (keep(t)) s += (x[at(t)] - m) * (x[at(t)] - m);
-    const double v = k < 2 ? 0.0 : s / static_cast<double>(k - 1);
-    return v >= 0 ? v : NA;
+    double unit = 1.0;
+    const double v = variance_in_units(t1, t2, x, keep, false, &unit);
+    return na(v) ? NA : v / unit / unit;
 }
 
 double VozazovStat_DIZO_describe::dizo_stddev(std::int64_t t1, std::int64_t t2, Series x) const {
-    const double v = dizo_variance(t1, t2, x);
-    return na(v) ? NA : std::sqrt(v);
+    if (t2 < t1) return NA;
+    double unit = 1.0;
+    const double v = variance_in_units(
+        t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, false, &unit);
+    return na(v) ? NA : std::sqrt(v) / unit;
 }
 
 double VozazovStat_DIZO_describe::dizo_restricted_stddev(std::int64_t t1, std::int64_t t2, Series x, Series y,
                                                          std::int32_t yop, double yval) const {
-    const double v = dizo_restricted_variance(t1, t2, x, y, yop, yval);
-    return na(v) ? NA : std::sqrt(v);
+    auto keep = [&](std::int64_t t) { return !na(x[at(t)]) && eval_ytest(y[at(t)], yop, yval); };
+    double unit = 1.0;
+    const double v = variance_in_units(t1, t2, x, keep, false, &unit);
+    return na(v) ? NA : std::sqrt(v) / unit;
 }
 
 double VozazovStat_DIZO_describe::dizo_long_run_variance(std::int64_t t1, std::int64_t t2, Series x,
@@ -203,18 +223,17 @@ double VozazovStat_DIZO_describe::dizo_long_run_variance(std::int64_t t1, std::i
 namespace {
 // Population moments of the standardised values: sum of z^power / n; NA for a (near) constant series.
 double standard_moment(std::int64_t t1, std::int64_t t2, std::span<const double> x, int power) {
+    // In units near 1, so that the cut-off on the variance is relative to the data's size.
+    auto present = [&](std::int64_t t) { return !na(x[at(t)]); };
+    double unit = 1.0;
+    const double v = variance_in_units(t1, t2, x, present, true, &unit);
+    if (na(v) || !(v > 1e-36)) return NA;
     std::int64_t n = 0;
-    const double m = two_pass_mean(t1, t2, x, [&](std::int64_t t) { return !na(x[at(t)]); }, &n);
-    if (na(m)) return NA;
-    double ss = 0;
-    for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) ss += (x[at(t)] - m) * (x[at(t)] - m);
-    const double v = ss / static_cast<double>(n);
-    if (!(v > 1e-36)) return NA;
+    const double m = two_pass_mean(t1, t2, x, present, &n, unit);
     const double sd = std::sqrt(v);
     double s = 0;
     for (std::int64_t t = t1; t <= t2; ++t)
-        if (!na(x[at(t)])) s += std::pow((x[at(t)] - m) / sd, power);
+        if (present(t)) s += std::pow((x[at(t)] * unit - m) / sd, power);
     return s / static_cast<double>(n);
 }
 }  // namespace
@@ -245,13 +264,16 @@ double VozazovStat_DIZO_describe::dizo_corr(std::int64_t t1, std::int64_t t2, Se
                                             std::int64_t* missing) const {
     if (t2 < t1) return NA;
     if (dizo_isconst(t1, t2, x) || dizo_isconst(t1, t2, y)) return NA;
-    const Pairs p = complete_pairs(t1, t2, x, y);
+    // Each series in units near 1 (dizo_unit, exact): the product of the sums of squares of series near
+    // 1e80 overflowed and gave a correlation of 0, and those of series near 1e-80 underflowed.
+    const double ux = dizo_unit(t1, t2, x), uy = dizo_unit(t1, t2, y);
+    const Pairs p = complete_pairs(t1, t2, x, y, ux, uy);
     if (p.k < 2) return NA;
     const double mx = p.sx / static_cast<double>(p.k), my = p.sy / static_cast<double>(p.k);
     double sxx = 0, syy = 0, sxy = 0;
     for (std::int64_t t = t1; t <= t2; ++t) {
         if (na(x[at(t)]) || na(y[at(t)])) continue;
-        const double dx = x[at(t)] - mx, dy = y[at(t)] - my;
+        const double dx = x[at(t)] * ux - mx, dy = y[at(t)] * uy - my;
         sxx += dx * dx;
         syy += dy * dy;
         sxy += dx * dy;

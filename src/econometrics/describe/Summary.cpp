@@ -24,9 +24,11 @@ constexpr double kTiny = 2.220446049250313e-16;
 constexpr std::int32_t OPT_SIMPLE = 0x40000;
 constexpr std::int32_t OPT_BY = 0x2;
 
+// A mean of 0 and a spread of 0 are judged each against the other, to 2^-52, so that the figure is the same
+// in any units: against an absolute 2^-52, every series in units of 1e-18 had a mean of 0.
 double coefficient_of_variation(double mean, double sd) {
-    if (std::fabs(mean) < kTiny) return NA;
-    if (std::fabs(sd) < kTiny) return 0.0;
+    if (mean == 0.0 || std::fabs(mean) < kTiny * std::fabs(sd)) return NA;
+    if (std::fabs(sd) < kTiny * std::fabs(mean)) return 0.0;
     return std::fabs(sd / mean);
 }
 
