@@ -75,6 +75,7 @@ void MixedEffectsModelWindowController::awakeFromNib() {
 void MixedEffectsModelWindowController::newDataLoaded() {
     takeCurrentDataset();
     if (m_dataset.format() != "zorid") {
+        forgetVariables();
         controls().setAllEnabled(false);
         return;
     }

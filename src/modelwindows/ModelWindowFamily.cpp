@@ -253,6 +253,14 @@ void ModelWindowFamily::resetBrowsers() {
     for (ListRole role : {ListRole::All, ListRole::First, ListRole::Second, ListRole::Group}) clearSelection(role);
 }
 
+void ModelWindowFamily::forgetVariables() {
+    m_modelVariablesPerm.clear();
+    resetBrowsers();
+    list(ListRole::All).clear();
+    for (const char* popup : {"dependentVariable", "upperVariable", "lowerVariable"})
+        if (m_controls.contains(popup)) m_controls[popup].setItems({});
+}
+
 void ModelWindowFamily::interractionTerms() {
     const bool formula = m_controls["interactionSelectButton"].on;
     const auto set = [this](std::initializer_list<const char*> controls, bool enabled) {

@@ -69,6 +69,9 @@ public:
     void groupVariables();
     void removeVariables();
     void resetBrowsers();
+    // The window forgets the variables of the dataset it showed (lists, browsers and variable pop-ups
+    // emptied), as data it cannot take replaces that dataset: it went on showing the earlier variables.
+    void forgetVariables();
     void interractionTerms();
     void initializationData();
 

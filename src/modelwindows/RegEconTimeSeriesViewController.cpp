@@ -87,6 +87,7 @@ void RegEconTimeSeriesViewController::awakeFromNib() {
 void RegEconTimeSeriesViewController::newDataLoaded() {
     takeCurrentDataset();
     if (m_dataset.format() != "zorid") {
+        forgetVariables();
         controls().setAllEnabled(false);
         return;
     }

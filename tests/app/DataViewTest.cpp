@@ -1,6 +1,7 @@
 // The data view window: columns from the keys, the shared rows edited, inserted and removed with undo
 // and redo, the variable filter, and the data file's text shown and saved.
 
+#include "ModelWindowWorkbench.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/dataview/DataViewTableModel.h"
@@ -205,6 +206,25 @@ TEST_F(DataView, EditsReachTheWorkspacesCurrentDataset) {
     EXPECT_EQ(view->undoStack()->count(), 1);  // registered once
     view->undoStack()->undo();
     EXPECT_EQ(DynamicStatisticsController::getModelData()->value(1, b), "4");
+}
+
+// The data view left open over a load shows the new dataset: its columns, variables and file text, where it
+// showed the new rows under the old headers, the old variable list and the old file's text.
+TEST_F(DataView, AViewLeftOpenOverALoadShowsTheNewDataset) {
+    norvatek::testing::ModelWindowWorkbench app;  // the sample dataset, loaded at launch
+    app.pane->findChild<QPushButton*>(QStringLiteral("showDataButton"))->click();
+    DataViewWindowController* shown = app.pane->dataViewController();
+    ASSERT_TRUE(shown && shown->window()->isVisible());
+    ASSERT_EQ(shown->tableModel()->rowCount(), 200);
+    const std::string cars = std::string(NORVATEK_FIXTURES_DIR) + "/app/mtcars_aliased.csv";
+    app.keepCsv(alerts(), cars);
+    ASSERT_EQ(DynamicStatisticsController::getModelData()->rowCount(), 32u);
+    EXPECT_EQ(shown->tableModel()->rowCount(), 32);
+    EXPECT_EQ(shown->tableModel()->columnIdentifiers(), (QStringList{"Observation", "Mpg", "Hp", "Wt", "Wt2"}));
+    QStringList variables;
+    for (int i = 0; i < shown->variablesBrowser()->count(); ++i) variables << shown->variablesBrowser()->item(i)->text();
+    EXPECT_EQ(variables, (QStringList{"Hp", "Mpg", "Observation", "Wt", "Wt2"}));
+    EXPECT_TRUE(shown->fileEditView()->toPlainText().endsWith(QString::fromStdString(readFile(cars))));
 }
 
 TEST_F(DataView, VariableFilter) {

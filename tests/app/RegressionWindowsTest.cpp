@@ -141,6 +141,24 @@ TEST_F(RegressionWindowsTest, CsvDataDisablesTheWindowsNativeDataEnablesThem) {
 
 }
 
+// A CSV dataset loaded after a native one leaves the windows with no variables to show: they showed the
+// native dataset's variables (disabled) under the CSV data.
+TEST_F(RegressionWindowsTest, ACsvDatasetAfterANativeOneLeavesNoEarlierVariables) {
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    for (QWidget* pane : {static_cast<QWidget*>(app.econometrics), static_cast<QWidget*>(app.mixed)})
+        ASSERT_GT(child<QListWidget>(pane, "allVariablesBrowser")->count(), 0);
+    app.keepCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/mtcars_aliased.csv");
+    ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "CSV");
+    for (QWidget* pane : {static_cast<QWidget*>(app.econometrics), static_cast<QWidget*>(app.mixed)}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_EQ(child<QListWidget>(pane, "allVariablesBrowser")->count(), 0);
+        EXPECT_EQ(child<QComboBox>(pane, "dependentVariable")->count(), 0);
+        EXPECT_FALSE(child<QPushButton>(pane, "okButton")->isEnabled());
+    }
+    EXPECT_EQ(child<QComboBox>(app.econometrics, "upperVariable")->count(), 0);
+}
+
 TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCoefficients) {
     // Coefficients: R lm(Weight ~ Height + Sex), glm(Status ~ Age, binomial), glm(Visits ~ Age, poisson),
     // AER::tobit(Visits ~ Age), quantreg::rq(Income ~ Age, tau = 0.5), anova(lm(After ~ factor(Group))) on

@@ -15,6 +15,8 @@
 #include "app/workspace/RowTableModel.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/NotificationCenter.h"
+#include "workspace/Notifications.h"
 #include "textwindows/TextProcessController.h"
 
 #include <filesystem>
@@ -170,19 +172,7 @@ WorkspaceServices DynamicStatisticsPane::makeServices() {
     };
     services.clearUndo = [this] { m_undoStack->clear(); };
     services.showDataView = [this](std::shared_ptr<RowTable> rows, const std::string& path) {
-        if (!m_dataViewController) {
-            m_dataViewController = std::make_unique<DataViewWindowController>();
-            // One history of the rows' edits, whichever window makes or undoes them.
-            m_dataViewController->setUndoStack(m_undoStack);
-        }
-        m_dataViewController->setModelDataController(m_controller.currentDataset()->modelDataController());
-        QStringList keys;
-        for (const auto& key : m_controller.keyPathAttributes()) keys << toQText(key);
-        m_dataViewController->setKeyPathAttributes(keys);
-        m_dataViewController->loadSegmentationData(std::move(rows), toQText(path));
-        m_dataViewController->window()->show();
-        m_dataViewController->window()->raise();
-        m_dataViewController->window()->activateWindow();
+        fillDataView(std::move(rows), path, true);
     };
     // The text module's dataset, adopted on "TextDataLoadedNotification".
     services.textModelData = [] { return TextProcessController::getModelData(); };
@@ -274,11 +264,38 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     showDataset();
     showLists();
     showStatistics();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, notifications::kDataDidChange, [this](const platform::Notification&) { refreshOpenDataView(); });
 }
 
 DynamicStatisticsPane::~DynamicStatisticsPane() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_controller.setViewHooks({});
     m_dataViewController.reset();
+}
+
+void DynamicStatisticsPane::fillDataView(std::shared_ptr<RowTable> rows, const std::string& path, bool raise) {
+    if (!m_dataViewController) {
+        m_dataViewController = std::make_unique<DataViewWindowController>();
+        // One history of the rows' edits, whichever window makes or undoes them.
+        m_dataViewController->setUndoStack(m_undoStack);
+    }
+    m_dataViewController->setModelDataController(m_controller.currentDataset()->modelDataController());
+    QStringList keys;
+    for (const auto& key : m_controller.keyPathAttributes()) keys << toQText(key);
+    m_dataViewController->setKeyPathAttributes(keys);
+    m_dataViewController->loadSegmentationData(std::move(rows), toQText(path));
+    if (!raise) return;
+    m_dataViewController->window()->show();
+    m_dataViewController->window()->raise();
+    m_dataViewController->window()->activateWindow();
+}
+
+void DynamicStatisticsPane::refreshOpenDataView() {
+    if (!m_dataViewController || !m_dataViewController->window() || !m_dataViewController->window()->isVisible())
+        return;
+    const auto& current = *m_controller.currentDataset();
+    fillDataView(current.modelData(), current.modelDataPath() ? *current.modelDataPath() : std::string(), false);
 }
 
 void DynamicStatisticsPane::showData() {

@@ -94,6 +94,11 @@ private:
     // variable has no row), without sending the table's selection back to the controller.
     void highlightShownVariable();
     std::vector<std::string> selectedNames(DynamicStatisticsController::Browser which) const;
+    // The data view with the current rows, keys and file; shown and brought to the front when `raise`.
+    void fillDataView(std::shared_ptr<RowTable> rows, const std::string& path, bool raise);
+    // A data view left open over a load is filled anew: it showed the new rows under the old headers,
+    // variables and file text.
+    void refreshOpenDataView();
 
     DynamicStatisticsController m_controller;
     RowTableModel* m_model = nullptr;
