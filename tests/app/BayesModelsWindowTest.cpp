@@ -320,32 +320,52 @@ TEST_F(BayesModelsWindowTest, EverySetUpCanBeConfirmedAndTheRunTakesItsOptions) 
     EXPECT_EQ(m_window->model().options().maxNrOfParents, 3) << "the run reads this set-up's options";
 }
 
+// Stop during a network's search ends the run with nothing written, and the window runs again: the global
+// hill climber, and the local genetic search with ten generations (which once never
+// let the interface in, so that Stop could not be pressed).
 TEST_F(BayesModelsWindowTest, AStopDuringTheRunEndsItAndLeavesTheWindowUsable) {
-    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
-    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
-    choosePredictors({"Age", "Group", "Height", "Weight", "Before", "After"});
-    click(m_window->searchAlgorithMatrix(), 0);
-    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Hill Climber Global"));
-    click(m_window->validationMatrix(), 3);
-    auto& options = setUp();
-    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    struct Case {
+        int searchRow;
+        const char* algorithm;
+        const char* estimator;
+        const char* runs;
+    };
+    for (const Case& c : {Case{0, "Hill Climber Global", kSimpleEstimator, ""},
+                          Case{1, "Genetic Search Local", kSimpleEstimator, "10"}}) {
+        SCOPED_TRACE(c.algorithm);
+        activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+        activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+        choosePredictors({"Age", "Group", "Height", "Weight", "Before", "After"});
+        click(m_window->searchAlgorithMatrix(), c.searchRow);
+        activate(m_window->bayesNetEstimator(), QString::fromUtf8(c.estimator));
+        activate(m_window->bayesNetAlgorithm(), QString::fromUtf8(c.algorithm));
+        click(m_window->validationMatrix(), 3);
+        m_window->runsCombobox()->setCurrentText(QString::fromUtf8(c.runs));
+        auto& options = setUp();
+        QTest::mouseClick(options.okButton(), Qt::LeftButton);
+        const auto files = m_window->model().outputFilelist().size();
+        const int rows = m_window->outputTable()->count();
 
-    // The stop button is pressed as soon as the run lets the interface in.
-    int calls = 0;
-    auto previous = platform::setResponsivenessHook([&calls] {
-        ++calls;
-        platform::requestStop();
-    });
-    run();
-    platform::setResponsivenessHook(previous);
-    ASSERT_GE(calls, 1);
-    EXPECT_TRUE(m_window->model().outputFilelist().empty());
-    EXPECT_EQ(m_window->outputTable()->count(), 0);
-    EXPECT_EQ(platform::currentStatusMessage(), kRunStoppedStatus);
+        // The stop button is pressed as soon as the run lets the interface in (the first poll after a pause
+        // lets it in).
+        QTest::qWait(60);
+        int calls = 0;
+        auto previous = platform::setResponsivenessHook([&calls] {
+            ++calls;
+            platform::requestStop();
+        });
+        run();
+        platform::setResponsivenessHook(previous);
+        ASSERT_GE(calls, 1);
+        EXPECT_EQ(m_window->model().outputFilelist().size(), files);
+        EXPECT_EQ(m_window->outputTable()->count(), rows);
+        EXPECT_EQ(platform::currentStatusMessage(), kRunStoppedStatus);
 
-    run();
-    EXPECT_EQ(m_window->outputTable()->count(), 1);
-    EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+        alerts().clear();
+        run();
+        EXPECT_EQ(m_window->outputTable()->count(), rows + 1) << ::testing::PrintToString(alerts().alerts().size());
+        EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+    }
 }
 
 // Every text the status line is given, busy or idle.
@@ -378,7 +398,7 @@ TEST_F(BayesModelsWindowTest, AGeneticSearchOnEveryVariableEndsAndShowsItsGenera
         const char* runs;
         const char* lastGeneration;
     };
-    for (const Case& c : {Case{"2", "generation 2 of 2"}, Case{"", "generation 10 of 10"}}) {
+    for (const Case& c : {Case{"1", "generation 1 of 1"}, Case{"2", "generation 2 of 2"}, Case{"", "generation 10 of 10"}}) {
         SCOPED_TRACE(c.runs);
         m_window->runsCombobox()->setCurrentText(QString::fromUtf8(c.runs));
         auto status = std::make_shared<StatusTexts>();

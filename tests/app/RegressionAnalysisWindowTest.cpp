@@ -369,6 +369,9 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsCountTheirDegreesOfFreed
     const std::string kept = run("Polynomial Regression", {"Hp"}, true, "1e-13");
     EXPECT_THAT(kept, ::testing::Not(::testing::HasSubstr("direction(s)")));
     EXPECT_NEAR(numbersAfter(kept, "R-squared: ", 1)[0], 0.796638188398712, 1e-4);
+    // The Legendre basis spans the same polynomials and says so alike.
+    const std::string legendre = run("Legendre Polynomial", {"Hp"}, true, "");
+    EXPECT_THAT(legendre, ::testing::ContainsRegex("[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
 
     const auto three = root() / "three.csv";
     writeFile(three, "y,a,b\n4,1,1\n3,2,1\n1,2,3\n");

@@ -11,6 +11,9 @@
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/workspace/StatisticsTestsPanel.h"
 #include "app/workspace/WorkspaceChartsView.h"
+#include "platform/Alert.h"
+#include "platform/BackgroundWork.h"
+#include "platform/StatusLine.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -30,6 +33,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 
@@ -288,4 +292,64 @@ TEST_F(StatisticsTestsPanelTest, ALongTestRunsOffTheInterfaceThreadAndStopEndsIt
     EXPECT_EQ(alerts().last().title, "Please Select Ok to stop, and Continue to continue.");
     EXPECT_EQ(app.window.msgTxtFieldObj()->text(), QStringLiteral("Stopped by the user."));
     EXPECT_EQ(app.output(), QStringLiteral("Earlier results"));
+}
+
+// A run that ends while the stop question is open: the "Ok" that follows stops nothing, and the user is told
+// so before the run's results, which are whole (the results came after "Ok" unexplained).
+TEST_F(StatisticsTestsPanelTest, AnOkToStopARunThatHasEndedSaysItStoppedNothing) {
+    StatisticsWorkbench app;
+    const OffThreadWork offThread;
+    // The work, once it has started off the interface thread and until its runner returns.
+    std::atomic<bool> working{false};
+    const auto runner = platform::setBackgroundRunner([&working](const std::function<void()>& work) {
+        runOffThread([&] {
+            working = true;
+            work();
+        });
+        working = false;
+    });
+    // The question stays open until the work has ended; then the recording answers it ("Ok").
+    const platform::AlertHandler recording = platform::setAlertHandler({});
+    platform::setAlertHandler([&recording](const platform::AlertRequest& request) {
+        if (request.title == "Please Select Ok to stop, and Continue to continue.") {
+            while (!offThreadWorkEnded()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return recording(request);
+    });
+    const auto file = root() / "pairs.csv";
+    {
+        std::ofstream out(file);
+        out << "Observation,x,y\n";
+        for (int i = 0; i < 2000; ++i)
+            out << i + 1 << ',' << std::fmod(0.6180339887498949 * i, 1.0) << ','
+                << std::fmod(0.7548776662466927 * i, 1.0) << '\n';
+    }
+    app.pane->controller().setFilePathModel(file.string());
+    app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+    app.pane->controller().xVariables({"X"});
+    app.pane->controller().yVariables({"Y"});
+    app.tests->nonparametricButton()->setChecked(false);
+    app.tests->statisticPopup()->setCurrentText(QStringLiteral("Kendall's Tau: Two samples"));
+    alerts().clear();
+
+    bool clicked = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (clicked || !working) return;
+        clicked = true;
+        QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);
+    });
+    ticker.start(0);
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    ticker.stop();
+    platform::setAlertHandler(recording);
+    platform::setBackgroundRunner(runner);
+
+    ASSERT_TRUE(clicked);
+    ASSERT_GE(alerts().count(), 2u);
+    EXPECT_EQ(alerts().alerts()[0].title, "Please Select Ok to stop, and Continue to continue.");
+    EXPECT_EQ(alerts().alerts()[1].title, "The Run Had Already Ended");
+    EXPECT_FALSE(platform::stopRequested());
+    EXPECT_NE(app.window.msgTxtFieldObj()->text(), QStringLiteral("Stopped by the user."));
+    EXPECT_THAT(app.output().toStdString(), ::testing::HasSubstr("Kendall"));
 }

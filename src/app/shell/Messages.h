@@ -43,6 +43,9 @@ inline constexpr const char* kQuittingLosesChanges =
 // The stop button.
 inline constexpr const char* kStopQuestion = "Please Select Ok to stop, and Continue to continue.";
 inline constexpr const char* kStopInformative = "You Selected to stop the execution of the model.";
+inline constexpr const char* kRunAlreadyEnded = "The Run Had Already Ended";
+inline constexpr const char* kRunAlreadyEndedInfo =
+    "It ended while the question was open: nothing was stopped, and its results are complete.";
 
 // Minimizing and restoring the main window.
 inline constexpr const char* kAlreadyMiniaturized = "Norvatek is already miniaturized";

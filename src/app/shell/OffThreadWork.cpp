@@ -68,6 +68,7 @@ protected:
 };
 
 thread_local bool t_working = false;
+std::atomic<bool> g_workEnded{false};
 
 }  // namespace
 
@@ -78,6 +79,7 @@ void runOffThread(const std::function<void()>& work) {
         return;
     }
     t_working = true;
+    g_workEnded = false;
     std::exception_ptr failure;
     std::vector<platform::AlertRequest> alerts;
     {
@@ -96,18 +98,24 @@ void runOffThread(const std::function<void()>& work) {
                 alerts = capture.take();
             }
             finished = true;
+            g_workEnded = true;
             QMetaObject::invokeMethod(&waiting, [&waiting] { waiting.quit(); }, Qt::QueuedConnection);
         });
         waiting.exec();
         // The loop also ends when the application quits: the work is then asked to stop, and waited for.
         if (!finished) platform::requestStop();
         worker.join();
+        g_workEnded = false;
     }
     // What the work put on the status line reaches it before what the action shows next.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     t_working = false;
     platform::AlertCapture::replay(alerts);
     if (failure) std::rethrow_exception(failure);
+}
+
+bool offThreadWorkEnded() {
+    return t_working && g_workEnded.load();
 }
 
 OffThreadWork::OffThreadWork() : m_previous(platform::setBackgroundRunner(runOffThread)) {}

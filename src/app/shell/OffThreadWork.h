@@ -14,6 +14,10 @@ namespace norvatek {
 // Runs `work` so; called on another thread, or inside work already running so, it runs in place.
 void runOffThread(const std::function<void()>& work);
 
+// True while the interface thread still waits in runOffThread for work that has already ended: a dialog
+// open meanwhile (the stop question) is answered after the work it was about.
+bool offThreadWorkEnded();
+
 // Installs runOffThread as the platform's runner while it lives; the runner before comes back after.
 class OffThreadWork {
 public:

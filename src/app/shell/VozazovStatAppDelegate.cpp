@@ -5,6 +5,7 @@
 #include "app/shell/Messages.h"
 #include "data/text/NextStepEncoding.h"
 #include "app/shell/Notifications.h"
+#include "app/shell/OffThreadWork.h"
 #include "app/shell/StatusBarHandler.h"
 #include "platform/Files.h"
 #include "platform/Alert.h"
@@ -416,7 +417,14 @@ void VozazovStatAppDelegate::stopModelExecution(QObject*) {
     if (!platform::computationRunning()) return;
     const int answer =
         platform::alert(shellmsg::kStopQuestion, shellmsg::kStopInformative, {"Ok", "Continue"});
-    if (answer == 0) platform::requestStop();
+    if (answer != 0) return;
+    // Work running off the interface thread may end while the question is open; a stop asked for then
+    // stops nothing, and the run's own "completed!" would follow the "Ok" unexplained.
+    if (offThreadWorkEnded()) {
+        platform::alert(shellmsg::kRunAlreadyEnded, shellmsg::kRunAlreadyEndedInfo);
+        return;
+    }
+    platform::requestStop();
 }
 
 void VozazovStatAppDelegate::showAuxiliaryWindow(std::unique_ptr<AuxiliaryWindowController>& field,
