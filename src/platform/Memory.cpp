@@ -169,6 +169,100 @@ std::size_t hugePagedBytes(std::size_t bytes) {
 
 namespace {
 
+// The blocks handed back to giveBackLargeBlock and kept for another request of their size, oldest first.
+struct KeptBlock {
+    void* start;
+    std::size_t room;     // as mapped (wholeHugePagesBytes)
+    std::size_t advised;  // as advised (hugePagedBytes)
+};
+struct KeptBlocks {
+    std::mutex mutex;
+    std::vector<KeptBlock> blocks;
+    std::size_t bytes = 0;
+};
+constexpr std::size_t kMostKeptBlocks = 8;
+
+KeptBlocks& keptBlocks() {
+    static auto* kept = new KeptBlocks;  // never destroyed: blocks may be handed back while the program ends
+    return *kept;
+}
+
+std::size_t mostKeptBytes() {
+    static const std::size_t most = [] {
+        std::size_t limit = std::size_t{1} << 30;
+#ifdef __linux__
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0)
+            limit = std::min(limit, static_cast<std::size_t>(pages) / 8 * static_cast<std::size_t>(page));
+#endif
+        return limit;
+    }();
+    return most;
+}
+
+// Lets the system take back the whole 2 MB pages of a kept block whenever it needs the memory; a page it
+// took reads as zeros, and one written again is the block's own again. Only whole huge pages, which stay
+// huge (advising part of one would split it into small pages).
+void markReclaimable([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_FREE)
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (first + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_FREE);
+#endif
+}
+
+}  // namespace
+
+void* takeLargeBlock(std::size_t bytes) {
+    const std::size_t room = wholeHugePagesBytes(bytes);
+    const std::size_t advised = hugePagedBytes(bytes);
+    if (room >= kHugePage) {
+        KeptBlocks& kept = keptBlocks();
+        const std::lock_guard lock(kept.mutex);
+        // The newest of the size: the likeliest to have kept its pages.
+        for (auto it = kept.blocks.rbegin(); it != kept.blocks.rend(); ++it) {
+            if (it->room != room || it->advised != advised) continue;
+            void* start = it->start;
+            kept.bytes -= room;
+            kept.blocks.erase(std::next(it).base());
+            return start;
+        }
+    }
+    void* start = ::operator new(room);
+    adviseHugePages(start, advised);
+    return start;
+}
+
+void giveBackLargeBlock(void* start, std::size_t bytes) {
+    if (start == nullptr) return;
+    const std::size_t room = wholeHugePagesBytes(bytes);
+    if (room < kHugePage || room > mostKeptBytes()) {
+        ::operator delete(start);
+        return;
+    }
+    markReclaimable(start, room);
+    std::vector<void*> released;
+    {
+        KeptBlocks& kept = keptBlocks();
+        const std::lock_guard lock(kept.mutex);
+        std::size_t oldest = 0;
+        while (oldest < kept.blocks.size() &&
+               (kept.blocks.size() - oldest >= kMostKeptBlocks || kept.bytes + room > mostKeptBytes())) {
+            released.push_back(kept.blocks[oldest].start);
+            kept.bytes -= kept.blocks[oldest].room;
+            ++oldest;
+        }
+        kept.blocks.erase(kept.blocks.begin(), kept.blocks.begin() + static_cast<std::ptrdiff_t>(oldest));
+        kept.blocks.push_back({start, room, hugePagedBytes(bytes)});
+        kept.bytes += room;
+    }
+    for (void* block : released) ::operator delete(block);
+}
+
+namespace {
+
 std::optional<std::size_t> readInto(const std::string& path, std::unique_ptr<char[]>& bytes) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;

@@ -60,8 +60,25 @@ public:
     LargeBlocksMapped& operator=(const LargeBlocksMapped&) = delete;
 };
 
-// An allocator whose every allocation is advised for huge pages before anything writes it: for containers
-// that are filled once and large (a loader's values and rows). For vectors with the standard allocator,
+// Room for a block of `bytes` that is filled once and large. The block is mapped as whole 2 MB pages, so
+// that it starts on a 2 MB boundary and each of its 2 MB pages the request fills can be a huge page: a block
+// of 5 MB unrounded starts anywhere and holds one whole 2 MB page, the rest a fault every 4 KB. Where
+// rounding adds more than an eighth, only the request's whole 2 MB pages are advised: the small pages of its
+// last part are written one by one, and the room after the request is never written, so it takes no memory.
+// A block of 2 MB or more handed back (giveBackLargeBlock) by a request of the same size is given again with
+// its pages, which hold whatever was written there last: a load, a filter or a fit made again writes pages
+// it already has instead of taking every page anew from the system, which clears each one first (a quarter
+// of the time of turning ten thousand documents into a dense table of a thousand words).
+void* takeLargeBlock(std::size_t bytes);
+
+// Hands back a block of takeLargeBlock(bytes). One of 2 MB or more is kept for the next request of its
+// size, its whole 2 MB pages marked free for the system to take back whenever it runs short of memory
+// (until they are written again); the process keeps at most 8 such blocks and an eighth of the machine's
+// memory, at most 1 GB, handing the oldest back first.
+void giveBackLargeBlock(void* start, std::size_t bytes);
+
+// An allocator whose every allocation comes from takeLargeBlock: for containers that are filled once and
+// large (a loader's values and rows, a filter's dense output). For vectors with the standard allocator,
 // clearHugePaged and the helpers after it.
 template <class T>
 struct HugePageAllocator {
@@ -69,18 +86,8 @@ struct HugePageAllocator {
     HugePageAllocator() = default;
     template <class U>
     explicit HugePageAllocator(const HugePageAllocator<U>&) {}
-    // The block is mapped as whole 2 MB pages, so that it starts on a 2 MB boundary and each of its 2 MB
-    // pages the request fills can be a huge page: a block of 5 MB unrounded starts anywhere and holds one
-    // whole 2 MB page, the rest a fault every 4 KB. Where rounding adds more than an eighth, only the
-    // request's whole 2 MB pages are advised: the small pages of its last part are written one by one, and
-    // the room after the request is never written, so it takes no memory.
-    T* allocate(std::size_t n) {
-        const std::size_t bytes = n * sizeof(T);
-        T* p = static_cast<T*>(::operator new(wholeHugePagesBytes(bytes)));
-        adviseHugePages(p, hugePagedBytes(bytes));
-        return p;
-    }
-    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    T* allocate(std::size_t n) { return static_cast<T*>(takeLargeBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { giveBackLargeBlock(p, n * sizeof(T)); }
     bool operator==(const HugePageAllocator&) const { return true; }
 };
 

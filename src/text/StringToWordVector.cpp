@@ -202,7 +202,18 @@ bool StringToWordVector::batchFinished() {
 // The rows of the first batch, made together: their values in one block that the rows keep alive (the
 // output is dense, a row as long as the dictionary), instead of one array per row built and then copied.
 struct StringToWordVector::RowBlock {
-    std::vector<double> values;
+    // The values, a row after another; each row is cleared just before it is filled, while its values are
+    // in the cache, instead of the whole block cleared first and read again from memory.
+    struct Values {
+        double* data = nullptr;
+        std::size_t count = 0;
+        Values() = default;
+        Values(const Values&) = delete;
+        Values& operator=(const Values&) = delete;
+        ~Values() {
+            if (data) platform::HugePageAllocator<double>().deallocate(data, count);
+        }
+    } values;
     std::vector<Instance> rows;
 };
 
@@ -218,14 +229,16 @@ void StringToWordVector::convertFirstBatch() {
     const std::size_t width = static_cast<std::size_t>(m_OutputFormat ? m_OutputFormat->numAttributes() : 0);
     auto block = std::make_shared<RowBlock>();
     // Advised for huge pages before it is written: ten thousand rows of a thousand words are 80 MB, a
-    // fault every 4 KB in a first run otherwise.
-    platform::assignHugePaged(block->values, input.size() * width, 0.0);
+    // fault every 4 KB in a first run otherwise; a filter run again writes the pages of its last output.
+    block->values.count = std::max<std::size_t>(input.size() * width, 1);
+    block->values.data = platform::HugePageAllocator<double>().allocate(block->values.count);
     block->rows.resize(input.size());
     std::vector<std::shared_ptr<Instance>> rows;
     rows.reserve(input.size());
     TokenColumns columns;
     for (std::size_t r = 0; r < input.size(); ++r) {
-        const std::span<double> values(block->values.data() + r * width, width);
+        const std::span<double> values(block->values.data + r * width, width);
+        std::fill(values.begin(), values.end(), 0.0);
         convertValues(*input[r], values, &columns);
         block->rows[r].instanceInBlock(input[r]->weight(), values);
         rows.push_back(std::shared_ptr<Instance>(block, &block->rows[r]));
@@ -474,6 +487,7 @@ void StringToWordVector::convertValues(const Instance& instance, std::span<doubl
 }
 
 void StringToWordVector::convertValues(const Instance& instance, std::span<double> values, TokenColumns* known) {
+    m_wordsOfRow.clear();
     long p = 0;
     for (long a = 0; a < instance.numAttributes() && p < m_firstWord; ++a) {
         if (m_SelectedRange.isInRange(a)) continue;
@@ -510,11 +524,13 @@ void StringToWordVector::convertValues(const Instance& instance, std::span<doubl
             }
             if (column < 0) continue;
             auto& v = values[static_cast<std::size_t>(column)];
+            if (v == 0.0 && column >= m_firstWord) m_wordsOfRow.push_back(column);
             v = m_OutputCounts ? v + 1.0 : 1.0;
         }
     }
-    const long attributes = static_cast<long>(values.size());
-    for (long x = m_firstWord; x < attributes; ++x) {
+    // Only the words the row holds: both transforms keep a 0 at 0, and a row holds a few dozen of a
+    // thousand words.
+    for (const long x : m_wordsOfRow) {
         auto& v = values[static_cast<std::size_t>(x)];
         if (m_TFTransform) v = std::log(1.0 + v);
         if (m_IDFTransform) {

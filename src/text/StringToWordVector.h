@@ -181,6 +181,7 @@ private:
     std::map<std::string, long> m_Dictionary;
     std::unordered_map<std::string, long> m_DictionaryIndex;  // the same words, for the lookup per token
     std::vector<long> m_DocsCounts;
+    std::vector<long> m_wordsOfRow;  // convertValues' scratch: the word columns the row holds
     long m_NumInstances = -1;
     double m_AvgDocLength = -1.0;
     long m_firstWord = 0;

@@ -6,9 +6,13 @@
 // never touch the words themselves. Words are never removed; ordered() lists the numbers in word order
 // (UTF-8 byte order, which is code-point order), kept up to date as words arrive.
 
+#include "platform/Random.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -71,8 +75,35 @@ public:
     }
 
 private:
+    // Eight bytes at a time, each folded in by a multiplication, and the whole mixed at the end: a token of
+    // a few letters costs a dozen instructions, where the library's byte hash was a third of a lookup. The
+    // last part is read as the last eight bytes (or the first and last four), overlapping what came before.
     static std::uint64_t hashOf(std::string_view word) {
-        return static_cast<std::uint64_t>(std::hash<std::string_view>()(word));
+        constexpr std::uint64_t kFold = 0x9E3779B97F4A7C15ULL;
+        const auto fold = [](std::uint64_t hash, std::uint64_t part) { return std::rotl((hash ^ part) * kFold, 29); };
+        const char* const data = word.data();
+        const std::size_t size = word.size();
+        std::uint64_t hash = size;
+        if (size >= 8) {
+            std::uint64_t part;
+            for (std::size_t at = 0; at + 8 <= size; at += 8) {
+                std::memcpy(&part, data + at, 8);
+                hash = fold(hash, part);
+            }
+            if (size % 8 != 0) {
+                std::memcpy(&part, data + size - 8, 8);
+                hash = fold(hash, part);
+            }
+        } else if (size >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, data, 4);
+            std::memcpy(&last, data + size - 4, 4);
+            hash = fold(hash, (std::uint64_t{first} << 32) | last);
+        } else if (size > 0) {
+            const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(data[at])}; };
+            hash = fold(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
+        }
+        return platform::random::mixBits(hash);
     }
     // The high half of the hash and the number plus one (a free slot is 0).
     static std::uint64_t slotOf(std::uint64_t hash, Id id) { return (hash & 0xFFFFFFFF00000000ULL) | (std::uint64_t{id} + 1); }

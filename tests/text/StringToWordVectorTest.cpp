@@ -125,6 +125,34 @@ TEST(StringToWordVector, ConversionModes) {
     EXPECT_NEAR(row->valueIndex(static_cast<long>(filter.m_DictionaryField().at("alpha"))), average, 1e-15);
 }
 
+// A filter run again may be given the room of the last output it made, values and all: every row holds
+// only its own words. The first run's rows hold every word of the dictionary, the second's four each, in an
+// output of the same size (300 rows of 1000 words, over 2 MB).
+TEST(StringToWordVector, ARunAgainWritesOnlyItsOwnWords) {
+    const auto word = [](int k) { return "word" + std::to_string(k % 1000); };
+    std::string everyWord;
+    for (int k = 0; k < 1000; ++k) everyWord += word(k) + " ";
+    std::vector<std::tuple<std::string, double, double>> full, few;
+    for (int r = 0; r < 300; ++r) {
+        full.emplace_back(everyWord, 0, 1);
+        few.emplace_back(word(4 * r) + " " + word(4 * r + 1) + " " + word(4 * r + 2) + " " + word(4 * r + 3), 0, 1);
+    }
+    const auto nonZeroWords = [](const InstancesDataset& out, long row) {
+        long count = 0;
+        for (long a = 0; a < out.numAttributes(); ++a) count += a != out.classIndex() && out.instance(row)->valueIndex(a) != 0.0;
+        return count;
+    };
+    for (const bool second : {false, true}) {
+        StringToWordVector filter;
+        Strings options = {"-word-count", "-optimize"};
+        filter.setOptions(options);
+        auto out = run(filter, *documents(second ? few : full));
+        ASSERT_EQ(out->numAttributes(), 1001);
+        const long expected = second ? 4 : 1000;
+        for (long r = 0; r < out->numInstances(); ++r) ASSERT_EQ(nonZeroWords(*out, r), expected) << r;
+    }
+}
+
 TEST(StringToWordVector, CopiedAttributesAndStringIndices) {
     auto note = Attr::string("note");
     auto data = InstancesDataset::create("d", {note, Attr::numeric("x"), Attr::string("text"), Attr::nominal("c", {"a", "b"})});
