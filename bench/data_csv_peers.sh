@@ -3,8 +3,11 @@
 # pandas.read_csv and with R data.table::fread, on the very same files. Every side runs once a round in a
 # fresh process, three rounds (bench/peer_rounds.py), and each line prints both sides' best of the same
 # count of runs and their first runs in fresh processes, and ours over the peer's (below 1: we are faster).
-# fread and our loader use their default threads (all cores), pandas one thread; the numeric file is also
-# read on one thread by fread and by our loader. Then the statistics workspace's own reader over our loader
+# fread and our loader on every core this process may run on (pin the script with taskset to compare on
+# fewer), pandas on one thread; both files are also read on one thread by fread and by our loader. The
+# script sets fread's threads itself: an environment with OMP_NUM_THREADS=1 would cap it at one thread even
+# when asked for more, and its own default is half the cores. Each line's figure is the ratio of the best
+# passes; "first" is the first run of a fresh process (fread's is slow) and is a figure of its own. Then the statistics workspace's own reader over our loader
 # on the numeric file, and the peak memory of a fresh process that loads the numeric file once (ours:
 # the benchmark's first-run process, which makes one pass; fread and pandas: one read) over the file's size.
 #
@@ -31,11 +34,14 @@ trap 'rm -rf "$WORK"' EXIT
 cat > "$WORK/fread.R" <<'R'
 args <- commandArgs(TRUE)
 suppressMessages(library(data.table))
+setDTthreads(0)
+every <- length(parallel::mcaffinity())
 dir <- Sys.getenv("NORVATEK_CSV_BENCH_DIR")
 works <- list(
-  numeric = function() fread(file.path(dir, "numeric.csv")),
-  mixed = function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA")),
-  numeric1 = function() fread(file.path(dir, "numeric.csv"), nThread = 1))
+  numeric = function() fread(file.path(dir, "numeric.csv"), nThread = every),
+  mixed = function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA"), nThread = every),
+  numeric1 = function() fread(file.path(dir, "numeric.csv"), nThread = 1),
+  mixed1 = function() fread(file.path(dir, "mixed.csv"), na.strings = c("", "NA"), nThread = 1))
 work <- works[[args[1]]]
 for (k in 0:as.integer(args[2]))
   cat(if (k == 0) "first-ms" else "ms", 1000 * system.time(work())[["elapsed"]], "\n")
@@ -63,7 +69,8 @@ print(f"1-minute load {os.getloadavg()[0]:.1f}", flush=True)
 for label, name, peers in (
         ("numeric 10^6 x 20", "BM_CsvLoadNumeric", {"pandas": pandas("numeric"), "fread": fread("numeric")}),
         ("mixed 10^5 rows", "BM_CsvLoadMixed", {"pandas": pandas("mixed"), "fread": fread("mixed")}),
-        ("numeric, 1 thread", "BM_CsvLoadNumericOneThread", {"fread, 1 thread": fread("numeric1")})):
+        ("numeric, 1 thread", "BM_CsvLoadNumericOneThread", {"fread, 1 thread": fread("numeric1")}),
+        ("mixed, 1 thread", "BM_CsvLoadMixedOneThread", {"fread, 1 thread": fread("mixed1")})):
     peer_rounds.against(label, ours(name), peers, width=40)
 
 best = peer_rounds.rounds({"workspace": ours("BM_WorkspaceReadNumeric"), "loader": ours("BM_CsvLoadNumeric"),

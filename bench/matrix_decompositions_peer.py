@@ -67,9 +67,10 @@ def repeated_columns():
     return x
 
 
+# Thin, as ours: U is 2000 x 1000 on both sides (numpy's default would make a full 2000 x 2000 U).
 def svd_rank900():
     a = repeated_columns()
-    return lambda: np.linalg.svd(a)
+    return lambda: np.linalg.svd(a, full_matrices=False)
 
 
 def eigh_gram_rank900():

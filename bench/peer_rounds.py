@@ -101,7 +101,9 @@ def against(label, our_side, peers, count=ROUNDS, width=52):
 
 
 def show(label, ours_ms, our_first, peer_ms, peer_first, width=52):
-    """One line: both sides' best passes and first runs, ours over the peer's for each."""
+    """One line: both sides' best passes and first runs, ours over the peer's for each. The line's ratio is
+    that of the best passes; the ratio of the first runs in fresh processes follows it as a figure of its
+    own ("ratio 1.49 (first 1.03)" is 1.49: a peer whose first run is slow makes the second small)."""
     print(f"{label:<{width}} ours {ours_ms:9.1f} ms (first {our_first:9.1f})  peer {peer_ms:9.1f} ms "
           f"(first {peer_first:9.1f})  ratio {ours_ms / peer_ms:5.2f} (first {our_first / peer_first:5.2f})",
           flush=True)
