@@ -19,8 +19,6 @@ bool isDigit(char c) {
 }  // namespace
 
 std::optional<double> shortDecimal(std::string_view text) {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p < end && *p == '-';
@@ -36,8 +34,7 @@ std::optional<double> shortDecimal(std::string_view text) {
     }
     if (p != end || count + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
         return std::nullopt;
-    const double value = static_cast<double>(digits) / kTens[decimals];
-    return negative ? -value : value;
+    return shortDecimalValue(digits, decimals, negative);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,16 @@ namespace norvatek::platform {
 // quotient of two exactly held doubles, so one division gives the correctly rounded double: the very
 // value a full reading of the text gives, at a fraction of its cost.
 std::optional<double> shortDecimal(std::string_view text);
+
+// The value of such a text from its parts: the integer its digits make (at most 2^53), how many of them
+// follow the point (at most 22), and its sign. Readers that find the parts their own way use this, so that
+// they give every such text the value shortDecimal gives it.
+inline double shortDecimalValue(std::uint64_t digits, int decimals, bool negative) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double value = static_cast<double>(digits) / kTens[decimals];
+    return negative ? -value : value;
+}
 
 // The converse, for the savers' most common value: when the shortest decimal text that reads back to
 // `value` has at most six decimals and 1e-4 <= |value| < 1e9, writes that text at `out` in plain notation

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -678,6 +679,51 @@ TEST_F(CSVLoaderTest, SeparatorsAndDecimalMarksThatCannotBeAreRefused) {
     }
     // A tab typed as the loader's options write it.
     EXPECT_EQ(column(*load("a\tb\n1,5\t2\n", {"-F \\t", "-decimal ,"}), 0), (std::vector<double>{1.5}));
+}
+
+// Rows of plain numbers are read in one pass over their text, eight characters at a time where they can
+// be: every field keeps the correctly rounded value of its text, whatever its count of digits before and
+// after the point (0 to 10, where eight and more leave the eight at a time), its sign, exponent or
+// length (beyond 2^53 and 19 characters the general reading takes it), and wherever the row ends (line
+// feed, carriage return and line feed, the end of the file within eight characters).
+TEST_F(CSVLoaderTest, PlainNumberRowsKeepTheValueOfEveryText) {
+    std::uint64_t state = 20261216;
+    const auto draw = [&](int below) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(below));
+    };
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int k = 0; k < count; ++k) text += static_cast<char>('0' + draw(10));
+        return text;
+    };
+    const char* const specials[] = {"1e3", "-2.5E-3", "+7", "9007199254740993", "12345678901234567890",
+                                    "-.5", "5.", "0", "-0", "00000000.00000001"};
+    std::vector<std::string> texts;
+    std::string csv = "a,b,c\n";
+    for (int row = 0; row < 400; ++row) {
+        for (int c = 0; c < 3; ++c) {
+            std::string text = draw(3) == 0 ? "-" : "";
+            if (draw(20) == 0) {
+                text = specials[draw(10)];
+            } else {
+                const int whole = draw(11), decimals = draw(11);
+                text += digits(whole);
+                if (decimals > 0 || whole == 0) text += "." + digits(std::max(decimals, 1));
+            }
+            texts.push_back(text);
+            csv += text + (c < 2 ? "," : row % 7 == 0 ? "\r\n" : "\n");
+        }
+    }
+    csv += "1.5,-2,3.25";  // the last row without a line end, within eight characters of the end
+    texts.insert(texts.end(), {"1.5", "-2", "3.25"});
+    const auto ds = load(csv);
+    ASSERT_EQ(ds->numInstances(), 401);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const double value = ds->instance(static_cast<long>(k / 3))->valueIndex(static_cast<long>(k % 3));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(std::strtod(texts[k].c_str(), nullptr)))
+            << texts[k];
+    }
 }
 
 TEST(NumberText, NumberTests) {

@@ -233,6 +233,14 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 released = start;
             }
         }
+        // The quickest path: a record of short decimals, read and converted in one pass over its text.
+        if (rules.numberRows && width > 0 && decimalMark == '.') {
+            if (reader.nextShortDecimals(width, stored.addRow())) {
+                numberRowRead = true;
+                continue;
+            }
+            stored.removeLastRow();
+        }
         // The quick path: a record of plain numbers, each read as the general path reads it.
         if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
             double* values = stored.addRow();

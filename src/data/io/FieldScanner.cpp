@@ -2,9 +2,14 @@
 
 #include "data/core/Utilities.h"
 #include "data/text/NumberText.h"
+#include "platform/ShortDecimal.h"
 #include "platform/TextLines.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace norvatek {
@@ -51,6 +56,9 @@ FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax, boo
             const auto u = static_cast<unsigned char>(c);
             m_numberChar[u] = m_class[u] == kPlain && !m_enclosure[u] && !isBlank(c);
         }
+    const std::string_view shortDecimalChars = "0123456789-.";
+    m_shortDecimalChars = std::all_of(shortDecimalChars.begin(), shortDecimalChars.end(),
+                                      [&](char c) { return m_numberChar[static_cast<unsigned char>(c)]; });
 }
 
 std::string_view withoutByteOrderMark(std::string_view text) {
@@ -169,6 +177,103 @@ bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {
     }
     m_recordStart = m_pos;
     m_pos = i;
+    return true;
+}
+
+namespace {
+
+// The count of decimal digits that begin the eight bytes of `word` (the first byte the lowest), 0 to 8.
+// A byte is a digit when its high half is 3 and its low half plus 6 stays below 16; no sum carries into
+// the next byte.
+int leadingDigits(std::uint64_t word) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kLow = 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t nonDigits =
+        ((word ^ 0x3030303030303030ULL) & kHigh) | (((word & kLow) + 0x0606060606060606ULL) & kHigh);
+    return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
+}
+
+// The integer that the first `count` (1 to 8) bytes of `word`, all digits, make: the digits moved to the
+// top bytes, zeros before them, and then paired, the pairs paired and those paired again by three
+// multiplications.
+std::uint64_t digitsValue(std::uint64_t word, int count) {
+    word <<= 8 * (8 - count);
+    word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    return (word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+}
+
+std::uint64_t eightBytes(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+}  // namespace
+
+bool FieldScanner::nextShortDecimals(std::size_t count, double* out) {
+    if (!m_shortDecimalChars || m_blankSplit) return false;
+    const char* const text = m_s.data();
+    const char* const end = text + m_s.size();
+    const char* p = text + m_pos;
+    for (std::size_t c = 0; c < count; ++c) {
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const first = p;
+        std::uint64_t digits = 0;
+        int wholeDigits = 0, decimals = 0;
+        bool point = false;
+        // Eight bytes at a time where the text goes on far enough: a whole part and decimals of fewer than
+        // eight digits each, the usual field, cost no branch per digit.
+        bool read = false;
+        if (end - p >= 17) {
+            const std::uint64_t word = eightBytes(p);
+            wholeDigits = leadingDigits(word);
+            if (wholeDigits < 8) {
+                digits = wholeDigits > 0 ? digitsValue(word, wholeDigits) : 0;
+                point = p[wholeDigits] == '.';
+                if (!point) {
+                    read = true;
+                } else {
+                    const std::uint64_t after = eightBytes(p + wholeDigits + 1);
+                    decimals = leadingDigits(after);
+                    if (decimals < 8) {
+                        static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+                        if (decimals > 0) digits = digits * kTens[decimals] + digitsValue(after, decimals);
+                        read = true;
+                    }
+                }
+            }
+        }
+        if (read) {
+            p += wholeDigits + point + decimals;
+        } else {
+            // A digit at a time, as shortDecimal reads.
+            p = first;
+            digits = 0;
+            wholeDigits = decimals = 0;
+            point = false;
+            while (p < end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++wholeDigits;
+            if (p < end && *p == '.') {
+                point = true;
+                ++p;
+                while (p < end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
+            }
+        }
+        // shortDecimal's limits: at most 19 characters after the sign, some digit, at most 2^53.
+        if (p - first > 19 || wholeDigits + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
+            return false;
+        out[c] = platform::shortDecimalValue(digits, decimals, negative);
+        if (c + 1 < count) {
+            if (p >= end || m_class[static_cast<unsigned char>(*p)] != kSeparator) return false;
+            ++p;
+        } else if (p < end) {
+            if (*p != '\n' && *p != '\r') return false;
+            p += lineEndLength(m_s, static_cast<std::size_t>(p - text));
+        }
+    }
+    m_recordStart = m_pos;
+    m_pos = static_cast<std::size_t>(p - text);
     return true;
 }
 

@@ -90,6 +90,11 @@ public:
     // other record (blanks, quotes, other characters, another count) is left unread and the answer is
     // false. Call it where a record starts (after nextRecordStart).
     bool nextNumberFields(std::size_t count, std::string_view* out);
+    // The next record when it is exactly `count` short decimals (an optional minus, digits and at most one
+    // point: platform::shortDecimal's texts, within its limits), separated and ended as nextNumberFields
+    // asks: their values, those shortDecimal gives, go to `out` and the answer is true. Any other record is
+    // left unread and the answer is false. Reads the text once, where the two calls read it twice.
+    bool nextShortDecimals(std::size_t count, double* out);
     void seek(std::size_t position) { m_pos = position; }
     // Reads `text` from its start with the same syntax and the same choice of blank splitting, so that one
     // scanner serves the lines of a file one after another without being made anew for each.
@@ -118,6 +123,7 @@ private:
     std::array<unsigned char, 256> m_class{};
     std::array<bool, 256> m_enclosure{};
     std::array<bool, 256> m_numberChar{};
+    bool m_shortDecimalChars = false;  // whether digits, the minus and the point are all number characters
     std::array<std::size_t, 256> m_unclosedFrom{};
     bool m_anyUnclosed = false;  // whether some entry of m_unclosedFrom is set
     std::deque<std::string> m_pool;
