@@ -210,6 +210,8 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     std::vector<ScannedField> fields;
     std::vector<std::string_view> numberFields(width);
     bool numberRowRead = false;
+    long generalRows = 0;
+    constexpr long kQuickTries = 16;
     std::string converted;
     long count = 0;
     std::size_t released = piece.begin;  // the text before this is handed back
@@ -233,8 +235,11 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 released = start;
             }
         }
+        // The quick paths are tried until a stretch's first rows have shown that its records are not plain
+        // numbers (a column of labels): every try would fail, and read a part of the record for nothing.
+        const bool quick = rules.numberRows && width > 0 && (numberRowRead || generalRows < kQuickTries);
         // The quickest path: a record of short decimals, read and converted in one pass over its text.
-        if (rules.numberRows && width > 0 && decimalMark == '.') {
+        if (quick && decimalMark == '.') {
             if (reader.nextShortDecimals(width, stored.addRow())) {
                 numberRowRead = true;
                 continue;
@@ -242,7 +247,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             stored.removeLastRow();
         }
         // The quick path: a record of plain numbers, each read as the general path reads it.
-        if (rules.numberRows && width > 0 && reader.nextNumberFields(width, numberFields.data())) {
+        if (quick && reader.nextNumberFields(width, numberFields.data())) {
             double* values = stored.addRow();
             std::size_t c = 0;
             for (; c < width; ++c) {
@@ -264,6 +269,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             stored.removeLastRow();
             reader.seek(start);
         }
+        ++generalRows;
         reader.next(fields);
         double weight = 1.0;
         if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {

@@ -66,6 +66,8 @@ bool isNumeric(std::string_view text) {
 std::optional<double> numericValue(std::string_view text) {
     // The most common case first: a short plain decimal, read exactly as the general reading would.
     if (const auto value = platform::shortDecimal(text)) return value;
+    // A text that begins with a Latin letter is no number of any form below (a label, the usual other case).
+    if (!text.empty() && ((text.front() | 0x20) >= 'a' && (text.front() | 0x20) <= 'z')) return std::nullopt;
     // Then any whole text that is a plain finite number.
     if (!text.empty() && (isDecimalDigit(text.front()) || text.front() == '-' || text.front() == '.')) {
         double value = 0;
