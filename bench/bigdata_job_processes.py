@@ -2,8 +2,8 @@
 
 Each round runs every way once, each a fresh process (mpirun's start-up included), in the order alone,
 -np 1, -np 2, -np 4, so that all ways see the same load. Prints each way's median, fastest and slowest run,
-its speed relative to -np 1 (the -np 1 median over its own), and the 1-minute load before and after; the
-result files of every way must be byte for byte the same.
+its speed relative to -np 1 and to the run without mpirun (their medians over its own), and the 1-minute
+load before and after; the result files of every way must be byte for byte the same.
 
     python3 bench/bigdata_job_processes.py [--program build/src/bigdata/norvatek-job] [--rows 10000000]
                                            [--rounds 5] [--quartiles]
@@ -59,12 +59,13 @@ def main():
             times[way].append((time.perf_counter() - start) * 1e3)
     results = {pathlib.Path(path).read_bytes() for path in result.values()}
     one = statistics.median(times["-np 1"])
+    alone = statistics.median(times["alone"])
     print(f"header job, {args.rows} rows x 5 columns{' with quartiles' if args.quartiles else ''}, "
           f"{args.rounds} rounds, load {load_before:.1f} -> {os.getloadavg()[0]:.1f}")
     for way, runs in times.items():
         median = statistics.median(runs)
         print(f"  {way:6} median {median:7.0f} ms  (fastest {min(runs):.0f}, slowest {max(runs):.0f})  "
-              f"speed relative to -np 1: {one / median:.2f}")
+              f"speed relative to -np 1: {one / median:.2f}, to the run alone: {alone / median:.2f}")
     print("  results: " + ("byte for byte the same" if len(results) == 1 else "DIFFER"))
 
 
