@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ enum SeriesId : std::int64_t {
     kZero
 };
 
-std::unique_ptr<VozazovStat_DIZO_dataset> quine() {
+// With ys, Days and days1 are in other units; with xs, EthN and x (the regressors the estimators share).
+std::unique_ptr<VozazovStat_DIZO_dataset> quine(double ys = 1, double xs = 1) {
     auto c = testing::readCsvColumns("quine.csv");
     const std::size_t n = c.columns[0].size();
     std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0), big(n), mix(n);
@@ -53,6 +55,10 @@ std::unique_ptr<VozazovStat_DIZO_dataset> quine() {
         days1[t] = c.columns[0][t] + 1;
         big[t] = 1000 + 400 * std::cos(0.7 * static_cast<double>(t));
         mix[t] = 2 * big[t] + x[t];
+    }
+    for (std::size_t t = 0; t < n; ++t) {
+        c.columns[0][t] *= ys, days1[t] *= ys;
+        c.columns[1][t] *= xs, x[t] *= xs;
     }
     std::vector<NamedColumn> named;
     for (std::size_t j = 0; j < c.names.size(); ++j) named.push_back({c.names[j], c.columns[j]});
@@ -113,7 +119,11 @@ const std::vector<Estimator>& estimators() {
              return discrete(c, 1, [&](auto& dc) { return dc.multinomial_logit(l, d, 0); });
          }},
         {"TOBIT", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
-             return discrete(c, 1, [&](auto& dc) { return dc.tobit_model(l, 2.0, NA, d, IV_OPT_L); });
+             // A lower limit of 2 days, in the data's units (days1 is one day where Days is 0).
+             double day = 1;
+             for (std::int64_t t = 0; t < d.n; ++t)
+                 if (d.value(kDays, t) == 0) day = d.value(kDays1, t);
+             return discrete(c, 1, [&](auto& dc) { return dc.tobit_model(l, 2.0 * day, NA, d, IV_OPT_L); });
          }},
         {"QUANTREG", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, 0);
@@ -192,6 +202,59 @@ TEST(Collinearity, EveryEstimatorLeavesOutAnAllZeroRegressor) {
                 EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-7 * r.sderr[i]) << what << " " << i;
             }
         }
+}
+
+// ---- Units ------------------------------------------------------------------------------------------
+
+TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
+    // Days (the bounds and the tobit limit with it) times 10^k for the estimators of a continuous
+    // dependent variable, and the regressors EthN and x times 10^k for every estimator: the fit is the one
+    // in the original units rescaled (slopes over the factor, the constant, cut points and dispersion as
+    // they were), and data whose squares leave the range of double precision (|k| >= 200) are refused as
+    // such. Steps of numerical derivatives fixed in absolute terms gave negative binomial standard errors
+    // 0.4 % off at X x 1e4 and refused X x 1e-12 (error 33), and ordered probit standard errors 20 % off at
+    // X x 1e-8, refusing X x 1e-12 (error 33, then 45).
+    const std::set<std::string> continuous = {"OLS", "TOBIT", "QUANTREG", "LAD", "INTREG"};
+    // The largest factor of X each estimator reaches: ordered probit's likelihood fails (error 36) from
+    // X x 1e8.
+    const auto reach = [](const std::string& what) { return what == "ordered PROBIT" ? 4 : 100; };
+    for (const auto& e : estimators()) {
+        RozivList list{e.y};
+        for (auto v : e.regressors) list.push_back(v);
+        auto d0 = quine();
+        EngineContext c0;
+        platform::random::seed(7);
+        const auto r = e.fit(list, *d0, c0);
+        ASSERT_EQ(r.errcode, 0) << e.what;
+        // Ordered probit has no constant: its slopes come first, then the cut points; the others have the
+        // constant first in each block of three (multinomial logit's outcomes, then a dispersion).
+        const auto slope = [&](std::size_t i) { return std::string(e.what) == "ordered PROBIT" ? i < 2 : i % 3 != 0; };
+        for (const bool ofY : {true, false}) {
+            if (ofY && !continuous.count(e.what)) continue;
+            for (const int k : {-300, -200, -100, -50, -16, -12, -8, -4, 4, 8, 12, 16, 50, 100, 200, 300}) {
+                if (!ofY && k > reach(e.what) && std::abs(k) < 200) continue;
+                const double s = std::pow(10.0, k);
+                auto d = ofY ? quine(s, 1) : quine(1, s);
+                EngineContext c;
+                platform::random::seed(7);
+                const auto m = e.fit(list, *d, c);
+                const std::string what = fmt::sprintf("%s, %s x 1e%d", e.what, ofY ? "y" : "X", k);
+                if (std::abs(k) >= 200) {
+                    EXPECT_EQ(m.errcode, E_DATA) << what;
+                    continue;
+                }
+                ASSERT_EQ(m.errcode, 0) << what;
+                ASSERT_EQ(m.ncoeff, r.ncoeff) << what;
+                // LAD's bootstrap standard errors move by up to 0.45 % between units: held to 1 %.
+                const double seTolerance = std::string(e.what) == "LAD" ? 1e-2 : 1e-6;
+                for (std::size_t i = 0; i < r.coeff.size(); ++i) {
+                    const double f = ofY ? s : (slope(i) ? 1 / s : 1.0);
+                    EXPECT_NEAR(m.coeff[i] / f, r.coeff[i], 1e-6 * (std::fabs(r.coeff[i]) + r.sderr[i])) << what << " " << i;
+                    EXPECT_NEAR(m.sderr[i] / f, r.sderr[i], seTolerance * r.sderr[i]) << what << " " << i;
+                }
+            }
+        }
+    }
 }
 
 // ---- Series the dataset does not have -------------------------------------------------------------

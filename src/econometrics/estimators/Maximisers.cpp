@@ -724,10 +724,15 @@ EngineError numeric_gradient(std::vector<double>& b, std::vector<double>& g, con
 EngineError VozazovStat_DIZO_bfgs::hessian_from_score(std::vector<double>& b, std::vector<double>& H,
                                                       const GradFunc& gradfunc, const CritFunc& cfunc) {
     const std::size_t n = b.size();
-    const double eps = 1.0e-5;
     std::vector<double> splus(n), sminus(n);
     H.assign(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
+        // The step is 1e-5 in the parameter's units (1 over its regressor's size when the fit set them; a
+        // maximiser that works in those units already has them, m_displayScale): a fixed step was too long
+        // for the slope of a regressor near 1e4 and lost in rounding near 1e-8.
+        const bool inUnits = m_displayScale.empty() && i < parameterScale.size() && parameterScale[i] > 0 &&
+                             std::isfinite(parameterScale[i]);
+        const double eps = 1.0e-5 * (inUnits ? parameterScale[i] : 1.0);
         const double x = b[i];
         b[i] = x + eps;
         if (const auto e = gradfunc(b, splus, cfunc)) {

@@ -301,22 +301,22 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     model.errcode =
         bfgs->continue_to_optimum(EngineError::fromStored(model.errcode), star, OC.k, loglik, score, nullptr, &polish)
             .code();
-    // Negative Hessian in the natural parameters, by differences of the score; E_DATA where the
-    // likelihood cannot be evaluated.
+    // Negative Hessian in the natural parameters, by differences of the score (steps of 1e-7 in the
+    // parameters' units); E_DATA where the likelihood cannot be evaluated.
     const auto negative_hessian = [&](std::vector<double>& H) -> EngineError {
         const std::int64_t k = OC.k;
         H.assign(at(k * k), 0.0);
         std::vector<double> gm(at(k));
         for (std::int64_t i = 0; i < k; ++i) {
-            const double x = OC.theta[at(i)];
-            OC.theta[at(i)] = x - 1e-7;
+            const double x = OC.theta[at(i)], h = 1e-7 * units[at(i)];
+            OC.theta[at(i)] = x - h;
             const bool below = !na(op_loglik(OC));
             gm = OC.g;
-            OC.theta[at(i)] = x + 1e-7;
+            OC.theta[at(i)] = x + h;
             const bool above = !na(op_loglik(OC));
             OC.theta[at(i)] = x;
             if (!below || !above) return E_DATA;
-            for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / -2e-7;
+            for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / (-2 * h);
         }
         for (std::int64_t i = 0; i < k; ++i)
             for (std::int64_t j = 0; j < i; ++j)
