@@ -448,6 +448,8 @@ void SGDText::step(const Instance& instance, std::span<const ResolvedWord> words
 }
 
 std::optional<std::vector<double>> SGDText::distributionForInstance(const Instance& instance) {
+    // A refused training answers nothing, in a copy too: it answered a two-entry distribution from no weights.
+    if (trainingFailed()) return std::nullopt;
     tokenizeInstance(instance, false);
     const double z = rowScore() + m_bias;
     if (m_loss == HINGE && m_fitLogistic && m_svmProbs && m_fitLogisticStructure) {
@@ -725,6 +727,7 @@ void SGDText::encodeWithCoder(platform::KeyedArchiver& coder) const {
     coder.encodeDouble(m_norm, "m_norm");
     coder.encodeDouble(m_lnorm, "m_lnorm");
     if (const auto dictionary = getDictionary()) coder.encodeJson(words(*dictionary), "m_dictionary");
+    if (trainingFailed()) coder.encodeBool(true, "TrainingRefused");
     coder.encodeObject(&m_cleaner.stopwords(), "m_StopwordsHandler");
     coder.encodeObject(&m_tokenizer, "m_tokenizer");
     coder.encodeBool(m_cleaner.lowerCaseTokens, "m_lowercaseTokens");
@@ -775,6 +778,7 @@ void SGDText::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_normalize = coder.decodeBool("m_normalize");
     m_norm = coder.decodeDouble("m_norm");
     m_lnorm = coder.decodeDouble("m_lnorm");
+    setTrainingFailed(coder.containsValueForKey("TrainingRefused") && coder.decodeBool("TrainingRefused"));
     if (coder.containsValueForKey("m_dictionary")) {
         m_hasDictionary = true;
         for (const auto& [word, entry] : words("m_dictionary")) {

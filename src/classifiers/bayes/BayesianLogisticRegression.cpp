@@ -300,8 +300,15 @@ double BayesianLogisticRegression::score(const Instance& instance) {
 }
 
 double BayesianLogisticRegression::classifyInstance(const Instance& instance) {
+    if (!m_Trained) return Instance::missingValue();
     const double p = logisticLinkFunction(score(instance));
     return m_Threshold < p ? 1.0 : 0.0;
+}
+
+// A refused or untrained model answers nothing: it answered the first value with certainty.
+std::optional<std::vector<double>> BayesianLogisticRegression::distributionForInstance(const Instance& instance) {
+    if (!m_Trained) return std::nullopt;
+    return AbstractClassifier::distributionForInstance(instance);
 }
 
 std::optional<std::string> BayesianLogisticRegression::toString() const {

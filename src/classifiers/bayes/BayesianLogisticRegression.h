@@ -41,6 +41,7 @@ public:
     void buildClassifier(const InstancesDataset& data) override;
     // 1.0 when the probability of the positive class exceeds the threshold, else 0.0.
     double classifyInstance(const Instance& instance) override;
+    std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The linear score of a row in the caller's attributes (through the normalisation filter when there is
     // one): the intercept plus coefficient k + 1 times attribute k for every attribute but the class.
     double score(const Instance& instance);

@@ -12,6 +12,7 @@
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,29 @@ inline std::shared_ptr<Instance> emptyRow(const InstancesDataset& data) {
                                                         Instance::missingValue()));
     row->setDataset(const_cast<InstancesDataset*>(&data));
     return row;
+}
+
+// The data with its nominal class replaced by one of `count` values: with one value every row has it; with
+// more, the rows keep their class below the last value (a higher one taken down to the value before it) and
+// every fifth row has the last value. A row without a class stays without one.
+inline std::shared_ptr<InstancesDataset> withClassOfValues(const InstancesDataset& data, long count) {
+    auto out = data.copy();
+    std::vector<std::string> labels;
+    for (long v = 0; v < count; ++v) labels.push_back("kind" + std::to_string(v + 1));
+    const long old = out->classIndex();
+    const long added = out->numAttributes();
+    out->insertAttributeAt(*AttributeProperties::nominal("kind", labels), added);
+    for (long r = 0; r < out->numInstances(); ++r) {
+        const auto& row = out->instance(r);
+        if (row->isMissing(old)) continue;
+        const double value = count == 1  ? 0.0
+                             : r % 5 == 4 ? static_cast<double>(count - 1)
+                                          : std::min(row->valueIndex(old), static_cast<double>(count - 2));
+        row->setValue(added, value);
+    }
+    out->setClassIndex(added);
+    out->deleteAttributeAt(old);
+    return out;
 }
 
 // Makes a learner configured for a case (the same configuration each call), for the data it is about to
@@ -334,6 +358,50 @@ inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker&
     const bool sound = a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
     EXPECT_TRUE(sound || !alerts.empty()) << name << " answers " << distributionText(a)
                                           << " for a row with nothing known, without a message";
+}
+
+// A nominal class of one value and of three: the learner answers every row with a distribution of as many
+// probabilities as the class has values, or refuses the data with a message and then answers nothing, nor
+// does its copy (a learner of two values trained on three counted every value after the first as the second
+// and answered two-entry distributions; a refused training kept a model that predicted and saved).
+inline void expectEveryClassAnsweredOrRefused(const std::string& name, const LearnerMaker& make,
+                                              const InstancesDataset& data) {
+    if (!data.classAttribute()->isNominal()) return;
+    for (const long count : {1L, 3L}) {
+        SCOPED_TRACE(name + " on a class of " + std::to_string(count) + " values");
+        const auto variant = withClassOfValues(data, count);
+        platform::RecordingAlerts alerts;
+        const auto learner = make(*variant);
+        ASSERT_EQ(train(*learner, *variant), "") << "the training threw";
+        std::shared_ptr<AbstractClassifier> copy;
+        try {
+            copy = platform::copyByArchiving(*learner);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the trained learner cannot be copied: " << error.what();
+        }
+        if (learner->trainingFailed()) {
+            EXPECT_FALSE(alerts.empty()) << "refused without a message";
+            for (const auto& asked : {learner, copy}) {
+                if (!asked) continue;
+                const Answer a = ask(*asked, *variant->instance(0));
+                EXPECT_FALSE(a.answered) << "a refused training answers " << distributionText(a);
+                EXPECT_EQ(a.exception, "");
+            }
+            continue;
+        }
+        for (const auto& asked : {learner, copy}) {
+            if (!asked) continue;
+            for (long r = 0; r < variant->numInstances(); ++r) {
+                const Answer a = ask(*asked, *variant->instance(r));
+                const bool sound = a.answered && static_cast<long>(a.distribution.size()) == count &&
+                                   std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
+                if (!sound) {
+                    ADD_FAILURE() << "row " << r << " answers " << distributionText(a);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace norvatek::testing

@@ -1,7 +1,7 @@
 // Every registered learner of the classifier libraries, in the configurations its class-valued options take
 // (each registered filter under the filtered learner, each voting rule), keeps the data invariants of
 // DataInvariants.h: data scaled by a power of ten, an attribute of row labels, rows of weight 0 and weights
-// no sum can take, and rows with nothing known. A learner added to the libraries without a case here fails.
+// no sum can take, rows with nothing known, and a class of one value or of three. A learner added to the libraries without a case here fails.
 
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/DataInvariants.h"
@@ -168,3 +168,6 @@ TEST(DataInvariants, EveryLearnerAnswersARowWithNothingKnown) {
     sweep(norvatek::testing::expectEmptyRowsAnswered);
 }
 
+TEST(DataInvariants, EveryLearnerAnswersEachValueOfItsClassOrRefuses) {
+    sweep(norvatek::testing::expectEveryClassAnsweredOrRefused);
+}

@@ -1,0 +1,59 @@
+// Every text learner the library registers, given a class of one value or of three, answers every document
+// with a probability for each value of the class, or refuses the data with a message and answers nothing
+// (the gradient-descent text learner counted every value after the first as the second and answered
+// two-entry distributions). A text learner added later is walked without a new test.
+
+#include "classifiers/framework/DataInvariants.h"
+#include "filters/FilterCases.h"
+#include "platform/ClassRegistry.h"
+#include "text/TextClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace norvatek::testing {
+namespace {
+
+// Short documents of two kinds, the class a nominal of two values.
+std::shared_ptr<InstancesDataset> documents() {
+    auto data = InstancesDataset::create(
+        "documents", {AttributeProperties::string("text"), AttributeProperties::nominal("class", {"pos", "neg"})});
+    data->setClassIndex(1);
+    const char* good[] = {"a good film", "great acting and a fine plot", "good fun", "a fine good story",
+                          "great great film", "lovely and good", "fine work", "a great story"};
+    const char* bad[] = {"a bad film", "dull acting and a poor plot", "bad and dull", "a poor bad story",
+                         "awful awful film", "boring and bad", "poor work", "a dull story"};
+    for (long k = 0; k < 8; ++k) {
+        for (const auto& [text, value] : {std::pair{good[k], 0.0}, std::pair{bad[k], 1.0}}) {
+            const double index = static_cast<double>(data->attributeIndex(0)->addStringValue(text));
+            data->add(*Instance::make(1.0, {index, value}));
+        }
+    }
+    return data;
+}
+
+bool isTextLearner(const std::string& name) {
+    std::string lower;
+    for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.size() > 4 && lower.ends_with("text");
+}
+
+}  // namespace
+
+TEST(TextLearners, EveryOneAnswersEachValueOfItsClassOrRefuses) {
+    registerTextClasses();
+    const auto data = documents();
+    long walked = 0;
+    for (const auto& name : registeredOf<AbstractClassifier>()) {
+        if (!isTextLearner(name)) continue;
+        ++walked;
+        SCOPED_TRACE(name);
+        expectEveryClassAnsweredOrRefused(
+            name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+            *data);
+    }
+    EXPECT_GE(walked, 3);
+}
+
+}  // namespace norvatek::testing
