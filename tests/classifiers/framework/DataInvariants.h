@@ -239,6 +239,22 @@ inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker&
                 << (alerts.empty() ? std::string("no alert") : alerts.last().informativeText);
             continue;
         }
+        // The scaled model comes back from its archive (a fit at 1e300 was written and then refused).
+        std::shared_ptr<AbstractClassifier> copy;
+        try {
+            copy = platform::copyByArchiving(*learner);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "the scaled model cannot be copied: " << error.what();
+        }
+        for (long r = 0; copy && r < scaled->numInstances(); ++r) {
+            const Answer a = ask(*learner, *scaled->instance(r));
+            const Answer b = ask(*copy, *scaled->instance(r));
+            if (answerDifference(a, b, 1.0) / (unit * std::pow(10.0, numericClass ? power : 0)) > 1e-12) {
+                ADD_FAILURE() << "row " << r << " answers " << distributionText(b) << " from the copy, "
+                              << distributionText(a) << " from the original";
+                break;
+            }
+        }
         const double rescale = numericClass ? std::pow(10.0, power) : 1.0;
         double worst = 0.0;
         long worstRow = -1;
