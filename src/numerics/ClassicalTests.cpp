@@ -79,26 +79,46 @@ void moment(const NumVector<double>& data, double& ave, double& adev, double& sd
     curt = fourths / (n * variance * variance) - 3.0;
 }
 
-void avevar(const NumVector<double>& data, double& ave, double& var) {
+namespace {
+// The mean and variance of data times `unit`.
+void avevarIn(const NumVector<double>& data, double unit, double& ave, double& var) {
     const long n = data.count();
     ave = 0.0;
-    for (double x : data) ave += x;
+    for (double x : data) ave += x * unit;
     ave /= n;
     double ep = 0.0;
     var = 0.0;
     for (double x : data) {
-        const double s = x - ave;
+        const double s = x * unit - ave;
         ep += s;
         var += s * s;
     }
     var = (var - ep * ep / n) / (n - 1);
 }
 
+// 2^-e with 2^e <= the largest finite magnitude in both samples < 2^(e+1); 1 when there is none. The
+// two-sample statistics are the same in any units, and their sums of squares run on both samples times
+// this one power of two (exact, so ordinary samples give the same bits): the variances of samples near
+// 1e160 overflowed (t of 0) and those near 1e-160 underflowed (t infinite).
+double commonUnit(const NumVector<double>& data1, const NumVector<double>& data2) {
+    double largest = 0.0;
+    for (const NumVector<double>* data : {&data1, &data2})
+        for (double x : *data)
+            if (std::isfinite(x)) largest = std::max(largest, std::fabs(x));
+    return largest > 0.0 ? std::exp2(-std::ilogb(largest)) : 1.0;
+}
+}  // namespace
+
+void avevar(const NumVector<double>& data, double& ave, double& var) {
+    avevarIn(data, 1.0, ave, var);
+}
+
 void ttest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
     const double n1 = data1.count(), n2 = data2.count();
+    const double unit = commonUnit(data1, data2);
     double ave1, var1, ave2, var2;
-    avevar(data1, ave1, var1);
-    avevar(data2, ave2, var2);
+    avevarIn(data1, unit, ave1, var1);
+    avevarIn(data2, unit, ave2, var2);
     const double df = n1 + n2 - 2.0;
     const double svar = ((n1 - 1.0) * var1 + (n2 - 1.0) * var2) / df;
     t = (ave1 - ave2) / std::sqrt(svar * (1.0 / n1 + 1.0 / n2));
@@ -107,9 +127,10 @@ void ttest(const NumVector<double>& data1, const NumVector<double>& data2, doubl
 
 void tutest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
     const double n1 = data1.count(), n2 = data2.count();
+    const double unit = commonUnit(data1, data2);
     double ave1, var1, ave2, var2;
-    avevar(data1, ave1, var1);
-    avevar(data2, ave2, var2);
+    avevarIn(data1, unit, ave1, var1);
+    avevarIn(data2, unit, ave2, var2);
     const double e1 = var1 / n1, e2 = var2 / n2;
     t = (ave1 - ave2) / std::sqrt(e1 + e2);
     const double df = square(e1 + e2) / (square(e1) / (n1 - 1.0) + square(e2) / (n2 - 1.0));
@@ -118,11 +139,12 @@ void tutest(const NumVector<double>& data1, const NumVector<double>& data2, doub
 
 void tptest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
     const long n = data1.count();
+    const double unit = commonUnit(data1, data2);
     double ave1, var1, ave2, var2;
-    avevar(data1, ave1, var1);
-    avevar(data2, ave2, var2);
+    avevarIn(data1, unit, ave1, var1);
+    avevarIn(data2, unit, ave2, var2);
     double cov = 0.0;
-    for (long j = 0; j < n; ++j) cov += (data1[j] - ave1) * (data2[j] - ave2);
+    for (long j = 0; j < n; ++j) cov += (data1[j] * unit - ave1) * (data2[j] * unit - ave2);
     const double df = n - 1.0;
     cov /= df;
     const double sd = std::sqrt((var1 + var2 - 2.0 * cov) / n);
@@ -132,9 +154,10 @@ void tptest(const NumVector<double>& data1, const NumVector<double>& data2, doub
 
 void ftest(const NumVector<double>& data1, const NumVector<double>& data2, double& f, double& prob) {
     const double n1 = data1.count(), n2 = data2.count();
+    const double unit = commonUnit(data1, data2);
     double ave1, var1, ave2, var2, df1, df2;
-    avevar(data1, ave1, var1);
-    avevar(data2, ave2, var2);
+    avevarIn(data1, unit, ave1, var1);
+    avevarIn(data2, unit, ave2, var2);
     if (var1 > var2) {
         f = var1 / var2;
         df1 = n1 - 1.0;

@@ -52,6 +52,31 @@ TEST(StudentTTest, PooledWelchAndPairedAgreeWithScipy) {
     EXPECT_NEAR(prob, 0.058671752802991375, 1e-12);
 }
 
+// The two-sample statistics in units 10^k (both samples alike) are the unscaled ones: the variances of
+// samples near 1e160 overflowed and those near 1e-160 underflowed.
+TEST(StudentTTest, TwoSampleStatisticsInAnyUnits) {
+    const auto a = vec({12.1, 14.3, 11.8, 15.2, 13.7, 12.9});
+    const auto b = vec({11.6, 13.9, 12.2, 14.1, 13.0, 12.2});
+    using Test = void (*)(const NumVector<double>&, const NumVector<double>&, double&, double&);
+    const Test tests[] = {ttest, tutest, tptest, ftest};
+    for (std::size_t i = 0; i < 4; ++i) {
+        double t0, p0;
+        tests[i](a, b, t0, p0);
+        for (int k : {-300, -200, -160, -100, -50, 50, 100, 160, 200, 300}) {
+            const double f = std::pow(10.0, k);
+            NumVector<double> as(a.count()), bs(b.count());
+            for (long j = 0; j < a.count(); ++j) {
+                as[j] = a[j] * f;
+                bs[j] = b[j] * f;
+            }
+            double t, p;
+            tests[i](as, bs, t, p);
+            EXPECT_NEAR(t, t0, 1e-11 * std::fabs(t0)) << "test " << i << " 10^" << k;
+            EXPECT_NEAR(p, p0, 1e-10) << "test " << i << " 10^" << k;
+        }
+    }
+}
+
 TEST(FTest, LargerVarianceOnTopAgreesWithRVarTest) {
     double f, prob, f2, prob2;
     // R: var.test(x2, x1) gives F = 1.2960478607686732, p = 0.76785632298841999
