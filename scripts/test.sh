@@ -75,11 +75,11 @@ screenshots() {
   set -e
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1400x900x24" \
     build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
-  # Every module tab on a small laptop screen (norvatek-tab-*.png at 1366 x 768, and at 1920 x 1080), and the
-  # statistics pane with a test result and both charts.
+  # Every module tab on a small laptop screen (norvatek-tab-*.png at 1366 x 768, and at 1920 x 1080), the
+  # statistics pane with a test result and both charts, and the tables, reports and pictures seen whole.
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests \
-    --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*:ScreenFit.*' \
+    --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*:ScreenFit.*:*SeenWhole*' \
     --gtest_brief=1
   # The window on a large screen at scale 1.5 (1280 x 720 points): it fits at every tab, nothing scrolls
   # (norvatek-screen-1280x720-*.png), and the statistics pane reads as at 1366 x 768.

@@ -318,9 +318,12 @@ std::vector<TextPiece> AnovaTables::tableText(const AnovaTable& table, const std
         heading = platform::stringWithFormat("%@: Anova Table with Variables/Groups: %@ and %@\n", testName,
                                              variables[0], variables[1]);
     pieces.push_back({heading, TextStyle::Heading});
-    pieces.push_back({"Source of variability \t\tdf \t\tSS \t\tMS \t\tF \t \n", TextStyle::ColumnLine});
+    // One tab after the source and after each caption or number: the view sets each column's stop past
+    // its widest cell, so a heading stands over its column (a heading of two tabs per column, over rows
+    // whose first number followed the source name directly, stood over the wrong values).
+    pieces.push_back({"Source of variability \tdf \tSS \tMS \tF \n", TextStyle::ColumnLine});
     const auto line = [](const AnovaRow& r) {
-        std::string text = " " + r.source + " ";
+        std::string text = " " + r.source + " \t";
         // A ratio without meaning (no spread within the groups: 0 / 0) shows as ".".
         for (const auto& entry : {r.df, r.SS, r.MS, r.F})
             if (entry)

@@ -4,14 +4,17 @@
 // output as "screenshot: <path>".
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace norvatek::testing {
 
@@ -43,6 +46,21 @@ inline void saveScreenshot(const QPixmap& picture, const char* name) {
 inline void saveScreenshot(QWidget& widget, const char* name) {
     if (screenshotFolder().isEmpty()) return;
     saveScreenshot(widget.grab(), name);
+}
+
+// A small laptop's screen, 1366 x 768, or on a screen scaled up the free area where that is smaller (1920 x
+// 1080 at scale 1.5 offers 1280 x 720 points less its panels): the size the readability tests give their
+// window.
+inline QSize smallScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize laptop(1366, 768);
+    if (!screen || screen->devicePixelRatio() <= 1.0) return laptop;
+    return laptop.boundedTo(screen->availableGeometry().size());
+}
+
+// "<name>-<w>x<h>.png" for a picture of a window of that size.
+inline std::string sizedName(const char* name, QSize size) {
+    return std::string(name) + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
 }
 
 }  // namespace norvatek::testing

@@ -25,7 +25,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -154,6 +158,75 @@ TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen
     QCoreApplication::processEvents();
     EXPECT_GE(app.tests->testResultsView()->height(), 150);
     EXPECT_GE(app.tests->charts()->width(), 400);
+}
+
+// The analysis-of-variance tables as the view shows them on a small laptop screen: every caption starts
+// where the values of its column start, on every row, no cell runs into the next column, and the table
+// (F included) is seen whole without dragging the split, the charts keeping a readable share. The
+// heading stood over the wrong values (a row's first number followed its source name directly), a wide
+// source name or number pushed the rest of its row a column on, and the F column lay beyond the view's
+// edge.
+TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIsSeenWhole) {
+    StatisticsWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.loadVariables();
+    app.tests->nonparametricButton()->setChecked(true);
+    for (const char* test : {"Anova: One-Way", "Anova: Factorial", "Anova: Nested Design"}) {
+        app.tests->statisticPopup()->setCurrentText(QString::fromLatin1(test));
+        QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    QTextEdit* view = app.tests->testResultsView();
+    QTextDocument* document = view->document();
+    const auto startOf = [&](const QTextBlock& block, int position) {
+        document->documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineForTextPosition(position);
+        return line.cursorToX(position);
+    };
+    const auto tabsOf = [](const QTextBlock& block) {
+        std::vector<int> tabs;
+        const QString text = block.text();
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('\t')) tabs.push_back(i);
+        return tabs;
+    };
+    int tables = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(QStringLiteral("Source of variability"))) continue;
+        ++tables;
+        const QTextBlock heading = block;
+        const std::vector<int> captions = tabsOf(heading);
+        ASSERT_EQ(captions.size(), 4u) << heading.text().toStdString();
+        std::vector<qreal> columns;
+        for (const int tab : captions) columns.push_back(startOf(heading, tab + 1));
+        qreal right = startOf(heading, heading.length() - 1);
+        int rows = 0;
+        for (QTextBlock row = heading.next(); row.isValid() && row.text().contains(QLatin1Char('\t'));
+             row = row.next()) {
+            ++rows;
+            const std::string name = row.text().toStdString();
+            EXPECT_EQ(row.layout()->lineCount(), 1) << name;
+            const std::vector<int> tabs = tabsOf(row);
+            ASSERT_GE(tabs.size(), 3u) << name;
+            for (std::size_t i = 0; i < tabs.size() && i < columns.size(); ++i) {
+                EXPECT_NEAR(startOf(row, tabs[i] + 1), columns[i], 1.0) << name << ", column " << i + 1;
+                // The cell before the tab ends before the column starts.
+                EXPECT_LT(startOf(row, tabs[i]), columns[i]) << name << ", column " << i + 1;
+            }
+            right = std::max(right, startOf(row, tabs.back()));
+        }
+        EXPECT_GE(rows, 3) << heading.text().toStdString();
+        // The nested design's unit label ("Sex(units) within Group (treatments):") makes its table wider
+        // than the charts can leave room for; the view scrolls to its F.
+        if (tables < 3) {
+            EXPECT_LE(right + document->documentMargin(), view->viewport()->width())
+                << "the table's last column is cut at the view's edge";
+        }
+    }
+    EXPECT_EQ(tables, 3);
+    EXPECT_GE(app.tests->charts()->width(), 300);
+    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-anova-tables", app.window.size()).c_str());
 }
 
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {

@@ -89,11 +89,11 @@ TEST(AnovaTablesTest, ColumnDesignTableText) {
     const auto pieces = AnovaTables::tableText(t, "Anova: One-Way", {"A", "B", "C"});
     ASSERT_EQ(pieces.size(), 6u);
     EXPECT_EQ(pieces[0].text, "Anova: One-Way: Anova Table with Variables/Groups: A and B\n");
-    EXPECT_EQ(pieces[1].text, "Source of variability \t\tdf \t\tSS \t\tMS \t\tF \t \n");
+    EXPECT_EQ(pieces[1].text, "Source of variability \tdf \tSS \tMS \tF \n");
     EXPECT_EQ(pieces[1].style, TextStyle::ColumnLine);
-    EXPECT_EQ(pieces[2].text, " Among Groups  2.00 \t 54.00 \t 27.00 \t 27.00 \t \n");
-    EXPECT_EQ(pieces[3].text, " Within Groups/Error  6.00 \t 6.00 \t 1.00 \t \n");
-    EXPECT_EQ(pieces[4].text, " Total  8.00 \t 60.00 \t \n");
+    EXPECT_EQ(pieces[2].text, " Among Groups \t 2.00 \t 54.00 \t 27.00 \t 27.00 \t \n");
+    EXPECT_EQ(pieces[3].text, " Within Groups/Error \t 6.00 \t 6.00 \t 1.00 \t \n");
+    EXPECT_EQ(pieces[4].text, " Total \t 8.00 \t 60.00 \t \n");
     EXPECT_THAT(
         pieces[5].text,
         HasSubstr("\n\nTukey HSD Test\n =============\n{\n    \"Tukey Test: A vs B\" = -5.196152;\n"));
@@ -109,7 +109,7 @@ TEST(AnovaTablesTest, AnFWithoutMeaningPrintsAsADot) {
     const auto pieces = AnovaTables::tableText(AnovaTables::oneWayByColumns(flat, {"A", "B"}), "Anova: One-Way",
                                                {"A", "B"});
     ASSERT_GE(pieces.size(), 3u);
-    EXPECT_EQ(pieces[2].text, " Among Groups  1.00 \t 0.00 \t 0.00 \t . \t \n");
+    EXPECT_EQ(pieces[2].text, " Among Groups \t 1.00 \t 0.00 \t 0.00 \t . \t \n");
 }
 
 TEST(AnovaTablesTest, ColumnDesignLeavesOutMissingAndNonNumericCellsPerColumn) {

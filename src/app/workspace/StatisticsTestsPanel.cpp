@@ -18,11 +18,17 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace norvatek {
 
@@ -62,6 +68,55 @@ QTextCharFormat formatOf(TextStyle style, const QFont& base) {
     }
     format.setFont(font);
     return format;
+}
+
+// Lines with tabs that follow one another form a table (the analysis-of-variance tables): each column
+// starts at the same stop on all of them, past the widest cell of the column before it in its own font.
+// The default stops, every 80 px, put a heading over a cell of another column as soon as a source name
+// or a number was wider than a stop, and a wide number pushed the rest of its row one column on. Returns
+// the width of the widest table.
+qreal alignTables(QTextDocument& document) {
+    qreal widest = 0;
+    QTextBlock block = document.begin();
+    while (block.isValid()) {
+        if (!block.text().contains(QLatin1Char('\t'))) {
+            block = block.next();
+            continue;
+        }
+        std::vector<QTextBlock> rows;
+        for (; block.isValid() && block.text().contains(QLatin1Char('\t')); block = block.next())
+            rows.push_back(block);
+        std::vector<qreal> widths;
+        qreal gap = 0, last = 0;
+        for (const QTextBlock& row : rows) {
+            const QFont font =
+                row.begin().atEnd() ? document.defaultFont() : row.begin().fragment().charFormat().font();
+            const QFontMetricsF metrics(font);
+            // The cells begin and end with a blank already: one more keeps the columns apart.
+            gap = std::max(gap, metrics.horizontalAdvance(QLatin1Char(' ')));
+            const QStringList cells = row.text().split(QLatin1Char('\t'));
+            last = std::max(last, metrics.horizontalAdvance(cells.back()));
+            // The text after the last tab needs no stop of its own.
+            for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+                if (widths.size() <= static_cast<std::size_t>(i)) widths.push_back(0);
+                widths[static_cast<std::size_t>(i)] =
+                    std::max(widths[static_cast<std::size_t>(i)], metrics.horizontalAdvance(cells[i]));
+            }
+        }
+        QList<QTextOption::Tab> stops;
+        qreal x = 0;
+        for (const qreal width : widths) {
+            x += width + gap;
+            stops.append(QTextOption::Tab(x, QTextOption::LeftTab));
+        }
+        for (const QTextBlock& row : rows) {
+            QTextBlockFormat format = row.blockFormat();
+            format.setTabPositions(stops);
+            QTextCursor(row).setBlockFormat(format);
+        }
+        widest = std::max(widest, x + last);
+    }
+    return widest;
 }
 
 }  // namespace
@@ -212,12 +267,29 @@ void StatisticsTestsPanel::showControls() {
     m_showing = false;
 }
 
+// A table wider than the view (an analysis of variance beside the charts on a small screen, its F column
+// beyond the edge) widens the view to show it whole, as far as the charts can give room; the user moves
+// the split back at will.
+void StatisticsTestsPanel::showTablesWhole(qreal tableWidth) {
+    const int wanted = static_cast<int>(std::ceil(tableWidth + 2 * m_view->document()->documentMargin()));
+    const int missing = wanted - m_view->viewport()->width();
+    if (missing <= 0 || !m_view->isVisible()) return;
+    QList<int> sizes = m_split->sizes();
+    const int spare = sizes[2] - std::max(m_charts->minimumSizeHint().width(), kLeastChartsWidth);
+    const int moved = std::min(missing, spare);
+    if (moved <= 0) return;
+    sizes[1] += moved;
+    sizes[2] -= moved;
+    m_split->setSizes(sizes);
+}
+
 void StatisticsTestsPanel::showOutput() {
     m_view->clear();
     QTextCursor cursor(m_view->document());
     const QFont base = m_view->font();
     for (const auto& piece : m_runner.output().pieces())
         cursor.insertText(QString::fromStdString(piece.text), formatOf(piece.style, base));
+    showTablesWhole(alignTables(*m_view->document()));
     m_view->moveCursor(QTextCursor::End);
 }
 

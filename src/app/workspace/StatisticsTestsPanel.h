@@ -51,8 +51,13 @@ private:
     void readControls();
     void showControls();
     void showOutput();
+    void showTablesWhole(qreal tableWidth);
     template <typename Action>
     void act(Action action);
+
+    // The charts keep this much of the width when a wide table takes room from them: two charts side by
+    // side, each with its axes and a readable plot.
+    static constexpr int kLeastChartsWidth = 300;
 
     DynamicStatisticsPane& m_pane;
     StatisticsTestRunner m_runner;
