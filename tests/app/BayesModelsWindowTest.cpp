@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +35,9 @@
 #include <QTextEdit>
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <regex>
@@ -485,3 +489,37 @@ TEST_F(Screenshot, BayesReportWithItsNetworkTheOptionsWindowAndTheViewer) {
 
 }  // namespace
 }  // namespace norvatek::testing
+
+// The viewer shows every node whole: its disc and its name lie inside the canvas once the layout has
+// spread the network over it. The layout put its outermost nodes on the canvas's edges, cut in half.
+using BayesNetworkViewer = ShellTest;
+
+TEST_F(BayesNetworkViewer, EveryNodeIsSeenWhole) {
+    std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/bayesnet/commute.bif");
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xml.empty());
+    BayesVisualizationWindow viewer;
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.loadMapData(xml);
+    AtlasCanvasView& canvas = *viewer.canvas();
+    const auto system = viewer.drawing().system();
+    // The outermost nodes stand on the edges of the view less its padding after any step of the layout;
+    // it is stopped after a few, and the canvas painted as the window paints it.
+    QTest::qWait(200);
+    system->stop();
+    QTest::qWait(50);  // the last step's bounds reach the interface thread
+    canvas.grab();
+    const QFontMetricsF metrics(canvas.font());
+    const auto snapshot = system->snapshot();
+    ASSERT_EQ(snapshot->particles.size(), 8u);
+    for (const auto& particle : snapshot->particles) {
+        const QPointF centre = canvas.widgetPoint(canvas.pointToScreen(particle.position));
+        const QString name = QString::fromStdString(particle.particle->name());
+        const double half = std::max(30.0, metrics.horizontalAdvance(name) / 2);
+        const QRectF drawn(centre.x() - half, centre.y() - 30.0, 2 * half, 60.0);
+        EXPECT_TRUE(QRectF(canvas.rect()).contains(drawn))
+            << name.toStdString() << " at " << centre.x() << ", " << centre.y() << " on a canvas of "
+            << canvas.width() << " x " << canvas.height();
+    }
+}

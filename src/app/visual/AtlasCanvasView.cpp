@@ -95,6 +95,7 @@ void AtlasCanvasView::paintEvent(QPaintEvent*) {
         painter.translate(-width() / 2.0, -height() / 2.0);
     }
     const auto snapshot = m_system->snapshot();
+    keepNodesInside(*snapshot);
     auto widgetRect = [this](ATRect r) {
         return QRectF(r.x(), height() - (r.y() + r.height()), r.width(), r.height());
     };
@@ -127,6 +128,26 @@ void AtlasCanvasView::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPointF(centre.x() - metrics.horizontalAdvance(name) / 2, centre.y()), name);
     }
+}
+
+// The layout puts its outermost nodes on the edges of the view less its padding: a padding smaller than a
+// node's disc and half its name cut those nodes in half. The padding grows to hold them, never shrinks
+// below what the view's owner set.
+void AtlasCanvasView::keepNodesInside(const ATLayoutSnapshot& snapshot) {
+    const QFontMetricsF metrics(font());
+    double halfWidth = kDiscRadius, halfHeight = std::max(kDiscRadius, metrics.ascent());
+    for (const auto& particle : snapshot.particles)
+        halfWidth =
+            std::max(halfWidth, metrics.horizontalAdvance(QString::fromStdString(particle.particle->name())) / 2);
+    constexpr double kMargin = 4.0;
+    ATEdgeInsets padding = m_system->viewPadding();
+    const ATEdgeInsets needed{halfHeight + kMargin, halfWidth + kMargin, halfHeight + kMargin, halfWidth + kMargin};
+    if (padding.top >= needed.top && padding.left >= needed.left && padding.bottom >= needed.bottom &&
+        padding.right >= needed.right)
+        return;
+    padding = {std::max(padding.top, needed.top), std::max(padding.left, needed.left),
+               std::max(padding.bottom, needed.bottom), std::max(padding.right, needed.right)};
+    m_system->setViewPadding(padding);
 }
 
 // ---- Cloud pictures ----

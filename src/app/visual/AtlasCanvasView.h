@@ -121,6 +121,7 @@ private:
     };
     void restartLayout();
     void paintCloud(QPainter& painter);
+    void keepNodesInside(const ATLayoutSnapshot& snapshot);
     void touchesBegan(QTouchEvent* event);
     void touchesMoved(QTouchEvent* event);
     void nativeGesture(QNativeGestureEvent* event);
