@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace norvatek {
@@ -77,11 +79,30 @@ CloudImage QtTextRasterizer::fromQImage(const QImage& source, double width, doub
     return out;
 }
 
+namespace {
+
+// How far the ink of the text reaches left of its origin (0 or more) and the width that holds both its
+// advance and its ink: a slanted or bold last letter draws beyond the advance ("awful" in italics lost
+// the right edge of its "l"), and some first letters start left of the origin.
+struct InkExtent {
+    double left = 0.0, width = 0.0;
+};
+
+InkExtent inkExtent(const QString& text, const QFontMetricsF& metrics) {
+    const double advance = metrics.horizontalAdvance(text);
+    if (text.isEmpty()) return {0.0, advance};
+    const QRectF ink = metrics.boundingRect(text);
+    const double left = std::max(0.0, -ink.left());
+    return {left, left + std::max(advance, std::ceil(ink.right()))};
+}
+
+}  // namespace
+
 void QtTextRasterizer::measure(const std::string& text, const CloudFont& font, double& width,
                                double& height) {
     const QImage device = surface(1, 1);
     const QFontMetricsF metrics(qtFont(font), &device);
-    width = metrics.horizontalAdvance(QString::fromStdString(text));
+    width = inkExtent(QString::fromStdString(text), metrics).width;
     height = metrics.height();
 }
 
@@ -102,7 +123,9 @@ CloudImage QtTextRasterizer::imageWithString(const std::string& text, const Clou
         const QFont f = qtFont(font);
         painter.setFont(f);
         painter.setPen(qtColor(foreground));
-        painter.drawText(QPointF(0, QFontMetricsF(f, &image).ascent()), QString::fromStdString(text));
+        const QFontMetricsF metrics(f, &image);
+        const QString string = QString::fromStdString(text);
+        painter.drawText(QPointF(inkExtent(string, metrics).left, metrics.ascent()), string);
     }
     return fromQImage(image, width, height);
 }

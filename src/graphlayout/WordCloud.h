@@ -29,6 +29,10 @@ struct WordFrequency {
     std::string toString() const;
 };
 
+// The room the windows' clouds keep around each word, in pixels: without it neighbouring words touched
+// and read as one ("whenstandard").
+inline constexpr long kCloudWordPadding = 2;
+
 class WordCloud {
 public:
     explicit WordCloud(TextRasterizer& rasterizer);

@@ -3,6 +3,7 @@
 // every site and measure, the 3-D view of the run's network, and a cloud build stopped by the stop button.
 // Under the virtual display of the screenshot run the pictures are saved for a person to look at.
 
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
@@ -32,11 +33,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QValueAxis>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
+
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 using namespace norvatek;
 using norvatek::testing::saveScreenshot;
@@ -81,6 +87,35 @@ void expectPlacedWordsKeepApart(const WordCloud& cloud, const Background& backgr
             EXPECT_FALSE(clash) << words[i]->getWord() << " / " << words[j]->getWord();
         }
     }
+}
+
+// The letters of two placed words stay at least a pixel apart (every pixel of a word's text drawn more
+// than half opaque): words that touched read as one ("whenstandard").
+void expectWordsDoNotTouch(const WordCloud& cloud) {
+    const int side = static_cast<int>(std::ceil(cloud.dimension().width)) + 2;
+    std::vector<int> owner(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), -1);
+    const auto& words = cloud.placedWords();
+    std::set<std::pair<int, int>> touching;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const CloudImage& image = words[i]->getBufferedImage();
+        const ATPoint at = words[i]->getPosition();
+        for (int y = 0; y < image.pixelHeight; ++y)
+            for (int x = 0; x < image.pixelWidth; ++x) {
+                if ((image.pixel(x, y) >> 24) < 128) continue;
+                const int cx = static_cast<int>(at.x) + x + 1, cy = static_cast<int>(at.y) + y + 1;
+                if (cx < 1 || cy < 1 || cx >= side - 1 || cy >= side - 1) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int other = owner[static_cast<std::size_t>(cy + dy) * side + (cx + dx)];
+                        if (other >= 0 && other != static_cast<int>(i))
+                            touching.emplace(other, static_cast<int>(i));
+                    }
+                owner[static_cast<std::size_t>(cy) * side + cx] = static_cast<int>(i);
+            }
+    }
+    for (const auto& [a, b] : touching)
+        ADD_FAILURE() << "\"" << words[static_cast<std::size_t>(a)]->getWord() << "\" touches \""
+                      << words[static_cast<std::size_t>(b)]->getWord() << "\"";
 }
 
 class MainWindowWithText {
@@ -142,6 +177,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
                 expectPlacedWordsKeepApart(*cloud, CircleBackground(200), true);
             else
                 expectPlacedWordsKeepApart(*cloud, RectangleBackground(ATSize{450, 450}), false);
+            expectWordsDoNotTouch(*cloud);
             EXPECT_EQ(clouds.tagsViewer()->imageViewCount(), cloud->placedWords().size());
         } else {
             const auto& labels = clouds.tagsViewer()->tagLabels();
@@ -235,6 +271,74 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     QTest::qWait(500);
     saveScreenshot(view->hasSceneWindow() ? view->captureScene() : view->grab().toImage(), "norvatek-text-3d-view.png");
+}
+
+// The panel's pictures on a small laptop screen (1366 x 768): the helix's labels, the sentiment table with
+// its title and the word-frequency chart with its title and labels are seen whole without scrolling. The
+// helix spread its labels over a canvas wider than the view, the table had the canvas's 700 px, and the
+// chart's title ran past both edges and its labels were cut short.
+TEST_F(TextClouds, ThePicturesAreSeenWholeOnASmallLaptopScreen) {
+    MainWindowWithText w;
+    w.window.resize(norvatek::testing::smallScreenSize());
+    TextProcessPane& pane = *w.pane;
+    TextCloudViews& clouds = *w.clouds;
+    // The pane in front, as a user who opened the module sees it (the window's guard of the module tabs,
+    // which wants a dataset of the workspace, is left out).
+    QWidget* page = w.window.modulePage(QStringLiteral("bayesian_bigdata_text"));
+    w.window.tabView()->setDelegate(nullptr);
+    w.window.tabView()->setCurrentWidget(page);
+    page->findChild<QTabWidget*>(QStringLiteral("bayesianBigDataTextTabs"))->setCurrentWidget(w.pane);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(clouds.isVisible());
+    pane.controller().services().chooseFolder = [] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, kReviews.string()};
+    };
+    clickPaneButton(pane, "directoryButton");
+    clickPaneButton(pane, "processDirectoryButton");
+    choose(pane, "dependentVariablePopUp", "__class__");
+    choose(pane, "textToWordAnagramsModel", "Sentiment Analysis");
+    pane.controller().control("validationMatrix").selected = 1;
+    clickPaneButton(pane, "processTextButton");
+    ASSERT_TRUE(alerts().contains(textwindow::kSentimentDoneTitle));
+    auto* tabs = w.window.findChild<QTabWidget*>(QStringLiteral("textCloudTabs"));
+    ASSERT_NE(tabs, nullptr);
+    const auto areaOf = [](const QWidget* canvas) {
+        return qobject_cast<const QScrollArea*>(canvas->parentWidget()->parentWidget());
+    };
+
+    tabs->setCurrentIndex(0);
+    choose(pane, "textCloudViewModel", "Helix");
+    QCoreApplication::processEvents();
+    const AtlasCanvasView& canvas = *clouds.tagsViewer();
+    const QSize inView = areaOf(&canvas)->viewport()->size();
+    ASSERT_FALSE(canvas.tagLabels().empty());
+    for (const TagLabel& label : canvas.tagLabels()) {
+        // Label frames count from the canvas's lower left.
+        const QRectF frame(label.frame.x(), canvas.height() - (label.frame.y() + label.frame.height()),
+                           label.frame.width(), label.frame.height());
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(inView)).contains(frame))
+            << label.text << " at " << frame.x() << ", " << frame.y() << " in a view of " << inView.width()
+            << " x " << inView.height();
+    }
+
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    const QScrollArea* table = areaOf(clouds.positivityViewer());
+    EXPECT_LE(clouds.positivityViewer()->width(), table->viewport()->width());
+    EXPECT_LE(clouds.positivityViewer()->height(), table->viewport()->height());
+
+    tabs->setCurrentIndex(2);
+    choose(pane, "textCloudViewSite", "All");
+    choose(pane, "textCloudViewSentiment", "Compound");
+    QTest::qWait(20);
+    EXPECT_THAT(norvatek::testing::elidedTexts(*clouds.tagsFrequencyViewer()), ::testing::IsEmpty());
+    QChart* chart = clouds.frequencyGraph();
+    EXPECT_LE(QFontMetricsF(chart->titleFont()).horizontalAdvance(chart->title()),
+              clouds.tagsFrequencyViewer()->width() - chart->margins().left() - chart->margins().right());
+    tabs->setCurrentIndex(0);
+    choose(pane, "textCloudViewModel", "Rectangular");
+    saveScreenshot(w.window.grab().toImage(),
+                   norvatek::testing::sizedName("norvatek-text-pictures", w.window.size()).c_str());
 }
 
 namespace {

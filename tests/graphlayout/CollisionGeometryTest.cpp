@@ -4,6 +4,11 @@
 #include "graphlayout/Word.h"
 #include "platform/Random.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace norvatek;
@@ -191,4 +196,44 @@ TEST(CollisionGeometry, AMaskImageAdmitsOnlyWordsOverItsOpaquePixels) {
     EXPECT_TRUE(shape.isInBounds(Box({10, 10}, {40, 20})));
     EXPECT_FALSE(shape.isInBounds(Box({30, 10}, {40, 20}))) << "reaches the clear right part";
     EXPECT_FALSE(shape.isInBounds(Box({10, 40}, {20, 20}))) << "leaves the image";
+}
+
+// A word's image holds all the ink of its text: the same text drawn with room on every side puts no more
+// ink down. A slanted last letter drew beyond the advance it was measured by ("awfu|" in italics), and
+// a first letter that starts left of its origin lost its left edge.
+TEST(CollisionGeometry, AWordsImageHoldsAllTheInkOfItsText) {
+    QtTextRasterizer rasterizer;
+    const auto inkOf = [](const QImage& image) {
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    for (const char* text : {"awful", "cloud", "staff", "jolly", "Wolf"})
+        for (const bool bold : {false, true})
+            for (const double size : {10.0, 22.0, 34.0}) {
+                const CloudFont font{"Helvetica", size, bold, true};
+                const CloudImage image = rasterizer.imageWithString(text, font, cloudcolors::black, cloudcolors::clear);
+                ASSERT_FALSE(image.isEmpty()) << text;
+                // The text again, drawn at the same scale in the middle of a canvas three times as large.
+                QImage roomy(image.pixelWidth * 3, image.pixelHeight * 3, QImage::Format_ARGB32);
+                roomy.setDotsPerMeterX(2835);
+                roomy.setDotsPerMeterY(2835);
+                roomy.fill(Qt::transparent);
+                {
+                    QPainter painter(&roomy);
+                    QFont f(QStringLiteral("Helvetica"));
+                    f.setPointSizeF(size);
+                    f.setBold(bold);
+                    f.setItalic(true);
+                    painter.setFont(f);
+                    painter.setPen(Qt::black);
+                    painter.drawText(QPointF(image.pixelWidth, image.pixelHeight + QFontMetricsF(f, &roomy).ascent()),
+                                     QString::fromLatin1(text));
+                }
+                const long whole = inkOf(roomy);
+                const long kept = inkOf(QtTextRasterizer::toQImage(image));
+                EXPECT_GE(static_cast<double>(kept), 0.995 * static_cast<double>(whole))
+                    << text << (bold ? " bold" : "") << " italic " << size;
+            }
 }

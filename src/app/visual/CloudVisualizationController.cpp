@@ -92,7 +92,7 @@ void CloudVisualizationController::drawWordCloud(double size, int mode,
     m_lastCloudSize = size;
     WordCloud cloud(*m_rasterizer);
     cloud.wordCloud(ATSize{size, size}, mode);
-    cloud.setPadding(0);
+    cloud.setPadding(kCloudWordPadding);
     cloud.setBackground(std::move(background));
     if (palette) cloud.setColorPalette(*palette);
     cloud.setFontScalar(std::make_shared<SqrtFontScalar>(10, 40));

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -82,6 +83,32 @@ void stoppedOrDone(bool stopped, std::size_t placed, std::size_t words) {
                                                           static_cast<long>(words)));
 }
 
+// The part of a canvas that its scroll area (without a frame) shows without scrolling: the area's size, or,
+// for the area of a tab behind another (never laid out before it is shown), the size of the tabs' pages.
+QSize visibleSize(const QWidget* canvas) {
+    const QWidget* viewport = canvas->parentWidget();
+    const auto* area = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (!area) return canvas->size();
+    if (const auto* pages = qobject_cast<const QStackedWidget*>(area->parentWidget()); pages && !area->isVisible())
+        return pages->size();
+    return area->size();
+}
+
+// The least space between the sentiment table's columns.
+constexpr float kLeastColumnStep = 15;
+
+// The chart's title in a bold font a fifteenth of the view's height (8 px at least), made smaller until the
+// title fits the chart's width: at that height a long measure's title ran beyond both edges of a chart
+// on a small screen.
+void fitTitle(QChart* chart, const QWidget* view) {
+    QFont font = chart->titleFont();
+    const double room = view->width() - chart->margins().left() - chart->margins().right();
+    int size = std::max(8, static_cast<int>(std::round(view->height() / 15.0)));
+    font.setPixelSize(size);
+    while (size > 8 && QFontMetricsF(font).horizontalAdvance(chart->title()) > room) font.setPixelSize(--size);
+    if (font != chart->titleFont()) chart->setTitleFont(font);
+}
+
 }  // namespace
 
 TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidget* parent)
@@ -129,6 +156,7 @@ TextCloudViews::TextCloudViews(TextProcessController& controller, Act act, QWidg
         std::max(wordCloudShape("Circular", canvas)->side, wordCloudShape("Rectangular", canvas)->side)));
     const int bar = cloudArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, cloudArea);
     cloudArea->setMinimumSize(side + bar, side + bar);
+    m_cloudSide = side;
     pictures->addTab(cloudArea, tr("Word Cloud"));
     m_positivityViewer = new AtlasCanvasView;
     m_positivityViewer->setObjectName(QStringLiteral("positivityViewer"));
@@ -211,6 +239,9 @@ std::map<std::string, long> TextCloudViews::wordCounts() const {
 void TextCloudViews::drawCloud(const std::string& shape) {
     m_loadDataProgress->setRange(0, 0);
     m_tagsViewer->clearAllSubviews();
+    // The canvas is the part of it in view (never smaller than the largest cloud), so that the helix,
+    // which spreads over the canvas from its lower left, is not cut at the bottom of a small screen.
+    m_tagsViewer->resize(visibleSize(m_tagsViewer).expandedTo(QSize(m_cloudSide, m_cloudSide)));
     if (shape == "Circular" || shape == "Rectangular")
         wordCloud(shape);
     else if (shape == "Helix")
@@ -223,7 +254,7 @@ void TextCloudViews::wordCloud(const std::string& shape) {
     if (!settings) return;
     auto cloud = std::make_unique<WordCloud>(m_rasterizer);
     cloud->wordCloud(ATSize{settings->side, settings->side}, settings->collisionMode);
-    cloud->setPadding(0);
+    cloud->setPadding(kCloudWordPadding);
     if (settings->circular)
         cloud->setBackground(std::make_shared<CircleBackground>(settings->radius));
     else
@@ -249,7 +280,9 @@ void TextCloudViews::wordCloud(const std::string& shape) {
 
 void TextCloudViews::tagCreator() {
     m_tagsViewer->clearAllSubviews();
-    const double width = m_tagsViewer->width();
+    // The helix spreads its labels over a square of the canvas's lesser side: over the canvas's width, the
+    // labels beyond a small screen's view were cut at its edge.
+    const double width = std::min(m_tagsViewer->width(), m_tagsViewer->height());
     m_TagGenerator->setRasterizer(&m_rasterizer);
     m_TagGenerator->setWordLists(wordLists());
     m_TagGenerator->setSize({width, width});
@@ -285,22 +318,30 @@ void TextCloudViews::showCloudVisualizationPanel(const std::string& shape, long 
 void TextCloudViews::sentimentCreator(const nlohmann::ordered_json& sites) {
     m_positivityViewer->clearAllSubviews();
     const CloudFont font{"Helvetica", 12.0, false, false};
+    // The table is laid out for the width in view, its columns closer together where the usual steps
+    // would run past it (a small screen cut the last column and the title).
+    const int visible = visibleSize(m_positivityViewer).width();
     ZoridSentimentView table;
-    table.sizeWidth = table.sizeHeight = m_positivityViewer->width();
+    table.sizeWidth = table.sizeHeight = visible;
     table.tagDict = sites;
-    const auto texts = table.generateTagViews(0, 0, m_positivityViewer->width(),
-                                              [&](const std::string& text, bool) {
-                                                  double w = 0, h = 0;
-                                                  m_rasterizer.measure(text, font, w, h);
-                                                  return std::pair{w, h};
-                                              });
-    // The canvas grows to hold the whole table; its frames are counted from the lower left.
+    std::vector<SentimentTableText> texts;
     double right = 0, top = 0;
-    for (const auto& t : texts) {
-        right = std::max(right, t.frame.x + t.frame.width);
-        top = std::max(top, t.frame.y + t.frame.height);
+    for (float step = table.horizontalStep; step >= kLeastColumnStep; step -= 5) {
+        table.horizontalStep = step;
+        texts = table.generateTagViews(0, 0, visible, [&](const std::string& text, bool) {
+            double w = 0, h = 0;
+            m_rasterizer.measure(text, font, w, h);
+            return std::pair{w, h};
+        });
+        // The canvas holds the whole table; its frames are counted from the lower left.
+        right = top = 0;
+        for (const auto& t : texts) {
+            right = std::max(right, t.frame.x + t.frame.width);
+            top = std::max(top, t.frame.y + t.frame.height);
+        }
+        if (right + 10 <= visible) break;
     }
-    m_positivityViewer->resize(std::max(m_positivityViewer->width(), static_cast<int>(std::ceil(right)) + 10),
+    m_positivityViewer->resize(std::max(visible, static_cast<int>(std::ceil(right)) + 10),
                                static_cast<int>(std::ceil(top)) + 10);
     const double height = m_positivityViewer->height();
     QFont qfont(QStringLiteral("Helvetica"));
@@ -339,6 +380,7 @@ void TextCloudViews::buildGraph() {
     titleFont.setBold(true);
     titleFont.setPixelSize(std::max(8, static_cast<int>(std::round(height / 15))));
     graph->setTitleFont(titleFont);
+    connect(graph, &QChart::plotAreaChanged, graph, [graph, view = m_tagsFrequencyViewer] { fitTitle(graph, view); });
     graph->setTitleBrush(Qt::white);
 
     // Two sets of the same numbers, side by side: the measure's colour and grey.
@@ -372,6 +414,7 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
     const FrequencyChart& chart = m_controller.frequencyChart();
     const FrequencyAxes axes = frequencyAxes(chart);
     m_frequencyGraph->setTitle(QString::fromStdString(chart.chartTitle));
+    fitTitle(m_frequencyGraph, m_tagsFrequencyViewer);
     m_positiveBars->setColor(barColor(chart.freqBarColor));
     for (QBarSet* set : {m_positiveBars, m_negativeBars}) {
         set->remove(0, set->count());
@@ -401,6 +444,9 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
     y->setLabelsColor(Qt::white);
     y->setTitleText(QString::fromLatin1(FrequencyAxes::kYTitle));
     y->setTitleBrush(Qt::white);
+    // Counts in the tens of thousands were cut short ("10000..."): the ticks are spaced and written so
+    // that each label has room.
+    keepAxisLabelsWhole(m_frequencyGraph);
 }
 
 // ---- 3-D view ----------------------------------------------------------------------------------------

@@ -82,6 +82,7 @@ private:
     QCheckBox* m_showCloudInWindow = nullptr;
     QProgressBar* m_loadDataProgress = nullptr;
     AtlasCanvasView* m_tagsViewer = nullptr;
+    int m_cloudSide = 0;  // the side of the largest word cloud
     AtlasCanvasView* m_positivityViewer = nullptr;
     QChartView* m_tagsFrequencyViewer = nullptr;
     QChart* m_frequencyGraph = nullptr;
