@@ -3,6 +3,7 @@
 // alone, with the coefficients of the peers; a stop ends a fit cleanly; pictures of both windows.
 
 #include "ModelWindowWorkbench.h"
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "econometrics/ReferenceFiles.h"
@@ -26,6 +27,8 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -467,4 +470,57 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     QTest::qWait(200);
     saveScreenshot(app.window, "norvatek-mixed-effects-window.png");
     EXPECT_EQ(app.mixed->controller().fail(), "NO");
+}
+
+// An econometric report on a small laptop screen (1366 x 768): every figure of it, the coefficient table's
+// p-values included, is seen without scrolling sideways (the significance stars after them may need a
+// scroll); the output took the room from the model's controls, which stay whole, and the variable lists
+// keep theirs. The p-value column was cut at the output's edge.
+TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen) {
+    RegressionWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* econometrics = app.econometrics;
+    tabs->setCurrentWidget(econometrics);
+    choose(econometrics, "dizoModelName", "Ordinary Least Squares");
+    choose(econometrics, "dependentVariable", "Weight");
+    select(econometrics, "allVariablesBrowser", {"Intercept", "Height", "Sex"});
+    clickNamed(econometrics, "regressorsSelectButton");
+    clickNamed(econometrics, "okButton");
+    auto* lists = econometrics->findChild<QListWidget*>(QStringLiteral("allVariablesBrowser"));
+    ASSERT_NE(lists, nullptr);
+    const int listsWidth = lists->width();
+    clickNamed(econometrics, "runButton");
+    QCoreApplication::processEvents();
+    auto* report = econometrics->findChild<QPlainTextEdit*>(QStringLiteral("testDIZOResultsView"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->toPlainText().contains(QStringLiteral("p-value")));
+    // A line's end, without the blanks and the significance stars that may follow its last figure.
+    const auto endOf = [](const QTextBlock& block) {
+        const QString text = block.text();
+        int last = static_cast<int>(text.size());
+        while (last > 0 && (text[last - 1] == QLatin1Char(' ') || text[last - 1] == QLatin1Char('*'))) --last;
+        QTextCursor end(block);
+        end.setPosition(block.position() + last);
+        return end;
+    };
+    // Every line laid out, as a scroll through the report would, before any is measured.
+    for (QTextBlock block = report->document()->begin(); block.isValid(); block = block.next())
+        report->cursorRect(endOf(block));
+    QTest::qWait(20);
+    int lines = 0;
+    for (QTextBlock block = report->document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_LE(report->cursorRect(endOf(block)).right(), report->viewport()->width())
+            << block.text().toStdString();
+        ++lines;
+    }
+    EXPECT_GT(lines, 10);
+    EXPECT_EQ(lists->width(), listsWidth);
+    EXPECT_THAT(norvatek::testing::cutFields(*econometrics), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::cutButtons(*econometrics), ::testing::IsEmpty());
+    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-econometric-report", app.window.size()).c_str());
 }

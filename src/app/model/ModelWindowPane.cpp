@@ -20,8 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace norvatek {
 namespace {
@@ -168,6 +172,10 @@ QWidget* ModelWindowPane::buildOutput(const char* name) {
     view->setStyleSheet(QStringLiteral("QPlainTextEdit { color: blue; background: rgba(255, 255, 255, 102); }"));
     m_binder.bind(name, view, ControlBinder::Kind::Output);
     layout->addWidget(view, 1);
+    m_report = view;
+    // The view's sideways range grows as the lines it lays out (those shown) are wider than it.
+    connect(view->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int beyond) { showReportWhole(beyond); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(field("savedModelFilePath", true), 1);
@@ -207,9 +215,26 @@ void ModelWindowPane::arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidg
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({380, 380, 600});
+    m_columns = splitter;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter);
+}
+
+// A report's line wider than the output (the p-values of a coefficient table beyond its edge on a small
+// screen) takes room from the model's controls, as far as they stay whole beside their scroll bar; the
+// variable lists keep theirs, which their names fill. The user moves the split back at will.
+void ModelWindowPane::showReportWhole(int beyond) {
+    if (beyond <= 0 || !m_columns || !m_report || !m_report->isVisible()) return;
+    QList<int> sizes = m_columns->sizes();
+    const QWidget* controls = m_columns->widget(0);
+    const int least = std::max(controls->minimumWidth(), controls->minimumSizeHint().width()) +
+                      controls->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, controls);
+    const int moved = std::min(beyond, sizes[0] - least);
+    if (moved <= 0) return;
+    sizes[0] -= moved;
+    sizes[2] += moved;
+    m_columns->setSizes(sizes);
 }
 
 void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> run) {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 
 namespace norvatek {
 
@@ -67,8 +68,13 @@ protected:
     void arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output);
 
 private:
+    // Widens the output by `beyond` pixels at the model controls' expense, so far as they can give.
+    void showReportWhole(int beyond);
+
     ModelWindowFamily* m_family = nullptr;
     ControlBinder m_binder;
+    QPlainTextEdit* m_report = nullptr;
+    QSplitter* m_columns = nullptr;
 };
 
 }  // namespace norvatek
