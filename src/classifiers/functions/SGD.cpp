@@ -463,11 +463,29 @@ void SGD::updateClassifier(const Instance& original, bool filter) {
 
 // ---- Prediction and text ------------------------------------------------------------------------------
 
+bool SGD::filterInPlace(const Instance& instance) {
+    if (m_nominalToBinary) return false;
+    const auto& replace = m_replaceMissing;
+    const auto& normalize = m_normalize;
+    if (replace && (!replace->getInputFormat() || !replace->m_ModesAndMeansField())) return false;
+    if (normalize && (!normalize->getInputFormat() || !normalize->getMinArray())) return false;
+    m_filteredValues.assign(instance.toDoubleArray().begin(), instance.toDoubleArray().end());
+    if (replace) replace->fillMissing(m_filteredValues);
+    if (normalize) normalize->convertRow(m_filteredValues);
+    return true;
+}
+
 std::optional<std::vector<double>> SGD::distributionForInstance(const Instance& original) {
     if (!m_weights) return std::nullopt;
-    auto converted = filtered(original);
-    const Instance& row = converted ? *converted : original;
-    const double f = m_scale * dotProd(row, *m_weights, row.classIndex()) + m_weights->back();
+    double f;
+    if (filterInPlace(original)) {
+        f = m_scale * dotProd(std::span<const double>(m_filteredValues), *m_weights, original.classIndex()) +
+            m_weights->back();
+    } else {
+        auto converted = filtered(original);
+        const Instance& row = converted ? *converted : original;
+        f = m_scale * dotProd(row, *m_weights, row.classIndex()) + m_weights->back();
+    }
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;
     if (!classAttribute || !classAttribute->isNominal()) return std::vector<double>{f};
     if (m_loss == LOGLOSS) {

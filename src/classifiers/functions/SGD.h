@@ -116,6 +116,10 @@ public:
 
 private:
     std::shared_ptr<Instance> filtered(const Instance& instance) const;
+    // The row's values through the filters into m_filteredValues, the very values the filters' rows would
+    // hold, without a row made by each filter: false, with nothing done, where a filter would not convert
+    // the row at once (one not trained) or makes attributes of its own.
+    bool filterInPlace(const Instance& instance);
     bool buildFromValues(const InstancesDataset& data);
     // One step of the streaming update on a row's values. False, with the model dropped, when the weights
     // are no longer finite numbers.
@@ -132,6 +136,7 @@ private:
     std::shared_ptr<ReplaceMissingValues> m_replaceMissing;
     std::shared_ptr<Filter> m_nominalToBinary;
     std::shared_ptr<NormalizeAttribute> m_normalize;
+    std::vector<double> m_filteredValues;  // filterInPlace's row
     double m_lambda = 1e-4;
     double m_learningRate = 0.01;
     // All but the last entry are scaled by m_scale; the bias (last) never is.

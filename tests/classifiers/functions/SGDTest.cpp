@@ -3,6 +3,8 @@
 #include "classifiers/functions/SGD.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/OptionValues.h"
+#include "filters/NormalizeAttribute.h"
+#include "filters/ReplaceMissingValues.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
@@ -316,6 +318,41 @@ TEST(SGD, TheArrayOfValuesTrainsAsTheFilteredRows) {
             probe->setDataset(direct.get());
             EXPECT_EQ(*a.distributionForInstance(*probe), *b.distributionForInstance(*probe)) << loss;
         }
+    }
+}
+
+// A row is predicted from the values the trained filters give it (missing values filled, then
+// normalized), whether or not the row is made anew by each filter: the score is that of the filters' row.
+TEST(SGD, APredictionIsTheScoreOfTheFiltersRow) {
+    const auto f = readFixture();
+    auto data = dataset(f, false);
+    data->instance(2)->setMissing(0);
+    data->instance(5)->setMissing(2);
+    SGD sgd;
+    SelectedTag tag;
+    tag.selectedTag(SGD::SQUAREDLOSS, SGD::TAGS_SELECTION());
+    sgd.setLossFunction(tag);
+    sgd.setEpochs(5);
+    sgd.buildClassifier(*data);
+    ASSERT_TRUE(sgd.getWeights());
+    const auto weights = *sgd.getWeights();
+    const double missing = Instance::missingValue();
+    for (const auto& values : std::vector<std::vector<double>>{
+             {0.2, missing, 1.5, 0.0}, {missing, missing, missing, 3.0}, {-4.0, 2.5, 0.125, missing}}) {
+        auto probe = Instance::make(1, values);
+        probe->setDataset(data.get());
+        std::shared_ptr<Instance> row = probe;
+        for (Filter* filter : {static_cast<Filter*>(sgd.replaceMissingFilter().get()),
+                               static_cast<Filter*>(sgd.normalizeFilter().get())}) {
+            ASSERT_TRUE(filter->input(*row));
+            row = filter->output();
+            ASSERT_TRUE(row);
+        }
+        double score = 0.0;
+        for (long a = 0; a + 1 < static_cast<long>(weights.size()); ++a)
+            if (a != data->classIndex() && !row->isMissing(a)) score += row->valueIndex(a) * weights[static_cast<std::size_t>(a)];
+        score += weights.back();
+        EXPECT_EQ(*sgd.distributionForInstance(*probe), std::vector<double>{score});
     }
 }
 
