@@ -199,9 +199,21 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
         platform::assignHugePaged(array, size, 0.0);
         return array;
     };
+    // The shuffle draws from a generator seeded by the seed option, as the dataset's own shuffle does. The
+    // rows are laid out in the shuffled order, so that every epoch walks the array from its start to its
+    // end (in the rows' own order each step reached a row anywhere in it, a wait on memory for each).
+    std::vector<long> order(static_cast<std::size_t>(n));
+    for (long r = 0; r < n; ++r) order[static_cast<std::size_t>(r)] = r;
+    {
+        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
+        for (long j = n - 1; j > 0; --j) {
+            const auto k = static_cast<long>(platform::random::nextBounded(static_cast<std::size_t>(j + 1)));
+            std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(k)]);
+        }
+    }
     std::vector<double> values = hugeArray(static_cast<std::size_t>(n) * w);
     for (long r = 0; r < n; ++r) {
-        const RowValues& row = rows[static_cast<std::size_t>(r)]->toDoubleArray();
+        const RowValues& row = rows[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])]->toDoubleArray();
         std::copy(row.begin(), row.end(), values.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * w));
     }
     const auto rowAt = [&](long r) { return std::span<double>(values.data() + static_cast<std::size_t>(r) * w, w); };
@@ -223,18 +235,11 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
     m_weights = std::vector<double>(w + 1, 1.0);
     m_scale = 1.0;
     m_data = InstancesDataset::createFrom(data, 0);
-    // The shuffle draws from a generator seeded by the seed option, as the dataset's own shuffle does.
-    std::vector<long> order(static_cast<std::size_t>(n));
-    for (long r = 0; r < n; ++r) order[static_cast<std::size_t>(r)] = r;
-    {
-        platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
-        for (long j = n - 1; j > 0; --j) {
-            const auto k = static_cast<long>(platform::random::nextBounded(static_cast<std::size_t>(j + 1)));
-            std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(k)]);
-        }
-    }
     std::vector<double> classes(static_cast<std::size_t>(n));
-    for (long r = 0; r < n; ++r) classes[static_cast<std::size_t>(r)] = rowAt(r)[static_cast<std::size_t>(classIndex)];
+    for (long r = 0; r < n; ++r) {
+        classes[static_cast<std::size_t>(r)] = rowAt(r)[static_cast<std::size_t>(classIndex)];
+        order[static_cast<std::size_t>(r)] = r;  // the array's rows are already in the shuffled order
+    }
     try {
         train(values, classes, order, width, classIndex);
     } catch (const platform::StopRequestedError&) {
