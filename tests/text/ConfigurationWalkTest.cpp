@@ -79,6 +79,38 @@ TEST(WordVectorConfigurations, EveryTokenizerStemmerAndSettingComesBack) {
     }
 }
 
+// Options given after the input format, as the command-style runs give them, filter as options given
+// before it.
+TEST(WordVectorConfigurations, OptionsGivenAfterTheInputFormatFilterAsOptionsGivenBefore) {
+    registerTextClasses();
+    const auto data = reviews();
+    const auto rowsOf = [&](Filter& filter) {
+        std::vector<std::vector<double>> rows;
+        const auto out = Filter::useFilter(*data, filter);
+        EXPECT_TRUE(out);
+        if (out) {
+            for (const auto& row : out->enumerateInstances()) rows.push_back(row->toDoubleArray());
+        }
+        return rows;
+    };
+    for (const Strings& given : {Strings{"-word-count", "-lowercase"}, Strings{"-word-keep 3"},
+                                 Strings{"-lowercase", "-stoplist", "-min-freq 2"}}) {
+        SCOPED_TRACE(given.front());
+        platform::RecordingAlerts alerts;
+        StringToWordVector before;
+        auto options = given;
+        before.setOptions(options);
+        before.setInputFormat(*data);
+        StringToWordVector after;
+        after.setInputFormat(*data);
+        options = given;
+        after.setOptions(options);
+        EXPECT_EQ(rowsOf(after), rowsOf(before));
+        EXPECT_EQ(after.getOutputFormat()->numAttributes(), before.getOutputFormat()->numAttributes());
+        EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    }
+}
+
 // The text learners on the reviews, as the text panel runs them: the same walk.
 TEST(WordVectorConfigurations, EveryTextLearnerRepeatsAndComesBack) {
     registerTextClasses();
