@@ -11,6 +11,11 @@
 #   - the C library's date texts (strftime, strptime) and std::put_time / std::get_time;
 #   - changing the C++ global locale (std::locale::global) or taking the environment's (std::locale("")),
 #     which would make every string stream follow the user's locale.
+# In window code (app/, the *windows/ folders and workspace/), where a field that needs a number is read
+# whole and one that holds other text is named (platform::fieldNumber), also refused:
+#   - a platform::readNumber that does not name its rule: the default takes the leading digits ("1,5" is 1);
+#   - the toolkit's conversion of a text to a number without its ok flag (text().toDouble() and the like),
+#     which makes "abc" 0.
 # Names each offence with its file and line and fails.
 #   scripts/check-locale-free.sh [source folder, default src]
 set -euo pipefail
@@ -18,12 +23,20 @@ cd "$(dirname "$0")/.."
 root=${1:-src}
 
 # Lines of C and C++ files ("file:line: text") with "//" comments cut off (a "//" inside a string is rare
-# enough here) that match the pattern.
+# enough here) that match the pattern, under the source folder or under the folders named after it.
 lines() {
-  grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' "$1" "$root" |
+  local pattern=$1
+  shift
+  [ $# -gt 0 ] || set -- "$root"
+  grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' "$pattern" "$@" |
     sed -E -e 's#^([^:]*:[0-9]+:)(([^"/]|"([^"\\]|\\.)*"|/[^/])*)//.*$#\1\2#' -e 's#^([^:]*:[0-9]+:)#\1 #' |
-    grep -E "$1" || true
+    grep -E "$pattern" || true
 }
+# The folders of window code.
+window_code=()
+for folder in "$root"/app "$root"/*windows "$root"/workspace; do
+  [ -d "$folder" ] && window_code+=("$folder")
+done
 float_conversion='%[-+ #0-9.*hlLjzt'"'"']*[fFeEgGaA]'
 # A name of the C library: at the start of an expression, or after "std::" or "::" (so not fmt::sprintf, nor
 # a member function).
@@ -46,11 +59,19 @@ offences=$(
       sed 's/$/   [writes or reads a date in the process locale]/'
     lines 'locale::global[[:space:]]*\(|std::locale[[:space:]]*\([[:space:]]*""' |
       sed 's/$/   [sets the C++ locale from the environment]/'
+    if [ ${#window_code[@]} -gt 0 ]; then
+      lines '(^|[^A-Za-z0-9_])readNumber[[:space:]]*\(' "${window_code[@]}" | grep -v 'NumberRule' |
+        sed 's/$/   [reads the leading digits of a window field: name the rule, or use platform::fieldNumber]/'
+      lines '[Tt]ext[[:space:]]*\([^;]*\.to(Double|Float|U?Int|U?Long|U?LongLong|U?Short)[[:space:]]*\([[:space:]]*\)' \
+        "${window_code[@]}" |
+        sed 's/$/   [reads a window field as 0 when it holds no number: use platform::fieldNumber]/'
+    fi
   } | sort -u
 )
 if [ -n "$offences" ]; then
-  echo "locale-free check: these conversions follow the process locale (use std::from_chars,"
-  echo "platform::readNumber, fmt or the C-locale helper instead):"
+  echo "locale-free check: these conversions follow the process locale or take a window field's leading"
+  echo "digits (use std::from_chars, platform::readNumber, platform::fieldNumber, fmt or the C-locale helper"
+  echo "instead):"
   echo "$offences"
   exit 1
 fi

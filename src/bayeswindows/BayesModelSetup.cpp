@@ -186,7 +186,7 @@ std::shared_ptr<SearchAlgorithm> searchAlgorithm(const std::string& name, const 
 std::shared_ptr<BayesNet> BayesNetworkModelsController::configuredNetwork() const {
     auto network = std::make_shared<EditableBayesNet>();
     network->setUseADTree(useADTTreeButton.on);
-    const double alpha = platform::readNumber(alphaField.text).value_or(0.0);
+    const double alpha = platform::readNumber(alphaField.text, platform::NumberRule::Whole).value_or(0.0);
     std::shared_ptr<BayesNetEstimator> estimator;
     if (m_bayesNetEstimatorName == kBMAEstimator || m_bayesNetEstimatorName == kMultinomialBMAEstimator) {
         auto bma = m_bayesNetEstimatorName == kBMAEstimator ? std::make_shared<BMAEstimator>()

@@ -2,12 +2,14 @@
 
 #include "bayeswindows/Messages.h"
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
 #include "platform/PropertyList.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -203,6 +205,8 @@ void BayesModelsOptionsController::defaultOptionsSetupModel() {
 }
 
 void BayesModelsOptionsController::okOptions() {
+    // A set-up whose number holds other text is not taken: the window stays open on it.
+    if (!numbersHold()) return;
     platform::alert(kSetupTitle, kSetupText);
     okEnabled = cancelEnabled = refreshEnabled = false;
     visible = false;
@@ -236,7 +240,47 @@ long BayesModelsOptionsController::intValue(std::string_view name) const {
 double BayesModelsOptionsController::doubleValue(std::string_view name) const {
     const OptionWidget& control = widget(name);
     if (control.kind == Kind::CheckBox) return control.on ? 1.0 : 0.0;
-    return platform::readNumber(control.text).value_or(0.0);
+    return platform::readNumber(control.text, platform::NumberRule::Whole).value_or(0.0);
+}
+
+namespace {
+
+// The options the models window reads as numbers.
+constexpr std::string_view kNumberOptions[] = {
+    "descendentPopulation", "populationSize", "maxNrOfParents", "TabuList",     "nrOfGoodOperations",
+    "nrofLookAheadSteps",   "delta",          "TStart",         "frequencyLimit", "criticalValue",
+    "MEstimateWeight",      "hyperparameterValue", "tolerance", "threshold",    "maxIterations",
+    "smoothingParameter"};
+
+}  // namespace
+
+bool BayesModelsOptionsController::numbersHold() const {
+    for (const std::string& name : m_tagOrder) {
+        const OptionWidget& control = m_board.at(name);
+        if (!control.enabled || std::find(std::begin(kNumberOptions), std::end(kNumberOptions), name) ==
+                                    std::end(kNumberOptions))
+            continue;
+        if (!platform::fieldIsBlankOrNumber(control.text, label(name))) return false;
+    }
+    return true;
+}
+
+std::string BayesModelsOptionsController::label(std::string_view name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool afterLower = i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z';
+        if (i == 0) {
+            text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        } else if (upper && afterLower) {
+            text += ' ';
+            text += static_cast<char>(c - 'A' + 'a');
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 bool BayesModelsOptionsController::state(std::string_view name) const { return widget(name).on; }

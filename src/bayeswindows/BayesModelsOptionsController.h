@@ -63,12 +63,18 @@ public:
     // Every control on the board by its outlet name: the options and the OK, cancel and refresh buttons.
     BasicControlBoard<OptionWidget>& board() { return m_board; }
 
-    // Values as the models window reads them: the leading number of the text (0 without one), the check
+    // Values as the models window reads them: the number the text holds (0 for an empty field), the check
     // box's state, the text.
     long intValue(std::string_view name) const;
     double doubleValue(std::string_view name) const;
     bool state(std::string_view name) const;
     const std::string& stringValue(std::string_view name) const;
+    // Whether every option of the set-up that needs a number (an enabled field or box the models window
+    // reads as one) holds one or nothing; the first that holds other text is named in an alert.
+    bool numbersHold() const;
+    // The label the window shows beside a control: its outlet name in words ("maxNrOfParents" -> "Max nr of
+    // parents").
+    static std::string label(std::string_view name);
 
     // Set by the models window before each set-up.
     std::string bayesModelName, bayesNetEstimator, bayesNetAlgorithm, algorithmContext;

@@ -9,12 +9,14 @@
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
+#include "platform/FieldNumber.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/NumberText.h"
 #include "platform/StatusLine.h"
+#include "platform/TextLines.h"
 #include "text/TextClasses.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Notifications.h"
@@ -427,8 +429,9 @@ void BayesNetworkModelsController::gatherWindowOptions() {
     // An empty runs box leaves the count to the search (or learner), as it leaves the folds to their
     // default: read as 0 it made a genetic search of no generation at all.
     o.runs.reset();
-    if (const auto runs = platform::readNumber(runsCombobox.comboValue())) o.runs = static_cast<long>(*runs);
-    o.seed = static_cast<long>(platform::readNumber(seedField.text).value_or(0.0));
+    if (const auto runs = platform::readNumber(runsCombobox.comboValue(), platform::NumberRule::Whole))
+        o.runs = static_cast<long>(*runs);
+    o.seed = static_cast<long>(platform::readNumber(seedField.text, platform::NumberRule::Whole).value_or(0.0));
     o.useK2Prior = useK2PriorButton.on;
 }
 
@@ -507,17 +510,35 @@ BayesNetworkModelsController::Requirement BayesNetworkModelsController::modelReq
     return {};
 }
 
+bool BayesNetworkModelsController::numberFieldsHold() const {
+    // Each field the run reads as a number holds one or nothing (its default then); other text ("1,5",
+    // "abc") is named and nothing runs, rather than a run with 0 or with the leading digits.
+    const bool network = bayesModels.title() == kBayesNetwork;
+    const bool split = validationMatrix.cell() == 0;
+    if (network && !platform::fieldIsBlankOrNumber(alphaField.text, kAlphaField)) return false;
+    if (split && !platform::fieldIsBlankOrNumber(pctSplitField.text, kSplitField)) return false;
+    if (!platform::fieldIsBlankOrNumber(seedField.text, kSeedField)) return false;
+    if (!platform::fieldIsBlankOrNumber(runsCombobox.comboValue(), kRunsField)) return false;
+    // A set-up still open in the options window is checked as its OK checks it.
+    return !m_bayesOptionsController || !m_bayesOptionsController->visible ||
+           m_bayesOptionsController->numbersHold();
+}
+
 std::optional<std::vector<std::string>> BayesNetworkModelsController::validationOptions() {
     std::vector<std::string> options;
-    const std::string seed = "-s " + (seedField.text.empty() ? std::string("7") : seedField.text);
+    // The fields hold a number or nothing (checked before the run); blanks around the number are dropped.
+    const auto typed = [](const std::string& text, const char* fallback) {
+        const std::string_view number = platform::trimBlanks(text);
+        return number.empty() ? std::string(fallback) : std::string(number);
+    };
+    const std::string seed = "-s " + typed(seedField.text, "7");
     auto crossValidation = [&] {
         options.push_back(seed);
-        const std::string folds = runsCombobox.comboValue();
-        options.push_back("-x " + (folds.empty() ? std::string("10") : folds));
+        options.push_back("-x " + typed(runsCombobox.comboValue(), "10"));
     };
     switch (validationMatrix.cell()) {
         case 0:
-            options.push_back("-split-percentage " + (pctSplitField.text.empty() ? std::string("67") : pctSplitField.text));
+            options.push_back("-split-percentage " + typed(pctSplitField.text, "67"));
             // The split's shuffle draws from the seed the window shows, so that a run repeats.
             if (preserveOrderButton.on)
                 options.push_back("-preserve-order");
@@ -624,6 +645,7 @@ void BayesNetworkModelsController::bayesModelRun() {
         platform::alert(kNoPredictorsTitle, kNoPredictorsText, {"Ok"});
         return;
     }
+    if (!numberFieldsHold()) return;
     m_bayesModel = bayesModels.title();
     m_dependentVariableName = dependentVariable.title();
     m_bayesOptions.clear();

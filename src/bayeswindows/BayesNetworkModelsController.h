@@ -147,6 +147,8 @@ public:
     // The option fields this window's own widgets give (debug, K2 prior, runs and seed): read again at
     // every run, so that the run uses the runs and the seed the window shows.
     void gatherWindowOptions();
+    // Whether the window's number fields hold numbers (or nothing); the first that does not is named.
+    bool numberFieldsHold() const;
     void bayesModelRun();
     void displayOutputAndLog(long index);
     void cleanApplicationHomeDirectory();

@@ -7,6 +7,12 @@ namespace norvatek::bayeswinmsg {
 // ---- Notifications --------------------------------------------------------------------------------------
 inline constexpr const char* kBayesModelsNotification = "BayesModelsNotification";
 
+// ---- The window's fields that need a number, as an alert names them --------------------------------------
+inline constexpr const char* kAlphaField = "Alpha";
+inline constexpr const char* kSplitField = "Split %";
+inline constexpr const char* kSeedField = "Seed";
+inline constexpr const char* kRunsField = "Folds / runs";
+
 // ---- Resources ------------------------------------------------------------------------------------------
 inline constexpr const char* kModelsResource = "BayesianModels";
 inline constexpr const char* kDefaultsResource = "BayesianModelsDefaults";

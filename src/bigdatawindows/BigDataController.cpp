@@ -19,6 +19,7 @@
 #include "data/io/ZoridLoader.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
@@ -577,6 +578,13 @@ void BigDataController::getZoridFormatFolderData() {
 
 void BigDataController::mapReduceOk() {
     platform::UserActionScope action;
+    // The principal components' numbers are read whole: one that holds other text is named and nothing runs.
+    if (m_controls.pca) {
+        for (const auto& [text, label] : {std::pair{&m_controls.pcaAttributes, kVarianceField},
+                                          std::pair{&m_controls.pcaMaxAttributes, kNamesField},
+                                          std::pair{&m_controls.pcaRetain, kComponentsField}})
+            if (!platform::fieldIsBlankOrNumber(*text, label)) return;
+    }
     platform::StopScope scope;
     try {
         if (runSummary()) displayOutputAndLog(m_outputString);
@@ -870,6 +878,11 @@ std::optional<std::vector<long>> lossesFor(const AttributeProperties& target) {
 
 void BigDataController::classifyMapReduce() {
     platform::UserActionScope action;
+    // The sample size and the folds are read whole: one that holds other text ("1,5", "abc" ran with 0) is
+    // named and nothing runs.
+    if (m_controls.sampling && !platform::fieldIsBlankOrNumber(m_controls.sampleSize, kSampleSizeField)) return;
+    if (!platform::fieldIsBlankOrNumber(m_controls.folds, kFoldNumberField)) return;
+    if (!platform::fieldIsBlankOrNumber(m_controls.totalFolds, kTotalFoldsField)) return;
     auto& s = state();
     const std::string dependent = m_controls.dependent;
     if (dependent.empty()) {

@@ -198,4 +198,12 @@ inline constexpr const char* kDismissText = "Window will be dismissed and the op
 inline constexpr const char* kTextDataLoaded = "TextDataLoadedNotification";
 inline constexpr const char* kBigDataDidChange = "BigDataDidChangeNotification";
 
+// The pane's fields that need a number, as an alert names them.
+inline constexpr const char* kVarianceField = "Variance";
+inline constexpr const char* kNamesField = "Names";
+inline constexpr const char* kComponentsField = "Components";
+inline constexpr const char* kSampleSizeField = "Sampling";
+inline constexpr const char* kFoldNumberField = "Fold number";
+inline constexpr const char* kTotalFoldsField = "Total number of folds";
+
 }  // namespace norvatek::bigdatamsg

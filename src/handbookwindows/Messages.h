@@ -19,4 +19,10 @@ inline constexpr const char* kLockedDocument = "The document is locked; it is sh
 inline constexpr const char* kAnnotationNotChanged = "The annotation could not be changed";
 inline constexpr const char* kEditedDocumentUnreadable = "The changed document could not be shown; it is left as it was.";
 
+// The annotation panel's number fields, as an alert names them.
+inline constexpr const char* kPointXField = "X";
+inline constexpr const char* kPointYField = "Y";
+inline constexpr const char* kMaximumLengthField = "Maximum length";
+inline constexpr const char* kBorderField = "Border";
+
 }  // namespace norvatek::handbookmsg

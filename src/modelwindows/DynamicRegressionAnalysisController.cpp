@@ -57,7 +57,7 @@ std::int64_t splineDegree(const std::optional<std::string>& item) {
 
 // A tolerance field counts when it holds a number other than 0.
 std::optional<double> toleranceOf(const std::string& text) {
-    const auto value = platform::readNumber(text);
+    const auto value = platform::readNumber(text, platform::NumberRule::Whole);
     if (!value || *value == 0.0) return std::nullopt;
     return value;
 }
@@ -367,6 +367,17 @@ std::optional<std::vector<std::string>> DynamicRegressionAnalysisController::for
 void DynamicRegressionAnalysisController::runRegression() {
     ControlBoard& c = controls();
     const std::string model = c["modelSelectionPopup"].selectedTitle().value_or(msg::kSelectAModel);
+    // A number field that holds other text is named, and nothing runs with 0 or its leading digits.
+    if (!numberFieldsHold({{"toleranceField", msg::kToleranceField},
+                           {"gmToleranceField", msg::kModelToleranceField},
+                           {"maxIterationCombo", msg::kMaxIterationsField},
+                           {"learningRateField", msg::kLearningRateField},
+                           {"runsCombobox", msg::kFoldsIterationsField},
+                           {"seedField", msg::kSeedField},
+                           {"pctSplit", msg::kTrainingPercentField}})) {
+        m_fail = "YES";
+        return;
+    }
     if (m_lmeModel && m_lmeModel->lmeModelStructure()) m_lmeModel->lmeModelStructure()->m_Model = model;
     platform::setMessage(fmt::sprintf(msg::kStarting, model));
     m_fail = "NO";
@@ -404,7 +415,8 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
         platform::clearMessage(fmt::sprintf(msg::kFinishedWithError, model));
         return;
     }
-    const double tolerance = platform::readNumber(controls()["toleranceField"].text).value_or(0.0);
+    const double tolerance =
+        platform::readNumber(controls()["toleranceField"].text, platform::NumberRule::Whole).value_or(0.0);
     if (m_lmeModel) m_lmeModel->lmeStats->converged = true;
     m_descentConverged = true;
     const RunOutcome outcome = runBehindStatusLine(model, [&] {
@@ -438,7 +450,7 @@ void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string&
         return;
     }
     const long intercept = controls()["interceptButton"].on ? 1 : 0;
-    const auto tolerance = platform::readNumber(controls()["toleranceField"].text);
+    const auto tolerance = platform::readNumber(controls()["toleranceField"].text, platform::NumberRule::Whole);
     // The rows of the run: the current dataset's, or those of a formula run's model dataset.
     std::vector<RegressionRow> rows;
     if (controls()["interactionButton"].on && m_instanceModelDataset) {
@@ -518,10 +530,10 @@ void DynamicRegressionAnalysisController::setControlEntries(LmeModelStructure& s
     ControlBoard& c = controls();
     if (const auto tolerance = toleranceOf(c["toleranceField"].text)) spec.lme_Control.set("msTol", *tolerance);
     if (const auto tolerance = toleranceOf(c["gmToleranceField"].text)) spec.lme_Control.set("tolerance", *tolerance);
-    if (const auto maxIter = platform::readNumber(c["maxIterationCombo"].comboValue()))
+    if (const auto maxIter = platform::readNumber(c["maxIterationCombo"].comboValue(), platform::NumberRule::Whole))
         spec.lme_Control.set("maxIter", static_cast<std::int64_t>(*maxIter));
     if (readRuns)
-        if (const auto runs = platform::readNumber(c["runsCombobox"].comboValue()))
+        if (const auto runs = platform::readNumber(c["runsCombobox"].comboValue(), platform::NumberRule::Whole))
             spec.lme_Control.set("nsMaxIter", static_cast<std::int64_t>(*runs));
 }
 

@@ -13,6 +13,19 @@ inline constexpr const char* kNoDependentColumn = "The dependent variable '%s' i
 inline constexpr const char* kDependentAlsoEffect =
     "The dependent variable '%s' is also chosen as an effect. Please remove it from the effect lists.";
 
+// ---- The windows' fields that need a number, as an alert names them -------------------------------------
+inline constexpr const char* kToleranceField = "Tolerance";
+inline constexpr const char* kModelToleranceField = "Model tolerance";
+inline constexpr const char* kMaxIterationsField = "Maximum iterations";
+inline constexpr const char* kLearningRateField = "Learning rate";
+inline constexpr const char* kFoldsIterationsField = "Folds / iterations";
+inline constexpr const char* kSeedField = "Seed";
+inline constexpr const char* kTrainingPercentField = "Training %";
+inline constexpr const char* kLowerBoundField = "Lower bound";
+inline constexpr const char* kUpperBoundField = "Upper bound";
+inline constexpr const char* kQuantileField = "Quantile";
+inline constexpr const char* kEmIterationsField = "EM iterations";
+
 // ---- The regression window's record editing: the names of its undoable actions ---------------------------
 inline constexpr const char* kInsertRecord = "Insert Record";
 inline constexpr const char* kDeleteRecord = "Delete Record";

@@ -29,7 +29,8 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 std::int64_t comboInteger(const ControlState& combo) {
-    return static_cast<std::int64_t>(platform::readNumber(combo.comboValue()).value_or(0.0));
+    const auto value = platform::readNumber(combo.comboValue(), platform::NumberRule::Whole);
+    return static_cast<std::int64_t>(value.value_or(0.0));
 }
 
 // The prepared data's columns for the effects, "Intercept" first when the effects hold it.
@@ -131,6 +132,11 @@ void MixedEffectsModelWindowController::randomVariables() {
 }
 
 void MixedEffectsModelWindowController::regressionMixedModels() {
+    // A number box that holds other text is named before the set-up is taken, and nothing runs.
+    if (!numberFieldsHold({{"maxIterCombo", msg::kMaxIterationsField}, {"nemIterCombo", msg::kEmIterationsField}})) {
+        refuse();
+        return;
+    }
     requestRun([this] { runMixedEffectsModel(); }, msg::kMixedNotSetUp, msg::kMixedNotSetUpInfo);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 #include "platform/Errors.h"
+#include "platform/FieldNumber.h"
 #include "platform/Files.h"
 #include "platform/StatusLine.h"
 #include "platform/TextLines.h"
@@ -627,6 +628,14 @@ void ModelWindowFamily::requestRun(const std::function<void()>& run, const char*
     }
     m_fail = "YES";
     if (platform::alert(refusal, refusalText, {"Cancel", "Ok"}) != 0) m_fail = "MIXED";
+}
+
+bool ModelWindowFamily::numberFieldsHold(std::initializer_list<NumberField> fields) const {
+    for (const NumberField& field : fields) {
+        if (!m_controls.contains(field.control)) continue;
+        if (!platform::fieldIsBlankOrNumber(m_controls.at(field.control).comboValue(), field.label)) return false;
+    }
+    return true;
 }
 
 void ModelWindowFamily::appendSelection(ListRole role) {

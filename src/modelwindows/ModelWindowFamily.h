@@ -18,6 +18,7 @@
 #include "workspace/DynamicStatisticsController.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,15 @@ protected:
     // The run button: a confirmed set-up runs (once: each run needs a new confirmation) and leaves the
     // current dataset in place for the next; otherwise the refusal alert, answered "Cancel" or "Ok".
     void requestRun(const std::function<void()>& run, const char* refusal, const char* refusalText);
+    // A control of the window that needs a number (a field, or a box one may type in) and the label the
+    // window shows beside it.
+    struct NumberField {
+        const char* control;
+        const char* label;
+    };
+    // Whether each of these controls holds a number or nothing (the run then keeps its default); the first
+    // that holds other text ("1,5", "abc") is named in an alert, and the run must not go on.
+    bool numberFieldsHold(std::initializer_list<NumberField> fields) const;
     // A select button: the all-variables selection joins the list (repeats and "Intercept" allowed).
     void appendSelection(ListRole role);
 

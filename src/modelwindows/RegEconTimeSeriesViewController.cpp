@@ -43,10 +43,10 @@ bool isAnova(const std::string& model) {
     return found && found->discreteAnova;
 }
 
-// A bound field's value: its default when it holds nothing but blanks, else the number it starts with.
+// A bound field's value: its default when it holds nothing but blanks, else its number (the run has
+// checked that it holds one).
 double boundValue(const std::string& text, double fallback) {
-    if (text.find_first_not_of(" \t") == std::string::npos) return fallback;
-    return platform::readNumber(text).value_or(0.0);
+    return platform::readNumber(text, platform::NumberRule::Whole).value_or(fallback);
 }
 
 }  // namespace
@@ -185,6 +185,14 @@ void RegEconTimeSeriesViewController::weightVariables() {
 }
 
 void RegEconTimeSeriesViewController::regressionEconometricsModels() {
+    // A number field that holds other text is named before the set-up is taken, and nothing runs.
+    if (!numberFieldsHold({{"lowerValueField", msg::kLowerBoundField},
+                           {"upperValueField", msg::kUpperBoundField},
+                           {"desiredQuantileCombo", msg::kQuantileField},
+                           {"maxIterCombo", msg::kMaxIterationsField}})) {
+        refuse();
+        return;
+    }
     requestRun([this] { runDIZORegressionModel(); }, msg::kEconometricsNotSetUp, msg::kEconometricsNotSetUpInfo);
 }
 
@@ -291,11 +299,13 @@ bool RegEconTimeSeriesViewController::specifyEffects(Lme& front, LmeModelStructu
 void RegEconTimeSeriesViewController::specifyControls(LmeModelStructure& spec, const std::string& model) {
     ControlBoard& c = controls();
     if (econometricModelUses(model, ModelUse::Variant)) spec.countModel = c["countDistributionCombo"].comboValue();
-    const double quantile = platform::readNumber(c["desiredQuantileCombo"].comboValue()).value_or(0.0);
+    const double quantile =
+        platform::readNumber(c["desiredQuantileCombo"].comboValue(), platform::NumberRule::Whole).value_or(0.0);
     spec.desiredQuantile = quantile;
     spec.polynomialOrder = quantile;
     const std::string maxIterText = c["maxIterCombo"].comboValue();
-    const auto maxIter = static_cast<std::int64_t>(platform::readNumber(maxIterText).value_or(0.0));
+    const auto maxIter =
+        static_cast<std::int64_t>(platform::readNumber(maxIterText, platform::NumberRule::Whole).value_or(0.0));
     spec.lme_Control.set("maxIter", maxIter);
     spec.lme_Control.set("msVerbose", std::int64_t{c["verboseButton"].on ? 1 : 0});
     const bool intervals =

@@ -461,7 +461,7 @@ void DynamicRegressionAnalysisController::runRidgeRegression(const std::string& 
         return;
     }
     const std::string text = textOf("toleranceField");
-    const double ridge = text.empty() ? 0.00001 : platform::readNumber(text).value_or(0.0);
+    const double ridge = text.empty() ? 0.00001 : platform::readNumber(text, platform::NumberRule::Whole).value_or(0.0);
     const bool intercept = controls()["interceptButton"].on;
     Design d = designOf(*prepared);
     const long n = d.X.getRowDimension();

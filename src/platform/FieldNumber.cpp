@@ -3,6 +3,7 @@
 #include "platform/Alert.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "platform/TextLines.h"
 
 #include <fmt/format.h>
 
@@ -15,6 +16,10 @@ std::optional<double> fieldNumber(std::string_view text, std::string_view field)
     if (value && std::isfinite(*value)) return value;
     alert(platformmsg::kNotANumberTitle, fmt::format(fmt::runtime(platformmsg::kFieldNotANumber), field, text));
     return std::nullopt;
+}
+
+bool fieldIsBlankOrNumber(std::string_view text, std::string_view field) {
+    return trimBlanks(text).empty() || fieldNumber(text, field).has_value();
 }
 
 }  // namespace norvatek::platform

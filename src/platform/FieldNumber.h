@@ -13,4 +13,9 @@ namespace norvatek::platform {
 // other text.
 std::optional<double> fieldNumber(std::string_view text, std::string_view field);
 
+// A field the window may take empty (it then keeps its own default): true when it holds nothing but blanks
+// or a number; false, after the alert fieldNumber gives, for any other text. Its number is then read with
+// readNumber(text, NumberRule::Whole).
+bool fieldIsBlankOrNumber(std::string_view text, std::string_view field);
+
 }  // namespace norvatek::platform

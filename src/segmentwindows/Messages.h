@@ -184,4 +184,9 @@ inline constexpr const char* kFiniteMixtureSetupText =
     "model.\n After setting up options, click Set Options button.\n To run the model click on the Run Model "
     "button.";
 
+// The preferences' typed numbers, as an alert names them.
+inline constexpr const char* kFlexibleBetaField = "Flexible sorting beta";
+inline constexpr const char* kStartToleranceField = "Start tolerance";
+inline constexpr const char* kFinalToleranceField = "Final tolerance";
+
 }  // namespace norvatek::segmentwinmsg

@@ -1,6 +1,7 @@
 #include "segmentwindows/PreferenceController.h"
 
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NumberText.h"
@@ -30,8 +31,9 @@ std::string numberText(int value) {
     return std::to_string(value);
 }
 
+// A field the OK has checked: its number, 0 when it is empty.
 double realValue(const std::string& text) {
-    return platform::readNumber(text).value_or(0.0);
+    return platform::readNumber(text, platform::NumberRule::Whole).value_or(0.0);
 }
 
 namespace fs = std::filesystem;
@@ -230,6 +232,12 @@ bool PreferenceController::inputPathAccepted() {
 
 void PreferenceController::okOptions() {
     platform::UserActionScope scope;
+    // A typed number that holds other text ("1,5", "abc") is named and the set-up is not taken; the
+    // counts are spin boxes, which hold whole numbers only.
+    for (const auto& [field, label] : {std::pair{&betaFlexibleSorText, msg::kFlexibleBetaField},
+                                       std::pair{&startToleranceText, msg::kStartToleranceField},
+                                       std::pair{&finalToleranceText, msg::kFinalToleranceField}})
+        if (!platform::fieldIsBlankOrNumber(field->text, label)) return;
     alertReturn = 1;
     errorFlag = false;
     cancelButton.enabled = defaultButton.enabled = false;

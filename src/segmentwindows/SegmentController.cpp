@@ -38,7 +38,7 @@ SegmentClassState& segmentClassState() {
 
 // A value read as a number; a text that is no number reads 0.
 double numberOrZero(const std::string& text) {
-    const auto value = platform::readNumber(text);
+    const auto value = platform::readNumber(text, platform::NumberRule::Leading);
     return value ? *value : 0.0;
 }
 

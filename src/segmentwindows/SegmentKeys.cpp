@@ -31,7 +31,7 @@ private:
 };
 
 double cellNumber(const std::string& text) {
-    return platform::readNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
+    return platform::readNumber(text, platform::NumberRule::Leading).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 }  // namespace

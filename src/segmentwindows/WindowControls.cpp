@@ -36,7 +36,7 @@ bool WindowControl::holdsExistingFile() const {
 }
 
 int integerValue(std::string_view text) {
-    const std::optional<double> value = platform::readNumber(text);
+    const std::optional<double> value = platform::readNumber(text, platform::NumberRule::Leading);
     if (!value || std::isnan(*value)) return 0;
     const double clamped = std::clamp(*value, static_cast<double>(std::numeric_limits<int>::min()),
                                       static_cast<double>(std::numeric_limits<int>::max()));

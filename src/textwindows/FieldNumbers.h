@@ -1,8 +1,8 @@
 #pragma once
-// The number a text window takes from a field or a pop-up title: the number at the start of the text, after
-// blanks and tabs ("12abc" is 12), and 0 when the text starts with none, as a number field reads it.
-// Whole-number fields drop the fraction; a value beyond the range of long is none. A field whose text must
-// be a count and nothing else is read by wholeFieldCount.
+// The number a text window takes from a field or a pop-up title: the whole text, blanks around it aside, is
+// one number written with "." (the runs have named a field that holds other text before they read it), and
+// an empty field is 0. Whole-number fields drop the fraction; a value beyond the range of long is none. A
+// field whose text must be a count and nothing else is read by wholeFieldCount.
 
 #include "platform/NumberText.h"
 
@@ -14,7 +14,7 @@
 namespace norvatek::textwindow {
 
 inline double fieldReal(std::string_view text) {
-    const auto value = platform::readNumber(text, platform::NumberRule::Leading);
+    const auto value = platform::readNumber(text, platform::NumberRule::Whole);
     return value && std::isfinite(*value) ? *value : 0.0;
 }
 

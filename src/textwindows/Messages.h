@@ -2,6 +2,8 @@
 // The texts of the text-analytics windows, as the user reads them (spelling slips kept: saved reports and
 // tests compare them).
 
+#include <utility>
+
 namespace norvatek::textwindow {
 
 // ---- Notifications ---------------------------------------------------------------------------------------
@@ -195,5 +197,14 @@ inline constexpr const char* kSaveFailedText = "The data was not saved: %@";
 inline constexpr const char* kOpeningNotSuccessfulText = "Opening Data was not successful";
 inline constexpr const char* kTextRunStatus = "Text analytics: %@ is running";
 inline constexpr const char* kTextRunStoppedStatus = "Text analytics: the run was stopped; nothing was changed";
+
+// The panel's fields that need a number, as an alert names them.
+inline constexpr std::pair<const char*, const char*> kNumberFields[] = {
+    {"wordToKeepField", "Words to keep"},      {"pruneRateField", "Prune rate"},
+    {"minFrequencyField", "Minimum frequency"}, {"normField", "Norm"},
+    {"lnormField", "L-norm"},                  {"minGramField", "Minimum n-gram"},
+    {"maxGramField", "Maximum n-gram"},        {"learningRateField", "Learning rate"},
+    {"regularizationRateField", "Regularization"}, {"pctSplitField", "Percentage split"},
+    {"maxSelectedAttributes", "Words to select"}};
 
 }  // namespace norvatek::textwindow

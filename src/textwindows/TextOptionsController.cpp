@@ -1,6 +1,7 @@
 #include "textwindows/TextOptionsController.h"
 
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "textwindows/FieldNumbers.h"
@@ -232,7 +233,32 @@ void TextOptionsController::changeSearchAlgorithm() {
     defaultOptionsSetupModel();
 }
 
+bool TextOptionsController::numbersHold() const {
+    for (const TextOptionControl& option : optionControls()) {
+        if (option.kind != Kind::TextField || option.name == std::string_view("startingSetAttributes")) continue;
+        const TextControl& field = m_controls.at(option.name);
+        if (field.enabled && !platform::fieldIsBlankOrNumber(field.text, label(option.name))) return false;
+    }
+    return true;
+}
+
+std::string TextOptionsController::label(std::string_view name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (i == 0) {
+            text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            continue;
+        }
+        if (upper) text += ' ';
+        text += upper ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return text;
+}
+
 void TextOptionsController::okOptions() {
+    if (!numbersHold()) return;
     platform::alert(kOptionsSetTitle, kOptionsSetText);
     control("okButton").on = false;
     if (hideWindow) hideWindow();

@@ -43,6 +43,8 @@ public:
     void changeEvaluator();
     void changeSearchAlgorithm();
     void defaultOptionsSetupModel();
+    // Takes the settings, unless a field that needs a number holds other text: that field is named in an
+    // alert and the window stays open on it.
     void okOptions();
     void cancelOptions();
     void resetOptions();
@@ -50,6 +52,11 @@ public:
     // The settings the controls show, as the panel copies them on OK: an empty field or a combo box without
     // a selected item gives 0.
     AttributeSelectionSettings settings() const;
+    // Whether every enabled field that needs a number holds one or nothing; the first that holds other text
+    // is named in an alert.
+    bool numbersHold() const;
+    // The label the window shows beside a control ("numberSelectAttributes" -> "Number select attributes").
+    static std::string label(std::string_view name);
 
     // The control of this outlet name; an InternalError when the window has none of that name.
     TextControl& control(const std::string& name) { return m_controls[name]; }

@@ -191,6 +191,9 @@ public:
     // ---- Runs ----------------------------------------------------------------------------------------
     // "Analyze & Mine Text": the word-vector filter, the text naive Bayes learner or the sentiment scorer.
     void processText();
+    // Whether every field of the panel that needs a number holds one or nothing; the first that holds other
+    // text ("1,5", "abc") is named in an alert, and the run does not go on.
+    bool numberFieldsHold();
     // Classifies the word-vector data with the chosen classifier.
     void processClassifier();
     // Selects the most informative words of the word-vector data: with the chosen evaluator and search when

@@ -7,8 +7,10 @@
 #include "data/options/OptionValues.h"
 #include "filters/Filter.h"
 #include "platform/Alert.h"
+#include "platform/FieldNumber.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 #include "text/DMNBtext.h"
 #include "text/NaiveBayesMultinomialText.h"
 #include "text/SGDText.h"
@@ -160,7 +162,22 @@ void TextProcessController::gatherOptions() {
 
 // ---- Runs ----------------------------------------------------------------------------------------------------
 
+bool TextProcessController::numberFieldsHold() {
+    for (const auto& [name, label] : kNumberFields) {
+        if (!m_controls.contains(name)) continue;
+        const std::string& text = control(name).text;
+        // The words to select may also be all of them, as the field shows at first.
+        if (std::string_view(name) == "maxSelectedAttributes" && platform::trimBlanks(text) == kAll) continue;
+        if (!platform::fieldIsBlankOrNumber(text, label)) return false;
+    }
+    return true;
+}
+
 void TextProcessController::processText() {
+    if (!numberFieldsHold()) {
+        platform::clearMessage("");
+        return;
+    }
     platform::StopScope running;
     clearOutput();
     control("run_NetTreeButton").enabled = false;
@@ -350,6 +367,10 @@ void TextProcessController::runWordVector() {
 }
 
 void TextProcessController::processClassifier() {
+    if (!numberFieldsHold()) {
+        platform::clearMessage("");
+        return;
+    }
     platform::StopScope running;
     clearOutput();
     m_optionsWord.clear();

@@ -57,7 +57,7 @@ std::string padLeft(const std::string& text, std::size_t width) {
 double numberOf(const std::map<std::string, std::string>& result, const char* key) {
     const auto it = result.find(key);
     if (it == result.end()) return 0;
-    return platform::readNumber(it->second).value_or(0);
+    return platform::readNumber(it->second, platform::NumberRule::Leading).value_or(0);
 }
 
 std::string text(const std::map<std::string, std::string>& result, const char* key) {

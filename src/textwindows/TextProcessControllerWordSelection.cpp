@@ -134,6 +134,10 @@ bool TextProcessController::configureSelection(AttributeSelection_cmd& driver, s
 }
 
 void TextProcessController::selectAttributes() {
+    if (!numberFieldsHold()) {
+        platform::clearMessage("");
+        return;
+    }
     platform::StopScope running;
     AttributeSelection_cmd driver;
     driver.attributeSelection();

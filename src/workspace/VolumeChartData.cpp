@@ -56,7 +56,8 @@ void VolumeChartData::updateCharts() {
     std::vector<double> volumes;
     for (const auto& [when, key] : dated) {
         const Quote& quote = quotes.at(key);
-        const double volume = quote.size() > 4 ? platform::readNumber(quote[4]).value_or(0.0) : 0.0;
+        const double volume =
+            quote.size() > 4 ? platform::readNumber(quote[4], platform::NumberRule::Leading).value_or(0.0) : 0.0;
         m_keyTempSorted.push_back(key);
         m_pointsResult.emplace_back(static_cast<double>(m_pointsResult.size()), static_cast<float>(volume));
         volumes.push_back(volume);

@@ -13,6 +13,7 @@
 #include "bayesnet/EditableBayesNet.h"
 #include "bayesnet/K2.h"
 #include "bayesnet/Messages.h"
+#include "bayeswindows/BayesModelsOptionsController.h"
 #include "bayeswindows/Messages.h"
 #include "data/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
@@ -322,6 +323,84 @@ TEST_F(BayesModelsWindowTest, EverySetUpCanBeConfirmedAndTheRunTakesItsOptions) 
     QTest::mouseClick(options.okButton(), Qt::LeftButton);
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(m_window->model().options().maxNrOfParents, 3) << "the run reads this set-up's options";
+}
+
+// A field that needs a number and holds "1,5" or "abc" is named in one alert and nothing runs, neither with 0
+// nor with the leading digits: each of the window's fields, then an option of the options window, whose OK
+// refuses it too and stays open. Blanks around a number are no fault.
+TEST_F(BayesModelsWindowTest, AFieldThatHoldsNoNumberIsNamedAndNothingRuns) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height", "Weight"});
+    click(m_window->searchAlgorithMatrix(), 1);
+    activate(m_window->bayesNetEstimator(), QString::fromUtf8(kSimpleEstimator));
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("K2 Local"));
+    click(m_window->validationMatrix(), 0);
+    auto& options = setUp();
+    QTest::mouseClick(options.okButton(), Qt::LeftButton);
+    const auto named = [](const char* label, const char* text) {
+        return std::string("The field \"") + label + "\" needs a number, written with \".\" as its decimal point: \"" +
+               text + "\" is not one.";
+    };
+    const auto refusedOnce = [&](const char* label, const char* text) {
+        ASSERT_EQ(alerts().count(), 1u) << label << " " << text;
+        EXPECT_EQ(alerts().last().title, "Not a Number");
+        EXPECT_EQ(alerts().last().informativeText, named(label, text));
+        EXPECT_TRUE(m_window->model().outputFilelist().empty()) << label << " " << text;
+        EXPECT_EQ(m_window->outputTable()->count(), 0);
+    };
+
+    struct Field {
+        const char* name;
+        const char* label;
+    };
+    for (const Field& field : {Field{"alphaField", kAlphaField}, Field{"pctSplitField", kSplitField},
+                               Field{"seedField", kSeedField}, Field{"runsCombobox", kRunsField}}) {
+        auto* line = m_window->findChild<QLineEdit*>(QString::fromLatin1(field.name));
+        auto* combo = m_window->findChild<QComboBox*>(QString::fromLatin1(field.name));
+        ASSERT_TRUE(line || combo) << field.name;
+        const QString before = line ? line->text() : combo->currentText();
+        for (const char* text : {"1,5", "abc"}) {
+            if (line) {
+                line->setText(QString::fromLatin1(text));
+            } else {
+                combo->setCurrentText(QString::fromLatin1(text));
+            }
+            alerts().clear();
+            run();
+            refusedOnce(field.label, text);
+        }
+        if (line) {
+            line->setText(before);
+        } else {
+            combo->setCurrentText(before);
+        }
+    }
+
+    auto& again = setUp();
+    auto* parents = qobject_cast<QLineEdit*>(again.control("maxNrOfParents"));
+    ASSERT_TRUE(parents && parents->isEnabled());
+    const std::string parentsLabel = BayesModelsOptionsController::label("maxNrOfParents");
+    ASSERT_EQ(parentsLabel, "Max nr of parents");
+    for (const char* text : {"1,5", "abc"}) {
+        parents->setText(QString::fromLatin1(text));
+        alerts().clear();
+        QTest::mouseClick(again.okButton(), Qt::LeftButton);
+        refusedOnce(parentsLabel.c_str(), text);
+        EXPECT_TRUE(again.isVisible()) << "the set-up is not taken";
+        alerts().clear();
+        run();
+        refusedOnce(parentsLabel.c_str(), text);
+    }
+    parents->setText(QStringLiteral(" 2 "));
+    QTest::mouseClick(again.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(m_window->model().options().maxNrOfParents, 2);
+    m_window->seedField()->setText(QStringLiteral(" 7 "));
+    alerts().clear();
+    run();
+    EXPECT_FALSE(alerts().contains("Not a Number"));
+    EXPECT_EQ(m_window->model().outputFilelist().size(), 1u);
 }
 
 // Stop during a network's search ends the run with nothing written, and the window runs again: the global

@@ -115,6 +115,64 @@ TEST_F(BigDataPaneWindow, OkRunsTheSummaryJobIntoTheOutputView) {
     EXPECT_FALSE(run.contains(QStringLiteral("-nan")));
 }
 
+// A field of the pane that needs a number and holds "1,5" or "abc" is named in one alert and nothing runs: the
+// principal components' fields at OK, the sample size and the folds at the run (which read "abc" as 0).
+TEST_F(BigDataPaneWindow, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRuns) {
+    BigDataPane pane;
+    pane.resize(1200, 760);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* output = child<QTextEdit>(pane, "outputStatsView");
+    const auto refusedOnce = [&](const char* label, const char* text, const QString& shown) {
+        ASSERT_EQ(alerts().count(), 1u) << label << " " << text;
+        EXPECT_EQ(alerts().last().title, "Not a Number");
+        EXPECT_EQ(alerts().last().informativeText,
+                  std::string("The field \"") + label + "\" needs a number, written with \".\" as its decimal point: \"" +
+                      text + "\" is not one.");
+        EXPECT_EQ(output->toPlainText(), shown) << label << " " << text;
+    };
+    const struct {
+        const char* field;
+        const char* label;
+        bool summary;  // read by the summary's OK, else by the run
+    } cases[] = {
+        {"_pcaAttributesField", "Variance", true},      {"_pcaMaxAttributesField", "Names", true},
+        {"_pcaRetainAttributesField", "Components", true}, {"_csvSampleSize", "Sampling", false},
+        {"_csvNumberOfFolds", "Fold number", false},    {"_csvNumberTotalFolds", "Total number of folds", false},
+    };
+    child<QLineEdit>(pane, "bigDataPath")->setText(QString::fromStdString(kFixtures + "master150.zorid"));
+    pane.selectBigDataPath();
+    child<QCheckBox>(pane, "zoridFormat")->setChecked(false);
+    child<QLineEdit>(pane, "incomingDataPath")->setText(QString::fromStdString(kFixtures + "incoming50.csv"));
+    child<QCheckBox>(pane, "_pcaButton")->setChecked(true);
+    bool summarised = false;
+    for (const auto& c : cases) {
+        if (!c.summary && !summarised) {
+            alerts().clear();
+            runSummary(pane);
+            ASSERT_FALSE(alerts().contains("Not a Number"));
+            child<QComboBox>(pane, "dependentVariable")->setCurrentText(QStringLiteral("Weight"));
+            pane.selectDependent();
+            child<QComboBox>(pane, "bigDataModelName")->setCurrentText(QString::fromLatin1(bigdatamsg::kSGDModel));
+            child<QCheckBox>(pane, "_csvUseReservoirSampingButton")->setChecked(true);
+            summarised = true;
+        }
+        auto* field = child<QLineEdit>(pane, c.field);
+        for (const char* text : {"1,5", "abc"}) {
+            field->setText(QString::fromLatin1(text));
+            const QString shown = output->toPlainText();
+            alerts().clear();
+            if (c.summary) {
+                clickButton(pane, "_csvBigDataOptionsOK");
+            } else {
+                clickButton(pane, "_runClassifierButton");
+            }
+            refusedOnce(c.label, text, shown);
+        }
+        field->clear();
+    }
+}
+
 TEST_F(Screenshot, BigDataPaneAfterTheSummaryAndAClassification) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     BigDataPane pane;

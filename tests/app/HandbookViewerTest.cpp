@@ -313,6 +313,58 @@ TEST_F(HandbookViewerTest, CopyWithoutASelectionPutsThePageAsPdfThenTiff) {
     EXPECT_EQ(QApplication::clipboard()->text(), view()->selectionText());
 }
 
+// An annotation's number field that holds "1,5" or "abc" is named in one alert and the annotation keeps its
+// value: the border was 0 wide, the text field's length 0 and the link's point at 0.
+TEST_F(HandbookViewerTest, AnAnnotationNumberThatIsNoNumberIsNamedAndChangesNothing) {
+    open("Handbook.pdf");
+    viewer->showAnnotationPanel();
+    AnnotationPanel* panel = viewer->localAnnotationPanel();
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        int kind;
+        QLineEdit* AnnotationPanel::*field;
+        void (AnnotationPanel::*edit)(QLineEdit*);
+        const char* typed;
+        const char* shown;
+        const char* label;
+    } cases[] = {
+        {8, &AnnotationPanel::_thickness, &AnnotationPanel::setThickness, "2", "2.0", "Border"},
+        {11, &AnnotationPanel::_maxLen, &AnnotationPanel::setMaxLen, " 12 ", "12", "Maximum length"},
+        {6, &AnnotationPanel::_linkPointX, &AnnotationPanel::setLinkPointX, "10", "10", "X"},
+    };
+    int posts = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &posts, kAnnotationPanelAnnotationDidChange, [&posts](const platform::Notification&) { ++posts; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        viewer->newAnnotation(c.kind);
+        if (c.kind == 6) {
+            panel->_linkHasDestination->setChecked(true);
+            panel->setLinkHasDestination(panel->_linkHasDestination);
+        }
+        QLineEdit* field = panel->*c.field;
+        field->setText(QString::fromLatin1(c.typed));
+        (panel->*c.edit)(field);
+        panel->updateAnnotationSubtypeAndAttributes();
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.shown));
+        for (const char* text : {"1,5", "abc"}) {
+            field->setText(QString::fromLatin1(text));
+            alerts().clear();
+            const int before = posts;
+            (panel->*c.edit)(field);
+            ASSERT_EQ(alerts().count(), 1u) << text;
+            EXPECT_EQ(alerts().last().title, "Not a Number");
+            EXPECT_EQ(alerts().last().informativeText,
+                      std::string("The field \"") + c.label +
+                          "\" needs a number, written with \".\" as its decimal point: \"" + text + "\" is not one.");
+            EXPECT_EQ(posts, before) << text;
+            panel->updateAnnotationSubtypeAndAttributes();
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown)) << text;
+        }
+    }
+    platform::NotificationCenter::defaultCenter().removeObserver(&posts);
+}
+
 TEST_F(HandbookViewerTest, SavedAnnotationsComeBackWithKindsBoundsAndContents) {
     const QString path = open("Handbook.pdf");
     view()->setScaleFactor(1.0);

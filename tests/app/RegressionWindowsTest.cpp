@@ -9,6 +9,7 @@
 #include "econometrics/ReferenceFiles.h"
 #include "modelwindows/ModelRunReference.h"
 
+#include "app/model/DynamicRegressionAnalysisView.h"
 #include "app/model/MixedEffectsModelWindow.h"
 #include "app/model/RegEconTimeSeriesView.h"
 #include "app/shell/MainWindow.h"
@@ -432,6 +433,90 @@ TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAn
         EXPECT_TRUE(alerts().contains(c.title, c.informative)) << c.text;
         EXPECT_FALSE(child<QPushButton>(c.pane, "runButton")->isEnabled()) << c.text;
     }
+}
+
+// A number field of the regression, econometrics and mixed-effects windows that holds "1,5" or "abc" is named
+// in one alert and nothing runs, neither with 0 nor with the leading digits: no report, the run failed. Blanks
+// around a number are no fault.
+TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRuns) {
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    auto* regression = app.window.findChild<DynamicRegressionAnalysisView*>();
+    ASSERT_NE(regression, nullptr);
+    choose(regression, "modelSelectionPopup", "Linear Regression");
+    choose(regression, "dependentVariablePopup", "Weight");
+    select(regression, "variablesBrowserRegression", {"Height", "Age"});
+    chooseEconometricModel(app.econometrics, "Ordinary Least Squares", "", "Weight", {"Intercept", "Height", "Sex"});
+    choose(app.mixed, "dependentVariable", "After");
+    select(app.mixed, "allVariablesBrowser", {"Intercept", "Before"});
+    clickNamed(app.mixed, "fixedEffectsSelectButton");
+    select(app.mixed, "allVariablesBrowser", {"Intercept"});
+    clickNamed(app.mixed, "randomEffectsSelectButton");
+    select(app.mixed, "allVariablesBrowser", {"Group"});
+    clickNamed(app.mixed, "groupEffectsSelectButton");
+
+    struct Window {
+        QWidget* pane;
+        const ModelWindowFamily* family;
+        const char* setUp;  // the button that confirms a set-up, if the window has one
+        const char* run;
+        const char* report;
+        std::vector<std::pair<const char*, const char*>> fields;  // control and label
+    };
+    const Window windows[] = {
+        {regression, &regression->controller(), nullptr, "regressionModelRunButton", "testResultsView",
+         {{"toleranceField", msg::kToleranceField},
+          {"gmToleranceField", msg::kModelToleranceField},
+          {"maxIterationCombo", msg::kMaxIterationsField},
+          {"learningRateField", msg::kLearningRateField},
+          {"runsCombobox", msg::kFoldsIterationsField},
+          {"seedField", msg::kSeedField},
+          {"pctSplit", msg::kTrainingPercentField}}},
+        {app.econometrics, &app.econometrics->controller(), "okButton", "runButton", "testDIZOResultsView",
+         {{"lowerValueField", msg::kLowerBoundField},
+          {"upperValueField", msg::kUpperBoundField},
+          {"desiredQuantileCombo", msg::kQuantileField},
+          {"maxIterCombo", msg::kMaxIterationsField}}},
+        {app.mixed, &app.mixed->controller(), "okButton", "runButton", "textMixedResultsView",
+         {{"maxIterCombo", msg::kMaxIterationsField}, {"nemIterCombo", msg::kEmIterationsField}}},
+    };
+    const auto type = [](QWidget* pane, const char* name, const QString& text) {
+        if (auto* line = pane->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+            const QString before = line->text();
+            line->setText(text);
+            return before;
+        }
+        auto* combo = child<QComboBox>(pane, name);
+        const QString before = combo ? combo->currentText() : QString();
+        if (combo) combo->setCurrentText(text);
+        return before;
+    };
+    for (const Window& window : windows) {
+        for (const auto& [name, label] : window.fields) {
+            for (const char* text : {"1,5", "abc"}) {
+                SCOPED_TRACE(std::string(name) + " " + text);
+                const QString before = type(window.pane, name, QString::fromLatin1(text));
+                if (window.setUp) clickNamed(window.pane, window.setUp);
+                alerts().clear();
+                clickNamed(window.pane, window.run);
+                ASSERT_EQ(alerts().count(), 1u);
+                EXPECT_EQ(alerts().last().title, "Not a Number");
+                EXPECT_EQ(alerts().last().informativeText,
+                          std::string("The field \"") + label +
+                              "\" needs a number, written with \".\" as its decimal point: \"" + text + "\" is not one.");
+                EXPECT_EQ(outputOf(window.pane, window.report), "");
+                EXPECT_EQ(window.family->fail(), "YES");
+                type(window.pane, name, before);
+            }
+        }
+    }
+
+    type(app.econometrics, "maxIterCombo", QStringLiteral(" 100 "));
+    clickNamed(app.econometrics, "okButton");
+    alerts().clear();
+    clickNamed(app.econometrics, "runButton");
+    EXPECT_FALSE(alerts().contains("Not a Number"));
+    EXPECT_EQ(app.econometrics->controller().fail(), "NO");
 }
 
 using Screenshot = norvatek::testing::ShellTest;

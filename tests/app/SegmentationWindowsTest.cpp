@@ -471,6 +471,49 @@ QPushButton* finiteMixtureRun(SegmentWorkbench& app) {
     return qobject_cast<QPushButton*>(app.pane->preferencesPane()->widgetNamed(QStringLiteral("runPreferencesButton")));
 }
 
+// A typed number of the finite-mixture preferences that holds "1,5" or "abc" is named in one alert and the
+// set-up is not taken, so nothing can run with 0 or with its leading digits; blanks around a number are no
+// fault.
+TEST_F(SegmentationWindowsTest, APreferenceThatHoldsNoNumberIsNamedAndTheSetUpIsNotTaken) {
+    SegmentWorkbench app;
+    ASSERT_NE(app.pane, nullptr);
+    app.choose({"Height", "Weight", "Income"});
+    app.pane->modelSelection()->button(0)->click();
+    app.pane->setupModelButton()->click();
+    FiniteMixPreferencesPane* prefs = app.pane->preferencesPane();
+    qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("defaultButton")))->click();
+    auto* ok = qobject_cast<QPushButton*>(prefs->widgetNamed(QStringLiteral("okButton")));
+    const struct {
+        const char* field;
+        const char* label;
+    } fields[] = {{"betaFlexibleSorText", msg::kFlexibleBetaField},
+                  {"startToleranceText", msg::kStartToleranceField},
+                  {"finalToleranceText", msg::kFinalToleranceField}};
+    for (const auto& f : fields) {
+        auto* edit = qobject_cast<QLineEdit*>(prefs->widgetNamed(QString::fromLatin1(f.field)));
+        ASSERT_NE(edit, nullptr) << f.field;
+        const QString kept = edit->text();
+        for (const char* text : {"1,5", "abc"}) {
+            SCOPED_TRACE(std::string(f.field) + " " + text);
+            edit->setText(QString::fromLatin1(text));
+            alerts().clear();
+            ok->click();
+            ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+            EXPECT_EQ(alerts().last().title, "Not a Number");
+            EXPECT_EQ(alerts().last().informativeText,
+                      std::string("The field \"") + f.label +
+                          "\" needs a number, written with \".\" as its decimal point: \"" + text + "\" is not one.");
+            EXPECT_FALSE(finiteMixtureRun(app)->isEnabled());
+            EXPECT_TRUE(ok->isEnabled());
+        }
+        edit->setText(QStringLiteral(" ") + kept + QStringLiteral(" "));
+    }
+    alerts().clear();
+    ok->click();
+    EXPECT_FALSE(alerts().contains("Not a Number"));
+    EXPECT_TRUE(finiteMixtureRun(app)->isEnabled());
+}
+
 TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset) {
     SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);

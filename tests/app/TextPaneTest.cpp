@@ -476,10 +476,10 @@ TEST_F(TextPanel, TheNGramTokenizerGivesWordVectorsOfItsSizesAndARunWithoutWords
     }
     const auto kept = TextProcessController::getModelData();
 
-    // A size the tokenizer cannot read is refused with its name, and nothing is replaced.
+    // A size that is no number is refused naming its field, and nothing is replaced.
     run("x", "3");
-    EXPECT_TRUE(alerts().contains("Illegal Option Value!"));
-    EXPECT_THAT(alerts().last().informativeText, ::testing::HasSubstr("-min"));
+    EXPECT_TRUE(alerts().contains("Not a Number"));
+    EXPECT_THAT(alerts().last().informativeText, ::testing::HasSubstr("\"Minimum n-gram\""));
     EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
     EXPECT_EQ(TextProcessController::getModelData(), kept);
 
@@ -488,6 +488,77 @@ TEST_F(TextPanel, TheNGramTokenizerGivesWordVectorsOfItsSizesAndARunWithoutWords
     EXPECT_TRUE(alerts().contains(textwindow::kNoWordsTitle, textwindow::kNoWordsText));
     EXPECT_FALSE(alerts().contains(textwindow::kWordVectorDoneTitle));
     EXPECT_EQ(TextProcessController::getModelData(), kept);
+}
+
+// A field of the panel that needs a number and holds "1,5" or "abc" is named in one alert and nothing runs
+// (the prune rate "1,5" was read as 1 and the run went on with none); the options window's OK refuses such a
+// field and stays open.
+TEST_F(TextPanel, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRuns) {
+    ReviewsPanel p;
+    p.wordVectors();
+    p.choose("dependentVariablePopUp", "__class__");
+    const std::string before = p.output();
+    const auto notANumber = [](const std::string& label, const char* text) {
+        return "The field \"" + label + "\" needs a number, written with \".\" as its decimal point: \"" + text +
+               "\" is not one.";
+    };
+    const struct {
+        const char* field;
+        const char* label;
+        const char* run;
+    } cases[] = {
+        {"pruneRateField", "Prune rate", "processTextButton"},
+        {"wordToKeepField", "Words to keep", "processTextButton"},
+        {"minFrequencyField", "Minimum frequency", "processTextButton"},
+        {"normField", "Norm", "processTextButton"},
+        {"maxGramField", "Maximum n-gram", "processTextButton"},
+        {"learningRateField", "Learning rate", "runClassifierButton"},
+        {"regularizationRateField", "Regularization", "runClassifierButton"},
+        {"pctSplitField", "Percentage split", "runClassifierButton"},
+        {"maxSelectedAttributes", "Words to select", "attributeSelectionButton"},
+    };
+    for (const auto& c : cases) {
+        auto* field = qobject_cast<QLineEdit*>(p.pane->control(c.field));
+        ASSERT_NE(field, nullptr) << c.field;
+        const QString kept = field->text();
+        for (const char* text : {"1,5", "abc"}) {
+            SCOPED_TRACE(std::string(c.field) + " " + text);
+            field->setText(QString::fromLatin1(text));
+            alerts().clear();
+            auto* button = qobject_cast<QPushButton*>(p.pane->control(c.run));
+            ASSERT_NE(button, nullptr);
+            button->setEnabled(true);
+            button->click();
+            ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+            EXPECT_EQ(alerts().last().title, "Not a Number");
+            EXPECT_EQ(alerts().last().informativeText, notANumber(c.label, text));
+            EXPECT_EQ(p.output(), before);
+        }
+        field->setText(kept);
+    }
+
+    p.click("wordsSelectionOptions");
+    TextOptionsWindow* options = p.pane->textOptionsController();
+    ASSERT_TRUE(options && options->isVisible());
+    auto* nodes = qobject_cast<QLineEdit*>(options->optionWidget("nonImprovingNodes"));
+    ASSERT_TRUE(nodes && nodes->isEnabled());
+    int posts = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, textwindow::kTextModelsNotification, [&](const platform::Notification&) { ++posts; });
+    for (const char* text : {"1,5", "abc"}) {
+        nodes->setText(QString::fromLatin1(text));
+        alerts().clear();
+        options->okButton()->click();
+        ASSERT_EQ(alerts().count(), 1u) << text;
+        EXPECT_EQ(alerts().last().informativeText, notANumber("Non improving nodes", text));
+        EXPECT_TRUE(options->isVisible()) << text;
+        EXPECT_EQ(posts, 0) << text;
+    }
+    nodes->setText(QStringLiteral(" 5 "));
+    options->okButton()->click();
+    EXPECT_FALSE(options->isVisible());
+    EXPECT_EQ(posts, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {

@@ -9,10 +9,12 @@ trap 'rm -rf "$root"' EXIT
 mkdir "$root/scripts" && cp "$check" "$root/scripts/"
 failures=0
 
-# expect <exit code> <line of C++> : the check of a tree whose one file holds that line.
+# expect <exit code> <line of C++> [folder] : the check of a tree whose one file, in src/<folder> (lib by
+# default), holds that line.
 expect() {
-  rm -rf "$root/src" && mkdir -p "$root/src/lib"
-  printf '%s\n' "$2" >"$root/src/lib/File.cpp"
+  local folder=${3:-lib}
+  rm -rf "$root/src" && mkdir -p "$root/src/$folder"
+  printf '%s\n' "$2" >"$root/src/$folder/File.cpp"
   local out rc
   out=$(bash "$root/scripts/check-locale-free.sh" 2>&1)
   rc=$?
@@ -46,6 +48,27 @@ for passed in \
   'const long n = std::strtol(text, nullptr, 10);'; do
   expect 0 "$passed"
 done
+
+# Window code reads a field whole: the leading digits of a reader that names no rule, and a conversion of a
+# field's text without its ok flag, are refused there; elsewhere (a data reader) the default rule stands.
+for folder in app/model bayeswindows workspace; do
+  for refused in \
+    'const double alpha = platform::readNumber(alphaField.text).value_or(0.0);' \
+    'const double x = field->text().trimmed().toDouble();' \
+    'const long n = sender->text().toLong( );' \
+    'const int n = combo->currentText().toInt();'; do
+    expect 1 "$refused" "$folder"
+  done
+  for passed in \
+    'const auto alpha = platform::readNumber(alphaField.text, platform::NumberRule::Whole);' \
+    'const auto seed = platform::fieldNumber(seedField.text, kSeedField);' \
+    'const double x = field->text().toDouble(&ok);' \
+    'const int page = item->data(0, kPageRole).toInt();' \
+    'const auto v = readNumberOfRows(table);'; do
+    expect 0 "$passed" "$folder"
+  done
+done
+expect 0 'const auto cell = platform::readNumber(text);' data
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) of the locale-free check failed"

@@ -349,14 +349,15 @@ TEST_F(TextRunsTest, RunsRefuseWrongInput) {
         EXPECT_TRUE(alerts().contains(textwindow::kMissingDependentTitle, textwindow::kDependentText)) << model;
     }
 
-    // A typed value the model refuses: the model's alert names it, and the run ends with the data as it was.
+    // A number field that holds other text: one alert names the field, and the run ends with the data as it
+    // was.
     alerts().clear();
     const auto vectors = TextProcessController::getModelData();
     p->control("pruneRateField").text = "12abc";
     EXPECT_NO_THROW(p->processText());
     ASSERT_EQ(alerts().count(), 1u);
-    EXPECT_EQ(alerts().last().title, "Illegal Option Value!");
-    EXPECT_THAT(alerts().last().informativeText, HasSubstr("-prune-rate cannot take the value 12abc"));
+    EXPECT_EQ(alerts().last().title, "Not a Number");
+    EXPECT_THAT(alerts().last().informativeText, HasSubstr("\"Prune rate\" needs a number"));
     EXPECT_EQ(TextProcessController::getModelData(), vectors);
     EXPECT_EQ(platform::currentStatusMessage(), "");
     p->control("pruneRateField").text = "";

@@ -16,22 +16,8 @@ namespace norvatek {
 
 namespace {
 
-// The label beside a control: its outlet name in words ("maxNrOfParents" -> "Max nr of parents").
-QString labelFor(const std::string& name) {
-    QString text;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool upper = c >= 'A' && c <= 'Z';
-        const bool afterLower = i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z';
-        if (i == 0)
-            text += QChar(c).toUpper();
-        else if (upper && afterLower)
-            text += QLatin1Char(' ') + QChar(c).toLower();
-        else
-            text += QChar(c);
-    }
-    return text;
-}
+// The label beside a control, as its alerts name it.
+QString labelFor(const std::string& name) { return QString::fromStdString(BayesModelsOptionsController::label(name)); }
 
 }  // namespace
 

@@ -28,8 +28,9 @@
 namespace norvatek {
 namespace {
 
+// An interval field's number as the compute action took it (it refuses other text); 0 for other text.
 double fieldNumber(const QLineEdit* field) {
-    return platform::readNumber(field->text().toStdString()).value_or(0.0);
+    return platform::readNumber(field->text().toStdString(), platform::NumberRule::Whole).value_or(0.0);
 }
 
 // A gradient from `colour` to transparent, downwards.

@@ -47,9 +47,10 @@ constexpr const char* kFormRowTitles[] = {"x",     "mean / mu / theta",
 const QString kContinuous = QStringLiteral("Continuous");
 const QString kDiscrete = QStringLiteral("Discrete");
 
-// A field's number as the text's leading decimal number; a text that holds none counts as 0.
+// A field's or a property list's number, the whole text (the compute action names a field that holds
+// other text); a text that is none counts as 0.
 double numberIn(const QString& text) {
-    const double value = platform::readNumber(text.trimmed().toStdString()).value_or(0.0);
+    const double value = platform::readNumber(text.trimmed().toStdString(), platform::NumberRule::Whole).value_or(0.0);
     return std::isfinite(value) ? value : 0.0;
 }
 

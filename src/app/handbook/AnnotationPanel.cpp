@@ -1,8 +1,11 @@
 #include "app/handbook/AnnotationPanel.h"
 
 #include "app/handbook/PDFViewerController.h"
+#include "handbookwindows/Messages.h"
+#include "platform/FieldNumber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <poppler-form.h>
 #include <poppler-qt6.h>
@@ -17,8 +20,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 namespace norvatek {
@@ -599,9 +604,19 @@ std::optional<int> pageNumberIn(const QLineEdit* field, int pages) {
     return v;
 }
 
-// A coordinate typed in a field, as a single-precision number (0 when it is none).
-double coordinateIn(const QLineEdit* field) {
-    return static_cast<double>(field->text().trimmed().toFloat());
+// The number typed in a field, 0 when it is empty; nothing, after the alert naming `label`, when it holds
+// other text ("1,5", "abc"), and the annotation is then left as it is.
+std::optional<double> typedNumber(const QLineEdit* field, const char* label) {
+    const std::string text = field->text().toStdString();
+    if (platform::trimBlanks(text).empty()) return 0.0;
+    return platform::fieldNumber(text, label);
+}
+
+// A coordinate typed in a field, as a single-precision number.
+std::optional<double> coordinateIn(const QLineEdit* field, bool x) {
+    const auto typed = typedNumber(field, x ? handbookmsg::kPointXField : handbookmsg::kPointYField);
+    if (!typed) return std::nullopt;
+    return static_cast<double>(static_cast<float>(*typed));
 }
 
 std::optional<pdfobjects::Rgb> rgbOf(const QColor& colour) {
@@ -640,7 +655,9 @@ void AnnotationPanel::setLinkPoint(QLineEdit* sender, bool x) {
     const auto r = record();
     if (!m_annotation || !r || !r->destination) return;
     pdfobjects::GoToTarget target = *r->destination;
-    (x ? target.x : target.y) = coordinateIn(sender);
+    const auto typed = coordinateIn(sender, x);
+    if (!typed) return;
+    (x ? target.x : target.y) = *typed;
     if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setDestination(name, target); }))
         post();
 }
@@ -698,7 +715,9 @@ void AnnotationPanel::setBGColor(ColorWell* sender) {
 
 void AnnotationPanel::setMaxLen(QLineEdit* sender) {
     if (!m_annotation) return;
-    const long length = sender->text().trimmed().toLong();
+    const auto typed = typedNumber(sender, handbookmsg::kMaximumLengthField);
+    if (!typed) return;
+    const long length = static_cast<long>(std::clamp(std::trunc(*typed), -2147483648.0, 2147483647.0));
     if (editObject([&](pdfobjects::PdfDocument& objects, const std::string& name) { objects.setMaxLength(name, length); }))
         post();
 }
@@ -759,10 +778,14 @@ void AnnotationPanel::setActionPage(QLineEdit* sender) {
 void AnnotationPanel::setHasActionPoint(QCheckBox* sender, bool x) {
     const auto r = record();
     if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::GoTo) return;
-    const double typed = coordinateIn(x ? _gotoPointX : _gotoPointY);
     const bool on = sender->isChecked();
+    const auto typed = on ? coordinateIn(x ? _gotoPointX : _gotoPointY, x) : std::optional(0.0);
+    if (!typed) {
+        updateAnnotationSubtypeAndAttributes();  // the box shows the point as it stays
+        return;
+    }
     if (changeAction([&](pdfobjects::MouseUpAction& action) {
-            (x ? action.target.x : action.target.y) = on ? std::optional(typed) : std::nullopt;
+            (x ? action.target.x : action.target.y) = on ? typed : std::nullopt;
         })) {
         updateAnnotationSubtypeAndAttributes();
         post();
@@ -780,8 +803,10 @@ void AnnotationPanel::setHasActionPointY(QCheckBox* sender) {
 void AnnotationPanel::setActionPoint(QLineEdit* sender, bool x) {
     const auto r = record();
     if (!m_annotation || !r || r->action.kind != pdfobjects::ActionKind::GoTo) return;
-    const double typed = coordinateIn(sender);
-    if (changeAction([&](pdfobjects::MouseUpAction& action) { (x ? action.target.x : action.target.y) = typed; })) post();
+    const auto typed = coordinateIn(sender, x);
+    if (!typed) return;
+    if (changeAction([&](pdfobjects::MouseUpAction& action) { (x ? action.target.x : action.target.y) = *typed; }))
+        post();
 }
 
 void AnnotationPanel::setActionPointX(QLineEdit* sender) {
@@ -874,10 +899,10 @@ void AnnotationPanel::setHasBorder(QCheckBox* sender) {
 
 void AnnotationPanel::setThickness(QLineEdit* sender) {
     if (!m_annotation) return;
-    bool ok = false;
-    const float width = sender->text().trimmed().toFloat(&ok);
+    const auto width = typedNumber(sender, handbookmsg::kBorderField);
+    if (!width) return;
     auto style = m_annotation->style();
-    style.setWidth(ok ? width : 0.0f);
+    style.setWidth(static_cast<float>(*width));
     m_annotation->setStyle(style);
     updateAnnotationSubtypeAndAttributes();
     post();

@@ -17,16 +17,7 @@
 namespace norvatek {
 namespace {
 
-QString labelOf(const char* name) {
-    // "numberSelectAttributes" -> "Number select attributes"
-    QString label;
-    for (const char* c = name; *c; ++c) {
-        if (std::isupper(static_cast<unsigned char>(*c)) && c != name) label += QLatin1Char(' ');
-        label += QChar::fromLatin1(c == name ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c)))
-                                             : static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
-    }
-    return label;
-}
+QString labelOf(const char* name) { return QString::fromStdString(TextOptionsController::label(name)); }
 
 const char kGreen[] = "background-color: #c8f0c8;";
 
