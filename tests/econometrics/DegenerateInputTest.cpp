@@ -213,11 +213,9 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
     // they were), and data whose squares leave the range of double precision (|k| >= 200) are refused as
     // such. Steps of numerical derivatives fixed in absolute terms gave negative binomial standard errors
     // 0.4 % off at X x 1e4 and refused X x 1e-12 (error 33), and ordered probit standard errors 20 % off at
-    // X x 1e-8, refusing X x 1e-12 (error 33, then 45).
+    // X x 1e-8, refusing X x 1e-12 (error 33, then 45); its slopes started at 1e-4 whatever the units, so
+    // that from X x 1e8 the likelihood had no value at the start (error 36).
     const std::set<std::string> continuous = {"OLS", "TOBIT", "QUANTREG", "LAD", "INTREG"};
-    // The largest factor of X each estimator reaches: ordered probit's likelihood fails (error 36) from
-    // X x 1e8.
-    const auto reach = [](const std::string& what) { return what == "ordered PROBIT" ? 4 : 100; };
     for (const auto& e : estimators()) {
         RozivList list{e.y};
         for (auto v : e.regressors) list.push_back(v);
@@ -232,7 +230,6 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
         for (const bool ofY : {true, false}) {
             if (ofY && !continuous.count(e.what)) continue;
             for (const int k : {-300, -200, -100, -50, -16, -12, -8, -4, 4, 8, 12, 16, 50, 100, 200, 300}) {
-                if (!ofY && k > reach(e.what) && std::abs(k) < 200) continue;
                 const double s = std::pow(10.0, k);
                 auto d = ofY ? quine(s, 1) : quine(1, s);
                 EngineContext c;

@@ -249,6 +249,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         for (std::int64_t i = 0; i < OC.nx; ++i) OC.X.push_back(dset.series(list[at(i + 1)])[at(t)]);
     }
     OC.theta.assign(at(OC.k), 0.0001);
+    {
+        // The slopes start at 1e-4 in units of 1 over their regressors' sizes: 1e-4 itself put the index
+        // of regressors near 1e8 where no category has a probability.
+        const auto start = estimator_pieces::slope_units(OC.X, OC.nobs, OC.nx);
+        for (std::int64_t i = 0; i < OC.nx; ++i) OC.theta[at(i)] *= start[at(i)];
+    }
     OC.ndx.assign(at(OC.nobs), 0.0);
     OC.dP.assign(at(OC.nobs), 0.0);
     OC.G.assign(at(OC.nobs * OC.k), 0.0);
