@@ -7,6 +7,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/ArchiveEdits.h"
 #include "classifiers/framework/ConfigurationWalk.h"
+#include "classifiers/framework/SweepData.h"
 #include "classifiers/framework/ConditionalEstimator.h"
 #include "classifiers/framework/DiscreteEstimator.h"
 #include "classifiers/framework/Estimator.h"
@@ -52,19 +53,8 @@ using namespace norvatek;
 
 namespace {
 
-void registerAll() {
-    registerFilterClasses();
-    registerClassifierFrameworkClasses();
-    registerBayesClasses();
-    registerTreeClasses();
-    registerFunctionsClasses();
-    registerRegressionClasses();
-}
-
-template <typename T>
-std::vector<std::string> registered() {
-    return norvatek::testing::registeredOf<T>();
-}
+using norvatek::testing::sweep::registerAll;
+using norvatek::testing::sweep::registered;
 
 // The same numbers bit for bit (two missing values count as equal), and a list of numbers as text.
 using norvatek::testing::listText;
