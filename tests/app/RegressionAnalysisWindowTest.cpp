@@ -38,6 +38,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUndoStack>
 #include <QtTest/QTest>
@@ -609,6 +611,137 @@ TEST_F(RegressionAnalysisWindowTest, APercentageSplitDrawsFromTheWindowsSeed) {
     EXPECT_THAT(first, ::testing::HasSubstr("=== Predictions on test data ==="));
     EXPECT_EQ(run(2), first);
     EXPECT_EQ(run(3), first);
+}
+
+namespace {
+
+// The blank-separated words of a line, as [first, end) character positions.
+std::vector<std::pair<int, int>> wordsOf(const QString& line) {
+    std::vector<std::pair<int, int>> words;
+    for (int i = 0; i < line.size();) {
+        if (line[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < line.size() && line[i] != QLatin1Char(' ')) ++i;
+        words.emplace_back(first, i);
+    }
+    return words;
+}
+
+}  // namespace
+
+// A cross-validation on a small laptop screen (1366 x 768) reports the error of its folds, in the figures of
+// the lines it lists, and heads every run of listing lines (those of the training rows and of each fold)
+// with its columns' captions, each caption over its own column and all in view. The listing came alone:
+// no figures of the folds, and lines of bare numbers.
+TEST_F(RegressionAnalysisWindowTest, ACrossValidationGivesItsErrorUnderHeadedColumnsSeenWhole) {
+    AnalysisWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* pane = app.regression;
+    tabs->setCurrentWidget(pane);
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    pickRow(pane, "validationMatrix", 1);
+    choose(pane, "runsCombobox", "5");
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    const std::string report = bodyOf(outputOf(pane));
+
+    const std::size_t summary = report.find("\n=== Cross-Validation ===\n");
+    const std::size_t listing = report.find("=== Predictions under cross-validation ===");
+    ASSERT_NE(summary, std::string::npos);
+    ASSERT_NE(listing, std::string::npos);
+    ASSERT_LT(summary, listing);
+    const std::string figures = report.substr(summary, listing - summary);
+    const double r = numbersAfter(figures, "Correlation coefficient", 1)[0];
+    const double mae = numbersAfter(figures, "Mean absolute error", 1)[0];
+    const double rmse = numbersAfter(figures, "Root Mean  squared  error", 1)[0];
+    EXPECT_EQ(numbersAfter(figures, "Total Number of Observations or Entities", 1)[0], 200.0);
+
+    // The listing under cross-validation: every row once, its actual and predicted value and the error.
+    static const std::regex line(R"( *\d+ +(-?[0-9.]+) +(-?[0-9.]+) +(-?[0-9.]+) +\(\d+,[0-9.]+\))");
+    double n = 0, sa = 0, sp = 0, saa = 0, spp = 0, sap = 0, absolute = 0, squared = 0;
+    std::istringstream folds(report.substr(listing));
+    for (std::string text; std::getline(folds, text);) {
+        std::smatch cells;
+        if (!std::regex_match(text, cells, line)) continue;
+        const double actual = std::stod(cells[1].str()), predicted = std::stod(cells[2].str());
+        const double error = std::stod(cells[3].str());
+        n += 1;
+        sa += actual, sp += predicted, saa += actual * actual, spp += predicted * predicted;
+        sap += actual * predicted, absolute += std::abs(error), squared += error * error;
+    }
+    ASSERT_EQ(n, 200.0);
+    EXPECT_NEAR(mae, absolute / n, 1e-3);
+    EXPECT_NEAR(rmse, std::sqrt(squared / n), 1e-3);
+    EXPECT_NEAR(r, (n * sap - sa * sp) / std::sqrt((n * saa - sa * sa) * (n * spp - sp * sp)), 1e-3);
+
+    // As shown: each run of listing lines under the captions, in the output's own layout.
+    auto* view = child<QPlainTextEdit>(pane, "testResultsView");
+    const QString heading = QStringLiteral(" Obs#     actual  predicted      error (Age,Height)");
+    const auto xOf = [view](const QTextBlock& block, int position) {
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + position);
+        return view->cursorRect(cursor).x();
+    };
+    // Every line laid out, as a scroll through the report would, before any is measured.
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        xOf(block, static_cast<int>(block.text().size()));
+    QTest::qWait(20);
+    const int right = view->viewport()->width();
+    int headings = 0, lines = 0;
+    std::vector<std::pair<int, int>> captions;  // x from and to of each caption of the last heading
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const auto words = wordsOf(text);
+        std::vector<std::pair<int, int>> spans;
+        for (const auto& [first, end] : words) spans.emplace_back(xOf(block, first), xOf(block, end));
+        if (text == heading) {
+            ++headings;
+            captions = spans;
+            if (spans.back().second > right) {
+                ADD_FAILURE() << "heading beyond the output's edge: " << spans.back().second << " > "
+                              << right;
+            }
+            continue;
+        }
+        if (!std::regex_match(text.toStdString(), line)) {
+            captions.clear();
+            continue;
+        }
+        ++lines;
+        if (captions.size() != spans.size()) {
+            ADD_FAILURE() << "no heading over: " << text.toStdString();
+            continue;
+        }
+        if (spans.back().second > right) {
+            ADD_FAILURE() << "beyond the output's edge: " << text.toStdString();
+        }
+        // Each caption reaches over its own cell and over no other.
+        const auto overlap = [](std::pair<int, int> a, std::pair<int, int> b) {
+            return a.first < b.second && b.first < a.second;
+        };
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            for (std::size_t j = 0; j < spans.size(); ++j)
+                if (overlap(captions[k], spans[j]) != (j == k)) {
+                    ADD_FAILURE() << "caption " << k << " and cell " << j << " of: " << text.toStdString();
+                }
+    }
+    EXPECT_EQ(headings, 1 + 5);  // the training rows, then each fold
+    EXPECT_EQ(lines, 200 + 200);
+    saveScreenshot(
+        app.window,
+        norvatek::testing::sizedName("norvatek-cross-validation-report", app.window.size()).c_str());
 }
 
 TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneAndRedone) {

@@ -172,7 +172,8 @@ public:
     // value. A learner that gives no distribution leaves a nominal row unclassified.
     double evaluateModelOnceAndRecordPrediction(AbstractClassifier& classifier, const Instance& row);
     double evaluateModelOnceClassifier(AbstractClassifier& classifier, const Instance& row);
-    // Every row of the data, recorded; with an output text, one listing line per row is appended to it.
+    // Every row of the data, recorded; with an output text, the listing's column headings and one listing
+    // line per row are appended to it.
     std::vector<double> evaluateModelClassifier(AbstractClassifier& classifier, const InstancesDataset& data,
                                                 std::string* output);
     // k-fold cross-validation of copies of the learner (which itself stays untrained) on a shuffled copy
@@ -355,6 +356,9 @@ protected:
                                      Instance& hidden, long instNum, const std::vector<long>& attributes,
                                      bool printDistribution);
     static std::vector<long> listedAttributes(const Range* range, long numAttributes, long classIndex);
+    // The line of column headings over listing lines of rows of `header`'s shape.
+    static void appendListingHeading(std::string& text, const InstancesDataset& header,
+                                     const Range* attributesToOutput, bool printDistribution);
 
     std::optional<std::string> runDriver(AbstractClassifier& classifier,
                                          std::shared_ptr<InstancesDataset> data,

@@ -121,6 +121,8 @@ std::vector<double> Evaluation::evaluateModelClassifier(AbstractClassifier& clas
     const Range allAttributes("first-last");
     std::vector<long> listed;
     long listedWidth = -1, listedClass = -1;
+    // The lines are read under their columns' headings, as a listing of test rows is.
+    if (output) appendListingHeading(*output, data, &allAttributes, true);
     Instance hidden;
     long n = 0;
     for (const auto& row : data.enumerateInstances()) {

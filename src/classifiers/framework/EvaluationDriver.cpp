@@ -371,6 +371,8 @@ public:
                 m_training.evaluateModelOnceClassifier(m_classifier, *row);
             }
         } else {
+            // Titled, so that these lines are not taken for the test rows' that may follow.
+            report += "\n=== Predictions on training data ===\n\n";
             m_training.evaluateModelClassifier(m_classifier, *m_trainData, &report);
         }
         const double testTime = secondsSince(start);
@@ -498,16 +500,24 @@ private:
             // The listing ends the report (nothing else is added after it): the folds write their lines
             // straight into it instead of into a text of their own that would be copied there.
             m_predictionText.reset();
+            const std::size_t listing = report.size();
             report += "\n \n=== Predictions under cross-validation ===\n\n";
             if (!m_test.crossValidateModel(*learner, *m_trainData, m_plan.folds, &report)) throw RunEnded{};
+            // The folds' figures stand before their listing, where they stand in a run without one: a
+            // listing alone left the user to work out the error of the cross-validation from its lines.
+            report.insert(listing, crossValidationSummary());
             return;
         }
         if (!m_test.crossValidateModel(*learner, *m_trainData, m_plan.folds, nullptr)) throw RunEnded{};
-        report += m_test
-                      .toSummaryString(m_nominal ? "\n\n\n=== Stratified Cross-Validation ===\n"
-                                                 : "\n\n\n=== Cross-Validation ===\n",
-                                       m_plan.complexity)
-                      .value_or("");
+        report += crossValidationSummary();
+    }
+
+    std::string crossValidationSummary() const {
+        return m_test
+            .toSummaryString(m_nominal ? "\n\n\n=== Stratified Cross-Validation ===\n"
+                                       : "\n\n\n=== Cross-Validation ===\n",
+                             m_plan.complexity)
+            .value_or("");
     }
 
     const DriverPlan& m_plan;

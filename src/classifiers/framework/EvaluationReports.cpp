@@ -286,6 +286,24 @@ void Evaluation::appendPredictionText(std::string& text, AbstractClassifier& cla
     text += '\n';
 }
 
+void Evaluation::appendListingHeading(std::string& text, const InstancesDataset& header,
+                                      const Range* attributesToOutput, bool printDistribution) {
+    const auto classAttribute = header.classAttribute();
+    if (classAttribute && !classAttribute->isNominal()) {
+        text += " Obs#     actual  predicted      error";
+    } else {
+        text += printDistribution ? " Obs#     actual  predicted error distribution"
+                                  : " Obs#     actual  predicted error prediction";
+    }
+    if (attributesToOutput) {
+        std::string names;
+        for (long a : listedAttributes(attributesToOutput, header.numAttributes(), header.classIndex()))
+            names += (names.empty() ? "" : ",") + header.attributeIndex(a)->name();
+        text += " (" + names + ")";
+    }
+    text += "\n";
+}
+
 std::string Evaluation::printClassifications(AbstractClassifier& classifier,
                                              const InstancesDataset* /*train*/,
                                              DataSourcesConverters* testSource, long classIndex,
@@ -300,20 +318,7 @@ std::string Evaluation::printClassifications(AbstractClassifier& classifier,
     } else {
         header->setClassIndex(classIndex);
     }
-    const auto classAttribute = header->classAttribute();
-    if (classAttribute && !classAttribute->isNominal()) {
-        text += " Obs#     actual  predicted      error";
-    } else {
-        text += printDistribution ? " Obs#     actual  predicted error distribution"
-                                  : " Obs#     actual  predicted error prediction";
-    }
-    if (attributesToOutput) {
-        std::string names;
-        for (long a : listedAttributes(attributesToOutput, header->numAttributes(), header->classIndex()))
-            names += (names.empty() ? "" : ",") + header->attributeIndex(a)->name();
-        text += " (" + names + ")";
-    }
-    text += "\n";
+    appendListingHeading(text, *header, attributesToOutput, printDistribution);
     testSource->reset();
     const auto rows = testSource->getDataSet();
     if (!rows) return text;

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace norvatek {
@@ -274,6 +275,25 @@ TEST_F(EvaluationDriver, DefaultRunCrossValidatesInTwoFolds) {
     };
     EXPECT_EQ(listing("5"), listing("5"));
     EXPECT_NE(listing("5"), listing("6"));
+
+    // With the listing, the folds' figures still stand before it, and every run of listing lines (of the
+    // training rows, of each fold) under its column headings.
+    const std::string listed = AbstractClassifier().runClassifier(learner, data, {"-p first-last"});
+    const std::size_t summary = listed.find("=== Stratified Cross-Validation ===");
+    ASSERT_NE(summary, std::string::npos);
+    EXPECT_LT(summary, listed.find("=== Predictions under cross-validation ==="));
+    EXPECT_TRUE(std::regex_search(listed.substr(summary),
+                                  std::regex("Total Number of Observations or Entities +12\\.0000\n")))
+        << listed.substr(summary, 900);
+    const std::string heading = " Obs#     actual  predicted error distribution (id)\n";
+    const std::string rule(40, '=');
+    for (const std::string& before :
+         std::vector<std::string>{"=== Predictions on training data ===\n\n",
+                                  "\nFold Number: 0\n" + rule + "\n", "\nFold Number: 1\n" + rule + "\n"}) {
+        const std::size_t at = listed.find(before);
+        ASSERT_NE(at, std::string::npos) << before;
+        EXPECT_EQ(listed.substr(at + before.size(), heading.size()), heading) << before;
+    }
 }
 
 TEST_F(EvaluationDriver, PercentageSplit) {

@@ -164,7 +164,8 @@ TEST(EvaluationReports, NumericPredictionLinesKeepTheirFormatting) {
     evaluation.evaluation(*data);
     std::string listing = "before\n";
     evaluation.evaluateModelClassifier(learner, *data, &listing);
-    EXPECT_EQ(listing, "before\n" + expected);
+    // The lines stand under their columns' headings.
+    EXPECT_EQ(listing, "before\n Obs#     actual  predicted      error (id,x)\n" + expected);
     EXPECT_NE(expected.find(" (6,10.63558185417193)\n"), std::string::npos);
 }
 
