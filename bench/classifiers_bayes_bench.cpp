@@ -1,5 +1,6 @@
-// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row), its stratified
-// 10-fold cross-validation, and multinomial naive Bayes on 10^4 documents x 1000 word counts (5 classes).
+// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row, a block of rows at
+// a time as the evaluation asks it), its stratified 10-fold cross-validation, and multinomial naive Bayes on
+// 10^4 documents x 1000 word counts (5 classes).
 // The data come from the 64-bit LCG below; classifiers_bayes_peer.py times GaussianNB (fit and
 // predict_proba, and cross_val_score) and MultinomialNB of scikit-learn on the same data, alternately with
 // these, and prints the ratios. Each also shows the first run of a fresh process (first_ms).
@@ -9,6 +10,7 @@
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/FrameworkClasses.h"
+#include "classifiers/framework/RowBlockPredictor.h"
 #include "data/core/DataClasses.h"
 #include "platform/Random.h"
 #include "data/core/InstancesDataset.h"
@@ -76,7 +78,10 @@ void NaiveBayesNumeric(benchmark::State& state) {
     for (auto _ : state) {
         NaiveBayes nb;
         nb.buildClassifier(*data);
-        for (const auto& row : data->enumerateInstances()) sum += (*nb.distributionForInstance(*row))[0];
+        const auto& rows = data->enumerateInstances();
+        forEachDistribution(
+            nb, rows.size(), [&](std::size_t i) -> const Instance& { return *rows[i]; },
+            [&](std::size_t, std::span<const double> distribution) { sum += distribution[0]; }, [](std::size_t) {});
     }
     benchmark::DoNotOptimize(sum);
     bench::reportFirstRun(state, "NaiveBayesNumeric");

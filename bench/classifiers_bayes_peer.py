@@ -3,9 +3,9 @@
 rounds (peer_rounds.py), and prints each side's best of the same count of runs and its first run in a
 fresh process, with the ratios ours / peer: GaussianNB on 10^5 x 20 numeric rows trained and predicting
 every row (predict_proba), its stratified 10-fold cross_val_score, and MultinomialNB on 10^4 x 1000
-counts. The work differs in one way: the peer predicts every row in one vectorised call, where ours is
-asked row by row (the classifier's interface answers one row at a time), each answer a distribution of
-its own. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both), and both sides of a
+counts. Both predict many rows per call: the peer every row in one vectorised call, our naive Bayes a
+block of 64 rows at a time into one array (as the evaluation asks it); our multinomial model is asked row
+by row, each answer a distribution of its own. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both), and both sides of a
 round on the same core, the next round on the next core: on a shared machine the cores differ by a quarter
 in speed for as long as a process runs (what runs beside them), and a side whose best round drew a faster
 core than the other's best would win by that alone.

@@ -1226,6 +1226,77 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     return probs;
 }
 
+std::size_t NaiveBayes::distributionWidth() const {
+    return m_Instances && m_ClassDistribution ? static_cast<std::size_t>(m_NumClasses) : 0;
+}
+
+std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> rows, double* out) {
+    const std::size_t classes = distributionWidth();
+    if (classes == 0 || classes > kClassLanes || (m_UseDiscretization && m_Disc)) return 0;
+    const NormalCells& normal = normalCells(classes, m_Instances->classIndex());
+    if (!normal.everyAttributeNormal || !normal.sharedPrecisions || normal.runs.empty()) return 0;
+    // The rows taken: those before the first that lacks a listed value.
+    const std::size_t runs = normal.runAttributes.size();
+    const std::size_t taken = std::min(rows.size(), kBlockRows);
+    m_blockRunValues.resize(2 * taken * runs);
+    double* runValues = m_blockRunValues.data();
+    std::size_t count = 0;
+    for (; count < taken; ++count) {
+        const Instance& row = *rows[count];
+        if (row.numAttributes() <= normal.largestRunAttribute) break;
+        const double* values = row.toDoubleArray().data();
+        double* into = runValues + count * runs;
+        bool complete = true;
+        for (std::size_t j = 0; j < runs; ++j) {
+            into[j] = values[normal.runAttributes[j]];
+            complete = complete && (j >= normal.runs.size() || !std::isnan(into[j]));
+        }
+        if (!complete) break;
+    }
+    if (count == 0) return 0;
+
+    // As distributionForInstance works out each row: its runs' values rounded once, given to their cells
+    // (the cells past the last the value 0 at precision 1), both ends of every interval standardized, and
+    // all the rows' cumulative probabilities taken together.
+    double* rounded = runValues + taken * runs;
+    const std::size_t padded = normal.padded;
+    m_blockValues.resize(count * padded);
+    double* values = m_blockValues.data();
+    for (std::size_t r = 0; r < count; ++r) {
+        NormalEstimator::roundedValues(runValues + r * runs, normal.runPrecisions.data(), runs, rounded + r * runs);
+        double* cellValues = values + r * padded;
+        const double* rowRounded = rounded + r * runs;
+        for (std::size_t i = 0; i < normal.count; ++i) cellValues[i] = rowRounded[normal.cellRuns[i]];
+        std::fill(cellValues + normal.count, cellValues + padded, 0.0);
+    }
+    const std::size_t cells = count * padded;
+    // Upper ends of every row first, lower ends after them.
+    m_blockBounds.resize(2 * cells);
+    // With room for the vectors of classes read past the last cell.
+    m_blockMasses.resize(2 * cells + 4);
+    double* bounds = m_blockBounds.data();
+    for (std::size_t r = 0; r < count; ++r)
+        NormalEstimator::intervalBoundsOfRounded(values + r * padded, normal.means.data(), normal.deviations.data(),
+                                                 normal.precisions.data(), padded, bounds + r * padded,
+                                                 bounds + cells + r * padded);
+    m_cdf.normalProbabilities(bounds, m_blockMasses.data(), 2 * cells);
+    const double* masses = m_blockMasses.data();
+
+    double priors[4];
+    for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
+    for (std::size_t r = 0; r < count; ++r) {
+        double scores[4];
+        std::copy_n(priors, classes, scores);
+        multiplyClassLanes(scores, classes, masses + r * padded, masses + cells + r * padded, normal.count);
+        // A score that is no number, or scores that sum to 0, are the row-by-row path's to report.
+        double sum = 0.0;
+        for (std::size_t c = 0; c < classes; ++c) sum += scores[c];
+        if (std::isnan(sum) || sum == 0.0) return r;
+        for (std::size_t c = 0; c < classes; ++c) out[r * classes + c] = scores[c] / sum;
+    }
+    return count;
+}
+
 // ---- Aggregation -----------------------------------------------------------------------------------------
 
 namespace {

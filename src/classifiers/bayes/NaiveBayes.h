@@ -12,12 +12,14 @@
 #include "classifiers/framework/Aggregateable.h"
 #include "classifiers/framework/DiscreteEstimator.h"
 #include "classifiers/framework/FoldLearner.h"
+#include "classifiers/framework/RowBlockPredictor.h"
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "numerics/NormalCdfBatch.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +39,7 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 };
 
-class NaiveBayes : public AbstractClassifier, public Aggregateable, public FoldLearner {
+class NaiveBayes : public AbstractClassifier, public Aggregateable, public FoldLearner, public RowBlockPredictor {
 public:
     static constexpr double DEFAULT_NUM_PRECISION = 0.01;
 
@@ -58,6 +60,11 @@ public:
     void updateClassifier(const Instance& instance);
     // One probability per class value, summing to 1 (empty for a model without classes).
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
+    // The classes' count with a model, else 0.
+    std::size_t distributionWidth() const override;
+    // Rows whose values are all present, of a model whose attributes all have normal densities of weight
+    // 1 (at most four classes), a block at a time; any other row is left to distributionForInstance.
+    std::size_t distributionsForRows(std::span<const Instance* const> rows, double* out) override;
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
 
     // Adds a model trained on other rows of the same header: counts and weighted sums add, kernels join
@@ -164,6 +171,8 @@ private:
     // cumulative probabilities.
     NormalCdfBatch m_cdf;
     std::vector<double> m_fields, m_bounds, m_masses, m_runValues;
+    // The same for a block of rows, row after row at the strides of the runs and of the cells.
+    std::vector<double> m_blockRunValues, m_blockValues, m_blockBounds, m_blockMasses;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

@@ -4,8 +4,8 @@
 // options every learner inherits, and creation by class name.
 //
 // Optional abilities are interfaces a learner takes only when it offers them: UpdateableClassifier,
-// BatchPredictor, Aggregateable, Drawable, PartitionGenerator (ask with dynamic_cast). A learner is not an
-// OptionHandler: it declares its option operations itself.
+// BatchPredictor, RowBlockPredictor, Aggregateable, Drawable, PartitionGenerator (ask with dynamic_cast). A
+// learner is not an OptionHandler: it declares its option operations itself.
 
 #include "classifiers/framework/Classifier.h"
 #include "data/options/Option.h"

@@ -1,6 +1,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/FoldLearner.h"
+#include "classifiers/framework/RowBlockPredictor.h"
 #include "data/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/options/Range.h"
@@ -124,6 +125,30 @@ std::vector<double> Evaluation::evaluateModelClassifier(AbstractClassifier& clas
     // The lines are read under their columns' headings, as a listing of test rows is.
     if (output) appendListingHeading(*output, data, &allAttributes, true);
     Instance hidden;
+    // Without a listing, a learner that scores blocks of rows is asked a block at a time: each row's
+    // statistics are then updated in order from its own distribution, as below.
+    if (!output && m_ClassIsNominal_ && dynamic_cast<RowBlockPredictor*>(&classifier)) {
+        const auto& all = data.enumerateInstances();
+        std::vector<Instance> hiddenRows(RowBlockPredictor::kBlockRows);
+        forEachDistribution(
+            classifier, all.size(),
+            [&](std::size_t i) -> const Instance& {
+                Instance& slot = hiddenRows[i % RowBlockPredictor::kBlockRows];
+                hideClass(*all[i], slot);
+                return slot;
+            },
+            [&](std::size_t i, std::span<const double> distribution) {
+                predictions.push_back(evaluateModelOnceAndRecordPredictionArray(distribution, *all[i]));
+            },
+            [&, polled = std::size_t(-1)](std::size_t i) mutable {
+                // Once in every kRowsPerPoll rows, as the walk row by row asks.
+                const std::size_t stretch = i / static_cast<std::size_t>(kRowsPerPoll);
+                if (stretch == polled) return;
+                polled = stretch;
+                if (platform::pollStopRequest()) throw platform::StopRequestedError();
+            });
+        return predictions;
+    }
     long n = 0;
     for (const auto& row : data.enumerateInstances()) {
         if (n % kRowsPerPoll == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();

@@ -2,9 +2,11 @@
 #include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
 #include "classifiers/framework/DataInvariants.h"
+#include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/FoldLearner.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/NormalEstimator.h"
+#include "classifiers/framework/RowBlockPredictor.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -12,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <sstream>
 
 namespace norvatek {
@@ -370,6 +375,99 @@ TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
     for (int i = 0; i < 30; ++i) fewer->add(*data->instance(i));
     nb.buildClassifier(*fewer);
     expectAgreement(nb);
+}
+
+// Bit patterns, so that -0 and NaN compare as what they are.
+std::vector<std::uint64_t> bitsOf(std::span<const double> values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    return bits;
+}
+
+TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
+    // Every configuration (normal densities, kernels, discretized, row by row; two to five classes, so
+    // both the block path and the rows it leaves to the row-by-row one), on rows with missing values,
+    // weighted rows, an attribute of weight 2 in some, the class in the middle, values beyond 8 standard
+    // deviations and far enough for masses of exactly 0, and more rows than one block. The evaluation
+    // records for each row the very distribution the row-by-row path gives.
+    registerBayesClasses();
+    struct Case {
+        const char* name;
+        int classes;
+        bool kernel, discretize, updateable, missing, weighted, attributeWeight;
+    };
+    const Case cases[] = {{"normal, 3 classes", 3, false, false, false, false, false, false},
+                          {"normal, 2 classes, weighted rows", 2, false, false, false, false, true, false},
+                          {"normal, 4 classes, missing values", 4, false, false, false, true, true, false},
+                          {"normal, 5 classes", 5, false, false, false, false, false, false},
+                          {"normal, attribute weight 2", 3, false, false, false, false, false, true},
+                          {"kernels", 3, true, false, false, true, true, false},
+                          {"discretized", 3, false, true, false, true, false, false},
+                          {"row by row", 3, false, false, true, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttributeList attributes;
+        for (int j = 0; j < 7; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+        Strings labels;
+        for (int k = 0; k < c.classes; ++k) labels.push_back("c" + std::to_string(k));
+        attributes.insert(attributes.begin() + 3, Attr::nominal("class", labels));
+        auto data = InstancesDataset::create("blocks", attributes);
+        data->setClassIndex(3);
+        if (c.attributeWeight) data->attributeIndex(5)->setWeight(2.0);
+        auto row = [&](int i, bool query) {
+            std::vector<double> values;
+            const int k = i % c.classes;
+            for (int j = 0; j < 7; ++j) {
+                double v = k * (1 + j % 3) + std::sin(i * 1.3 + j) * (j % 4 + 0.5);
+                if (query && i % 17 == 3) v = 40.0 * (j - 3);
+                if (query && i % 29 == 5 && j == 2) v = 1e6;
+                if (c.missing && (i + j) % 11 == 0) v = NAN;
+                values.push_back(v);
+            }
+            values.insert(values.begin() + 3, static_cast<double>(k));
+            return values;
+        };
+        for (int i = 0; i < 150; ++i) data->add(*Instance::make(c.weighted ? 1 + i % 3 : 1, row(i, false)));
+        std::shared_ptr<NaiveBayes> nb =
+            c.updateable ? std::make_shared<NaiveBayesUpdateable>() : std::make_shared<NaiveBayes>();
+        nb->setUseKernelEstimator(c.kernel);
+        nb->setUseSupervisedDiscretization(c.discretize);
+        nb->buildClassifier(*data);
+        auto queries = InstancesDataset::createFrom(*data, 0);
+        for (int i = 0; i < 200; ++i) queries->add(*Instance::make(1, row(i + 1000, true)));
+        const auto& rows = queries->enumerateInstances();
+
+        std::vector<std::vector<std::uint64_t>> expected;
+        for (const auto& q : rows) expected.push_back(bitsOf(*nb->distributionForInstance(*q)));
+        std::vector<std::vector<std::uint64_t>> got(rows.size());
+        std::size_t visited = 0;
+        forEachDistribution(
+            *nb, rows.size(), [&](std::size_t i) -> const Instance& { return *rows[i]; },
+            [&](std::size_t i, std::span<const double> distribution) {
+                if (i == visited) got[i] = bitsOf(distribution);
+                ++visited;
+            },
+            [](std::size_t) {});
+        EXPECT_EQ(visited, rows.size());
+        EXPECT_EQ(got, expected);
+        // The usual model answers whole blocks of complete rows itself.
+        if (!c.kernel && !c.discretize && !c.missing && !c.attributeWeight && c.classes <= 4) {
+            std::vector<const Instance*> block;
+            for (std::size_t i = 0; i < RowBlockPredictor::kBlockRows; ++i) block.push_back(rows[i].get());
+            std::vector<double> out(block.size() * static_cast<std::size_t>(c.classes));
+            EXPECT_EQ(nb->distributionsForRows(block, out.data()), block.size());
+        }
+
+        Evaluation evaluation;
+        evaluation.evaluation(*data);
+        evaluation.evaluateModelClassifier(*nb, *queries, nullptr);
+        ASSERT_TRUE(evaluation.predictions().has_value());
+        const auto& recorded = *evaluation.predictions();
+        ASSERT_EQ(recorded.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(bitsOf(recorded[i].distribution()), expected[i]) << i;
+        }
+    }
 }
 
 TEST(NaiveBayes, EachAnswerFollowsTheRowsAddedBeforeIt) {
