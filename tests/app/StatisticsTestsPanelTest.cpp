@@ -2,6 +2,7 @@
 // the run button, each run adds its text (or an alert) below the earlier ones, and pictures of a result
 // are saved for a person to look at.
 
+#include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
@@ -425,4 +426,33 @@ TEST_F(StatisticsTestsPanelTest, AnOkToStopARunThatHasEndedSaysItStoppedNothing)
     EXPECT_FALSE(platform::stopRequested());
     EXPECT_NE(app.window.msgTxtFieldObj()->text(), QStringLiteral("Stopped by the user."));
     EXPECT_THAT(app.output().toStdString(), ::testing::HasSubstr("Kendall"));
+}
+
+// The charts narrowed beside a wide analysis-of-variance table on a small laptop screen show their titles
+// whole, on more lines where one is too narrow. They were cut ("Variables Sc...", "Histogram of...")
+// until the split was dragged back.
+TEST_F(StatisticsTestsPanelTest, TheChartsTitlesBesideAWideTableAreSeenWhole) {
+    StatisticsWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.loadVariables();
+    app.tests->nonparametricButton()->setChecked(true);
+    app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: Factorial"));
+    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    WorkspaceChartsView* charts = app.tests->charts();
+    ASSERT_LT(charts->width(), 400) << "the table took no room from the charts";
+    const QString variable = QString::fromStdString(*app.pane->controller().comboHistVariables().selectedItem());
+    const std::pair<QChartView*, QString> titles[] = {
+        {charts->scattergramView(), QStringLiteral("Variables Scattergram")},
+        {charts->histogramView(), QStringLiteral("Histogram of ") + variable}};
+    for (const auto& [view, title] : titles) {
+        QStringList shown;
+        for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*view)) {
+            QString line = text;
+            shown << line.replace(QChar::LineSeparator, QLatin1Char(' ')).simplified();
+        }
+        EXPECT_TRUE(shown.contains(title)) << title.toStdString() << " in " << shown.join(" | ").toStdString();
+    }
+    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-chart-titles", app.window.size()).c_str());
 }

@@ -15,6 +15,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -36,6 +37,40 @@ QChart* makeThemedChart(QChart::ChartTheme theme) {
     chart->setTitleFont(font);
     chart->setTitleBrush(Qt::white);
     return chart;
+}
+
+// Shows `title` as the chart's title, broken at its blanks into centred lines that each fit the chart's
+// width wherever the whole is wider, now and whenever the chart is resized: a chart narrowed beside a wide
+// table cut its title short ("Histogram of...") until the split was dragged back. A single word wider
+// than the chart is still cut.
+void setWrappingTitle(QChart* chart, const QString& title) {
+    const auto fit = [chart, title] {
+        qreal left = 0, top = 0, right = 0, bottom = 0;
+        if (chart->layout()) chart->layout()->getContentsMargins(&left, &top, &right, &bottom);
+        const qreal room =
+            chart->size().width() - left - right - chart->margins().left() - chart->margins().right();
+        const QFontMetricsF metrics(chart->titleFont());
+        QString shown = title;
+        if (room > 0 && metrics.boundingRect(title).width() > room) {
+            // Lines of rich text, which the chart lays out with 4 px around them.
+            const qreal lineRoom = room - 2 * 4;
+            QStringList lines;
+            for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString longer = lines.isEmpty() ? QString() : lines.back() + QLatin1Char(' ') + word;
+                if (!lines.isEmpty() && metrics.boundingRect(longer).width() <= lineRoom)
+                    lines.back() = longer;
+                else
+                    lines.append(word);
+            }
+            if (lines.size() > 1) {
+                for (QString& line : lines) line = line.toHtmlEscaped();
+                shown = QStringLiteral("<div align=\"center\">%1</div>").arg(lines.join(QStringLiteral("<br>")));
+            }
+        }
+        if (chart->title() != shown) chart->setTitle(shown);
+    };
+    fit();
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart, fit);
 }
 
 void styleAxis(QAbstractAxis* axis, int pointSize) {
@@ -192,7 +227,7 @@ void WorkspaceChartsView::clearCharts() {
 void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& yName) {
     QChart* chart = makeThemedChart(QChart::ChartThemeDark);
     replaceChart(m_scatterView, chart);
-    chart->setTitle(tr("Variables Scattergram"));
+    setWrappingTitle(chart, tr("Variables Scattergram"));
     auto* xAxis = new QValueAxis;
     auto* yAxis = new QValueAxis;
     // The ranges are shown in single precision.
@@ -241,7 +276,7 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
 void WorkspaceChartsView::drawHistogram(const QString& h) {
     QChart* chart = makeThemedChart(QChart::ChartThemeBlueCerulean);
     replaceChart(m_histogramView, chart);
-    chart->setTitle(tr("Histogram of %1").arg(h));
+    setWrappingTitle(chart, tr("Histogram of %1").arg(h));
     auto* set = new QBarSet(h);
     set->setColor(Qt::yellow);
     for (const auto& bar : m_data.dataForHistogram) set->append(bar.second);
