@@ -114,6 +114,9 @@ bool hasAvx2() {
 // normaliser NaN or 0 and returns how many (the caller takes the rest row by row); adds their share to L.
 // With `line`, the rows' scores are first made (and written to `scores`) from the line's per row base and
 // direction scores at t, as OptimizationLogistic::scoreOnLine makes them.
+// With `store` false only the share of the negative log-likelihood is made: neither the line's scores nor
+// the probabilities are written.
+template <bool store>
 __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* scores, const double* labels,
                                                 const double* weights, double* probabilities, double& L,
                                                 const double* line, double t) {
@@ -124,20 +127,24 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
     long r = 0;
     for (; r + 4 <= count; r += 4) {
         const long i = first + r;
+        __m256d a, b;
         if (line) {
             // Per row base0 base1 direction0 direction1: the scores are base + t direction.
             const double* q = line + 4 * i;
             const __m256d q0 = _mm256_loadu_pd(q), q1 = _mm256_loadu_pd(q + 4);
             const __m256d q2 = _mm256_loadu_pd(q + 8), q3 = _mm256_loadu_pd(q + 12);
             const __m256d step = _mm256_set1_pd(t);
-            _mm256_storeu_pd(scores + 2 * i, _mm256_add_pd(_mm256_permute2f128_pd(q0, q1, 0x20),
-                                                           _mm256_mul_pd(step, _mm256_permute2f128_pd(q0, q1, 0x31))));
-            _mm256_storeu_pd(scores + 2 * i + 4, _mm256_add_pd(_mm256_permute2f128_pd(q2, q3, 0x20),
-                                                               _mm256_mul_pd(step, _mm256_permute2f128_pd(q2, q3, 0x31))));
+            a = _mm256_add_pd(_mm256_permute2f128_pd(q0, q1, 0x20), _mm256_mul_pd(step, _mm256_permute2f128_pd(q0, q1, 0x31)));
+            b = _mm256_add_pd(_mm256_permute2f128_pd(q2, q3, 0x20), _mm256_mul_pd(step, _mm256_permute2f128_pd(q2, q3, 0x31)));
+            if constexpr (store) {
+                _mm256_storeu_pd(scores + 2 * i, a);
+                _mm256_storeu_pd(scores + 2 * i + 4, b);
+            }
+        } else {
+            a = _mm256_loadu_pd(scores + 2 * i);
+            b = _mm256_loadu_pd(scores + 2 * i + 4);
         }
         // Lanes hold rows i, i + 2, i + 1, i + 3 after the unpacking.
-        const __m256d a = _mm256_loadu_pd(scores + 2 * i);
-        const __m256d b = _mm256_loadu_pd(scores + 2 * i + 4);
         const __m256d s0 = _mm256_unpacklo_pd(a, b);
         const __m256d s1 = _mm256_unpackhi_pd(a, b);
         // The first of equal maxima; a NaN score never wins.
@@ -148,18 +155,33 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
         const __m256d low0 = _mm256_cmp_pd(d0, underflowAt, _CMP_LT_OQ);
         const __m256d low1 = _mm256_cmp_pd(d1, underflowAt, _CMP_LT_OQ);
         const __m256d low2 = _mm256_cmp_pd(d2, underflowAt, _CMP_LT_OQ);
-        const __m256d e0 = _mm256_andnot_pd(low0, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d0)));
-        const __m256d e1 = _mm256_andnot_pd(low1, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d1)));
+        // The largest score's own exponential is exp(0) = 1 wherever its difference is 0 (a score that is
+        // not finite leaves something else there, which goes through the exponential).
+        const __m256d second = _mm256_cmp_pd(s1, s0, _CMP_GT_OQ);
+        const __m256d dLargest = _mm256_blendv_pd(d0, d1, second);
+        __m256d e0, e1;
+        if (_mm256_movemask_pd(_mm256_cmp_pd(dLargest, zero, _CMP_EQ_OQ)) == 0xF) {
+            const __m256d other = _mm256_blendv_pd(d1, d0, second);
+            const __m256d lowOther = _mm256_blendv_pd(low1, low0, second);
+            const __m256d eOther = _mm256_andnot_pd(lowOther, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, other)));
+            e0 = _mm256_blendv_pd(one, eOther, second);
+            e1 = _mm256_blendv_pd(eOther, one, second);
+        } else {
+            e0 = _mm256_andnot_pd(low0, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d0)));
+            e1 = _mm256_andnot_pd(low1, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d1)));
+        }
         const __m256d e2 = _mm256_andnot_pd(low2, _ZGVdN4v_exp(_mm256_max_pd(underflowAt, d2)));
         const __m256d z = _mm256_add_pd(_mm256_add_pd(e2, e0), e1);
         // A normaliser NaN or 0: these rows go row by row.
         if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(z, z, _CMP_UNORD_Q), _mm256_cmp_pd(z, zero, _CMP_EQ_OQ))))
             break;
-        const __m256d inverse = _mm256_div_pd(one, z);
-        const __m256d p0 = _mm256_mul_pd(e0, inverse);
-        const __m256d p1 = _mm256_mul_pd(e1, inverse);
-        _mm256_storeu_pd(probabilities + 2 * i, _mm256_unpacklo_pd(p0, p1));
-        _mm256_storeu_pd(probabilities + 2 * i + 4, _mm256_unpackhi_pd(p0, p1));
+        if constexpr (store) {
+            const __m256d inverse = _mm256_div_pd(one, z);
+            const __m256d p0 = _mm256_mul_pd(e0, inverse);
+            const __m256d p1 = _mm256_mul_pd(e1, inverse);
+            _mm256_storeu_pd(probabilities + 2 * i, _mm256_unpacklo_pd(p0, p1));
+            _mm256_storeu_pd(probabilities + 2 * i + 4, _mm256_unpackhi_pd(p0, p1));
+        }
         const __m256d logZ = _ZGVdN4v_log(z);
         // The score of the row's own class (0 for the reference or a label outside the classes).
         const __m256d y = _mm256_permute4x64_pd(_mm256_loadu_pd(labels + i), 0xD8);
@@ -174,6 +196,120 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
         L -= share[3];
     }
     return r;
+}
+
+bool hasFma() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    return yes;
+}
+
+// Lanes 0 .. tail - 1 on, for the last, partial group of four columns.
+__attribute__((target("avx2"))) __m256i tailMask(long tail) {
+    return _mm256_setr_epi64x(tail > 0 ? -1 : 0, tail > 1 ? -1 : 0, tail > 2 ? -1 : 0, 0);
+}
+
+// out[r W + v] = x_r' c_v for the `rows` rows x_r of the design from X (`stride` apart, D columns) and the NV
+// coefficient vectors c_v (D apart from c). A row's columns are read four at a time once for all NV
+// products, the last partial group under a mask; the row-major design needs no packing.
+template <int NV>
+__attribute__((target("avx2,fma"))) void scoreBlock(const double* X, long stride, long D, long rows, const double* c,
+                                                    double* out, long W) {
+    const long full = D / 4 * 4;
+    const __m256i mask = tailMask(D - full);
+    for (long r = 0; r < rows; ++r) {
+        const double* x = X + r * stride;
+        __m256d acc[NV];
+        #pragma GCC unroll 12
+        for (int v = 0; v < NV; ++v) acc[v] = _mm256_setzero_pd();
+        for (long l = 0; l < full; l += 4) {
+            const __m256d xv = _mm256_loadu_pd(x + l);
+            #pragma GCC unroll 12
+            for (int v = 0; v < NV; ++v) acc[v] = _mm256_fmadd_pd(xv, _mm256_loadu_pd(c + v * D + l), acc[v]);
+        }
+        if (full < D) {
+            const __m256d xv = _mm256_maskload_pd(x + full, mask);
+            #pragma GCC unroll 12
+            for (int v = 0; v < NV; ++v) acc[v] = _mm256_fmadd_pd(xv, _mm256_maskload_pd(c + v * D + full, mask), acc[v]);
+        }
+        double* o = out + r * W;
+        if constexpr (NV == 4) {
+            const __m256d h01 = _mm256_hadd_pd(acc[0], acc[1]);
+            const __m256d h23 = _mm256_hadd_pd(acc[2], acc[3]);
+            _mm256_storeu_pd(o, _mm256_add_pd(_mm256_permute2f128_pd(h01, h23, 0x20), _mm256_permute2f128_pd(h01, h23, 0x31)));
+        } else if constexpr (NV == 2) {
+            const __m256d h = _mm256_hadd_pd(acc[0], acc[1]);
+            _mm_storeu_pd(o, _mm_add_pd(_mm256_castpd256_pd128(h), _mm256_extractf128_pd(h, 1)));
+        } else {
+            #pragma GCC unroll 12
+            for (int v = 0; v < NV; ++v) {
+                const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc[v]), _mm256_extractf128_pd(acc[v], 1));
+                o[v] = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+            }
+        }
+    }
+}
+
+// g_v += sum_r e[r NV + v] x_r over the `rows` rows x_r from X (`stride` apart) for the G groups of four
+// columns from column 4 q0 (the last under `mask`), v < NV, the NV gradient blocks D apart from g. The
+// sums stay in registers over all rows.
+template <int NV, int G>
+__attribute__((target("avx2,fma"))) void addRowProductsOf(const double* X, long stride, long D, long rows, const double* e,
+                                                          double* g, long q0, __m256i mask) {
+    __m256d acc[NV][G];
+    #pragma GCC unroll 12
+    for (int v = 0; v < NV; ++v)
+        #pragma GCC unroll 12
+        for (int k = 0; k < G; ++k) acc[v][k] = _mm256_setzero_pd();
+    for (long r = 0; r < rows; ++r) {
+        const double* x = X + r * stride + 4 * q0;
+        __m256d f[NV];
+        #pragma GCC unroll 12
+        for (int v = 0; v < NV; ++v) f[v] = _mm256_broadcast_sd(e + r * NV + v);
+        #pragma GCC unroll 12
+        for (int k = 0; k < G; ++k) {
+            const __m256d xv = k + 1 < G ? _mm256_loadu_pd(x + 4 * k) : _mm256_maskload_pd(x + 4 * k, mask);
+            #pragma GCC unroll 12
+            for (int v = 0; v < NV; ++v) acc[v][k] = _mm256_fmadd_pd(f[v], xv, acc[v][k]);
+        }
+    }
+    #pragma GCC unroll 12
+    for (int v = 0; v < NV; ++v)
+        #pragma GCC unroll 12
+        for (int k = 0; k < G; ++k) {
+            double* out = g + v * D + 4 * (q0 + k);
+            const __m256i on = k + 1 < G ? _mm256_set1_epi64x(-1) : mask;
+            _mm256_maskstore_pd(out, on, _mm256_add_pd(_mm256_maskload_pd(out, on), acc[v][k]));
+        }
+}
+
+// g_v += sum_r e[r NV + v] x_r for the `rows` rows of the design from X (`stride` apart, D columns), v < NV,
+// the NV gradient blocks D apart from g: up to 12 / NV groups of four columns at a time, each taken over
+// all rows (which the caller keeps in cache).
+template <int NV>
+__attribute__((target("avx2,fma"))) void addRowProducts(const double* X, long stride, long D, long rows,
+                                                        const double* e, double* g) {
+    constexpr long kMost = 12 / NV;
+    const long groups = (D + 3) / 4;
+    const __m256i all = _mm256_set1_epi64x(-1);
+    for (long q0 = 0; q0 < groups; q0 += kMost) {
+        const long count = std::min(kMost, groups - q0);
+        // Only the design's last group of columns may be partial.
+        const __m256i mask = q0 + count == groups && D % 4 != 0 ? tailMask(D % 4) : all;
+        switch (count) {
+        case 1: addRowProductsOf<NV, 1>(X, stride, D, rows, e, g, q0, mask); break;
+        case 2: addRowProductsOf<NV, 2>(X, stride, D, rows, e, g, q0, mask); break;
+        case 3: addRowProductsOf<NV, 3>(X, stride, D, rows, e, g, q0, mask); break;
+        case 4: addRowProductsOf<NV, 4>(X, stride, D, rows, e, g, q0, mask); break;
+        case 5: addRowProductsOf<NV, 5>(X, stride, D, rows, e, g, q0, mask); break;
+        case 6: addRowProductsOf<NV, 6>(X, stride, D, rows, e, g, q0, mask); break;
+        default:
+            if constexpr (kMost > 6) {
+                if (count == kMost) addRowProductsOf<NV, kMost>(X, stride, D, rows, e, g, q0, mask);
+                else for (long q = q0; q < q0 + count; ++q) addRowProductsOf<NV, 1>(X, stride, D, rows, e, g, q, q + 1 == groups ? mask : all);
+            }
+            break;
+        }
+    }
 }
 
 // The residuals w_i (p_ik - [y_i = k]) of two classes besides the reference for `count` rows from `first`,
@@ -255,13 +391,14 @@ void OptimizationLogistic::scoreOnLine(long first, long count, double t) {
                 m_lineScores[static_cast<std::size_t>(i * W + k)] + t * m_lineScores[static_cast<std::size_t>(i * W + K1 + k)];
 }
 
-double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable, std::optional<double> t) {
+double OptimizationLogistic::softmaxRows(long first, long count, bool& cacheable, std::optional<double> t, bool store) {
     const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
 #ifdef NORVATEK_SOFTMAX_AVX2
     if (K1 == 2 && hasAvx2()) {
         double L = 0.0;
-        const long done = softmaxTwo(first, count, m_scores.data(), m_cls.data(), m_weights.data(),
-                                     m_cachedProbabilities.data(), L, t ? m_lineScores.data() : nullptr, t.value_or(0.0));
+        const auto two = store ? softmaxTwo<true> : softmaxTwo<false>;
+        const long done = two(first, count, m_scores.data(), m_cls.data(), m_weights.data(), m_cachedProbabilities.data(),
+                              L, t ? m_lineScores.data() : nullptr, t.value_or(0.0));
         if (done == count) return L;
         if (t) scoreOnLine(first + done, count - done, *t);
         return softmaxBlock<2>(first + done, count - done, K1, m_scores.data(), m_cls, m_weights,
@@ -301,12 +438,41 @@ void OptimizationLogistic::addGradient(long first, long count, std::vector<doubl
         const long y = static_cast<long>(m_cls[static_cast<std::size_t>(i)]);
         if (y >= 0 && y < K1) e[y] -= w;
     }
+#ifdef NORVATEK_SOFTMAX_AVX2
+    if (K1 <= 2 && hasFma()) {
+        const double* X = design() + first * stride();
+        if (K1 == 1) addRowProducts<1>(X, stride(), D, count, m_work.data(), g.data());
+        else addRowProducts<2>(X, stride(), D, count, m_work.data(), g.data());
+        return;
+    }
+#endif
     for (long k = 0; k < K1; ++k)
         cblas_dgemv(CblasRowMajor, CblasTrans, static_cast<int>(count), static_cast<int>(D), 1.0,
                     design() + first * stride(), stride(), m_work.data() + k, static_cast<int>(K1), 1.0, g.data() + k * D, 1);
 }
 
-double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
+void OptimizationLogistic::scoreRows(long first, long rows, long products, const double* coefficients, double* out,
+                                     long W) const {
+    const long D = columns();
+    const double* X = design() + first * stride();
+#ifdef NORVATEK_SOFTMAX_AVX2
+    if (products <= 4 && hasFma()) {
+        switch (products) {
+        case 1: return scoreBlock<1>(X, stride(), D, rows, coefficients, out, W);
+        case 2: return scoreBlock<2>(X, stride(), D, rows, coefficients, out, W);
+        case 3: return scoreBlock<3>(X, stride(), D, rows, coefficients, out, W);
+        case 4: return scoreBlock<4>(X, stride(), D, rows, coefficients, out, W);
+        default: break;
+        }
+    }
+#endif
+    std::fill(out, out + rows * W, 0.0);
+    for (long w = 0; w < products; ++w)
+        cblas_dgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(D), 1.0, X, stride(),
+                    coefficients + w * D, 1, 0.0, out + w, static_cast<int>(W));
+}
+
+double OptimizationLogistic::evaluate(const std::vector<double>& theta, bool valueOnly) {
     const long D = columns();
     const long n = static_cast<long>(m_cls.size());
     const long K1 = m_NumClasses > 1 ? m_NumClasses - 1 : 0;
@@ -330,6 +496,9 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
         return L;
     }
     if (const auto t = lineStep(theta)) {
+        // Of the points a line search tries the minimiser asks for the gradient at one at most: their
+        // values alone, and the probabilities of that one are made with its gradient.
+        if (valueOnly) return softmaxRows(0, n, cacheable, t, false);
         m_scoresTheta = theta;
         const double L = softmaxRows(0, n, cacheable, t);
         if (cacheable) m_cachedTheta = theta;
@@ -356,11 +525,8 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
         const long rows = std::min(kPassRows, n - first);
         // One product of the block with each coefficient vector: the block is read from cache, and nothing
         // is packed as a matrix product would.
-        std::fill(out + first * W, out + (first + rows) * W, 0.0);
-        for (long w = 0; w < (fromAnchor ? K1 : W); ++w)
-            cblas_dgemv(CblasRowMajor, CblasNoTrans, static_cast<int>(rows), static_cast<int>(D), 1.0,
-                        design() + first * stride(), stride(), both.data() + w * D, 1, 0.0, out + first * W + w,
-                        static_cast<int>(W));
+        const long products = fromAnchor ? K1 : W;
+        scoreRows(first, rows, products, both.data(), out + first * W, W);
         if (line)
             for (long i = first; i < first + rows; ++i)
                 for (long k = 0; k < K1; ++k) {
@@ -386,7 +552,7 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta) {
 double OptimizationLogistic::objectiveFunction(const std::vector<double>& theta) {
     // The row probabilities fall out of the same exponentials; they are kept for the gradient, which the
     // minimiser asks for at the point it evaluated last.
-    double L = evaluate(theta);
+    double L = evaluate(theta, true);
     const long D = columns();
     const long first = m_Intercept ? 1 : 0;
     for (long k = 0; k + 1 < m_NumClasses; ++k)
@@ -401,12 +567,33 @@ std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<dou
     if (!designFits() || theta.size() < static_cast<std::size_t>(K1 * D))
         return std::vector<double>(theta.size(), std::numeric_limits<double>::quiet_NaN());
     std::vector<double> g;
+    if (!cachedAt(theta) && n > 0 && K1 > 0 && D > 0 && m_scores.size() == static_cast<std::size_t>(n * K1))
+        if (const auto t = lineStep(theta)) {
+            // A point of the line: its probabilities and the gradient together, block of rows by block of rows
+            // while each is in cache.
+            m_cachedTheta.clear();
+            m_gradientTheta.clear();
+            bool cacheable = true;
+            m_gradient.assign(theta.size(), 0.0);
+            for (long first = 0; first < n; first += kPassRows) {
+                const long rows = std::min(kPassRows, n - first);
+                softmaxRows(first, rows, cacheable, t);
+                if (cacheable) addGradient(first, rows, m_gradient);
+            }
+            m_scoresTheta = theta;
+            if (cacheable) m_cachedTheta = m_gradientTheta = theta;
+        }
     rowProbabilities(theta);
     if (cachedAt(theta) && m_gradientTheta == theta) {
         g = m_gradient;
     } else {
         g.assign(theta.size(), 0.0);
         for (long first = 0; first < n; first += kPassRows) addGradient(first, std::min(kPassRows, n - first), g);
+        // The minimiser asks again at the point its line search ends on.
+        if (cachedAt(theta)) {
+            m_gradient = g;
+            m_gradientTheta = theta;
+        }
     }
     // The point the next line search starts from, and its scores when they are at hand (the next
     // evaluation writes all of m_scores anew).

@@ -67,8 +67,9 @@ private:
     // The scores of every row at theta, then their probabilities into the cache; returns the negative
     // log-likelihood without the ridge. Scores are linear in theta, and the line search tries several
     // points on one line: a point on the line through the last two points scored by a pass over the data
-    // takes its scores from theirs, without one.
-    double evaluate(const std::vector<double>& theta);
+    // takes its scores from theirs, without one. With `valueOnly` such a point keeps nothing: neither its
+    // scores nor its probabilities are written.
+    double evaluate(const std::vector<double>& theta, bool valueOnly = false);
     // Where theta lies on the kept line (base + t direction), or nothing when it does not.
     std::optional<double> lineStep(const std::vector<double>& theta) const;
     // The scores of `count` rows from `first` at step t of the kept line into m_scores.
@@ -76,7 +77,11 @@ private:
     // The probabilities of `count` rows from `first` from their scores (first made at step t of the kept
     // line when t is given); returns their share of the negative log-likelihood; clears `cacheable` when a
     // normaliser is NaN or 0.
-    double softmaxRows(long first, long count, bool& cacheable, std::optional<double> t = std::nullopt);
+    // With `store` false the probabilities and scores may be left unwritten (the caller keeps none).
+    double softmaxRows(long first, long count, bool& cacheable, std::optional<double> t = std::nullopt, bool store = true);
+    // out[r W + v] = x_r' c_v for the `rows` design rows x_r from `first` and the `products` coefficient
+    // vectors c_v (D apart from `coefficients`).
+    void scoreRows(long first, long rows, long products, const double* coefficients, double* out, long W) const;
     // Adds the unpenalised gradient's share of `count` rows from `first` (at the kept probabilities) to g.
     void addGradient(long first, long count, std::vector<double>& g);
     // Nothing kept is valid any more (the data or the model changed).

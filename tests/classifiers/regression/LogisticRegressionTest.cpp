@@ -408,6 +408,79 @@ TEST(MultinomialLogisticRegression, SameAsTheRowByRowArithmetic) {
                1e-13);
 }
 
+TEST(OptimizationLogistic, EveryWidthAndClassCountAlongALineSearch) {
+    // The objective and gradient against the formulas summed row by row, for designs of 1 to 53 columns
+    // and 2 to 4 classes on 37 rows, at the points a line search visits: the anchor (its gradient), a
+    // first trial point, values at further points of that line, and the gradient at one of them.
+    platform::random::seed(11);
+    for (const long D : {1L, 2L, 4L, 5L, 7L, 13L, 24L, 25L, 27L, 48L, 53L})
+        for (const long K : {2L, 3L, 4L}) {
+            const long n = 37;
+            const long P = (K - 1) * D;
+            Matrix X(n, D);
+            Values w(n), y(n);
+            for (long i = 0; i < n; ++i) {
+                for (long l = 0; l < D; ++l) X.set(i, l, Utilities::nextGaussian());
+                w[i] = 0.5 + std::fabs(Utilities::nextGaussian());
+                y[i] = static_cast<double>(i % K);
+            }
+            const auto reference = [&](const Values& theta, Values& g) {
+                g.assign(P, 0.0);
+                double L = 0.0;
+                for (long i = 0; i < n; ++i) {
+                    std::vector<double> s(K, 0.0);
+                    for (long k = 0; k + 1 < K; ++k)
+                        for (long l = 0; l < D; ++l) s[k] += X.get(i, l) * theta[k * D + l];
+                    double z = 0.0;
+                    for (const double v : s) z += std::exp(v);
+                    L -= w[i] * (s[static_cast<long>(y[i])] - std::log(z));
+                    for (long k = 0; k + 1 < K; ++k)
+                        for (long l = 0; l < D; ++l)
+                            g[k * D + l] += w[i] * (std::exp(s[k]) / z - (y[i] == k ? 1.0 : 0.0)) * X.get(i, l);
+                }
+                return L;
+            };
+            OptimizationLogistic f;
+            f.setM_Data(X);
+            f.setInstanceWeights(w);
+            f.setClassLabels(y);
+            f.setM_NumClasses(K);
+            f.setM_NumPredictors(D);
+            f.setM_Ridge(0.0);
+            Values anchor(P), trial(P);
+            for (long j = 0; j < P; ++j) {
+                anchor[j] = 0.3 * Utilities::nextGaussian();
+                trial[j] = anchor[j] + 0.5 * Utilities::nextGaussian();
+            }
+            const auto along = [&](double t) {
+                Values x(P);
+                for (long j = 0; j < P; ++j) x[j] = anchor[j] + t * (trial[j] - anchor[j]);
+                return x;
+            };
+            Values g;
+            const auto check = [&](const Values& x, bool gradient) {
+                const double L = reference(x, g);
+                const double tolerance = 1e-12 * std::max(1.0, std::fabs(L));
+                const double value = f.objectiveFunction(x);
+                if (!(std::fabs(value - L) <= tolerance)) {
+                    ADD_FAILURE() << "D " << D << " K " << K << " value " << value << " against " << L;
+                }
+                if (gradient) {
+                    const Values got = f.evaluateGradient(x);
+                    for (long j = 0; j < P; ++j) {
+                        EXPECT_NEAR(got[j], g[j], tolerance) << "D " << D << " K " << K << " entry " << j;
+                    }
+                }
+            };
+            check(anchor, true);
+            check(trial, false);
+            check(along(0.25), false);
+            check(along(0.6), false);
+            check(along(0.25), true);
+            check(along(0.1), true);
+        }
+}
+
 TEST(MultinomialLogisticRegression, NumericRowsPreparedAsTheFiltersWould) {
     // Numeric predictors without missing values skip the filters' row copies: the prepared data, the
     // header and the means that fill later missing values are those of running the rows through both.
