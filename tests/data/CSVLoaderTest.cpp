@@ -726,6 +726,112 @@ TEST_F(CSVLoaderTest, PlainNumberRowsKeepTheValueOfEveryText) {
     }
 }
 
+// Generated files mixing number and label columns, read whole and in many stretches: every field keeps
+// its value or label, labels are listed in order of first appearance, and the field rules hold on each
+// row whatever its neighbours: blanks around a field are trimmed, an enclosed field keeps its separators,
+// blanks and doubled quotes and is a label even when it spells a number, the missing-value text or
+// nothing; an empty field and "?" are missing; numbers in a column of labels are labels too; rows end in
+// line feeds or carriage return and line feed, the last one in nothing.
+TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
+    std::uint64_t state = 4711;
+    const auto draw = [&](int below) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(below));
+    };
+    // Each field as written and what it must read as: a number, a label, or nothing (missing).
+    struct Field {
+        std::string written;
+        std::optional<double> number;
+        std::optional<std::string> label;
+    };
+    const auto number = [](std::string written, double value) { return Field{std::move(written), value, {}}; };
+    const auto label = [](std::string written, std::string text) {
+        return Field{std::move(written), {}, std::move(text)};
+    };
+    const Field missing{"", {}, {}};
+    const char* const cities[] = {"Oslo", "New York", "Lima", "Cape Town", "Kyoto", "Ulan Bator and beyond"};
+    const int rows = 2000;
+    std::vector<std::vector<Field>> table;
+    std::string csv = "n,city,note,flag,mix\n";
+    for (int r = 0; r < rows; ++r) {
+        const int k = draw(1000);
+        std::vector<Field> row;
+        switch (draw(6)) {
+            case 0: row.push_back(missing); break;
+            case 1: row.push_back(Field{"?", {}, {}}); break;
+            case 2: row.push_back(number(fmt::format(" {} ", k * 0.25), k * 0.25)); break;
+            default: row.push_back(number(fmt::format("{}", k * 1.37), std::strtod(fmt::format("{}", k * 1.37).c_str(), nullptr)));
+        }
+        const std::string city = cities[k % 6];
+        switch (draw(5)) {
+            case 0: row.push_back(missing); break;
+            case 1: row.push_back(label("  " + city + " ", city)); break;
+            default: row.push_back(label(city, city));
+        }
+        switch (draw(7)) {
+            case 0: row.push_back(label(fmt::format("\"note {}, seen\"", k % 50), fmt::format("note {}, seen", k % 50))); break;
+            case 1: row.push_back(label(fmt::format("\"say \"\"hi\"\";\t{}\"", k % 9), fmt::format("say \"hi\";\t{}", k % 9))); break;
+            case 2: row.push_back(label("\"?\"", "?")); break;
+            case 3: row.push_back(label("\"12\"", "12")); break;
+            case 4: row.push_back(label("\"\"", "")); break;
+            case 5: row.push_back(label(" \" padded \" ", " padded ")); break;
+            default: row.push_back(label(fmt::format("\"{}\"", k % 40), fmt::format("{}", k % 40)));
+        }
+        switch (draw(4)) {
+            case 0: row.push_back(label("no", "no")); break;
+            case 1: row.push_back(label("yes", "yes")); break;
+            case 2: row.push_back(label("a label longer than sixteen bytes " + std::to_string(k % 3),
+                                        "a label longer than sixteen bytes " + std::to_string(k % 3)));
+                break;
+            default: row.push_back(missing);
+        }
+        switch (draw(4)) {
+            case 0: row.push_back(label(std::to_string(k % 5), std::to_string(k % 5))); break;
+            default: row.push_back(label(fmt::format("m{}", k % 7), fmt::format("m{}", k % 7)));
+        }
+        for (std::size_t c = 0; c < row.size(); ++c) csv += row[c].written + (c + 1 < row.size() ? "," : "");
+        if (r + 1 < rows) csv += draw(3) == 0 ? "\r\n" : "\n";
+        table.push_back(std::move(row));
+    }
+    const std::string path = m_folder.write("generated.csv", csv);
+    // The labels of each column in order of first appearance.
+    std::vector<Strings> expectedLabels(5);
+    for (const auto& row : table)
+        for (std::size_t c = 1; c < 5; ++c)
+            if (row[c].label && std::find(expectedLabels[c].begin(), expectedLabels[c].end(), *row[c].label) ==
+                                    expectedLabels[c].end())
+                expectedLabels[c].push_back(*row[c].label);
+    for (const std::size_t chunkBytes : {std::numeric_limits<std::size_t>::max(), std::size_t{300}}) {
+        SCOPED_TRACE(chunkBytes);
+        CSVLoader loader;
+        loader.setChunkBytes(chunkBytes);
+        loader.setFile(path);
+        const auto ds = loader.getDataSet();
+        ASSERT_EQ(ds->numInstances(), rows);
+        EXPECT_TRUE(ds->attributeIndex(0)->isNumeric());
+        for (long c = 1; c < 5; ++c) {
+            EXPECT_EQ(labels(*ds, c), expectedLabels[static_cast<std::size_t>(c)]) << "column " << c;
+        }
+        for (int r = 0; r < rows; ++r) {
+            const Instance& instance = *ds->instance(r);
+            for (std::size_t c = 0; c < 5; ++c) {
+                const Field& field = table[static_cast<std::size_t>(r)][c];
+                const double value = instance.valueIndex(static_cast<long>(c));
+                if (field.number) {
+                    ASSERT_EQ(value, *field.number) << "row " << r << " column " << c;
+                } else if (field.label) {
+                    ASSERT_FALSE(Instance::isMissingValue(value)) << "row " << r << " column " << c;
+                    ASSERT_EQ(ds->attributeIndex(static_cast<long>(c))->value(static_cast<long>(value)), *field.label)
+                        << "row " << r << " column " << c;
+                } else {
+                    ASSERT_TRUE(Instance::isMissingValue(value)) << "row " << r << " column " << c;
+                }
+            }
+        }
+        EXPECT_TRUE(m_alerts.alerts().empty());
+    }
+}
+
 TEST(NumberText, NumberTests) {
     const struct {
         const char* text;

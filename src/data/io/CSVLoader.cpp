@@ -44,26 +44,105 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+std::uint64_t loadBytes8(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+std::uint64_t loadBytes4(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 29);
+}
+
+// A hash of a text read eight bytes at a time (a shorter text in two overlapping loads), without reading
+// a byte outside it: a label is hashed for every field it stands in.
+std::uint64_t labelHash(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = n * 0xC2B2AE3D27D4EB4FULL;
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) h = mixWord(h, loadBytes8(p));
+        return mixWord(h, loadBytes8(p + n - 8));
+    }
+    if (n >= 4) return mixWord(h, loadBytes4(p) | loadBytes4(p + n - 4) << 32);
+    if (n > 0)
+        return mixWord(h, static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                              static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
+    return mixWord(h, 0);
+}
+
+// The distinct texts of a column in order of first appearance, each found again by its number. The text
+// of the column's last field is tried first: labels often stand in runs. The rest is an open table of
+// the texts' hashes whose size is a power of two, so that finding a slot takes no division.
+class LabelTable {
+public:
+    const std::vector<std::string>& labels() const { return m_labels; }
+    std::vector<std::string>& labels() { return m_labels; }
+    std::size_t size() const { return m_labels.size(); }
+
+    int32_t intern(std::string_view text) {
+        if (m_last >= 0 && m_labels[static_cast<std::size_t>(m_last)] == text) return m_last;
+        if (m_slots.empty()) m_slots.assign(16, Slot{});
+        const std::uint64_t hash = labelHash(text);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
+            const Slot& slot = m_slots[k];
+            if (slot.index < 0) break;
+            if (slot.hash == hash && m_labels[static_cast<std::size_t>(slot.index)] == text)
+                return m_last = slot.index;
+        }
+        m_last = static_cast<int32_t>(m_labels.size());
+        m_labels.emplace_back(text);
+        if (2 * m_labels.size() > m_slots.size()) grow();
+        place(hash, m_last);
+        return m_last;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        int32_t index = -1;
+    };
+    void place(std::uint64_t hash, int32_t index) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t k = static_cast<std::size_t>(hash) & mask;
+        while (m_slots[k].index >= 0) k = (k + 1) & mask;
+        m_slots[k] = {hash, index};
+    }
+    void grow() {
+        std::vector<Slot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.index >= 0) place(slot.hash, slot.index);
+    }
+    std::vector<std::string> m_labels;
+    std::vector<Slot> m_slots;
+    int32_t m_last = -1;
+};
+
 // What a column learns while the file is read (its numbers go straight into the rows): the kind forced
 // on it, its distinct texts and, per row, the index of the row's text (-1 for none), whether a text
-// that is not a number (or not a date, in a date column) was met, and whether any value was present.
+// that is not a number (or not a date, in a date column) was met, whether any value was present, and
+// whether any value was read as a number.
 struct Column {
     enum Kind { Auto, Nominal, String, Date };
     Kind kind = Auto;
     std::vector<int32_t> texts;
-    std::vector<std::string> labels;
-    std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> labelIndex;
+    LabelTable table;
     std::vector<double> labelDates;
     bool hasText = false;
     bool hasValue = false;
+    bool hasNumber = false;
 
-    int32_t intern(std::string_view text) {
-        if (const auto it = labelIndex.find(text); it != labelIndex.end()) return it->second;
-        const auto index = static_cast<int32_t>(labels.size());
-        labels.emplace_back(text);
-        labelIndex.emplace(labels.back(), index);
-        return index;
-    }
+    const std::vector<std::string>& labels() const { return table.labels(); }
+    int32_t intern(std::string_view text) { return table.intern(text); }
     void setText(std::size_t row, int32_t index) {
         texts.resize(row, -1);
         texts.push_back(index);
@@ -187,6 +266,13 @@ std::string numberBeyondRange(std::string_view text, std::size_t column, const s
            platform::stringWithFormat(datamsg::kCsvOnLine, line);
 }
 
+// Whether a text holds a character that may begin markup ("<" or "&"), which a field's text is freed of.
+bool holdsMarkup(std::string_view text) {
+    for (const char c : text)
+        if (c == '<' || c == '&') return true;
+    return false;
+}
+
 // The read text handed back to the system at least this much at a time.
 constexpr std::size_t kReleaseBytes = std::size_t{4} << 20;
 
@@ -221,7 +307,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             piece.end = start;
             progress.add(count % RowReadProgress::kBatch);
             if (numberRowRead)
-                for (Column& column : columns) column.hasValue = true;
+                for (Column& column : columns) column.hasValue = column.hasNumber = true;
             return;
         }
         // A file of millions of rows reads for seconds: progress in the status line, and the stop button.
@@ -296,28 +382,38 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
             column.hasValue = true;
             if (column.kind == Column::Auto && !field.quoted) {
-                if (const auto number = numericValue(field.text, decimalMark)) {
-                    if (std::isinf(*number)) {
-                        piece.refusal = numberBeyondRange(field.text, c, (*rules.names)[c], reader.recordLine());
-                        return;
+                // A field that begins with a Latin letter is no number (a label, the usual case in such a
+                // column), though it may be a written infinity.
+                const auto first = static_cast<unsigned char>(field.text.front());
+                const bool letter = (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+                if (!letter) {
+                    if (const auto number = numericValue(field.text, decimalMark)) {
+                        if (std::isinf(*number)) {
+                            piece.refusal =
+                                numberBeyondRange(field.text, c, (*rules.names)[c], reader.recordLine());
+                            return;
+                        }
+                        values[c] = *number;
+                        column.hasNumber = true;
+                        continue;
                     }
-                    values[c] = *number;
-                    continue;
                 }
-                if (const auto infinity = writtenInfinity(field.text)) {
-                    values[c] = *infinity;
-                    continue;
-                }
+                if (first == 'I' || first == '+' || first == '-')
+                    if (const auto infinity = writtenInfinity(field.text)) {
+                        values[c] = *infinity;
+                        column.hasNumber = true;
+                        continue;
+                    }
             }
             std::string_view text = field.text;
-            if (!field.quoted && text.find_first_of("<&") != std::string_view::npos) {
+            if (!field.quoted && holdsMarkup(text)) {
                 converted = platform::htmlToPlainText(text);
                 text = converted;
             }
             const int32_t index = column.intern(text);
             column.setText(row, index);
             if (column.kind == Column::Date) {
-                if (column.labelDates.size() < column.labels.size()) {
+                if (column.labelDates.size() < column.table.size()) {
                     auto seconds = formatter ? formatter->parse(text) : std::nullopt;
                     // A date that would not read back once written (a zone offset in seconds, say) stays a
                     // label: the dataset would show it as itself, but not save it.
@@ -377,9 +473,10 @@ void appendColumns(std::vector<Column>& columns, std::vector<Column>& pieceColum
         Column& part = pieceColumns[c];
         column.hasText = column.hasText || part.hasText;
         column.hasValue = column.hasValue || part.hasValue;
+        column.hasNumber = column.hasNumber || part.hasNumber;
         if (part.texts.empty()) continue;
-        std::vector<int32_t> renumber(part.labels.size());
-        for (std::size_t k = 0; k < part.labels.size(); ++k) renumber[k] = column.intern(part.labels[k]);
+        std::vector<int32_t> renumber(part.table.size());
+        for (std::size_t k = 0; k < part.table.size(); ++k) renumber[k] = column.intern(part.labels()[k]);
         column.texts.resize(rowBase, -1);
         for (const int32_t index : part.texts)
             column.texts.push_back(index < 0 ? -1 : renumber[static_cast<std::size_t>(index)]);
@@ -422,16 +519,23 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         values.eachRow(c, [&](std::size_t r, double& value) {
             if (textAt(r) >= 0)
                 value = static_cast<double>(
-                    attribute->addStringValue(column.labels[static_cast<std::size_t>(textAt(r))]));
+                    attribute->addStringValue(column.labels()[static_cast<std::size_t>(textAt(r))]));
         });
         return attribute;
+    }
+    if (column.kind == Column::Auto && !column.hasNumber) {
+        // Texts alone: the column's own list is already in order of first appearance.
+        values.eachRow(c, [&](std::size_t r, double& value) {
+            if (const int32_t text = textAt(r); text >= 0) value = text;
+        });
+        return AttributeProperties::nominal(std::move(name), std::move(column.table.labels()));
     }
     if (column.kind == Column::Auto) {
         // Numbers and texts share one list of labels, in order of first appearance.
         std::vector<std::string> labels;
         std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> index;
         // The label of each of the column's texts, looked up once: a text stands in many rows.
-        std::vector<int32_t> ofText(column.labels.size(), -1);
+        std::vector<int32_t> ofText(column.table.size(), -1);
         values.eachRow(c, [&](std::size_t r, double& value) {
             const int32_t text = textAt(r);
             if (text < 0 && std::isnan(value)) return;
@@ -439,7 +543,7 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
                 value = ofText[static_cast<std::size_t>(text)];
                 return;
             }
-            std::string key = text >= 0 ? column.labels[static_cast<std::size_t>(text)] : numberText(value);
+            std::string key = text >= 0 ? column.labels()[static_cast<std::size_t>(text)] : numberText(value);
             auto [it, added] = index.emplace(key, static_cast<int32_t>(labels.size()));
             if (added) labels.push_back(std::move(key));
             value = it->second;
@@ -452,7 +556,7 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         values.eachRow(c, [&](std::size_t r, double& value) {
             if (textAt(r) >= 0) value = textAt(r);
         });
-        return AttributeProperties::nominal(std::move(name), std::move(column.labels));
+        return AttributeProperties::nominal(std::move(name), std::move(column.table.labels()));
     }
     if (column.kind == Column::Date && dateFormatReadsBack)
         return AttributeProperties::date(std::move(name), dateFormat);
