@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,10 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace norvatek {
 namespace {
@@ -78,6 +83,19 @@ std::uint64_t labelHash(std::string_view text) {
     return mixWord(h, 0);
 }
 
+// Whether a label is the text: short ones compared in two overlapping loads of four or eight bytes.
+bool sameText(const std::string& label, std::string_view text) {
+    const std::size_t n = text.size();
+    if (label.size() != n) return false;
+    const char* a = label.data();
+    const char* b = text.data();
+    if (n >= 8 && n <= 16)
+        return (loadBytes8(a) ^ loadBytes8(b)) == 0 && (loadBytes8(a + n - 8) ^ loadBytes8(b + n - 8)) == 0;
+    if (n >= 4 && n < 8)
+        return (loadBytes4(a) ^ loadBytes4(b)) == 0 && (loadBytes4(a + n - 4) ^ loadBytes4(b + n - 4)) == 0;
+    return n > 16 ? std::memcmp(a, b, n) == 0 : std::equal(a, a + n, b);
+}
+
 // The distinct texts of a column in order of first appearance, each found again by its number. The text
 // of the column's last field is tried first: labels often stand in runs. The rest is an open table of
 // the texts' hashes whose size is a power of two, so that finding a slot takes no division.
@@ -88,14 +106,14 @@ public:
     std::size_t size() const { return m_labels.size(); }
 
     int32_t intern(std::string_view text) {
-        if (m_last >= 0 && m_labels[static_cast<std::size_t>(m_last)] == text) return m_last;
+        if (m_last >= 0 && sameText(m_labels[static_cast<std::size_t>(m_last)], text)) return m_last;
         if (m_slots.empty()) m_slots.assign(16, Slot{});
         const std::uint64_t hash = labelHash(text);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
             const Slot& slot = m_slots[k];
             if (slot.index < 0) break;
-            if (slot.hash == hash && m_labels[static_cast<std::size_t>(slot.index)] == text)
+            if (slot.hash == hash && sameText(m_labels[static_cast<std::size_t>(slot.index)], text))
                 return m_last = slot.index;
         }
         m_last = static_cast<int32_t>(m_labels.size());
@@ -189,9 +207,19 @@ std::optional<double> weightSuffix(const std::vector<ScannedField>& fields, std:
     return numericValue(weight);
 }
 
-// Whether the bytes are text: valid UTF-8 without NUL bytes.
+// Whether the bytes are text: valid UTF-8 without NUL bytes. The leading run of ASCII without NUL is
+// passed over sixteen bytes at a time.
 bool isText(std::string_view bytes) {
-    return bytes.find('\0') == std::string_view::npos && platform::isValidUtf8(bytes);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, zero))) != 0) break;
+    }
+#endif
+    const std::string_view rest = bytes.substr(i);
+    return rest.find('\0') == std::string_view::npos && platform::isValidUtf8(rest);
 }
 
 // Why bytes that are not text are not, with the line where that shows first: a NUL byte, or bytes that are
@@ -264,6 +292,29 @@ std::string numberBeyondRange(std::string_view text, std::size_t column, const s
         text.size() > kShown + 3 ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
     return platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, shown, static_cast<long>(column + 1), name) +
            platform::stringWithFormat(datamsg::kCsvOnLine, line);
+}
+
+// The value of a short decimal (platform::shortDecimal's texts, within its limits) put at `value`, the
+// one shortDecimal gives; false, with `value` untouched, for any other text. Read here, in the row's loop,
+// as most number fields are such texts.
+inline bool readShortDecimal(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    if (end - p > 19) return false;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++count;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
+    }
+    if (p != end || count + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53)) return false;
+    value = platform::shortDecimalValue(digits, decimals, negative);
+    return true;
 }
 
 // Whether a text holds a character that may begin markup ("<" or "&"), which a field's text is freed of.
@@ -387,6 +438,10 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 const auto first = static_cast<unsigned char>(field.text.front());
                 const bool letter = (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
                 if (!letter) {
+                    if (decimalMark == '.' && readShortDecimal(field.text, values[c])) {
+                        column.hasNumber = true;
+                        continue;
+                    }
                     if (const auto number = numericValue(field.text, decimalMark)) {
                         if (std::isinf(*number)) {
                             piece.refusal =
@@ -429,16 +484,18 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     }
 }
 
-// The number of lines the text starts, a bound on the records in it.
+// The number of lines the text starts, a bound on the records in it: one more than its line feeds.
 std::size_t lineCount(std::string_view text) {
-    std::size_t lines = 1;
-    const char* const end = text.data() + text.size();
-    for (const char* at = text.data(); at < end; ++lines) {
-        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-        if (!at) break;
-        ++at;
+    std::size_t feeds = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        feeds += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)))));
     }
-    return lines;
+#endif
+    feeds += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), '\n'));
+    return feeds + 1;
 }
 
 // The piece's stretch of text, from `begin`.

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norvatek {
 using platform::lineEndLength;
 
@@ -56,6 +60,14 @@ FieldScanner::FieldScanner(std::string_view text, const FieldSyntax& syntax, boo
             const auto u = static_cast<unsigned char>(c);
             m_numberChar[u] = m_class[u] == kPlain && !m_enclosure[u] && !isBlank(c);
         }
+    std::string fieldEnds;
+    for (int c = 0; c < 256; ++c)
+        if (m_class[static_cast<std::size_t>(c)] != kPlain) fieldEnds.push_back(static_cast<char>(c));
+    if (fieldEnds.size() <= m_fieldEnds.size()) {
+        m_fieldEndCount = fieldEnds.size();
+        for (std::size_t k = 0; k < m_fieldEnds.size(); ++k) m_fieldEnds[k].fill(fieldEnds[k % fieldEnds.size()]);
+    }
+    m_commonRecords = !m_blankSplit;
     const std::string_view shortDecimalChars = "0123456789-.";
     m_shortDecimalChars = std::all_of(shortDecimalChars.begin(), shortDecimalChars.end(),
                                       [&](char c) { return m_numberChar[static_cast<unsigned char>(c)]; });
@@ -138,6 +150,7 @@ bool FieldScanner::next(std::vector<ScannedField>& fields) {
     m_used = 0;
     if (!skipBlankLines()) return false;
     m_recordStart = m_pos;
+    if (m_commonRecords && nextCommonRecord(fields)) return true;
     std::size_t i = m_pos;
     const std::size_t n = m_s.size();
     while (true) {
@@ -156,6 +169,91 @@ bool FieldScanner::next(std::vector<ScannedField>& fields) {
     }
     m_pos = i;
     return true;
+}
+
+const char* FieldScanner::plainEnd(const char* at, const char* end) const {
+#if defined(__SSE2__)
+    if (m_fieldEndCount > 0) {
+        __m128i ends[8];
+        for (std::size_t k = 0; k < 8; ++k) ends[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(m_fieldEnds[k].data()));
+        for (; end - at >= 16; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, ends[0]), _mm_cmpeq_epi8(bytes, ends[1]));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, ends[2]), _mm_cmpeq_epi8(bytes, ends[3])));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, ends[4]), _mm_cmpeq_epi8(bytes, ends[5])));
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, ends[6]), _mm_cmpeq_epi8(bytes, ends[7])));
+            if (const int mask = _mm_movemask_epi8(hit)) return at + std::countr_zero(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (at < end && m_class[static_cast<unsigned char>(*at)] == kPlain) ++at;
+    return at;
+}
+
+const char* FieldScanner::quoteEnd(const char* at, const char* end) const {
+    const char escape = m_decodeEscapes ? '\\' : '"';
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8(escape);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+        if (const int mask = _mm_movemask_epi8(hit)) return at + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (at < end && *at != '"' && *at != escape) ++at;
+    return at;
+}
+
+bool FieldScanner::nextCommonRecord(std::vector<ScannedField>& fields) {
+    const char* const text = m_s.data();
+    const char* const end = text + m_s.size();
+    const char* p = text + m_pos;
+    // The fields go straight into the vector's room, grown as needed and cut to the count read.
+    std::size_t count = 0;
+    while (true) {
+        while (p < end && isBlank(*p)) ++p;
+        if (count == fields.size()) fields.resize(std::max<std::size_t>(8, 2 * count));
+        ScannedField& field = fields[count];
+        if (p < end && m_enclosure[static_cast<unsigned char>(*p)]) {
+            if (*p != '"') break;
+            // Closed by the first quote when a separator or line end follows it, blanks aside; a doubled
+            // quote, a backslash or a quote inside the text is the general reading's.
+            const char* const close = quoteEnd(p + 1, end);
+            if (close == end || *close != '"' || (close + 1 < end && close[1] == '"')) break;
+            field.text = std::string_view(p + 1, static_cast<std::size_t>(close - p - 1));
+            field.quoted = true;
+            p = close + 1;
+            while (p < end && isBlank(*p)) ++p;
+            if (p < end && m_class[static_cast<unsigned char>(*p)] != kSeparator && *p != '\n' && *p != '\r') break;
+        } else {
+            const char* const start = p;
+            p = plainEnd(p, end);
+            // A lead byte of a line end that begins some other character (a degree sign, a euro sign).
+            while (p < end && m_class[static_cast<unsigned char>(*p)] == kMaybeLineEnd &&
+                   lineEndLength(m_s, static_cast<std::size_t>(p - text)) == 0)
+                p = plainEnd(p + 1, end);
+            const char* last = p;
+            while (last > start && isBlank(last[-1])) --last;
+            field.text = std::string_view(start, static_cast<std::size_t>(last - start));
+            field.quoted = false;
+        }
+        ++count;
+        if (p == end) {
+            fields.resize(count);
+            m_pos = m_s.size();
+            return true;
+        }
+        const char c = *p++;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r') p += p < end && *p == '\n';
+            fields.resize(count);
+            m_pos = static_cast<std::size_t>(p - text);
+            return true;
+        }
+        if (m_class[static_cast<unsigned char>(c)] != kSeparator) break;  // a lead byte of a line end, maybe
+    }
+    fields.clear();
+    return false;
 }
 
 bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {

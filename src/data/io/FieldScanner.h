@@ -113,6 +113,15 @@ private:
     std::string& scratch();
     void readPlain(std::size_t& i, ScannedField& field);
     bool readEnclosed(std::size_t& i, ScannedField& field);
+    // The common record read in one pass: plain fields and fields in double quotes with neither a doubled
+    // quote nor a backslash inside, each ended by a separator, the record by a line feed, a carriage return
+    // (and line feed) or the end of the text. False, with nothing read, for any other record.
+    bool nextCommonRecord(std::vector<ScannedField>& fields);
+    // The first byte from `at` on that may end a plain field (a separator or the lead byte of a line end),
+    // or `end`.
+    const char* plainEnd(const char* at, const char* end) const;
+    // The first double quote or (when escapes are decoded) backslash from `at` on, or `end`.
+    const char* quoteEnd(const char* at, const char* end) const;
 
     std::string_view m_s;
     std::size_t m_pos = 0;
@@ -123,6 +132,11 @@ private:
     std::array<unsigned char, 256> m_class{};
     std::array<bool, 256> m_enclosure{};
     std::array<bool, 256> m_numberChar{};
+    // The bytes that may end a plain field, repeated to fill the array, for a scan of sixteen bytes at a
+    // time; none (m_fieldEndCount 0) when there are more of them than it holds.
+    alignas(16) std::array<std::array<char, 16>, 8> m_fieldEnds{};
+    std::size_t m_fieldEndCount = 0;
+    bool m_commonRecords = false;  // whether nextCommonRecord may be tried
     bool m_shortDecimalChars = false;  // whether digits, the minus and the point are all number characters
     std::array<std::size_t, 256> m_unclosedFrom{};
     bool m_anyUnclosed = false;  // whether some entry of m_unclosedFrom is set
