@@ -49,15 +49,11 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Eight bytes as one word, the first byte the lowest whatever the machine's byte order.
 std::uint64_t loadBytes8(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
-    return word;
-}
-
-std::uint64_t loadBytes4(const char* at) {
-    std::uint32_t word;
-    std::memcpy(&word, at, 4);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
 }
 
@@ -66,83 +62,127 @@ std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) {
     return h ^ (h >> 29);
 }
 
-// A hash of a text read eight bytes at a time (a shorter text in two overlapping loads), without reading
-// a byte outside it: a label is hashed for every field it stands in.
-std::uint64_t labelHash(std::string_view text) {
+// The masks that keep the first n (0 to 16) bytes of two words read from a text's start.
+struct ShortMasks {
+    std::array<std::uint64_t, 17> first{}, second{};
+    constexpr ShortMasks() {
+        for (std::size_t n = 0; n <= 16; ++n) {
+            first[n] = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+            second[n] = n <= 8 ? 0 : n >= 16 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (n - 8))) - 1;
+        }
+    }
+};
+constexpr ShortMasks kShortMasks;
+
+// A text of at most sixteen bytes as two words and its length: two such texts are the same text exactly
+// when these are the same.
+struct ShortText {
+    std::uint64_t first = 0, second = 0;
+    std::size_t length = 0;
+    bool operator==(const ShortText&) const = default;
+};
+
+// Reads the text's two words straight from its bytes when sixteen bytes from its start may be read (it
+// lies in a larger text), else through a copy.
+ShortText shortText(std::string_view text, bool roomAfter) {
+    const std::size_t n = text.size();
+    const char* at = text.data();
+    char copy[16] = {};
+    if (!roomAfter) {
+        std::memcpy(copy, text.data(), n);
+        at = copy;
+    }
+    return {loadBytes8(at) & kShortMasks.first[n], loadBytes8(at + 8) & kShortMasks.second[n], n};
+}
+
+std::uint64_t shortHash(const ShortText& text) {
+    return mixWord(mixWord(text.length * 0xC2B2AE3D27D4EB4FULL, text.first), text.second);
+}
+
+// A hash of a longer text, eight bytes at a time, the last eight overlapping those before.
+std::uint64_t longHash(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
     std::uint64_t h = n * 0xC2B2AE3D27D4EB4FULL;
-    if (n >= 8) {
-        for (; n > 8; p += 8, n -= 8) h = mixWord(h, loadBytes8(p));
-        return mixWord(h, loadBytes8(p + n - 8));
-    }
-    if (n >= 4) return mixWord(h, loadBytes4(p) | loadBytes4(p + n - 4) << 32);
-    if (n > 0)
-        return mixWord(h, static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[n / 2])) << 8 |
-                              static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16);
-    return mixWord(h, 0);
+    for (; n > 8; p += 8, n -= 8) h = mixWord(h, loadBytes8(p));
+    return mixWord(h, loadBytes8(p + n - 8));
 }
 
-// Whether a label is the text: short ones compared in two overlapping loads of four or eight bytes.
-bool sameText(const std::string& label, std::string_view text) {
-    const std::size_t n = text.size();
-    if (label.size() != n) return false;
-    const char* a = label.data();
-    const char* b = text.data();
-    if (n >= 8 && n <= 16)
-        return (loadBytes8(a) ^ loadBytes8(b)) == 0 && (loadBytes8(a + n - 8) ^ loadBytes8(b + n - 8)) == 0;
-    if (n >= 4 && n < 8)
-        return (loadBytes4(a) ^ loadBytes4(b)) == 0 && (loadBytes4(a + n - 4) ^ loadBytes4(b + n - 4)) == 0;
-    return n > 16 ? std::memcmp(a, b, n) == 0 : std::equal(a, a + n, b);
-}
-
-// The distinct texts of a column in order of first appearance, each found again by its number. The text
-// of the column's last field is tried first: labels often stand in runs. The rest is an open table of
-// the texts' hashes whose size is a power of two, so that finding a slot takes no division.
+// The distinct texts of a column in order of first appearance, each found again by its number: labels
+// are looked up for every field they stand in. The text of the column's last label is tried first (labels
+// often stand in runs); then an open table whose size is a power of two, so that finding a slot takes no
+// division. A text of at most sixteen bytes is hashed and compared as two words, read straight from the
+// file's bytes where it lies among them.
 class LabelTable {
 public:
     const std::vector<std::string>& labels() const { return m_labels; }
     std::vector<std::string>& labels() { return m_labels; }
     std::size_t size() const { return m_labels.size(); }
 
-    int32_t intern(std::string_view text) {
-        if (m_last >= 0 && sameText(m_labels[static_cast<std::size_t>(m_last)], text)) return m_last;
+    // `roomAfter`: sixteen bytes from the text's start may be read.
+    int32_t intern(std::string_view text, bool roomAfter = false) {
+        if (text.size() > 16) return internLong(text);
+        const ShortText words = shortText(text, roomAfter);
+        if (m_last >= 0 && words == m_lastText) return m_last;
         if (m_slots.empty()) m_slots.assign(16, Slot{});
-        const std::uint64_t hash = labelHash(text);
+        const std::uint64_t hash = shortHash(words);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
             const Slot& slot = m_slots[k];
             if (slot.index < 0) break;
-            if (slot.hash == hash && sameText(m_labels[static_cast<std::size_t>(slot.index)], text))
+            if (slot.hash == hash && slot.text == words) {
+                m_lastText = words;
                 return m_last = slot.index;
+            }
         }
-        m_last = static_cast<int32_t>(m_labels.size());
-        m_labels.emplace_back(text);
-        if (2 * m_labels.size() > m_slots.size()) grow();
-        place(hash, m_last);
-        return m_last;
+        m_lastText = words;
+        return m_last = add(text, hash, words);
     }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
+        ShortText text;  // a longer text's length alone
         int32_t index = -1;
     };
-    void place(std::uint64_t hash, int32_t index) {
+    int32_t internLong(std::string_view text) {
+        if (m_slots.empty()) m_slots.assign(16, Slot{});
+        const std::uint64_t hash = longHash(text);
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t k = static_cast<std::size_t>(hash) & mask;
+        for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
+            const Slot& slot = m_slots[k];
+            if (slot.index < 0) break;
+            if (slot.hash == hash && slot.text.length == text.size() &&
+                std::memcmp(m_labels[static_cast<std::size_t>(slot.index)].data(), text.data(), text.size()) == 0)
+                return slot.index;
+        }
+        ShortText length;
+        length.length = text.size();
+        return add(text, hash, length);
+    }
+    int32_t add(std::string_view text, std::uint64_t hash, const ShortText& words) {
+        const auto index = static_cast<int32_t>(m_labels.size());
+        m_labels.emplace_back(text);
+        if (2 * m_labels.size() > m_slots.size()) grow();
+        place({hash, words, index});
+        return index;
+    }
+    void place(const Slot& entry) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t k = static_cast<std::size_t>(entry.hash) & mask;
         while (m_slots[k].index >= 0) k = (k + 1) & mask;
-        m_slots[k] = {hash, index};
+        m_slots[k] = entry;
     }
     void grow() {
         std::vector<Slot> old(2 * m_slots.size());
         old.swap(m_slots);
         for (const Slot& slot : old)
-            if (slot.index >= 0) place(slot.hash, slot.index);
+            if (slot.index >= 0) place(slot);
     }
     std::vector<std::string> m_labels;
     std::vector<Slot> m_slots;
     int32_t m_last = -1;
+    ShortText m_lastText;
 };
 
 // What a column learns while the file is read (its numbers go straight into the rows): the kind forced
@@ -160,7 +200,7 @@ struct Column {
     bool hasNumber = false;
 
     const std::vector<std::string>& labels() const { return table.labels(); }
-    int32_t intern(std::string_view text) { return table.intern(text); }
+    int32_t intern(std::string_view text, bool roomAfter = false) { return table.intern(text, roomAfter); }
     void setText(std::size_t row, int32_t index) {
         texts.resize(row, -1);
         texts.push_back(index);
@@ -318,7 +358,15 @@ inline bool readShortDecimal(std::string_view text, double& value) {
 }
 
 // Whether a text holds a character that may begin markup ("<" or "&"), which a field's text is freed of.
-bool holdsMarkup(std::string_view text) {
+// `roomAfter`: sixteen bytes from the text's start may be read, and a short text is looked at in one go.
+bool holdsMarkup(std::string_view text, bool roomAfter) {
+#if defined(__SSE2__)
+    if (roomAfter && text.size() <= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
+        return (static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1U << text.size()) - 1)) != 0;
+    }
+#endif
     for (const char c : text)
         if (c == '<' || c == '&') return true;
     return false;
@@ -344,6 +392,8 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     const std::string& missingValue = *rules.missingValue;
     const char decimalMark = rules.syntax.decimalMark;
     const std::size_t width = columns.size();
+    const auto bodyBegin = reinterpret_cast<std::uintptr_t>(rules.body.data());
+    const std::uintptr_t bodyEnd = bodyBegin + rules.body.size();
     std::vector<ScannedField> fields;
     std::vector<std::string_view> numberFields(width);
     bool numberRowRead = false;
@@ -461,11 +511,15 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                     }
             }
             std::string_view text = field.text;
-            if (!field.quoted && holdsMarkup(text)) {
+            // Sixteen bytes from the field's start may be read when they lie in the file's text.
+            const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+            bool roomAfter = at >= bodyBegin && at + 16 <= bodyEnd;
+            if (!field.quoted && holdsMarkup(text, roomAfter)) {
                 converted = platform::htmlToPlainText(text);
                 text = converted;
+                roomAfter = false;
             }
-            const int32_t index = column.intern(text);
+            const int32_t index = column.intern(text, roomAfter);
             column.setText(row, index);
             if (column.kind == Column::Date) {
                 if (column.labelDates.size() < column.table.size()) {
@@ -484,14 +538,21 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
     }
 }
 
-// The number of lines the text starts, a bound on the records in it: one more than its line feeds.
+// The number of lines the text starts, a bound on the records in it: one more than its line feeds. The
+// feeds are counted sixteen bytes at a time, in byte counters summed every 255 rounds.
 std::size_t lineCount(std::string_view text) {
     std::size_t feeds = 0, i = 0;
 #if defined(__SSE2__)
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        feeds += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)))));
+    while (i + 16 <= text.size()) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= text.size(); ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, feed));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     feeds += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), '\n'));

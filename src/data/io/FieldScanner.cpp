@@ -146,11 +146,15 @@ std::size_t FieldScanner::nextRecordStart() {
 // The fields of the next non-blank line; false at the end of the text. The views stay valid until the
 // next call.
 bool FieldScanner::next(std::vector<ScannedField>& fields) {
-    fields.clear();
     m_used = 0;
-    if (!skipBlankLines()) return false;
+    if (!skipBlankLines()) {
+        fields.clear();
+        return false;
+    }
     m_recordStart = m_pos;
+    // The common reading writes over the fields of the record before, and so keeps their room.
     if (m_commonRecords && nextCommonRecord(fields)) return true;
+    fields.clear();
     std::size_t i = m_pos;
     const std::size_t n = m_s.size();
     while (true) {
