@@ -11,9 +11,12 @@
 # on the numeric file, and the peak memory of a fresh process that loads the numeric file once (ours:
 # the benchmark's first-run process, which makes one pass; fread and pandas: one read) over the file's size.
 #
-# Usage: bench/data_csv_peers.sh <path to the data_csv_bench program>
+# Usage: bench/data_csv_peers.sh <path to the data_csv_bench program> [row]
+# With a row ("mixed, 1 thread", say) only the lines whose label is that row are timed, without the
+# workspace and memory figures.
 set -eu
-BENCH=${1:?usage: data_csv_peers.sh <path to data_csv_bench>}
+BENCH=${1:?usage: data_csv_peers.sh <path to data_csv_bench> [row]}
+ROW=${2:-}
 PYTHON=/usr/bin/python3
 
 # The peers come from Debian.
@@ -61,7 +64,7 @@ def mixed():
     return lambda: pd.read_csv(os.path.join(folder, "mixed.csv"), na_values=["NA"])
 
 peer_rounds.serve_peer({"numeric": numeric, "mixed": mixed})
-program, work = sys.argv[1], sys.argv[2]
+program, work, row = sys.argv[1], sys.argv[2], sys.argv[3]
 ours = lambda name: lambda: peer_rounds.ours(program, name, 3)[:2]
 fread = lambda w: lambda: peer_rounds.command_side(["Rscript", os.path.join(work, "fread.R"), w, "3"])
 pandas = lambda w: lambda: peer_rounds.python_side(__file__, w, 3)
@@ -71,7 +74,11 @@ for label, name, peers in (
         ("mixed 10^5 rows", "BM_CsvLoadMixed", {"pandas": pandas("mixed"), "fread": fread("mixed")}),
         ("numeric, 1 thread", "BM_CsvLoadNumericOneThread", {"fread, 1 thread": fread("numeric1")}),
         ("mixed, 1 thread", "BM_CsvLoadMixedOneThread", {"fread, 1 thread": fread("mixed1")})):
-    peer_rounds.against(label, ours(name), peers, width=40)
+    if not row or label == row:
+        peer_rounds.against(label, ours(name), peers, width=40)
+if row:
+    print(f"1-minute load {os.getloadavg()[0]:.1f}")
+    sys.exit(0)
 
 best = peer_rounds.rounds({"workspace": ours("BM_WorkspaceReadNumeric"), "loader": ours("BM_CsvLoadNumeric"),
                            "loader, 1 thread": ours("BM_CsvLoadNumericOneThread")})
@@ -97,4 +104,4 @@ print("peak memory of a process loading numeric.csv once: " +
       ", ".join(f"{name} {kb / size:.2f} x the file" for name, kb in loads.items()))
 print(f"1-minute load {os.getloadavg()[0]:.1f}")
 PY
-PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" $PYTHON "$WORK/peers.py" "$BENCH" "$WORK"
+PYTHONPATH="$(cd "$(dirname "$0")" && pwd)" $PYTHON "$WORK/peers.py" "$BENCH" "$WORK" "$ROW"

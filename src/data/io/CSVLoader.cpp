@@ -357,6 +357,15 @@ inline bool readShortDecimal(std::string_view text, double& value) {
     return true;
 }
 
+// Whether two texts are the same, the usual short ones compared a byte at a time in place.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 // Whether a text holds a character that may begin markup ("<" or "&"), which a field's text is freed of.
 // `roomAfter`: sixteen bytes from the text's start may be read, and a short text is looked at in one go.
 bool holdsMarkup(std::string_view text, bool roomAfter) {
@@ -461,9 +470,11 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
         double weight = 1.0;
         if (fields.size() == width + 1 && !fields.back().quoted && fields.back().text.empty()) {
             fields.pop_back();
-        } else if (const auto w = weightSuffix(fields, width)) {
-            weight = *w;
-            fields.resize(width);
+        } else if (fields.size() == width + 2) {
+            if (const auto w = weightSuffix(fields, width)) {
+                weight = *w;
+                fields.resize(width);
+            }
         }
         if (fields.size() != width) {
             piece.wrongCount = true;
@@ -480,7 +491,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
         for (std::size_t c = 0; c < width; ++c) {
             Column& column = columns[c];
             const ScannedField& field = fields[c];
-            if (!field.quoted && (field.text.empty() || field.text == missingValue)) continue;
+            if (!field.quoted && (field.text.empty() || sameBytes(field.text, missingValue))) continue;
             column.hasValue = true;
             if (column.kind == Column::Auto && !field.quoted) {
                 // A field that begins with a Latin letter is no number (a label, the usual case in such a

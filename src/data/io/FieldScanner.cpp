@@ -175,7 +175,8 @@ bool FieldScanner::next(std::vector<ScannedField>& fields) {
     return true;
 }
 
-const char* FieldScanner::plainEnd(const char* at, const char* end) const {
+// Inlined where the common record is read, so that the bytes it looks for stay in registers.
+__attribute__((always_inline)) inline const char* FieldScanner::plainEnd(const char* at, const char* end) const {
 #if defined(__SSE2__)
     if (m_fieldEndCount > 0) {
         __m128i ends[8];
@@ -194,7 +195,7 @@ const char* FieldScanner::plainEnd(const char* at, const char* end) const {
     return at;
 }
 
-const char* FieldScanner::quoteEnd(const char* at, const char* end) const {
+__attribute__((always_inline)) inline const char* FieldScanner::quoteEnd(const char* at, const char* end) const {
     const char escape = m_decodeEscapes ? '\\' : '"';
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8(escape);
