@@ -222,6 +222,9 @@ TEST_F(CSVSaverTest, ASaveIntoAPipeWhoseReaderLeftFailsWithoutEndingTheProgram) 
                 }
                 const bool reported = !saver->lastFileCommitted() && !m_alerts.empty() &&
                                       m_alerts.last().informativeText.find("could not be written") != std::string::npos;
+                // _Exit runs no destructor: the child's folder goes here.
+                std::error_code ec;
+                std::filesystem::remove_all(std::filesystem::path(pipe).parent_path(), ec);
                 std::_Exit(reported ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")

@@ -17,6 +17,10 @@ public:
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = std::filesystem::temp_directory_path() / ("norvatek-" + std::to_string(::getpid()) + "-" +
                                                           test->test_suite_name() + "-" + test->name());
+        // A folder of this name can only be left by an ended process that had our number (a child of a death
+        // test ends without its destructors); its nodes would make this test's first steps fail.
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
         std::filesystem::create_directories(m_dir);
     }
     ~TempFolder() {

@@ -45,6 +45,9 @@ public:
         static int counter = 0;
         m_path = std::filesystem::temp_directory_path() /
                  ("norvatek-segmentation-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        // A folder of this name can only be left by an ended process that had our number.
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
         std::filesystem::create_directories(m_path);
     }
     // NORVATEK_KEEP_TEMP keeps the folder for a look at what a test wrote.
