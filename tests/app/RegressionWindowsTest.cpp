@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -557,10 +558,12 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
     EXPECT_EQ(app.mixed->controller().fail(), "NO");
 }
 
-// An econometric report on a small laptop screen (1366 x 768): every figure of it, the coefficient table's
-// p-values included, is seen without scrolling sideways (the significance stars after them may need a
-// scroll); the output took the room from the model's controls, which stay whole, and the variable lists
-// keep theirs. The p-value column was cut at the output's edge.
+// An econometric report on a small laptop screen (1366 x 768), or on a large one at scale 1.5 (1280 x 720
+// points): every figure of it, the coefficient table's p-values included, is seen without scrolling
+// sideways (the significance stars after them may need a scroll); the output took the room from the
+// model's controls, which stay whole, and the variable lists keep theirs; the text may be smaller, never
+// below the window's own. The p-value column was cut at the output's edge (at scale 1.5 even with the
+// controls at their least).
 TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen) {
     RegressionWorkbench app;
     app.window.resize(norvatek::testing::smallScreenSize());
@@ -604,6 +607,7 @@ TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen
         ++lines;
     }
     EXPECT_GT(lines, 10);
+    EXPECT_GE(QFontInfo(report->font()).pointSizeF(), QFontInfo(econometrics->font()).pointSizeF());
     EXPECT_EQ(lists->width(), listsWidth);
     EXPECT_THAT(norvatek::testing::cutFields(*econometrics), ::testing::IsEmpty());
     EXPECT_THAT(norvatek::testing::cutButtons(*econometrics), ::testing::IsEmpty());

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -161,12 +162,14 @@ TEST_F(StatisticsTestsPanelTest, TheWindowWithTheWorkspaceFitsASmallLaptopScreen
     EXPECT_GE(app.tests->charts()->width(), 400);
 }
 
-// The analysis-of-variance tables as the view shows them on a small laptop screen: every caption starts
-// where the values of its column start, on every row, no cell runs into the next column, and the table
-// (F included) is seen whole without dragging the split, the charts keeping a readable share. The
-// heading stood over the wrong values (a row's first number followed its source name directly), a wide
-// source name or number pushed the rest of its row a column on, and the F column lay beyond the view's
-// edge.
+// The analysis-of-variance tables as the view shows them on a small laptop screen, or on a large one at
+// scale 1.5 (1280 x 720 points): every caption starts where the values of its column start, on every row,
+// no cell runs into the next column, and the table (F included) is seen whole without dragging the split,
+// the charts keeping a readable share; its text may be set smaller to fit, never below the window's own.
+// Only a table too wide even so (the nested design's long unit label at scale 1.5) scrolls, to its last
+// column. The heading stood over the wrong values (a row's first number followed its source name
+// directly), a wide source name or number pushed the rest of its row a column on, and the F column lay
+// beyond the view's edge (at scale 1.5 in the one-way and factorial tables too).
 TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIsSeenWhole) {
     StatisticsWorkbench app;
     app.window.resize(norvatek::testing::smallScreenSize());
@@ -202,6 +205,7 @@ TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIs
         std::vector<qreal> columns;
         for (const int tab : captions) columns.push_back(startOf(heading, tab + 1));
         qreal right = startOf(heading, heading.length() - 1);
+        qreal smallest = heading.begin().fragment().charFormat().font().pointSizeF();
         int rows = 0;
         for (QTextBlock row = heading.next(); row.isValid() && row.text().contains(QLatin1Char('\t'));
              row = row.next()) {
@@ -216,13 +220,19 @@ TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIs
                 EXPECT_LT(startOf(row, tabs[i]), columns[i]) << name << ", column " << i + 1;
             }
             right = std::max(right, startOf(row, tabs.back()));
+            smallest = std::min(smallest, row.begin().fragment().charFormat().font().pointSizeF());
         }
         EXPECT_GE(rows, 3) << heading.text().toStdString();
-        // The nested design's unit label ("Sex(units) within Group (treatments):") makes its table wider
-        // than the charts can leave room for; the view scrolls to its F.
+        // Readable: never smaller than the labels and fields around the view.
+        EXPECT_GE(smallest, view->font().pointSizeF() - 0.01) << heading.text().toStdString();
+        const qreal needed = right + document->documentMargin();
+        // The nested design's unit label ("Sex(units) within Group (treatments):") may make its table wider
+        // than the view can be at its least text; the view then scrolls to its F.
         if (tables < 3) {
-            EXPECT_LE(right + document->documentMargin(), view->viewport()->width())
-                << "the table's last column is cut at the view's edge";
+            EXPECT_LE(needed, view->viewport()->width()) << "the table's last column is cut at the view's edge";
+        } else if (needed > view->viewport()->width()) {
+            EXPECT_NEAR(smallest, view->font().pointSizeF(), 0.01) << "a table that scrolls could be smaller";
+            EXPECT_GE(view->horizontalScrollBar()->maximum() + view->viewport()->width(), needed);
         }
     }
     EXPECT_EQ(tables, 3);

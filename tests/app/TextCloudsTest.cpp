@@ -273,10 +273,11 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     saveScreenshot(view->hasSceneWindow() ? view->captureScene() : view->grab().toImage(), "norvatek-text-3d-view.png");
 }
 
-// The panel's pictures on a small laptop screen (1366 x 768): the helix's labels, the sentiment table with
-// its title and the word-frequency chart with its title and labels are seen whole without scrolling. The
-// helix spread its labels over a canvas wider than the view, the table had the canvas's 700 px, and the
-// chart's title ran past both edges and its labels were cut short.
+// The panel's pictures on a small laptop screen (1366 x 768), or on a large one at scale 1.5 (1280 x 720
+// points): the helix's labels, the sentiment table with its title, the word-frequency chart with its
+// title and labels and both word clouds are seen whole without scrolling. The helix spread its labels
+// over a canvas wider than the view, the table had the canvas's 700 px, and the chart's title ran past
+// both edges and its labels were cut short.
 TEST_F(TextClouds, ThePicturesAreSeenWholeOnASmallLaptopScreen) {
     MainWindowWithText w;
     w.window.resize(norvatek::testing::smallScreenSize());
@@ -335,8 +336,23 @@ TEST_F(TextClouds, ThePicturesAreSeenWholeOnASmallLaptopScreen) {
     QChart* chart = clouds.frequencyGraph();
     EXPECT_LE(QFontMetricsF(chart->titleFont()).horizontalAdvance(chart->title()),
               clouds.tagsFrequencyViewer()->width() - chart->margins().left() - chart->margins().right());
+    // Both clouds lie whole in the part of the canvas in view, their top row included.
     tabs->setCurrentIndex(0);
-    choose(pane, "textCloudViewModel", "Rectangular");
+    for (const char* shape : {"Circular", "Rectangular"}) {
+        choose(pane, "textCloudViewModel", shape);
+        QCoreApplication::processEvents();
+        const WordCloud* cloud = clouds.lastWordCloud();
+        ASSERT_NE(cloud, nullptr);
+        ASSERT_FALSE(cloud->placedWords().empty());
+        const QRect inView = clouds.tagsViewer()->visibleRegion().boundingRect();
+        for (const auto& word : cloud->placedWords()) {
+            const ATPoint p = word->getPosition();
+            const ATSize d = word->getDimension();
+            EXPECT_TRUE(QRectF(inView).contains(QRectF(p.x, p.y, d.width, d.height)))
+                << shape << ": " << word->getWord() << " at " << p.x << ", " << p.y << " in a view of "
+                << inView.width() << " x " << inView.height() << " from " << inView.x() << ", " << inView.y();
+        }
+    }
     saveScreenshot(w.window.grab().toImage(),
                    norvatek::testing::sizedName("norvatek-text-pictures", w.window.size()).c_str());
 }

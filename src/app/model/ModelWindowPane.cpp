@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,7 +224,10 @@ void ModelWindowPane::arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidg
 
 // A report's line wider than the output (the p-values of a coefficient table beyond its edge on a small
 // screen) takes room from the model's controls, as far as they stay whole beside their scroll bar; the
-// variable lists keep theirs, which their names fill. The user moves the split back at will.
+// variable lists keep theirs, which their names fill. The user moves the split back at will. Once the
+// controls have no more to give (a screen of 1280 x 720 points), the report's text is set a point
+// smaller at a time, never below the size of the window's own labels; each step lays the lines out anew
+// and brings the next call while a line is still wider.
 void ModelWindowPane::showReportWhole(int beyond) {
     if (beyond <= 0 || !m_columns || !m_report || !m_report->isVisible()) return;
     QList<int> sizes = m_columns->sizes();
@@ -231,10 +235,17 @@ void ModelWindowPane::showReportWhole(int beyond) {
     const int least = std::max(controls->minimumWidth(), controls->minimumSizeHint().width()) +
                       controls->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, controls);
     const int moved = std::min(beyond, sizes[0] - least);
-    if (moved <= 0) return;
-    sizes[0] -= moved;
-    sizes[2] += moved;
-    m_columns->setSizes(sizes);
+    if (moved > 0) {
+        sizes[0] -= moved;
+        sizes[2] += moved;
+        m_columns->setSizes(sizes);
+        return;
+    }
+    QFont font = m_report->font();
+    const qreal smaller = QFontInfo(font).pointSizeF() - 1;
+    if (smaller < QFontInfo(m_columns->font()).pointSizeF()) return;
+    font.setPointSizeF(smaller);
+    m_report->setFont(font);
 }
 
 void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> run) {

@@ -18,7 +18,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -29,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace norvatek {
 
@@ -70,12 +74,76 @@ QTextCharFormat formatOf(TextStyle style, const QFont& base) {
     return format;
 }
 
-// Lines with tabs that follow one another form a table (the analysis-of-variance tables): each column
-// starts at the same stop on all of them, past the widest cell of the column before it in its own font.
-// The default stops, every 80 px, put a heading over a cell of another column as soon as a source name
-// or a number was wider than a stop, and a wide number pushed the rest of its row one column on. Returns
-// the width of the widest table.
-qreal alignTables(QTextDocument& document) {
+// A run of lines with tabs that follow one another: a table (the analysis-of-variance tables).
+struct Table {
+    std::vector<QTextBlock> rows;
+    std::vector<qreal> stops;  // where each column after the first starts
+    qreal width = 0;           // from the left edge to the end of the last cell with text
+};
+
+QFont fontOf(const QTextBlock& row, const QTextDocument& document) {
+    return row.begin().atEnd() ? document.defaultFont() : row.begin().fragment().charFormat().font();
+}
+
+// Each column starts at the same stop on every row, past the widest cell of the column before it in its
+// own font. The default stops, every 80 px, put a heading over a cell of another column as soon as a
+// source name or a number was wider than a stop, and a wide number pushed the rest of its row one column
+// on.
+void measure(Table& table, const QTextDocument& document) {
+    std::vector<qreal> widths;
+    qreal gap = 0;
+    for (const QTextBlock& row : table.rows) {
+        const QFontMetricsF metrics(fontOf(row, document));
+        // The cells begin and end with a blank already: one more keeps the columns apart.
+        gap = std::max(gap, metrics.horizontalAdvance(QLatin1Char(' ')));
+        const QStringList cells = row.text().split(QLatin1Char('\t'));
+        // The text after the last tab needs no stop of its own.
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            if (widths.size() <= static_cast<std::size_t>(i)) widths.push_back(0);
+            widths[static_cast<std::size_t>(i)] =
+                std::max(widths[static_cast<std::size_t>(i)], metrics.horizontalAdvance(cells[i]));
+        }
+    }
+    table.stops.clear();
+    qreal x = 0;
+    for (const qreal width : widths) table.stops.push_back(x += width + gap);
+    table.width = 0;
+    for (const QTextBlock& row : table.rows) {
+        const QFontMetricsF metrics(fontOf(row, document));
+        const QStringList cells = row.text().split(QLatin1Char('\t'));
+        // The last cell with text ends the row (a row ends with a blank after its last tab).
+        for (qsizetype i = cells.size() - 1; i >= 0; --i) {
+            if (cells[i].trimmed().isEmpty()) continue;
+            const qreal start = i == 0 ? 0 : table.stops[static_cast<std::size_t>(i - 1)];
+            table.width = std::max(table.width, start + metrics.horizontalAdvance(cells[i]));
+            break;
+        }
+    }
+}
+
+// Sets every font of the table's rows to `scale` times its present size.
+void scaleFonts(QTextDocument& document, const Table& table, qreal scale) {
+    for (const QTextBlock& row : table.rows) {
+        for (auto fragment = row.begin(); !fragment.atEnd(); ++fragment) {
+            QTextCharFormat format = fragment.fragment().charFormat();
+            QFont font = format.font();
+            font.setPointSizeF(font.pointSizeF() * scale);
+            format.setFont(font);
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.fragment().position());
+            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(),
+                               QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+// Aligns the columns of every table of the document. A table wider than `room` is set smaller until it
+// fits, its smallest text never below `least` points (the size of the window's own labels): on a screen
+// of 1280 x 720 points the tables' 11 and 12 points ran past the view beside the charts. A table that
+// does not fit even so keeps that least size, and the view scrolls to its last column. Returns the width
+// of the widest table.
+qreal alignTables(QTextDocument& document, qreal room, qreal least) {
     qreal widest = 0;
     QTextBlock block = document.begin();
     while (block.isValid()) {
@@ -83,38 +151,27 @@ qreal alignTables(QTextDocument& document) {
             block = block.next();
             continue;
         }
-        std::vector<QTextBlock> rows;
+        Table table;
         for (; block.isValid() && block.text().contains(QLatin1Char('\t')); block = block.next())
-            rows.push_back(block);
-        std::vector<qreal> widths;
-        qreal gap = 0, last = 0;
-        for (const QTextBlock& row : rows) {
-            const QFont font =
-                row.begin().atEnd() ? document.defaultFont() : row.begin().fragment().charFormat().font();
-            const QFontMetricsF metrics(font);
-            // The cells begin and end with a blank already: one more keeps the columns apart.
-            gap = std::max(gap, metrics.horizontalAdvance(QLatin1Char(' ')));
-            const QStringList cells = row.text().split(QLatin1Char('\t'));
-            last = std::max(last, metrics.horizontalAdvance(cells.back()));
-            // The text after the last tab needs no stop of its own.
-            for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-                if (widths.size() <= static_cast<std::size_t>(i)) widths.push_back(0);
-                widths[static_cast<std::size_t>(i)] =
-                    std::max(widths[static_cast<std::size_t>(i)], metrics.horizontalAdvance(cells[i]));
-            }
+            table.rows.push_back(block);
+        measure(table, document);
+        qreal smallest = std::numeric_limits<qreal>::max();
+        for (const QTextBlock& row : table.rows) smallest = std::min(smallest, fontOf(row, document).pointSizeF());
+        // Text shrinks nearly in proportion; a second step takes up what hinting keeps.
+        for (int step = 0; step < 3 && table.width > room && smallest > least; ++step) {
+            const qreal scale = std::max(room / table.width, least / smallest);
+            scaleFonts(document, table, scale);
+            smallest *= scale;
+            measure(table, document);
         }
         QList<QTextOption::Tab> stops;
-        qreal x = 0;
-        for (const qreal width : widths) {
-            x += width + gap;
-            stops.append(QTextOption::Tab(x, QTextOption::LeftTab));
-        }
-        for (const QTextBlock& row : rows) {
+        for (const qreal stop : table.stops) stops.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+        for (const QTextBlock& row : table.rows) {
             QTextBlockFormat format = row.blockFormat();
             format.setTabPositions(stops);
             QTextCursor(row).setBlockFormat(format);
         }
-        widest = std::max(widest, x + last);
+        widest = std::max(widest, table.width);
     }
     return widest;
 }
@@ -267,6 +324,21 @@ void StatisticsTestsPanel::showControls() {
     m_showing = false;
 }
 
+// The width the charts can give to the output: what they have beyond their least.
+int StatisticsTestsPanel::chartsSpare() const {
+    return m_split->sizes()[2] - std::max(m_charts->minimumSizeHint().width(), kLeastChartsWidth);
+}
+
+// The widest table text that the view shows whole once the charts have given it all they can.
+qreal StatisticsTestsPanel::tableRoom() const {
+    // The vertical scroll bar that a longer text brings takes its width from the view.
+    const int bar = m_view->verticalScrollBar()->isVisible()
+                        ? 0
+                        : m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    return m_view->viewport()->width() - bar + std::max(0, chartsSpare()) -
+           2 * m_view->document()->documentMargin();
+}
+
 // A table wider than the view (an analysis of variance beside the charts on a small screen, its F column
 // beyond the edge) widens the view to show it whole, as far as the charts can give room; the user moves
 // the split back at will.
@@ -275,8 +347,7 @@ void StatisticsTestsPanel::showTablesWhole(qreal tableWidth) {
     const int missing = wanted - m_view->viewport()->width();
     if (missing <= 0 || !m_view->isVisible()) return;
     QList<int> sizes = m_split->sizes();
-    const int spare = sizes[2] - std::max(m_charts->minimumSizeHint().width(), kLeastChartsWidth);
-    const int moved = std::min(missing, spare);
+    const int moved = std::min(missing, chartsSpare());
     if (moved <= 0) return;
     sizes[1] += moved;
     sizes[2] -= moved;
@@ -289,7 +360,10 @@ void StatisticsTestsPanel::showOutput() {
     const QFont base = m_view->font();
     for (const auto& piece : m_runner.output().pieces())
         cursor.insertText(QString::fromStdString(piece.text), formatOf(piece.style, base));
-    showTablesWhole(alignTables(*m_view->document()));
+    // Tables are set smaller only in a view on screen, whose width is known.
+    const qreal least = QFontInfo(m_view->font()).pointSizeF();
+    showTablesWhole(alignTables(*m_view->document(),
+                                m_view->isVisible() ? tableRoom() : std::numeric_limits<qreal>::max(), least));
     m_view->moveCursor(QTextCursor::End);
 }
 

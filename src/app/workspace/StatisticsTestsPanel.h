@@ -51,6 +51,8 @@ private:
     void readControls();
     void showControls();
     void showOutput();
+    int chartsSpare() const;
+    qreal tableRoom() const;
     void showTablesWhole(qreal tableWidth);
     template <typename Action>
     void act(Action action);
