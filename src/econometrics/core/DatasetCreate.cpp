@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -25,6 +28,8 @@ void datainfo_init(VozazovStat_DIZO_dataset& dset) {
     dset.endobs.clear();
     dset.Z.clear();
     dset.borrowed.clear();
+    dset.rows = nullptr;
+    dset.rowColumn.clear();
     dset.varname.reset();
     dset.varinfo.reset();
     dset.S.reset();
@@ -49,12 +54,96 @@ int allocate_Z(VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
         return 0;
     }
     // Series of millions of values take a few page faults each, not one per 4 kB, and have their pages
-    // all at once, on a few threads, before they are filled.
+    // all at once, on a few threads, before they are filled. Those still in rows take no room.
+    const auto inRows = [&](std::size_t i) {
+        return i < dset.rowColumn.size() && dset.rowColumn[i] != VozazovStat_DIZO_dataset::kOwnedColumn;
+    };
     std::vector<std::vector<double>*> series;
-    for (auto& values : dset.Z) series.push_back(&values);
+    for (std::size_t i = 0; i < v; ++i)
+        if (!inRows(i)) series.push_back(&dset.Z[i]);
     platform::clearPopulated(series, n);
-    for (std::size_t i = 0; i < v; ++i) dset.Z[i].assign(n, i == 0 ? 1.0 : NA);
+    for (std::size_t i = 0; i < v; ++i)
+        if (!inRows(i)) dset.Z[i].assign(n, i == 0 ? 1.0 : NA);
     return 0;
+}
+
+std::span<const double> VozazovStat_DIZO_dataset::values(std::int64_t i, std::int64_t first, std::int64_t count,
+                                                         double* room) const {
+    const auto column = static_cast<std::size_t>(i) < rowColumn.size() ? rowColumn[static_cast<std::size_t>(i)]
+                                                                         : kOwnedColumn;
+    if (column == kOwnedColumn)
+        return series(i).subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+    if (column == kUnitColumn) {
+        std::fill_n(room, count, 1.0);
+    } else {
+        for (std::int64_t r = 0; r < count; ++r) {
+            const double x = rows[first + r][column];
+            room[r] = std::isfinite(x) ? x : NA;
+        }
+    }
+    return {room, static_cast<std::size_t>(count)};
+}
+
+// The constant's values for a stretch of at most this many observations are shown from one block of ones.
+constexpr std::int64_t kUnitValues = 4096;
+
+void VozazovStat_DIZO_dataset::values(std::span<const std::int64_t> members, std::int64_t first,
+                                      std::int64_t count, double* room, const double** views) const {
+    struct Gathered {
+        std::int64_t column;
+        double* to;
+    };
+    Gathered gathered[16];
+    std::size_t pending = 0;
+    const auto gather = [&] {
+        for (std::int64_t r = 0; r < count; ++r) {
+            const double* row = rows[first + r];
+            for (std::size_t g = 0; g < pending; ++g) {
+                // x - x is 0 for a finite x, not a number for the others.
+                const double x = row[gathered[g].column];
+                gathered[g].to[r] = x - x == 0.0 ? x : NA;
+            }
+        }
+        pending = 0;
+    };
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const auto i = static_cast<std::size_t>(members[m]);
+        const auto column = i < rowColumn.size() ? rowColumn[i] : kOwnedColumn;
+        double* to = room + static_cast<std::int64_t>(m) * count;
+        if (column >= 0) {
+            gathered[pending++] = {column, to};
+            if (pending == std::size(gathered)) gather();
+        } else if (column == kUnitColumn && count <= kUnitValues) {
+            static const std::vector<double> units(kUnitValues, 1.0);
+            views[m] = units.data();
+            continue;
+        } else {
+            // The constant or an owned series.
+            views[m] = values(members[m], first, count, to).data();
+            continue;
+        }
+        views[m] = to;
+    }
+    if (pending > 0) gather();
+}
+
+void VozazovStat_DIZO_dataset::own_series(std::int64_t i) {
+    const auto index = static_cast<std::size_t>(i);
+    if (index >= rowColumn.size() || rowColumn[index] == kOwnedColumn) return;
+    std::vector<double> owned;
+    platform::clearHugePaged(owned, static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    owned.resize(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    if (n > 0) values(i, 0, n, owned.data());
+    Z[index] = std::move(owned);
+    rowColumn[index] = kOwnedColumn;
+    if (std::all_of(rowColumn.begin(), rowColumn.end(), [](std::int64_t c) { return c == kOwnedColumn; })) {
+        rowColumn.clear();
+        rows = nullptr;
+    }
+}
+
+void VozazovStat_DIZO_dataset::own_all_series() {
+    for (std::int64_t i = static_cast<std::int64_t>(rowColumn.size()) - 1; i >= 0; --i) own_series(i);
 }
 
 int dataset_allocate_varnames(VozazovStat_DIZO_dataset& dset) {
@@ -99,6 +188,27 @@ std::unique_ptr<VozazovStat_DIZO_dataset> real_create_new_dataset(std::int64_t v
 
 std::unique_ptr<VozazovStat_DIZO_dataset> create_new_dataset(std::int64_t v, std::int64_t n, int markers) {
     return real_create_new_dataset(v, n, markers ? DSET_MARKERS : 0);
+}
+
+std::unique_ptr<VozazovStat_DIZO_dataset> create_dataset_over_rows(std::int64_t v, std::int64_t n,
+                                                                   const double* const* rows,
+                                                                   std::vector<std::int64_t> rowColumn) {
+    auto dset = datainfo_new();
+    dset->v = v;
+    dset->n = n;
+    rowColumn.resize(static_cast<std::size_t>(std::max<std::int64_t>(v, 0)), VozazovStat_DIZO_dataset::kOwnedColumn);
+    // Without rows only the constant can stay out of Z.
+    if (!rows)
+        for (auto& column : rowColumn)
+            if (column >= 0) column = VozazovStat_DIZO_dataset::kOwnedColumn;
+    if (std::all_of(rowColumn.begin(), rowColumn.end(),
+                    [](std::int64_t c) { return c == VozazovStat_DIZO_dataset::kOwnedColumn; }))
+        rowColumn.clear();
+    dset->rows = rowColumn.empty() ? nullptr : rows;
+    dset->rowColumn = std::move(rowColumn);
+    if (start_new_Z(*dset, 0) != 0) return nullptr;
+    dataset_obs_info_default(*dset);
+    return dset;
 }
 
 std::unique_ptr<VozazovStat_DIZO_dataset> create_auxiliary_dataset(std::int64_t v, std::int64_t n, std::int32_t opt) {
@@ -147,6 +257,8 @@ int reallocate_markers(VozazovStat_DIZO_dataset& dset, std::int64_t n) {
 void free_Z(VozazovStat_DIZO_dataset& dset) {
     dset.Z.clear();
     dset.borrowed.clear();
+    dset.rows = nullptr;
+    dset.rowColumn.clear();
 }
 
 void free_varinfo(VozazovStat_DIZO_dataset& dset, std::int64_t v) {

@@ -128,6 +128,7 @@ EngineError dataset_rename_series(VozazovStat_DIZO_dataset& dset, std::int64_t v
 
 EngineError shrink_dataset_to_size(VozazovStat_DIZO_dataset& dset, std::int64_t nv, int drop) {
     if (!drop && !(dset.varname && dset.varinfo)) return E_ALLOC;
+    dset.own_all_series();
     dset.Z.resize(at(nv));
     if (dset.auxiliary == 2) dset.borrowed.resize(at(nv));
     dset.v = nv;
@@ -192,6 +193,7 @@ EngineError dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_
     if (m <= 0) return E_OK;
     if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return E_PERIODICITY;
     const std::int64_t oldn = dset.n;
+    dset.own_all_series();
     for (std::int64_t i = 0; i < dset.v; ++i) dset.Z[at(i)].resize(at(oldn + m), i == 0 ? 1.0 : NA);
     if (dset.markers && dset.S) {
         if (opt & 0x8) {
@@ -214,6 +216,7 @@ EngineError dataset_add_observations(VozazovStat_DIZO_dataset& dset, std::int64_
 EngineError real_insert_observation(std::int64_t t, VozazovStat_DIZO_dataset& dset) {
     if (refuseBorrowed(dset)) return E_DATA;
     if (t < 0 || t > dset.n) return E_DATA;
+    dset.own_all_series();
     for (std::int64_t i = 0; i < dset.v; ++i) {
         auto& series = dset.Z[at(i)];
         series.insert(series.begin() + t, i == 0 ? 1.0 : NA);
@@ -233,6 +236,7 @@ EngineError dataset_drop_observations(VozazovStat_DIZO_dataset& dset, std::int64
     if (isPanel(dset) && dset.pd > 0 && m % dset.pd != 0) return E_PERIODICITY;
     if (m <= 0) return E_OK;
     const std::int64_t newn = std::max<std::int64_t>(dset.n - m, 0);
+    dset.own_all_series();
     for (auto& series : dset.Z) series.resize(at(newn));
     if (dset.markers && dset.S && static_cast<std::int64_t>(dset.S->size()) > newn) dset.S->resize(at(newn));
     if (dset.t2 > newn - 1) dset.t2 = newn - 1;

@@ -136,11 +136,20 @@ std::int64_t VozazovStat_DIZO_ddset::model_adjust_sample(VozazovStat_DIZO_model&
     // asking every member at every observation, and the sample then stays as it is.
     if (t1 <= t2) {
         bool any = false;
+        // A stretch of observations at a time: series still in the rows they were given in are read from
+        // there, each row once.
+        RozivList members;
         for (auto v : model.list)
-            if (v > 0 && has_missing_value(dset.series(v).subspan(at(t1), at(t2 - t1 + 1)))) {
-                any = true;
-                break;
-            }
+            if (v > 0) members.push_back(v);
+        constexpr std::int64_t kStretch = 512;
+        std::vector<double> room(members.size() * at(kStretch));
+        std::vector<const double*> views(members.size());
+        for (std::int64_t t = t1; t <= t2 && !any && !members.empty(); t += kStretch) {
+            const std::int64_t count = std::min(kStretch, t2 - t + 1);
+            dset.values(members, t, count, room.data(), views.data());
+            for (std::size_t m = 0; m < members.size() && !any; ++m)
+                any = has_missing_value({views[m], at(count)});
+        }
         if (!any) return 0;
     }
     while (t1 < t2 && missingMember(model.list, t1, dset, dwt)) ++t1;

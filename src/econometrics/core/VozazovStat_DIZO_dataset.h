@@ -2,7 +2,8 @@
 // The econometric dataset record: v series of n observations (series 0 the constant), names and
 // per-series information, the active sample t1..t2 (inclusive), observation markers and the
 // description of the observations' periodicity. Series are owned vectors; an auxiliary record of kind 2
-// owns only the constant and views series that belong to another record.
+// owns only the constant and views series that belong to another record; a record made over rows reads
+// the constant and the series the rows hold from there until one is asked for whole.
 
 #include <cstdint>
 #include <memory>
@@ -56,16 +57,39 @@ struct VozazovStat_DIZO_dataset : public ObservationLabels {
     std::optional<std::string> padmask;
     std::optional<std::vector<double>> pantime;
     std::int64_t auxiliary = 0;
+    // Series still read from rows held elsewhere (the rows of a caller's matrix, one per observation, which
+    // outlive the record): series i is column rowColumn[i] of every row, or 1.0 everywhere (kUnitColumn);
+    // kOwnedColumn and indices past the end are series of Z. Such a series becomes a vector of Z the first
+    // time something asks for it whole (series, value); values() reads it a block at a time without that. A
+    // fit of a million observations then writes no copy of its regressors, which in a fresh process costs a
+    // page fault per page written. A value of the rows that is not finite reads as missing (NA).
+    static constexpr std::int64_t kOwnedColumn = -1;
+    static constexpr std::int64_t kUnitColumn = -2;
+    const double* const* rows = nullptr;
+    std::vector<std::int64_t> rowColumn;
 
     // The values of series i (owned or borrowed).
     std::span<double> series(std::int64_t i) {
         if (auxiliary == 2 && i > 0) return borrowed[static_cast<std::size_t>(i)];
+        if (!rowColumn.empty()) [[unlikely]] own_series(i);
         return Z[static_cast<std::size_t>(i)];
     }
     std::span<const double> series(std::int64_t i) const {
         if (auxiliary == 2 && i > 0) return borrowed[static_cast<std::size_t>(i)];
+        if (!rowColumn.empty()) [[unlikely]] const_cast<VozazovStat_DIZO_dataset*>(this)->own_series(i);
         return Z[static_cast<std::size_t>(i)];
     }
+    // Values first..first+count-1 of series i: a view of the series, or for one still in the rows the
+    // values copied into room (count values), which the view then shows.
+    std::span<const double> values(std::int64_t i, std::int64_t first, std::int64_t count, double* room) const;
+    // The same for each series of `members` at once (each row read once): views[m] shows the values of
+    // members[m], in the series or in room + m * count.
+    void values(std::span<const std::int64_t> members, std::int64_t first, std::int64_t count, double* room,
+                const double** views) const;
+    // Series i (every series with own_all_series) as a vector of Z, filled from the rows if it is still
+    // there. For operations that move or resize the vectors of Z themselves.
+    void own_series(std::int64_t i);
+    void own_all_series();
     double value(std::int64_t i, std::int64_t t) const { return series(i)[static_cast<std::size_t>(t)]; }
     // The name of series i, empty when there is none.
     const std::string& name(std::int64_t i) const;
@@ -114,6 +138,11 @@ inline constexpr std::int32_t DSET_NO_NAMES = 0x20000;  // `r`: no names and no 
 
 // A record of v series (series 0 all 1.0, the others NA) and n observations, sample 0..n-1.
 std::unique_ptr<VozazovStat_DIZO_dataset> real_create_new_dataset(std::int64_t v, std::int64_t n, std::int32_t opt);
+// As create_new_dataset without markers, but the series that rowColumn (one entry per series) gives a column
+// or kUnitColumn are read from rows (see VozazovStat_DIZO_dataset::rows) instead of taking room of their own.
+std::unique_ptr<VozazovStat_DIZO_dataset> create_dataset_over_rows(std::int64_t v, std::int64_t n,
+                                                                   const double* const* rows,
+                                                                   std::vector<std::int64_t> rowColumn);
 std::unique_ptr<VozazovStat_DIZO_dataset> create_new_dataset(std::int64_t v, std::int64_t n, int markers);
 // As above, marked auxiliary: kind 2 (borrowed series) with DSET_BORROWED, else kind 1.
 std::unique_ptr<VozazovStat_DIZO_dataset> create_auxiliary_dataset(std::int64_t v, std::int64_t n, std::int32_t opt);

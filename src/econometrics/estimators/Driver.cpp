@@ -284,7 +284,7 @@ void fill_regressors(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, co
     std::vector<double*> columns;
     for (std::int64_t j = layout.intercept ? 1 : 0; j < layout.m; ++j)
         columns.push_back(
-            dset.Z[at(layout.intercept ? j + layout.firstRegressor - 1 : j + layout.firstRegressor)].data());
+            dset.series(layout.intercept ? j + layout.firstRegressor - 1 : j + layout.firstRegressor).data());
     if (!columns.empty()) {
         const std::int64_t first = layout.intercept ? 1 : 0;
         const double* const* rows = req.dimensions->A();
@@ -301,18 +301,37 @@ void fill_regressors(VozazovStat_DIZO_dataset& dset, const RunLayout& layout, co
             dset.Z[at(layout.v - 1)][at(i)] = engine_value(req.dimensions->get(i, layout.m));
 }
 
+// Least squares reads its regressors and the constant where they are, the regressors in the request's
+// rows, a block of observations at a time: at 10^6 x 10 the record's copies would be 88 MB written, which
+// a first run in a process takes page by page from the system. A series something asks for whole is made
+// then (the robust covariance's route, say), with the same values as a copy made here.
+bool regressors_stay_in_rows(const RunLayout& layout) {
+    return layout.word == "OLS" && !layout.wls && !layout.intreg && !layout.anova && !layout.block;
+}
+
+std::unique_ptr<VozazovStat_DIZO_dataset> create_run_dataset(const RunLayout& layout, const DriverRequest& req) {
+    if (!regressors_stay_in_rows(layout) || layout.v < 1 || !matrices_hold_layout(layout, req))
+        return create_new_dataset(layout.v, layout.n, 0);
+    std::vector<std::int64_t> rowColumn(at(layout.v), VozazovStat_DIZO_dataset::kOwnedColumn);
+    rowColumn[0] = VozazovStat_DIZO_dataset::kUnitColumn;
+    for (std::int64_t j = layout.intercept ? 1 : 0; j < layout.m; ++j)
+        rowColumn[at(layout.intercept ? j + layout.firstRegressor - 1 : j + layout.firstRegressor)] = j;
+    return create_dataset_over_rows(layout.v, layout.n, req.dimensions ? req.dimensions->A() : nullptr,
+                                    std::move(rowColumn));
+}
+
 // The run's dataset: the constant, the dependent (or the two bounds), the regressors and last the weight
 // or the grouping factor. None once the request has been refused with an alert.
 std::unique_ptr<VozazovStat_DIZO_dataset> build_dataset(const RunLayout& layout, const DriverRequest& req,
                                                         const std::vector<std::string>& groupingEffects) {
-    auto dset = create_new_dataset(layout.v, layout.n, 0);
+    auto dset = create_run_dataset(layout, req);
     if (!dset || !matrices_hold_layout(layout, req)) {
         platform::alert(kSpecError, "\n Data Set not properly allocated");
         return nullptr;
     }
     name_series(*dset, layout, req, groupingEffects);
     if (!fill_dependent(*dset, layout, req)) return nullptr;
-    fill_regressors(*dset, layout, req);
+    if (!regressors_stay_in_rows(layout)) fill_regressors(*dset, layout, req);
     return dset;
 }
 

@@ -60,32 +60,31 @@ void storePair(double* to, const Pair& v) {
     std::memcpy(to, &v, sizeof v);
 }
 
-// The values of the model's regressors (list members 1..k).
-std::vector<const double*> regressor_columns(const VozazovStat_DIZO_model& model,
-                                             const VozazovStat_DIZO_dataset& dset) {
-    std::vector<const double*> X;
-    for (std::int64_t j = 1; j <= model.ncoeff; ++j) X.push_back(dset.series(model.list[at(j)]).data());
-    return X;
-}
+constexpr std::int64_t kBlockValues = 512;
 
-// Calls work(first, count, room) for the observations t1..t2 in blocks of up to 512, in order, with room
-// for 512 values.
+// Calls work(first, count, room) for the observations t1..t2 in blocks of up to kBlockValues, in order,
+// with room for kBlockValues values.
 template <typename Work>
 void forEachBlock(std::int64_t t1, std::int64_t t2, Work work) {
-    constexpr std::int64_t kBlock = 512;
-    double room[kBlock];
-    for (std::int64_t t0 = t1; t0 <= t2; t0 += kBlock) work(t0, std::min(kBlock, t2 - t0 + 1), room);
+    double room[kBlockValues];
+    for (std::int64_t t0 = t1; t0 <= t2; t0 += kBlockValues) work(t0, std::min(kBlockValues, t2 - t0 + 1), room);
 }
 
 // X'X (the packed upper triangle, row by row) and X'y over the observations first..last that the mask
 // keeps and whose weight (w, or 1 where w is empty) is not 0, each product weighted: every sum takes its
 // terms in the order of the observations, as a pass one observation at a time gives them. The rows go
 // through a block at a time, and eight sums stay in registers over the rows of a block, two to a vector.
-void accumulate_cross_products(const std::vector<std::span<const double>>& X, std::span<const double> y,
-                               std::span<const double> w, std::int64_t first, std::int64_t last,
-                               const std::string* mask, std::vector<double>& xpx, std::vector<double>* xpy) {
-    const auto k = static_cast<std::int64_t>(X.size());
+// The regressors (series `members` of the dataset) are read a stretch of observations at a time.
+void accumulate_cross_products(const VozazovStat_DIZO_dataset& dset, std::span<const std::int64_t> members,
+                               std::span<const double> y, std::span<const double> w, std::int64_t first,
+                               std::int64_t last, const std::string* mask, std::vector<double>& xpx,
+                               std::vector<double>* xpy) {
+    const auto k = static_cast<std::int64_t>(members.size());
     if (k == 0) return;
+    // Observations per stretch, and room for the stretch of each regressor read from rows.
+    const std::int64_t stretch = std::clamp<std::int64_t>(32768 / k, 16, 512);
+    std::vector<double> stretchRoom(at(stretch * k));
+    std::vector<const double*> X(at(k));
     const std::int64_t rows = std::clamp<std::int64_t>(8192 / k, 4, 64);
     std::vector<double> values(at(rows * k)), weighted(w.empty() ? 0 : at(rows * k)), ys(at(rows));
     // The factor of x_i in each product: x_i itself, or w x_i.
@@ -134,18 +133,38 @@ void accumulate_cross_products(const std::vector<std::span<const double>>& X, st
         }
         count = 0;
     };
+    std::int64_t stretchStart = first, stretchEnd = first;
     for (std::int64_t t = first; t <= last; ++t) {
+        if (t == stretchEnd) {
+            // X[i][t - stretchStart] is then value t of regressor i.
+            const std::int64_t length = std::min(stretch, last - t + 1);
+            dset.values(members, t, length, stretchRoom.data(), X.data());
+            stretchStart = t;
+            stretchEnd = t + length;
+        }
         if (isMasked(mask, t)) continue;
         const double weight = w.empty() ? 1.0 : w[at(t)];
         if (weight == 0) continue;
         double* row = values.data() + count * k;
-        for (std::int64_t i = 0; i < k; ++i) row[i] = X[at(i)][at(t)];
+        for (std::int64_t i = 0; i < k; ++i) row[i] = X[at(i)][t - stretchStart];
         if (!w.empty())
             for (std::int64_t i = 0; i < k; ++i) weighted[at(count * k + i)] = weight * row[i];
         ys[at(count)] = y[at(t)];
         if (++count == rows) addBlock();
     }
     if (count > 0) addBlock();
+}
+
+// Zero columns are gone before the cross-products, and the scale check keeps every sum of squares a normal
+// double: a diagonal of X'X (packed, order k) that is not positive is a column that vanishes after the
+// transformation.
+bool collinear_column(const std::vector<double>& xpx, std::int64_t k) {
+    std::int64_t p = 0;
+    for (std::int64_t i = 0; i < k; ++i) {
+        if (!(xpx[at(p)] > 0)) return true;
+        p += k - i;
+    }
+    return false;
 }
 }  // namespace
 
@@ -602,6 +621,11 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
         xpy->assign(at(k), 0.0);
     }
     xpx.assign(at(k * (k + 1) / 2), 0.0);
+    if (rho == 0) {
+        accumulate_cross_products(dset, std::span<const std::int64_t>(list).subspan(at(start)), y, w, t1, t2,
+                                  mask, xpx, xpy);
+        return collinear_column(xpx, k) ? E_COLLINEAR : E_OK;
+    }
     std::vector<std::span<const double>> X;
     X.reserve(at(k));
     for (std::int64_t i = 0; i < k; ++i) X.push_back(dset.series(list[at(i + start)]));
@@ -618,29 +642,18 @@ EngineError VozazovStat_DIZO_estimate::XTX_XTy(const RozivList& list, std::int64
             for (std::int64_t i = 0; i < k; ++i) (*xpy)[at(i)] += row[at(i)] * pw1 * y[at(t1)];
         first = t1 + 1;
     }
-    if (rho == 0) {
-        accumulate_cross_products(X, y, w, first, t2, mask, xpx, xpy);
-    } else {
-        // Quasi-differenced rows (the weights take no part here).
-        for (std::int64_t t = first; t <= t2; ++t) {
-            for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
-            const double yt = y[at(t)] - rho * y[at(t - 1)];
-            std::int64_t p = 0;
-            for (std::int64_t i = 0; i < k; ++i) {
-                const double xi = row[at(i)];
-                for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += xi * row[at(j)];
-                if (xpy) (*xpy)[at(i)] += xi * yt;
-            }
+    // Quasi-differenced rows (the weights take no part here).
+    for (std::int64_t t = first; t <= t2; ++t) {
+        for (std::int64_t i = 0; i < k; ++i) row[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
+        const double yt = y[at(t)] - rho * y[at(t - 1)];
+        std::int64_t p = 0;
+        for (std::int64_t i = 0; i < k; ++i) {
+            const double xi = row[at(i)];
+            for (std::int64_t j = i; j < k; ++j) xpx[at(p++)] += xi * row[at(j)];
+            if (xpy) (*xpy)[at(i)] += xi * yt;
         }
     }
-    // Zero columns are gone before this step, and the scale check keeps every sum of squares a normal
-    // double: a diagonal that is not positive is a column that vanishes after the transformation.
-    std::int64_t p = 0;
-    for (std::int64_t i = 0; i < k; ++i) {
-        if (!(xpx[at(p)] > 0)) return E_COLLINEAR;
-        p += k - i;
-    }
-    return E_OK;
+    return collinear_column(xpx, k) ? E_COLLINEAR : E_OK;
 }
 
 void VozazovStat_DIZO_estimate::regress(VozazovStat_DIZO_model& model, std::vector<double>& xpy, double ysum,
@@ -841,13 +854,16 @@ int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const Voz
     if (!model.missmask && !model.nwt) {
         // Every observation counts: the residuals of a block of observations a regressor at a time, each
         // residual taking its terms in the same order as below, then their squares added in order.
-        const auto X = regressor_columns(model, dset);
+        const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
+        std::vector<double> room(at(k * kBlockValues));
+        std::vector<const double*> X(at(k));
         forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* e) {
             std::copy_n(y.data() + t0, count, e);
+            dset.values(members, t0, count, room.data(), X.data());
             for (std::int64_t j = 0; j < k; ++j) {
                 const double c = model.coeff[at(j)];
                 const Pair cc = {c, c};
-                const double* x = X[at(j)] + t0;
+                const double* x = X[at(j)];
                 std::int64_t r = 0;
                 for (; r + 2 <= count; r += 2) storePair(e + r, loadPair(e + r) - cc * loadPair(x + r));
                 for (; r < count; ++r) e[r] -= c * x[r];
@@ -884,13 +900,16 @@ int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_
     if (!model.missmask && !model.nwt && model.t2 < end) {
         // Every observation of the sample counts, at weight 1: the fits of a block of observations a
         // regressor at a time, each fit taking its terms in the same order as below.
-        const auto X = regressor_columns(model, dset);
+        const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
+        std::vector<double> room(at(k * kBlockValues));
+        std::vector<const double*> X(at(k));
         forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* fit) {
             std::fill_n(fit, count, 0.0);
+            dset.values(members, t0, count, room.data(), X.data());
             for (std::int64_t i = 0; i < k; ++i) {
                 const double c = model.coeff[at(i)];
                 const Pair cc = {c, c};
-                const double* x = X[at(i)] + t0;
+                const double* x = X[at(i)];
                 std::int64_t r = 0;
                 for (; r + 2 <= count; r += 2) storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
                 for (; r < count; ++r) fit[r] += c * x[r];

@@ -139,22 +139,37 @@ bool VozazovStat_DIZO_estimate::squares_beyond_range(VozazovStat_DIZO_model& mod
     const double n = static_cast<double>(std::max<std::int64_t>(model.nobs, 1));
     const double high = std::sqrt(std::numeric_limits<double>::max() / n);
     const double low = std::sqrt(std::numeric_limits<double>::min());
-    for (const auto v : model.list) {
-        if (v <= 0) continue;  // the constant, or the list separator
-        const auto x = dset.series(v);
-        double largest = 0;
-        if (!model.missmask && !model.nwt && model.t1 <= model.t2) {
-            largest = largest_magnitude(x.subspan(at(model.t1), at(model.t2 - model.t1 + 1)));
-        } else {
+    // The series of the list (not the constant or the list separator) and their largest magnitudes.
+    RozivList members;
+    for (const auto v : model.list)
+        if (v > 0) members.push_back(v);
+    std::vector<double> largest(members.size(), 0.0);
+    if (!model.missmask && !model.nwt && model.t1 <= model.t2 && !members.empty()) {
+        // A stretch of observations at a time: series still in the rows they were given in are read from
+        // there, each row once.
+        constexpr std::int64_t kStretch = 512;
+        std::vector<double> room(members.size() * at(kStretch));
+        std::vector<const double*> views(members.size());
+        for (std::int64_t t = model.t1; t <= model.t2; t += kStretch) {
+            const std::int64_t count = std::min(kStretch, model.t2 - t + 1);
+            dset.values(members, t, count, room.data(), views.data());
+            for (std::size_t m = 0; m < members.size(); ++m)
+                largest[m] = std::max(largest[m], largest_magnitude({views[m], at(count)}));
+        }
+    } else {
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const auto x = dset.series(members[m]);
             for (std::int64_t t = model.t1; t <= model.t2; ++t) {
                 if (masked(model, t) || na(x[at(t)])) continue;
                 const double root = model.nwt ? std::sqrt(dset.value(model.nwt, t)) : 1.0;
-                largest = std::max(largest, std::fabs(x[at(t)]) * root);
+                largest[m] = std::max(largest[m], std::fabs(x[at(t)]) * root);
             }
         }
-        if (largest == 0 || (largest <= high && largest >= low)) continue;
-        *outputResults += fmt::sprintf(econmsg::kSquaresBeyondRange, dset.name(v), largest,
-                                       largest > high ? "exceeds" : "falls below");
+    }
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        if (largest[m] == 0 || (largest[m] <= high && largest[m] >= low)) continue;
+        *outputResults += fmt::sprintf(econmsg::kSquaresBeyondRange, dset.name(members[m]), largest[m],
+                                       largest[m] > high ? "exceeds" : "falls below");
         model.errcode = E_DATA;
         return true;
     }
@@ -414,13 +429,28 @@ int VozazovStat_DIZO_estimate::modelvar_iszero(const VozazovStat_DIZO_model& mod
     return 1;
 }
 
+namespace {
+// modelvar_iszero for series v, read a stretch at a time (a series still in the rows it was given in is read
+// from there): most regressors show a value that is not 0 in their first observations.
+bool all_zero(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t v) {
+    constexpr std::int64_t kStretch = 512;
+    double room[kStretch];
+    for (std::int64_t t0 = model.t1; t0 <= model.t2; t0 += kStretch) {
+        const auto x = dset.values(v, t0, std::min(kStretch, model.t2 - t0 + 1), room);
+        for (std::size_t r = 0; r < x.size(); ++r)
+            if (!masked(model, t0 + static_cast<std::int64_t>(r)) && x[r] != 0.0) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void VozazovStat_DIZO_estimate::omitzero(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                          std::int32_t opt) {
     auto dropped = std::make_shared<RozivList>();
     const std::int64_t first = model.ci == CI_WLS ? 2 : 1;
     for (auto i = static_cast<std::int64_t>(model.list.size()) - 1; i >= first; --i) {
         const auto v = model.list[at(i)];
-        if (v == LISTSEP || !modelvar_iszero(model, dset.series(v))) continue;
+        if (v == LISTSEP || !all_zero(model, dset, v)) continue;
         dropped->push_back(v);
         *outputResults += fmt::format("Deleting var {} ({}) at list pos {}: all zero\n", v, dset.name(v), i);
         model.list.erase(model.list.begin() + i);
