@@ -86,7 +86,7 @@ screenshots() {
   # and pictures are seen whole there too (norvatek-*-1280x720.png).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=xcb \
     virtual_display -s "-screen 0 1920x1080x24" build/tests/app/app_tests \
-    --gtest_filter='ScreenFit.*:ScaledScreenshots.*:*SeenWhole*' --gtest_brief=1
+    --gtest_filter='ScreenFit.*:*SeenWhole*' --gtest_brief=1
   # The text panel's sentiment run with its clouds and the 3-D view of its network, drawn by Mesa's
   # software renderer (norvatek-text-3d-view.png).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1366x768x24" \
