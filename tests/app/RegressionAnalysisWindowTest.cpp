@@ -630,7 +630,76 @@ std::vector<std::pair<int, int>> wordsOf(const QString& line) {
     return words;
 }
 
+// A line of the listing of Weight by Height and Age: its number, the actual and predicted value, the error
+// and the row's Age and Height.
+const std::regex kListingLine(R"( *\d+ +(-?[0-9.]+) +(-?[0-9.]+) +(-?[0-9.]+) +\(\d+,[0-9.]+\))");
+const std::string kListingHeading = " Obs#     actual  predicted      error (Age,Height)";
+
+// The correlation coefficient, mean absolute and root mean squared error of the summary `figures` are those
+// of the listing lines in `lines`.
+void expectFiguresOfLines(const std::string& figures, const std::string& lines) {
+    double n = 0, sa = 0, sp = 0, saa = 0, spp = 0, sap = 0, absolute = 0, squared = 0;
+    std::istringstream in(lines);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch cells;
+        if (!std::regex_match(text, cells, kListingLine)) continue;
+        const double actual = std::stod(cells[1].str()), predicted = std::stod(cells[2].str());
+        const double error = std::stod(cells[3].str());
+        n += 1;
+        sa += actual, sp += predicted, saa += actual * actual, spp += predicted * predicted;
+        sap += actual * predicted, absolute += std::abs(error), squared += error * error;
+    }
+    ASSERT_EQ(n, numbersAfter(figures, "Total Number of Observations or Entities", 1)[0]);
+    EXPECT_NEAR(numbersAfter(figures, "Mean absolute error", 1)[0], absolute / n, 1e-3);
+    EXPECT_NEAR(numbersAfter(figures, "Root Mean  squared  error", 1)[0], std::sqrt(squared / n), 1e-3);
+    EXPECT_NEAR(numbersAfter(figures, "Correlation coefficient", 1)[0],
+                (n * sap - sa * sp) / std::sqrt((n * saa - sa * sa) * (n * spp - sp * sp)), 1e-3);
+}
+
 }  // namespace
+
+// A percentage split reports the error on the rows it sets aside, in the figures of the lines it lists under
+// their columns' headings, and the error on the rows it trains on. The listing came alone: no figures.
+TEST_F(RegressionAnalysisWindowTest, APercentageSplitGivesItsErrorOverItsHeadedListing) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    pickRow(pane, "validationMatrix", 0);
+    child<QLineEdit>(pane, "pctSplit")->setText(QStringLiteral("66"));
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO");
+    const std::string report = bodyOf(outputOf(pane));
+
+    const std::size_t training = report.find("\n=== Error on training split ===\n");
+    const std::size_t summary = report.find("\n=== Error on test split ===\n");
+    const std::size_t listing = report.find("=== Predictions on test data ===");
+    ASSERT_NE(training, std::string::npos);
+    ASSERT_NE(summary, std::string::npos);
+    ASSERT_NE(listing, std::string::npos);
+    ASSERT_LT(summary, listing);
+    EXPECT_EQ(numbersAfter(report.substr(training, summary - training),
+                           "Total Number of Observations or Entities", 1)[0],
+              132.0);  // 66 % of the 200 rows
+    expectFiguresOfLines(report.substr(summary, listing - summary), report.substr(listing));
+
+    // The set-aside rows' lines, all 68 together, straight under the headings.
+    std::istringstream lines(report.substr(listing));
+    std::string line;
+    while (std::getline(lines, line) && line != kListingHeading) {
+        if (std::regex_match(line, kListingLine)) {
+            ADD_FAILURE() << "a line before the headings: " << line;
+        }
+    }
+    ASSERT_EQ(line, kListingHeading);
+    long listed = 0;
+    while (std::getline(lines, line) && std::regex_match(line, kListingLine)) ++listed;
+    EXPECT_EQ(listed, 68);
+}
 
 // A cross-validation on a small laptop screen (1366 x 768) reports the error of its folds, in the figures of
 // the lines it lists, and heads every run of listing lines (those of the training rows and of each fold)
@@ -662,33 +731,15 @@ TEST_F(RegressionAnalysisWindowTest, ACrossValidationGivesItsErrorUnderHeadedCol
     ASSERT_NE(summary, std::string::npos);
     ASSERT_NE(listing, std::string::npos);
     ASSERT_LT(summary, listing);
-    const std::string figures = report.substr(summary, listing - summary);
-    const double r = numbersAfter(figures, "Correlation coefficient", 1)[0];
-    const double mae = numbersAfter(figures, "Mean absolute error", 1)[0];
-    const double rmse = numbersAfter(figures, "Root Mean  squared  error", 1)[0];
-    EXPECT_EQ(numbersAfter(figures, "Total Number of Observations or Entities", 1)[0], 200.0);
-
     // The listing under cross-validation: every row once, its actual and predicted value and the error.
-    static const std::regex line(R"( *\d+ +(-?[0-9.]+) +(-?[0-9.]+) +(-?[0-9.]+) +\(\d+,[0-9.]+\))");
-    double n = 0, sa = 0, sp = 0, saa = 0, spp = 0, sap = 0, absolute = 0, squared = 0;
-    std::istringstream folds(report.substr(listing));
-    for (std::string text; std::getline(folds, text);) {
-        std::smatch cells;
-        if (!std::regex_match(text, cells, line)) continue;
-        const double actual = std::stod(cells[1].str()), predicted = std::stod(cells[2].str());
-        const double error = std::stod(cells[3].str());
-        n += 1;
-        sa += actual, sp += predicted, saa += actual * actual, spp += predicted * predicted;
-        sap += actual * predicted, absolute += std::abs(error), squared += error * error;
-    }
-    ASSERT_EQ(n, 200.0);
-    EXPECT_NEAR(mae, absolute / n, 1e-3);
-    EXPECT_NEAR(rmse, std::sqrt(squared / n), 1e-3);
-    EXPECT_NEAR(r, (n * sap - sa * sp) / std::sqrt((n * saa - sa * sa) * (n * spp - sp * sp)), 1e-3);
+    EXPECT_EQ(numbersAfter(report.substr(summary, listing - summary),
+                           "Total Number of Observations or Entities", 1)[0],
+              200.0);
+    expectFiguresOfLines(report.substr(summary, listing - summary), report.substr(listing));
 
     // As shown: each run of listing lines under the captions, in the output's own layout.
     auto* view = child<QPlainTextEdit>(pane, "testResultsView");
-    const QString heading = QStringLiteral(" Obs#     actual  predicted      error (Age,Height)");
+    const QString heading = QString::fromStdString(kListingHeading);
     const auto xOf = [view](const QTextBlock& block, int position) {
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + position);
@@ -715,7 +766,7 @@ TEST_F(RegressionAnalysisWindowTest, ACrossValidationGivesItsErrorUnderHeadedCol
             }
             continue;
         }
-        if (!std::regex_match(text.toStdString(), line)) {
+        if (!std::regex_match(text.toStdString(), kListingLine)) {
             captions.clear();
             continue;
         }

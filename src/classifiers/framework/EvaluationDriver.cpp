@@ -377,7 +377,7 @@ public:
         }
         const double testTime = secondsSince(start);
         if (m_plan.marginsOnly) return m_training.toCumulativeMarginDistributionString().value_or("");
-        if (!m_plan.printPredictions) writeTrainingSummary(testTime);
+        writeTrainingSummary(testTime);
         return std::nullopt;
     }
 
@@ -428,10 +428,7 @@ public:
     }
 
     void writeTestDetails() {
-        if (m_nominal && !m_plan.printPredictions && m_tested) {
-            if (m_plan.classDetails) report += "\n\n" + m_test.toClassDetailsString();
-            report += "\n\n" + m_test.toMatrixString();
-        }
+        if (m_tested) writeDetails(m_test);
         if (m_predictionText) {
             report += "\n ";
             report += *m_predictionText;
@@ -457,6 +454,15 @@ public:
 private:
     bool split() const { return m_plan.splitPercentage > 0; }
 
+    // Every evaluation of the run gives its summary whether or not its rows are listed: a listing alone
+    // leaves the user to work the figures out from its lines. Only the per-class details and the confusion
+    // matrix of a nominal class are left out beside a listing, which gives each row's outcome.
+    void writeDetails(const Evaluation& evaluation) {
+        if (!m_nominal || m_plan.printPredictions) return;
+        if (m_plan.classDetails) report += "\n\n" + evaluation.toClassDetailsString();
+        report += "\n\n" + evaluation.toMatrixString();
+    }
+
     void writeTrainingSummary(double testTime) {
         report += stringWithFormat("\nTime taken to build model: %@ seconds",
                                    Utilities::doubleToString(m_trainTime, 2));
@@ -468,10 +474,7 @@ private:
                                                : "\n\n=== Error on training data ===\n",
                                        m_plan.complexity)
                       .value_or("");
-        if (m_nominal) {
-            if (m_plan.classDetails) report += "\n\n" + m_training.toClassDetailsString();
-            report += "\n\n" + m_training.toMatrixString();
-        }
+        writeDetails(m_training);
     }
 
     void evaluateOnTestRows() {
@@ -486,12 +489,11 @@ private:
             if (!row) break;
             m_test.evaluateModelOnceAndRecordPrediction(m_classifier, *row);
         }
-        if (!m_plan.printPredictions)
-            report += "\n\n" + m_test
-                                   .toSummaryString(split() ? "\n\n=== Error on test split ===\n"
-                                                            : "\n\n=== Error on test data ===\n",
-                                                    m_plan.complexity)
-                                   .value_or("");
+        report += "\n\n" + m_test
+                               .toSummaryString(split() ? "\n\n=== Error on test split ===\n"
+                                                        : "\n\n=== Error on test data ===\n",
+                                                m_plan.complexity)
+                               .value_or("");
     }
 
     void crossValidate(const AbstractClassifier& untrained) {
@@ -503,8 +505,7 @@ private:
             const std::size_t listing = report.size();
             report += "\n \n=== Predictions under cross-validation ===\n\n";
             if (!m_test.crossValidateModel(*learner, *m_trainData, m_plan.folds, &report)) throw RunEnded{};
-            // The folds' figures stand before their listing, where they stand in a run without one: a
-            // listing alone left the user to work out the error of the cross-validation from its lines.
+            // The folds' figures stand before their listing, where they stand in a run without one.
             report.insert(listing, crossValidationSummary());
             return;
         }

@@ -6,12 +6,15 @@
 #include "data/TempFolder.h"
 #include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
+#include "data/io/DataSourcesConverters.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <regex>
@@ -315,6 +318,131 @@ TEST_F(EvaluationDriver, PercentageSplit) {
         AbstractClassifier().runClassifier(learner, data, {"-split-percentage 66.6", "-s 5"});
     const auto tail = [](const std::string& r) { return r.substr(r.find("Estimation Statistics")); };
     EXPECT_EQ(tail(again), tail(same));
+}
+
+// A run that lists its predictions gives every summary a run without the listing gives, word for word and in
+// the same place, and the rows its own summary counts are the lines it lists, each run of them under the
+// columns' headings; the per-class details and the confusion matrix stay out beside a listing. A listed
+// percentage split, test file or training-rows run gave the lines and no figures.
+TEST_F(EvaluationDriver, AListedRunKeepsItsSummaries) {
+    testing::TempFolder folder;
+    const auto numeric = [] {
+        auto data = InstancesDataset::create(
+            "measured", {AttributeProperties::numeric("id"), AttributeProperties::numeric("y")});
+        data->setClassIndex(1);
+        for (double id = 0; id < 20; ++id) {
+            data->add(*Instance::make(1, {id, 0.5 * id + std::fmod(id, 3.0)}));
+            TableLearner::table()[id] = {0.5 * id + 1 + (std::fmod(id, 2.0) == 0 ? 0.25 : -0.5)};
+        }
+        return data;
+    };
+    const std::vector<std::string> summaries{
+        "=== Error on training data ===", "=== Error on training split ===",
+        "=== Error on test data ===",     "=== Error on test split ===",
+        "=== Cross-Validation ===",       "=== Stratified Cross-Validation ==="};
+    // From a summary's title to the end of its count of rows; empty when the report has no such summary.
+    const auto block = [](const std::string& report, const std::string& title) {
+        const std::size_t at = report.find(title);
+        if (at == std::string::npos) return std::string();
+        const std::string total = "Total Number of Observations or Entities";
+        const std::size_t end = report.find('\n', report.find(total, at));
+        return report.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    static const std::regex listingLine(R"( *\d+ +\S.* \([^()]*\))");
+    const struct {
+        const char* mode;
+        std::vector<std::string> options;
+        const char* summary[2];  // of a nominal class, of a numeric one
+        const char* listing;
+    } modes[] = {
+        {"training rows",
+         {"-no-cv"},
+         {"=== Error on training data ===", "=== Error on training data ==="},
+         "=== Predictions on training data ==="},
+        {"percentage split",
+         {"-split-percentage 60"},
+         {"=== Error on test split ===", "=== Error on test split ==="},
+         "=== Predictions on test data ==="},
+        {"test file",
+         {"-T "},
+         {"=== Error on test data ===", "=== Error on test data ==="},
+         "=== Predictions on test data ==="},
+        {"cross-validation",
+         {"-x 4"},
+         {"=== Stratified Cross-Validation ===", "=== Cross-Validation ==="},
+         "=== Predictions under cross-validation ==="},
+    };
+    for (const bool nominal : {true, false}) {
+        for (const auto& m : modes) {
+            SCOPED_TRACE(std::string(m.mode) + (nominal ? ", nominal class" : ", numeric class"));
+            TableLearner::reset();
+            const auto data = nominal ? labelled(2, 10) : numeric();
+            std::vector<std::string> plain = m.options;
+            if (plain.front() == "-T ") {
+                // The test rows: the last eight, in a file of their own.
+                auto test = InstancesDataset::createFrom(*data, 0);
+                for (long i = 12; i < 20; ++i) test->add(*data->instance(i));
+                const std::string file = folder.path(nominal ? "nominal.zorid" : "numeric.zorid");
+                ASSERT_TRUE(DataSourcesConverters().write(file, test));
+                plain.front() += file;
+            }
+            plain.insert(plain.end(), {"-s 4", "-i"});
+            std::vector<std::string> listedOptions = plain;
+            listedOptions.emplace_back("-p first-last");
+            TableLearner first, second;
+            const std::string unlisted = AbstractClassifier().runClassifier(first, data, plain);
+            const std::string listed = AbstractClassifier().runClassifier(second, data, listedOptions);
+
+            const std::string summary = m.summary[nominal ? 0 : 1];
+            const auto estimation = [](const std::string& r, const std::string& title) {
+                return r.find(title) < r.find("Estimation Statistics for:");
+            };
+            for (const std::string& title : summaries) {
+                EXPECT_EQ(block(listed, title), block(unlisted, title)) << title;
+                if (!block(unlisted, title).empty()) {
+                    EXPECT_EQ(estimation(listed, title), estimation(unlisted, title)) << title;
+                }
+            }
+            const std::string own = block(listed, summary);
+            const std::size_t listing = listed.find(m.listing);
+            if (own.empty() || listing == std::string::npos) {
+                ADD_FAILURE() << "no summary or no listing";
+                continue;
+            }
+            EXPECT_LT(listed.find(summary), listing);
+            for (const char* detail : {"=== Confusion Matrix ===", "=== Detailed Accuracy By Class ==="}) {
+                EXPECT_EQ(listed.find(detail), std::string::npos) << detail;
+            }
+
+            // Every run of listing lines stands under the headings; those after the mode's title are counted.
+            // (The folds list each row's whole distribution.)
+            const std::vector<std::string> headings =
+                nominal ? std::vector<std::string>{" Obs#     actual  predicted error prediction (id)",
+                                                   " Obs#     actual  predicted error distribution (id)"}
+                        : std::vector<std::string>{" Obs#     actual  predicted      error (id)"};
+            std::istringstream lines(listed);
+            long counted = 0;
+            bool headed = false;
+            std::size_t at = 0;
+            for (std::string line; std::getline(lines, line); at += line.size() + 1) {
+                if (std::find(headings.begin(), headings.end(), line) != headings.end()) {
+                    headed = true;
+                } else if (std::regex_match(line, listingLine)) {
+                    if (!headed) {
+                        ADD_FAILURE() << "no heading over: " << line;
+                    }
+                    if (at > listing) ++counted;
+                } else {
+                    headed = false;
+                }
+            }
+            EXPECT_GT(counted, 0);
+            std::smatch total;
+            ASSERT_TRUE(std::regex_search(own, total,
+                                          std::regex("Total Number of Observations or Entities +([0-9.]+)")));
+            EXPECT_EQ(std::stod(total[1].str()), static_cast<double>(counted)) << own;
+        }
+    }
 }
 
 TEST_F(EvaluationDriver, RefusedOptions) {
