@@ -261,6 +261,56 @@ __attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void
 __attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void outerLanes8(double* xs, const double* es, std::size_t n) {
     outerLanesOf<Vec8>(xs, es, n);
 }
+
+// The arguments' kinds in vectors of eight, for the merge below: each list holds its lanes' x = a / sqrt 2
+// compressed to its front, vector by vector, and each vector of arguments keeps which of its lanes went
+// to the central and which to the outer list (two masks); the rest keep their positions. The last vector
+// may be partial (`n` need not be a multiple of eight); its lanes past n go nowhere.
+__attribute__((target("avx512f,avx512vl"))) void splitMasks8(const double* a, std::size_t n, Lanes& lanes,
+                                                            std::uint8_t* masks) {
+    const __m512d sqrtHalf = _mm512_set1_pd(kSqrtHalf), one = _mm512_set1_pd(1.0), eight = _mm512_set1_pd(8.0);
+    double *centralX = lanes.centralX, *outerX = lanes.outerX;
+    for (std::size_t i = 0, v = 0; i < n; i += 2 * kWidth, ++v) {
+        const std::size_t left = n - i;
+        const __mmask8 present = left >= 2 * kWidth ? __mmask8(0xff) : static_cast<__mmask8>((1u << left) - 1);
+        const __m512d x = _mm512_mul_pd(_mm512_maskz_loadu_pd(present, a + i), sqrtHalf);
+        const __m512d z = _mm512_abs_pd(x);
+        const __mmask8 central = _mm512_mask_cmp_pd_mask(present, z, one, _CMP_LT_OQ);
+        const __mmask8 finite = _mm512_mask_cmp_pd_mask(present, z, eight, _CMP_LT_OQ);
+        const __mmask8 outer = static_cast<__mmask8>(finite & ~central);
+        _mm512_storeu_pd(centralX, _mm512_maskz_compress_pd(central, x));
+        centralX += __builtin_popcount(central);
+        _mm512_storeu_pd(outerX, _mm512_maskz_compress_pd(outer, x));
+        outerX += __builtin_popcount(outer);
+        masks[2 * v] = central;
+        masks[2 * v + 1] = outer;
+        if (finite != present)
+            for (std::uint32_t j = 0; j < 2 * kWidth; ++j)
+                if ((present & ~finite) & (1u << j)) lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
+    }
+    lanes.central = static_cast<std::size_t>(centralX - lanes.centralX);
+    lanes.outer = static_cast<std::size_t>(outerX - lanes.outerX);
+}
+
+// The lists' results put back in place by the masks of splitMasks8: each vector of the output takes its
+// central lanes from the front of the central list and its outer lanes from that of the outer list, both
+// expanded into their lanes. The other lanes are left 0.
+__attribute__((target("avx512f"))) void mergeMasks8(const Lanes& lanes, const std::uint8_t* masks, double* out,
+                                                    std::size_t n) {
+    const double *central = lanes.centralX, *outer = lanes.outerX;
+    for (std::size_t i = 0, v = 0; i < n; i += 2 * kWidth, ++v) {
+        const __mmask8 c = masks[2 * v], o = masks[2 * v + 1];
+        __m512d result = _mm512_maskz_expandloadu_pd(c, central);
+        result = _mm512_mask_expandloadu_pd(result, o, outer);
+        central += __builtin_popcount(c);
+        outer += __builtin_popcount(o);
+        const std::size_t left = n - i;
+        if (left >= 2 * kWidth)
+            _mm512_storeu_pd(out + i, result);
+        else
+            _mm512_mask_storeu_pd(out + i, static_cast<__mmask8>((1u << left) - 1), result);
+    }
+}
 #endif
 
 // The list's length rounded up to whole vectors of `width`, the lanes added filled with `harmless`.
@@ -274,6 +324,27 @@ std::size_t padList(double* xs, std::size_t n, double harmless, std::size_t widt
 
 void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size_t n) {
     if (n == 0) return;
+#ifdef NORVATEK_NORMAL_CDF_AVX2
+    // With vectors of eight, the lists keep no positions: the results go back by the masks of each vector.
+    if (hasAvx512()) {
+        const std::size_t room = n + 2 * kWidth;
+        m_values.resize(3 * room);
+        m_lanes.resize(room);
+        m_masks.resize(2 * (n / (2 * kWidth) + 1));
+        Lanes lanes{m_values.data(), nullptr, 0, m_values.data() + room, nullptr, 0, m_lanes.data(), 0};
+        double* es = m_values.data() + 2 * room;
+        splitMasks8(a, n, lanes, m_masks.data());
+        const std::size_t central = padList(lanes.centralX, lanes.central, 0.0, 2 * kWidth);
+        const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0, 2 * kWidth);
+        outerExponents(lanes.outerX, es, outer);
+        numerics::expInPlace(std::span<double>(es, outer));
+        centralLanes8(lanes.centralX, central);
+        outerLanes8(lanes.outerX, es, outer);
+        mergeMasks8(lanes, m_masks.data(), out, n);
+        for (std::size_t k = 0; k < lanes.other; ++k) out[lanes.otherAt[k]] = Statistics::K::ndtr(a[lanes.otherAt[k]]);
+        return;
+    }
+#endif
     // Every list has room for its padding to whole vectors of eight.
     const std::size_t room = n + 2 * kWidth;
     m_values.resize(3 * room);

@@ -28,6 +28,7 @@ private:
     // Work space kept between calls.
     std::vector<double> m_values;
     std::vector<std::uint32_t> m_lanes;
+    std::vector<std::uint8_t> m_masks;
 };
 
 }  // namespace norvatek

@@ -1022,9 +1022,52 @@ void multiplyClassLanes(double* scores, std::size_t classes, const double* upper
     _mm_store_pd(start + 2, high);
     std::copy_n(start, classes, scores);
 }
+
+// multiplyClassLanes for kRowsAtOnce rows side by side, row r's cells at upper + r * stride and
+// lower + r * stride and its scores at scores + r * kClassLanes: each row takes the very operations it takes
+// alone, and the rows' products, which do not wait on each other, keep the multiplier busy where one row
+// waits on every product before the next.
+constexpr std::size_t kRowsAtOnce = 4;
+void multiplyClassLanesOfRows(double* scores, std::size_t classes, const double* upper, const double* lower,
+                              std::size_t stride, std::size_t count) {
+    __m128d low[kRowsAtOnce], high[kRowsAtOnce];
+    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+        alignas(16) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
+        std::copy_n(scores + r * kClassLanes, classes, start);
+        low[r] = _mm_load_pd(start);
+        high[r] = _mm_load_pd(start + 2);
+    }
+    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-75), up = _mm_set1_pd(1e75);
+    for (std::size_t i = 0; i < count; i += classes) {
+        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+            const double* u = upper + r * stride + i;
+            const double* l = lower + r * stride + i;
+            low[r] = _mm_mul_pd(low[r], _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(u), _mm_loadu_pd(l)), tiny));
+            high[r] = _mm_mul_pd(high[r], _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(u + 2), _mm_loadu_pd(l + 2)), tiny));
+        }
+        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+            const int positive =
+                _mm_movemask_pd(_mm_cmpgt_pd(low[r], zero)) | _mm_movemask_pd(_mm_cmpgt_pd(high[r], zero));
+            const int large =
+                _mm_movemask_pd(_mm_cmpge_pd(low[r], tiny)) | _mm_movemask_pd(_mm_cmpge_pd(high[r], tiny));
+            if (positive && !large) {
+                low[r] = _mm_mul_pd(low[r], up);
+                high[r] = _mm_mul_pd(high[r], up);
+            }
+        }
+    }
+    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+        alignas(16) double end[kClassLanes];
+        _mm_store_pd(end, low[r]);
+        _mm_store_pd(end + 2, high[r]);
+        std::copy_n(end, classes, scores + r * kClassLanes);
+    }
+}
 #else
 constexpr std::size_t kClassLanes = 0;
+constexpr std::size_t kRowsAtOnce = 1;
 void multiplyClassLanes(double*, std::size_t, const double*, const double*, std::size_t) {}
+void multiplyClassLanesOfRows(double*, std::size_t, const double*, const double*, std::size_t, std::size_t) {}
 #endif
 
 }  // namespace
@@ -1284,15 +1327,26 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
 
     double priors[4];
     for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
-    for (std::size_t r = 0; r < count; ++r) {
-        double scores[4];
-        std::copy_n(priors, classes, scores);
-        multiplyClassLanes(scores, classes, masses + r * padded, masses + cells + r * padded, normal.count);
-        // A score that is no number, or scores that sum to 0, are the row-by-row path's to report.
-        double sum = 0.0;
-        for (std::size_t c = 0; c < classes; ++c) sum += scores[c];
-        if (std::isnan(sum) || sum == 0.0) return r;
-        for (std::size_t c = 0; c < classes; ++c) out[r * classes + c] = scores[c] / sum;
+    for (std::size_t first = 0; first < count; first += kRowsAtOnce) {
+        // Each row's scores at a stride of four.
+        double scores[4 * kRowsAtOnce];
+        const std::size_t together = std::min(kRowsAtOnce, count - first);
+        for (std::size_t r = 0; r < together; ++r) std::copy_n(priors, classes, scores + 4 * r);
+        const double* upper = masses + first * padded;
+        const double* lower = masses + cells + first * padded;
+        if (together == kRowsAtOnce)
+            multiplyClassLanesOfRows(scores, classes, upper, lower, padded, normal.count);
+        else
+            for (std::size_t r = 0; r < together; ++r)
+                multiplyClassLanes(scores + 4 * r, classes, upper + r * padded, lower + r * padded, normal.count);
+        for (std::size_t r = 0; r < together; ++r) {
+            // A score that is no number, or scores that sum to 0, are the row-by-row path's to report.
+            const double* rowScores = scores + 4 * r;
+            double sum = 0.0;
+            for (std::size_t c = 0; c < classes; ++c) sum += rowScores[c];
+            if (std::isnan(sum) || sum == 0.0) return first + r;
+            for (std::size_t c = 0; c < classes; ++c) out[(first + r) * classes + c] = rowScores[c] / sum;
+        }
     }
     return count;
 }
