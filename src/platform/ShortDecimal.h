@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,27 @@ inline double shortDecimalValue(std::uint64_t digits, int decimals, bool negativ
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double value = static_cast<double>(digits) / kTens[decimals];
     return negative ? -value : value;
+}
+
+// Readers of short decimals eight bytes at a time: the count of decimal digits that begin the eight bytes
+// of `word` (the first byte the lowest), 0 to 8.
+// A byte is a digit when its high half is 3 and its low half plus 6 stays below 16; no sum carries into
+// the next byte.
+inline int leadingDigits(std::uint64_t word) {
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kLow = 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t nonDigits =
+        ((word ^ 0x3030303030303030ULL) & kHigh) | (((word & kLow) + 0x0606060606060606ULL) & kHigh);
+    return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
+}
+
+// The integer that the first `count` (1 to 8) bytes of `word`, all digits, make: the digits moved to the
+// top bytes, zeros before them, and then paired, the pairs paired and those paired again by three
+// multiplications.
+inline std::uint64_t digitsValue(std::uint64_t word, int count) {
+    word <<= 8 * (8 - count);
+    word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+    word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+    return (word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
 }
 
 // The converse, for the savers' most common value: when the shortest decimal text that reads back to

@@ -760,7 +760,15 @@ TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
             case 0: row.push_back(missing); break;
             case 1: row.push_back(Field{"?", {}, {}}); break;
             case 2: row.push_back(number(fmt::format(" {} ", k * 0.25), k * 0.25)); break;
-            default: row.push_back(number(fmt::format("{}", k * 1.37), std::strtod(fmt::format("{}", k * 1.37).c_str(), nullptr)));
+            default: {
+                // 0 to 10 digits before and after the point, either side of the eight read at a time.
+                std::string text = draw(3) == 0 ? "-" : "";
+                const int whole = draw(11), decimals = draw(11);
+                for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + draw(10));
+                if (decimals > 0 || whole == 0) text += '.';
+                for (int d = 0; d < std::max(decimals, whole == 0 ? 1 : 0); ++d) text += static_cast<char>('0' + draw(10));
+                row.push_back(number(text, std::strtod(text.c_str(), nullptr)));
+            }
         }
         const std::string city = cities[k % 6];
         switch (draw(5)) {
@@ -818,7 +826,8 @@ TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
                 const Field& field = table[static_cast<std::size_t>(r)][c];
                 const double value = instance.valueIndex(static_cast<long>(c));
                 if (field.number) {
-                    ASSERT_EQ(value, *field.number) << "row " << r << " column " << c;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*field.number))
+                        << field.written << " row " << r;
                 } else if (field.label) {
                     ASSERT_FALSE(Instance::isMissingValue(value)) << "row " << r << " column " << c;
                     ASSERT_EQ(ds->attributeIndex(static_cast<long>(c))->value(static_cast<long>(value)), *field.label)

@@ -78,8 +78,10 @@ constexpr ShortMasks kShortMasks;
 // when these are the same.
 struct ShortText {
     std::uint64_t first = 0, second = 0;
-    std::size_t length = 0;
-    bool operator==(const ShortText&) const = default;
+    std::uint32_t length = 0;
+    bool operator==(const ShortText& other) const {
+        return ((first ^ other.first) | (second ^ other.second) | (length ^ other.length)) == 0;
+    }
 };
 
 // Reads the text's two words straight from its bytes when sixteen bytes from its start may be read (it
@@ -92,7 +94,8 @@ ShortText shortText(std::string_view text, bool roomAfter) {
         std::memcpy(copy, text.data(), n);
         at = copy;
     }
-    return {loadBytes8(at) & kShortMasks.first[n], loadBytes8(at + 8) & kShortMasks.second[n], n};
+    return {loadBytes8(at) & kShortMasks.first[n], loadBytes8(at + 8) & kShortMasks.second[n],
+            static_cast<std::uint32_t>(n)};
 }
 
 std::uint64_t shortHash(const ShortText& text) {
@@ -112,7 +115,8 @@ std::uint64_t longHash(std::string_view text) {
 // are looked up for every field they stand in. The text of the column's last label is tried first (labels
 // often stand in runs); then an open table whose size is a power of two, so that finding a slot takes no
 // division. A text of at most sixteen bytes is hashed and compared as two words, read straight from the
-// file's bytes where it lies among them.
+// file's bytes where it lies among them, and a slot holds those words: a look-up reads one slot of 32
+// bytes and no label.
 class LabelTable {
 public:
     const std::vector<std::string>& labels() const { return m_labels; }
@@ -124,63 +128,65 @@ public:
         if (text.size() > 16) return internLong(text);
         const ShortText words = shortText(text, roomAfter);
         if (m_last >= 0 && words == m_lastText) return m_last;
-        if (m_slots.empty()) m_slots.assign(16, Slot{});
-        const std::uint64_t hash = shortHash(words);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
+        if (m_slots.empty()) reset(16);
+        for (std::size_t k = static_cast<std::size_t>(shortHash(words)) & m_mask;; k = (k + 1) & m_mask) {
             const Slot& slot = m_slots[k];
             if (slot.index < 0) break;
-            if (slot.hash == hash && slot.text == words) {
+            if (slot.text == words) {
                 m_lastText = words;
                 return m_last = slot.index;
             }
         }
         m_lastText = words;
-        return m_last = add(text, hash, words);
+        return m_last = add(text, words);
     }
 
 private:
+    // A short text's words, or a longer one's hash and length.
     struct Slot {
-        std::uint64_t hash = 0;
-        ShortText text;  // a longer text's length alone
+        ShortText text;
         int32_t index = -1;
     };
+    static std::uint64_t hashOf(const ShortText& text) { return text.length > 16 ? text.first : shortHash(text); }
+    void reset(std::size_t size) {
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+    }
     int32_t internLong(std::string_view text) {
-        if (m_slots.empty()) m_slots.assign(16, Slot{});
-        const std::uint64_t hash = longHash(text);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t k = static_cast<std::size_t>(hash) & mask;; k = (k + 1) & mask) {
+        if (m_slots.empty()) reset(16);
+        ShortText key;
+        key.first = longHash(text);
+        key.length = static_cast<std::uint32_t>(text.size());
+        for (std::size_t k = static_cast<std::size_t>(key.first) & m_mask;; k = (k + 1) & m_mask) {
             const Slot& slot = m_slots[k];
             if (slot.index < 0) break;
-            if (slot.hash == hash && slot.text.length == text.size() &&
+            if (slot.text == key &&
                 std::memcmp(m_labels[static_cast<std::size_t>(slot.index)].data(), text.data(), text.size()) == 0)
                 return slot.index;
         }
-        ShortText length;
-        length.length = text.size();
-        return add(text, hash, length);
+        return add(text, key);
     }
-    int32_t add(std::string_view text, std::uint64_t hash, const ShortText& words) {
+    int32_t add(std::string_view text, const ShortText& key) {
         const auto index = static_cast<int32_t>(m_labels.size());
         m_labels.emplace_back(text);
         if (2 * m_labels.size() > m_slots.size()) grow();
-        place({hash, words, index});
+        place({key, index});
         return index;
     }
     void place(const Slot& entry) {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t k = static_cast<std::size_t>(entry.hash) & mask;
-        while (m_slots[k].index >= 0) k = (k + 1) & mask;
+        std::size_t k = static_cast<std::size_t>(hashOf(entry.text)) & m_mask;
+        while (m_slots[k].index >= 0) k = (k + 1) & m_mask;
         m_slots[k] = entry;
     }
     void grow() {
-        std::vector<Slot> old(2 * m_slots.size());
-        old.swap(m_slots);
+        std::vector<Slot> old = std::move(m_slots);
+        reset(2 * old.size());
         for (const Slot& slot : old)
             if (slot.index >= 0) place(slot);
     }
     std::vector<std::string> m_labels;
     std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
     int32_t m_last = -1;
     ShortText m_lastText;
 };
@@ -334,15 +340,45 @@ std::string numberBeyondRange(std::string_view text, std::size_t column, const s
            platform::stringWithFormat(datamsg::kCsvOnLine, line);
 }
 
+// How many bytes from a field's start the quick readings of its number and label may read, past its end
+// where they lie in the file's text.
+constexpr std::uintptr_t kReadAhead = 24;
+
 // The value of a short decimal (platform::shortDecimal's texts, within its limits) put at `value`, the
 // one shortDecimal gives; false, with `value` untouched, for any other text. Read here, in the row's loop,
-// as most number fields are such texts.
-inline bool readShortDecimal(std::string_view text, double& value) {
+// as most number fields are such texts: where kReadAhead bytes from the text's start may be read
+// (`roomAfter`), a whole part and decimals of fewer than eight digits each are read eight bytes at a time.
+inline bool readShortDecimal(std::string_view text, bool roomAfter, double& value) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p < end && *p == '-';
     p += negative;
     if (end - p > 19) return false;
+    if (roomAfter) {
+        const std::uint64_t word = loadBytes8(p);
+        const int whole = platform::leadingDigits(word);
+        if (whole < 8) {
+            const std::uint64_t wholeValue = whole > 0 ? platform::digitsValue(word, whole) : 0;
+            if (p + whole == end) {
+                if (whole == 0) return false;
+                value = platform::shortDecimalValue(wholeValue, 0, negative);
+                return true;
+            }
+            if (p[whole] == '.') {
+                // At most 1 + 7 + 1 + 8 bytes from the text's start: within kReadAhead.
+                const std::uint64_t after = loadBytes8(p + whole + 1);
+                const int decimals = platform::leadingDigits(after);
+                if (decimals < 8 && p + whole + 1 + decimals == end) {
+                    if (whole + decimals == 0) return false;
+                    static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+                    const std::uint64_t digits =
+                        decimals > 0 ? wholeValue * kTens[decimals] + platform::digitsValue(after, decimals) : wholeValue;
+                    value = platform::shortDecimalValue(digits, decimals, negative);
+                    return true;
+                }
+            }
+        }
+    }
     std::uint64_t digits = 0;
     int count = 0, decimals = 0;
     while (p < end && static_cast<unsigned char>(*p - '0') < 10)
@@ -493,13 +529,17 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             const ScannedField& field = fields[c];
             if (!field.quoted && (field.text.empty() || sameBytes(field.text, missingValue))) continue;
             column.hasValue = true;
+            // The bytes from the field's start on may be read past its end when they lie in the file's
+            // text: twenty-four of them, what the readings of short numbers and labels below look at.
+            const auto at = reinterpret_cast<std::uintptr_t>(field.text.data());
+            const bool roomAfter = at >= bodyBegin && at + kReadAhead <= bodyEnd;
             if (column.kind == Column::Auto && !field.quoted) {
                 // A field that begins with a Latin letter is no number (a label, the usual case in such a
                 // column), though it may be a written infinity.
                 const auto first = static_cast<unsigned char>(field.text.front());
                 const bool letter = (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
                 if (!letter) {
-                    if (decimalMark == '.' && readShortDecimal(field.text, values[c])) {
+                    if (decimalMark == '.' && readShortDecimal(field.text, roomAfter, values[c])) {
                         column.hasNumber = true;
                         continue;
                     }
@@ -522,15 +562,13 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                     }
             }
             std::string_view text = field.text;
-            // Sixteen bytes from the field's start may be read when they lie in the file's text.
-            const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-            bool roomAfter = at >= bodyBegin && at + 16 <= bodyEnd;
-            if (!field.quoted && holdsMarkup(text, roomAfter)) {
+            bool labelRoom = roomAfter;
+            if (!field.quoted && holdsMarkup(text, labelRoom)) {
                 converted = platform::htmlToPlainText(text);
                 text = converted;
-                roomAfter = false;
+                labelRoom = false;
             }
-            const int32_t index = column.intern(text, roomAfter);
+            const int32_t index = column.intern(text, labelRoom);
             column.setText(row, index);
             if (column.kind == Column::Date) {
                 if (column.labelDates.size() < column.table.size()) {

@@ -285,26 +285,6 @@ bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {
 
 namespace {
 
-// The count of decimal digits that begin the eight bytes of `word` (the first byte the lowest), 0 to 8.
-// A byte is a digit when its high half is 3 and its low half plus 6 stays below 16; no sum carries into
-// the next byte.
-int leadingDigits(std::uint64_t word) {
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kLow = 0x0F0F0F0F0F0F0F0FULL;
-    const std::uint64_t nonDigits =
-        ((word ^ 0x3030303030303030ULL) & kHigh) | (((word & kLow) + 0x0606060606060606ULL) & kHigh);
-    return nonDigits == 0 ? 8 : std::countr_zero(nonDigits) / 8;
-}
-
-// The integer that the first `count` (1 to 8) bytes of `word`, all digits, make: the digits moved to the
-// top bytes, zeros before them, and then paired, the pairs paired and those paired again by three
-// multiplications.
-std::uint64_t digitsValue(std::uint64_t word, int count) {
-    word <<= 8 * (8 - count);
-    word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
-    word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
-    return (word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
-}
-
 std::uint64_t eightBytes(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
@@ -331,18 +311,18 @@ bool FieldScanner::nextShortDecimals(std::size_t count, double* out) {
         bool read = false;
         if (end - p >= 17) {
             const std::uint64_t word = eightBytes(p);
-            wholeDigits = leadingDigits(word);
+            wholeDigits = platform::leadingDigits(word);
             if (wholeDigits < 8) {
-                digits = wholeDigits > 0 ? digitsValue(word, wholeDigits) : 0;
+                digits = wholeDigits > 0 ? platform::digitsValue(word, wholeDigits) : 0;
                 point = p[wholeDigits] == '.';
                 if (!point) {
                     read = true;
                 } else {
                     const std::uint64_t after = eightBytes(p + wholeDigits + 1);
-                    decimals = leadingDigits(after);
+                    decimals = platform::leadingDigits(after);
                     if (decimals < 8) {
                         static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-                        if (decimals > 0) digits = digits * kTens[decimals] + digitsValue(after, decimals);
+                        if (decimals > 0) digits = digits * kTens[decimals] + platform::digitsValue(after, decimals);
                         read = true;
                     }
                 }
