@@ -204,6 +204,9 @@ struct Column {
     bool hasText = false;
     bool hasValue = false;
     bool hasNumber = false;
+    // Whether the rows' values of an unforced column hold the numbers of their texts in this list: those of
+    // every stretch but the first are renumbered when its list joins the first's in another order.
+    bool valuesHoldTexts = true;
 
     const std::vector<std::string>& labels() const { return table.labels(); }
     int32_t intern(std::string_view text, bool roomAfter = false) { return table.intern(text, roomAfter); }
@@ -582,6 +585,7 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                 if (std::isnan(values[c])) column.hasText = true;
             } else if (column.kind == Column::Auto) {
                 column.hasText = true;
+                values[c] = index;  // the label's number, when the column turns out to hold texts alone
             }
         }
     }
@@ -643,7 +647,10 @@ void appendColumns(std::vector<Column>& columns, std::vector<Column>& pieceColum
         column.hasNumber = column.hasNumber || part.hasNumber;
         if (part.texts.empty()) continue;
         std::vector<int32_t> renumber(part.table.size());
-        for (std::size_t k = 0; k < part.table.size(); ++k) renumber[k] = column.intern(part.labels()[k]);
+        for (std::size_t k = 0; k < part.table.size(); ++k) {
+            renumber[k] = column.intern(part.labels()[k]);
+            if (renumber[k] != static_cast<int32_t>(k)) column.valuesHoldTexts = false;
+        }
         column.texts.resize(rowBase, -1);
         for (const int32_t index : part.texts)
             column.texts.push_back(index < 0 ? -1 : renumber[static_cast<std::size_t>(index)]);
@@ -691,10 +698,12 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
         return attribute;
     }
     if (column.kind == Column::Auto && !column.hasNumber) {
-        // Texts alone: the column's own list is already in order of first appearance.
-        values.eachRow(c, [&](std::size_t r, double& value) {
-            if (const int32_t text = textAt(r); text >= 0) value = text;
-        });
+        // Texts alone: the column's own list is already in order of first appearance, and the rows hold
+        // the numbers of their texts unless a stretch's were renumbered.
+        if (!column.valuesHoldTexts)
+            values.eachRow(c, [&](std::size_t r, double& value) {
+                if (const int32_t text = textAt(r); text >= 0) value = text;
+            });
         return AttributeProperties::nominal(std::move(name), std::move(column.table.labels()));
     }
     if (column.kind == Column::Auto) {
