@@ -258,16 +258,17 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     for (long a = 0; a < A; ++a) usable[at(a)] = usableKind(*prepared->attributeIndex(a));
     // The sums of each predictor in units of a power of two near its largest magnitude: the mean and spread
     // come out the same, and the squares of values near 1e300 or 1e-300 stay numbers.
+    // Row by row: every row is read once, as it lies in memory.
+    std::vector<double> largest(at(C), 0.0);
+    for (const auto& row : rows)
+        for (long a = 0; a < A; ++a) {
+            const long c = columnOf[at(a)];
+            if (c < 0 || !usable[at(a)]) continue;
+            if (const double x = std::fabs(row->valueIndex(a)); std::isfinite(x)) largest[at(c)] = std::max(largest[at(c)], x);
+        }
     std::vector<double> unit(at(C), 1.0);
-    for (long a = 0; a < A; ++a) {
-        const long c = columnOf[at(a)];
-        if (c < 0) continue;
-        double largest = 0.0;
-        if (!usable[at(a)]) continue;
-        for (const auto& row : rows)
-            if (const double x = std::fabs(row->valueIndex(a)); std::isfinite(x)) largest = std::max(largest, x);
-        if (largest > 0.0) unit[at(c)] = std::ldexp(1.0, std::ilogb(largest));
-    }
+    for (long c = 0; c < C; ++c)
+        if (largest[at(c)] > 0.0) unit[at(c)] = std::ldexp(1.0, std::ilogb(largest[at(c)]));
     for (long i = 0; i < n; ++i) {
         const auto& row = *rows[at(i)];
         labels[at(i)] = std::trunc(row.classValue());

@@ -107,6 +107,19 @@ bool hasAvx2() {
     return yes;
 }
 
+// Takes the held groups' share of the negative log-likelihood, w (sum of own - ln(product of z)), from L.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void flushHeld(int& held, double weight, __m256d owns,
+                                                                            __m256d product, double& L) {
+    if (held == 0) return;
+    alignas(32) double share[4];
+    _mm256_store_pd(share, _mm256_mul_pd(_mm256_set1_pd(weight), _mm256_sub_pd(owns, _ZGVdN4v_log(product))));
+    L -= share[0];
+    L -= share[2];
+    L -= share[1];
+    L -= share[3];
+    held = 0;
+}
+
 // The softmax of two classes besides the reference for four rows at a time, the same arithmetic as
 // softmaxBlock lane by lane (without fused multiply-adds, so every value rounds as there): the largest
 // score, the exponentials, their sum and its logarithm, the probabilities and each row's share of the
@@ -124,6 +137,14 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d one = _mm256_set1_pd(1.0);
+    // Rows of one weight share their logarithms: the normalisers (each at least 1) of up to four groups of
+    // four rows are multiplied lane by lane while none is above 1e70, so that the product stays a number,
+    // and the product's logarithm is taken once.
+    const __m256d bound = _mm256_set1_pd(1e70);
+    alignas(32) double share[4];
+    __m256d product = one, owns = zero;
+    double weight = 0.0;
+    int held = 0;
     long r = 0;
     for (; r + 4 <= count; r += 4) {
         const long i = first + r;
@@ -182,19 +203,36 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
             _mm256_storeu_pd(probabilities + 2 * i, _mm256_unpacklo_pd(p0, p1));
             _mm256_storeu_pd(probabilities + 2 * i + 4, _mm256_unpackhi_pd(p0, p1));
         }
-        const __m256d logZ = _ZGVdN4v_log(z);
         // The score of the row's own class (0 for the reference or a label outside the classes).
         const __m256d y = _mm256_permute4x64_pd(_mm256_loadu_pd(labels + i), 0xD8);
-        const __m256d w = _mm256_permute4x64_pd(_mm256_loadu_pd(weights + i), 0xD8);
         const __m256d v = _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_EQ_OQ), s0),
                                        _mm256_and_pd(_mm256_cmp_pd(y, one, _CMP_EQ_OQ), s1));
-        alignas(32) double share[4];
-        _mm256_store_pd(share, _mm256_mul_pd(w, _mm256_sub_pd(_mm256_sub_pd(v, m), logZ)));
-        L -= share[0];
-        L -= share[2];
-        L -= share[1];
-        L -= share[3];
+        const __m256d own = _mm256_sub_pd(v, m);
+        const __m256d w = _mm256_permute4x64_pd(_mm256_loadu_pd(weights + i), 0xD8);
+        const bool joins = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(w, _mm256_set1_pd(weight), _CMP_EQ_OQ),
+                                                            _mm256_cmp_pd(z, bound, _CMP_LE_OQ))) == 0xF;
+        if (joins && held > 0 && held < 4) {
+            product = _mm256_mul_pd(product, z);
+            owns = _mm256_add_pd(owns, own);
+            ++held;
+            continue;
+        }
+        flushHeld(held, weight, owns, product, L);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(z, bound, _CMP_LE_OQ)) == 0xF &&
+            _mm256_movemask_pd(_mm256_cmp_pd(w, _mm256_permute4x64_pd(w, 0x00), _CMP_EQ_OQ)) == 0xF) {
+            weight = weights[i];
+            product = z;
+            owns = own;
+            held = 1;
+        } else {
+            _mm256_store_pd(share, _mm256_mul_pd(w, _mm256_sub_pd(own, _ZGVdN4v_log(z))));
+            L -= share[0];
+            L -= share[2];
+            L -= share[1];
+            L -= share[3];
+        }
     }
+    flushHeld(held, weight, owns, product, L);
     return r;
 }
 
@@ -519,6 +557,10 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta, bool val
     if (line && m_lineScores.size() != static_cast<std::size_t>(n * W))
         platform::assignHugePaged(m_lineScores, static_cast<std::size_t>(n * W), 0.0);
     double* out = line ? m_lineScores.data() : m_scores.data();
+    // The gradient at the first point a line search tries is made in its pass while the minimiser went on
+    // to ask for it last time; where that point was not taken, the pass leaves it out.
+    const bool withGradient = m_gradientInPass;
+    m_passTheta = theta;
     m_gradient.assign(count, 0.0);
     double L = 0.0;
     for (long first = 0; first < n; first += kPassRows) {
@@ -535,7 +577,7 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta, bool val
                     if (fromAnchor) out[i * W + K1 + k] = score - m_anchorScores[static_cast<std::size_t>(i * K1 + k)];
                 }
         L += softmaxRows(first, rows, cacheable);
-        if (cacheable) addGradient(first, rows, m_gradient);
+        if (cacheable && withGradient) addGradient(first, rows, m_gradient);
     }
     if (line) {
         m_lineBase.assign(theta.begin(), theta.end());
@@ -545,7 +587,8 @@ double OptimizationLogistic::evaluate(const std::vector<double>& theta, bool val
         m_lineBase.clear();
     }
     m_scoresTheta = theta;
-    if (cacheable) m_cachedTheta = m_gradientTheta = theta;
+    if (cacheable) m_cachedTheta = theta;
+    if (cacheable && withGradient) m_gradientTheta = theta;
     return L;
 }
 
@@ -567,6 +610,7 @@ std::vector<double> OptimizationLogistic::evaluateGradient(const std::vector<dou
     if (!designFits() || theta.size() < static_cast<std::size_t>(K1 * D))
         return std::vector<double>(theta.size(), std::numeric_limits<double>::quiet_NaN());
     std::vector<double> g;
+    m_gradientInPass = m_passTheta == theta;
     if (!cachedAt(theta) && n > 0 && K1 > 0 && D > 0 && m_scores.size() == static_cast<std::size_t>(n * K1))
         if (const auto t = lineStep(theta)) {
             // A point of the line: its probabilities and the gradient together, block of rows by block of rows

@@ -92,6 +92,8 @@ private:
         m_lineBase.clear();
         m_scoresTheta.clear();
         m_anchorScoresTheta.clear();
+        m_passTheta.clear();
+        m_gradientInPass = true;
     }
     // The design as one row-major block (its rows `stride` apart); the products need a row per label and
     // at least the model's columns (otherwise every value is NaN, which the minimiser reports).
@@ -136,6 +138,10 @@ private:
     // The unpenalised gradient at m_gradientTheta (empty: none), made in the pass that scored that point.
     std::vector<double> m_gradientTheta;
     std::vector<double> m_gradient;
+    // The point of the last pass over the data that was not on a kept line, and whether such a pass makes
+    // the gradient too (whether the minimiser asked for the gradient at the last one).
+    std::vector<double> m_passTheta;
+    bool m_gradientInPass = true;
     std::vector<double> m_exponentials;
     std::vector<double> m_normalisers;
 };

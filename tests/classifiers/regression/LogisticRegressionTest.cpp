@@ -11,6 +11,7 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -411,7 +412,8 @@ TEST(MultinomialLogisticRegression, SameAsTheRowByRowArithmetic) {
 TEST(OptimizationLogistic, EveryWidthAndClassCountAlongALineSearch) {
     // The objective and gradient against the formulas summed row by row, for designs of 1 to 53 columns
     // and 2 to 4 classes on 37 rows, at the points a line search visits: the anchor (its gradient), a
-    // first trial point, values at further points of that line, and the gradient at one of them.
+    // first trial point, values at further points of that line, the gradient at one of them, and then
+    // points off the line.
     platform::random::seed(11);
     for (const long D : {1L, 2L, 4L, 5L, 7L, 13L, 24L, 25L, 27L, 48L, 53L})
         for (const long K : {2L, 3L, 4L}) {
@@ -421,7 +423,8 @@ TEST(OptimizationLogistic, EveryWidthAndClassCountAlongALineSearch) {
             Values w(n), y(n);
             for (long i = 0; i < n; ++i) {
                 for (long l = 0; l < D; ++l) X.set(i, l, Utilities::nextGaussian());
-                w[i] = 0.5 + std::fabs(Utilities::nextGaussian());
+                // Rows of one weight in every other design (their logarithms may be shared).
+                w[i] = D % 2 == 0 ? 1.5 : 0.5 + std::fabs(Utilities::nextGaussian());
                 y[i] = static_cast<double>(i % K);
             }
             const auto reference = [&](const Values& theta, Values& g) {
@@ -431,12 +434,13 @@ TEST(OptimizationLogistic, EveryWidthAndClassCountAlongALineSearch) {
                     std::vector<double> s(K, 0.0);
                     for (long k = 0; k + 1 < K; ++k)
                         for (long l = 0; l < D; ++l) s[k] += X.get(i, l) * theta[k * D + l];
+                    const double m = *std::max_element(s.begin(), s.end());
                     double z = 0.0;
-                    for (const double v : s) z += std::exp(v);
-                    L -= w[i] * (s[static_cast<long>(y[i])] - std::log(z));
+                    for (const double v : s) z += std::exp(v - m);
+                    L -= w[i] * (s[static_cast<long>(y[i])] - m - std::log(z));
                     for (long k = 0; k + 1 < K; ++k)
                         for (long l = 0; l < D; ++l)
-                            g[k * D + l] += w[i] * (std::exp(s[k]) / z - (y[i] == k ? 1.0 : 0.0)) * X.get(i, l);
+                            g[k * D + l] += w[i] * (std::exp(s[k] - m) / z - (y[i] == k ? 1.0 : 0.0)) * X.get(i, l);
                 }
                 return L;
             };
@@ -478,6 +482,16 @@ TEST(OptimizationLogistic, EveryWidthAndClassCountAlongALineSearch) {
             check(along(0.6), false);
             check(along(0.25), true);
             check(along(0.1), true);
+            // A point off the line after a search that did not take its first point: its pass leaves the
+            // gradient to the request that follows.
+            Values off = along(0.5);
+            off[0] += 0.2;
+            check(off, true);
+            check(anchor, true);
+            // Far out, where the reference class outweighs the others by more than 1e70 in some rows.
+            const Values far = along(60.0);
+            check(far, true);
+            check(along(45.0), false);
         }
 }
 
