@@ -1,7 +1,8 @@
 // A dataset whose constant and regressors stay in the rows of a matrix: every least-squares fit of it, and
 // its printed report, equal those of a dataset holding copies of the same values, whatever the fit reads
 // of them (missing values, a column of zeros, collinear and nearly collinear columns, robust standard
-// errors, values too large to square); and operations that reshape the record keep the values.
+// errors, values too large to square), and its residuals and fitted values are those of the estimator's
+// steps taken apart; operations that reshape the record keep the values.
 
 #include <gtest/gtest.h>
 
@@ -85,9 +86,10 @@ TEST(DatasetOverRows, FitsAndReportsEqualThoseOfCopiedSeries) {
         std::function<void(Matrix&)> change;
         bool intercept;
         std::int32_t opt;
+        bool normalEquations = false;  // fitted by the cross-products, not by the decomposition of the rows
     } cases[] = {
-        {"plain", [](Matrix&) {}, true, 0},
-        {"no constant", [](Matrix&) {}, false, 0},
+        {"plain", [](Matrix&) {}, true, 0, true},
+        {"no constant", [](Matrix&) {}, false, 0, true},
         {"robust", [](Matrix&) {}, true, LSQ_R},
         {"missing values",
          [](Matrix& X) {
@@ -95,12 +97,12 @@ TEST(DatasetOverRows, FitsAndReportsEqualThoseOfCopiedSeries) {
              X.set(700, 1, std::numeric_limits<double>::infinity());
              X.set(kRows - 1, 4, -std::numeric_limits<double>::infinity());
          },
-         true, 0},
+         true, 0, true},
         {"a column of zeros",
          [](Matrix& X) {
              for (long i = 0; i < kRows; ++i) X.set(i, 3, 0.0);
          },
-         true, 0},
+         true, 0, true},
         {"collinear columns",
          [](Matrix& X) {
              for (long i = 0; i < kRows; ++i) X.set(i, 4, 2.0 * X.get(i, 1) - X.get(i, 2));
@@ -145,6 +147,24 @@ TEST(DatasetOverRows, FitsAndReportsEqualThoseOfCopiedSeries) {
         EXPECT_EQ(a.model.rsq, b.model.rsq);
         EXPECT_EQ(a.report, b.report);
         EXPECT_FALSE(a.report.empty());
+
+        // The fit's residuals, fitted values and their sum of squares are those of the estimator's own
+        // steps taken one at a time.
+        if (c.normalEquations) {
+            ASSERT_EQ(a.model.errcode, 0);
+            EngineContext context;
+            VozazovStat_DIZO_estimate estimator(context);
+            VozazovStat_DIZO_model apart = a.model;
+            std::fill(apart.uhat.begin(), apart.uhat.end(), NA);
+            std::fill(apart.yhat.begin(), apart.yhat.end(), NA);
+            estimator.make_ess(apart, *copied);
+            estimator.hatvar(apart, apart.full_n, *copied);
+            EXPECT_EQ(apart.uhat, a.model.uhat);
+            EXPECT_EQ(apart.yhat, a.model.yhat);
+            if (std::fabs(a.model.ess) >= 1e-22) {
+                EXPECT_EQ(apart.ess, a.model.ess);
+            }
+        }
     }
 }
 

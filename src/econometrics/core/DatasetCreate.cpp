@@ -30,6 +30,7 @@ void datainfo_init(VozazovStat_DIZO_dataset& dset) {
     dset.borrowed.clear();
     dset.rows = nullptr;
     dset.rowColumn.clear();
+    dset.rowFacts.clear();
     dset.varname.reset();
     dset.varinfo.reset();
     dset.S.reset();
@@ -96,8 +97,15 @@ void VozazovStat_DIZO_dataset::values(std::span<const std::int64_t> members, std
     Gathered gathered[16];
     std::size_t pending = 0;
     const auto gather = [&] {
+        // The columns taken from a row lie within its first `span` values: rows some way ahead are asked
+        // for in time, which the processor's own guess misses often enough to double the time of a pass.
+        std::int64_t span = 0;
+        for (std::size_t g = 0; g < pending; ++g) span = std::max(span, gathered[g].column + 1);
+        constexpr std::int64_t kAhead = 8, kLine = 64 / sizeof(double);
         for (std::int64_t r = 0; r < count; ++r) {
             const double* row = rows[first + r];
+            if (r + kAhead < count)
+                for (std::int64_t at = 0; at < span; at += kLine) __builtin_prefetch(rows[first + r + kAhead] + at);
             for (std::size_t g = 0; g < pending; ++g) {
                 // x - x is 0 for a finite x, not a number for the others.
                 const double x = row[gathered[g].column];
@@ -125,6 +133,43 @@ void VozazovStat_DIZO_dataset::values(std::span<const std::int64_t> members, std
         views[m] = to;
     }
     if (pending > 0) gather();
+}
+
+const VozazovStat_DIZO_dataset::RowFacts* VozazovStat_DIZO_dataset::row_facts(std::int64_t i, std::int64_t first,
+                                                                             std::int64_t last) const {
+    const auto index = static_cast<std::size_t>(i);
+    if (index >= rowColumn.size() || rowColumn[index] < 0 || first < 0 || last < first || last >= n)
+        return nullptr;
+    if (rowFacts.size() != rowColumn.size() || rowFactsFirst != first || rowFactsLast != last) {
+        std::vector<std::int64_t> members;
+        for (std::size_t s = 0; s < rowColumn.size(); ++s)
+            if (rowColumn[s] >= 0) members.push_back(static_cast<std::int64_t>(s));
+        std::vector<RowFacts> found(rowColumn.size());
+        constexpr std::int64_t kStretch = 512;
+        std::vector<double> room(members.size() * static_cast<std::size_t>(kStretch));
+        std::vector<const double*> views(members.size());
+        for (std::int64_t t = first; t <= last; t += kStretch) {
+            const std::int64_t count = std::min(kStretch, last - t + 1);
+            values(members, t, count, room.data(), views.data());
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                RowFacts& facts = found[static_cast<std::size_t>(members[m])];
+                bool missing = false;
+                double largest = facts.largest;
+                for (std::int64_t r = 0; r < count; ++r) {
+                    const double x = views[m][r];
+                    missing |= x == NA;
+                    const double magnitude = x == NA ? 0.0 : std::fabs(x);
+                    largest = magnitude > largest ? magnitude : largest;
+                }
+                facts.missing = facts.missing || missing;
+                facts.largest = largest;
+            }
+        }
+        rowFacts = std::move(found);
+        rowFactsFirst = first;
+        rowFactsLast = last;
+    }
+    return &rowFacts[index];
 }
 
 void VozazovStat_DIZO_dataset::own_series(std::int64_t i) {
@@ -259,6 +304,7 @@ void free_Z(VozazovStat_DIZO_dataset& dset) {
     dset.borrowed.clear();
     dset.rows = nullptr;
     dset.rowColumn.clear();
+    dset.rowFacts.clear();
 }
 
 void free_varinfo(VozazovStat_DIZO_dataset& dset, std::int64_t v) {

@@ -136,11 +136,16 @@ std::int64_t VozazovStat_DIZO_ddset::model_adjust_sample(VozazovStat_DIZO_model&
     // asking every member at every observation, and the sample then stays as it is.
     if (t1 <= t2) {
         bool any = false;
-        // A stretch of observations at a time: series still in the rows they were given in are read from
-        // there, each row once.
+        // Series still in the rows they were given in say so from one pass over the rows; the others are
+        // read a stretch of observations at a time.
         RozivList members;
-        for (auto v : model.list)
-            if (v > 0) members.push_back(v);
+        for (auto v : model.list) {
+            if (v <= 0) continue;
+            if (const auto* facts = dset.row_facts(v, t1, t2))
+                any = any || facts->missing;
+            else
+                members.push_back(v);
+        }
         constexpr std::int64_t kStretch = 512;
         std::vector<double> room(members.size() * at(kStretch));
         std::vector<const double*> views(members.size());

@@ -90,6 +90,17 @@ struct VozazovStat_DIZO_dataset : public ObservationLabels {
     // there. For operations that move or resize the vectors of Z themselves.
     void own_series(std::int64_t i);
     void own_all_series();
+    // What one pass over the rows finds of every series still there over observations first..last: whether
+    // a value is missing, and the largest magnitude of the others (0 when there is none). Found once for
+    // all of them and kept for that range, so that the checks of a fit read the rows once. None for a
+    // series that is not read from rows.
+    struct RowFacts {
+        bool missing = false;
+        double largest = 0;
+    };
+    const RowFacts* row_facts(std::int64_t i, std::int64_t first, std::int64_t last) const;
+    mutable std::int64_t rowFactsFirst = 0, rowFactsLast = -1;
+    mutable std::vector<RowFacts> rowFacts;
     double value(std::int64_t i, std::int64_t t) const { return series(i)[static_cast<std::size_t>(t)]; }
     // The name of series i, empty when there is none.
     const std::string& name(std::int64_t i) const;

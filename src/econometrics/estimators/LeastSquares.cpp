@@ -672,19 +672,25 @@ void VozazovStat_DIZO_estimate::regression_statistics(VozazovStat_DIZO_model& mo
                                                       double rho, std::int32_t opt, double residual) {
     const double zz = ysum * ysum / static_cast<double>(model.nobs);
     model.tss = ypy - zz;
+    bool fitsWritten = false;
     if (rho != 0) {
         // The residual sum of squares of the quasi-differenced rows: the reduction's own when there is one,
         // which keeps the digits that y'y - rss cancels away.
         model.ess = na(residual) ? ypy - rss : residual;
     } else {
-        make_ess(model, dset);
+        fitsWritten = residuals_and_fits(model, dset);
+        if (!fitsWritten) make_ess(model, dset);
         rss = ypy - model.ess;
     }
     // Rounding left of an exact fit, measured against the dependent variable's own sum of squares.
     if (std::fabs(model.ess) < 1e-22 * ypy) model.ess = 0;
     if (model.ess < 0) {
         *outputResults += fmt::sprintf("Error sum of squares (%g) is not > 0\n", model.ess);
-        // A negative sum of squares is a numerical failure, not a fit.
+        // A negative sum of squares is a numerical failure, not a fit: it leaves no fitted values.
+        if (fitsWritten) {
+            std::fill(model.uhat.begin(), model.uhat.end(), NA);
+            std::fill(model.yhat.begin(), model.yhat.end(), NA);
+        }
         model.errcode = E_SSR_NEGATIVE;
         return;
     }
@@ -700,7 +706,7 @@ void VozazovStat_DIZO_estimate::regression_statistics(VozazovStat_DIZO_model& mo
         model.rsq = NA;
         model.adjrsq = NA;
     }
-    hatvar(model, model.full_n, dset);
+    if (!fitsWritten) hatvar(model, model.full_n, dset);
     std::int64_t ifc = model.ifc;
     if (model.errcode == 0 && !(opt & LSQ_B)) {
         if (model.tss > 0)
@@ -887,6 +893,49 @@ int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const Voz
     }
     model.ess = ess;
     return 0;
+}
+
+bool VozazovStat_DIZO_estimate::residuals_and_fits(VozazovStat_DIZO_model& model,
+                                                   const VozazovStat_DIZO_dataset& dset) const {
+    const std::int64_t k = model.ncoeff;
+    const std::int64_t end = std::min<std::int64_t>(model.full_n, static_cast<std::int64_t>(model.uhat.size()));
+    if (model.missmask || model.nwt || model.t2 >= end || model.yhat.size() < model.uhat.size()) return false;
+    const auto y = dset.series(model.list[0]);
+    for (std::int64_t t = 0; t < end; ++t)
+        if (t < model.t1 || t > model.t2) model.uhat[at(t)] = model.yhat[at(t)] = NA;
+    // make_ess and hatvar over the same blocks of observations, each value with its own terms in its own
+    // order: e from y down, the fit from 0 up.
+    const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
+    std::vector<double> room(at(k * kBlockValues)), fits(kBlockValues);
+    std::vector<const double*> X(at(k));
+    double ess = 0;
+    forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* e) {
+        double* fit = fits.data();
+        std::copy_n(y.data() + t0, count, e);
+        std::fill_n(fit, count, 0.0);
+        dset.values(members, t0, count, room.data(), X.data());
+        for (std::int64_t j = 0; j < k; ++j) {
+            const double c = model.coeff[at(j)];
+            const Pair cc = {c, c};
+            const double* x = X[at(j)];
+            std::int64_t r = 0;
+            for (; r + 2 <= count; r += 2) {
+                storePair(e + r, loadPair(e + r) - cc * loadPair(x + r));
+                storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
+            }
+            for (; r < count; ++r) {
+                e[r] -= c * x[r];
+                fit[r] += c * x[r];
+            }
+        }
+        for (std::int64_t r = 0; r < count; ++r) {
+            ess += e[r] * e[r];
+            model.yhat[at(t0 + r)] = fit[r];
+            model.uhat[at(t0 + r)] = y[at(t0 + r)] - fit[r];
+        }
+    });
+    model.ess = ess;
+    return true;
 }
 
 int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_t n,

@@ -144,17 +144,27 @@ bool VozazovStat_DIZO_estimate::squares_beyond_range(VozazovStat_DIZO_model& mod
     for (const auto v : model.list)
         if (v > 0) members.push_back(v);
     std::vector<double> largest(members.size(), 0.0);
-    if (!model.missmask && !model.nwt && model.t1 <= model.t2 && !members.empty()) {
-        // A stretch of observations at a time: series still in the rows they were given in are read from
-        // there, each row once.
+    if (!model.missmask && !model.nwt && model.t1 <= model.t2) {
+        // Series still in the rows they were given in have theirs from one pass over the rows; the others
+        // are read a stretch of observations at a time.
+        RozivList owned;
+        std::vector<std::size_t> place;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (const auto* facts = dset.row_facts(members[m], model.t1, model.t2)) {
+                largest[m] = facts->largest;
+            } else {
+                owned.push_back(members[m]);
+                place.push_back(m);
+            }
+        }
         constexpr std::int64_t kStretch = 512;
-        std::vector<double> room(members.size() * at(kStretch));
-        std::vector<const double*> views(members.size());
-        for (std::int64_t t = model.t1; t <= model.t2; t += kStretch) {
+        std::vector<double> room(owned.size() * at(kStretch));
+        std::vector<const double*> views(owned.size());
+        for (std::int64_t t = model.t1; t <= model.t2 && !owned.empty(); t += kStretch) {
             const std::int64_t count = std::min(kStretch, model.t2 - t + 1);
-            dset.values(members, t, count, room.data(), views.data());
-            for (std::size_t m = 0; m < members.size(); ++m)
-                largest[m] = std::max(largest[m], largest_magnitude({views[m], at(count)}));
+            dset.values(owned, t, count, room.data(), views.data());
+            for (std::size_t m = 0; m < owned.size(); ++m)
+                largest[place[m]] = std::max(largest[place[m]], largest_magnitude({views[m], at(count)}));
         }
     } else {
         for (std::size_t m = 0; m < members.size(); ++m) {

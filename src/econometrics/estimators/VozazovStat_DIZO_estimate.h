@@ -139,6 +139,10 @@ public:
     EngineError transcribe_ld_vcv(VozazovStat_DIZO_model& target, VozazovStat_DIZO_model& source);
     int make_ess(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     int hatvar(VozazovStat_DIZO_model& model, std::int64_t n, const VozazovStat_DIZO_dataset& dset) const;
+    // make_ess and hatvar in one pass over the regressors, with the same values, where both take every
+    // observation of the sample at weight 1 (no mask, no weights, room for the fitted values); false, with
+    // nothing done, elsewhere.
+    bool residuals_and_fits(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset) const;
     EngineError dizo_null_regress(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset);
     std::vector<double> dizo_XTX(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                  std::int64_t* err) const;
