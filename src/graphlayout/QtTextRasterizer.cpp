@@ -81,19 +81,22 @@ CloudImage QtTextRasterizer::fromQImage(const QImage& source, double width, doub
 
 namespace {
 
-// How far the ink of the text reaches left of its origin (0 or more) and the width that holds both its
-// advance and its ink: a slanted or bold last letter draws beyond the advance ("awful" in italics lost
-// the right edge of its "l"), and some first letters start left of the origin.
+// How far the ink of the text reaches left of its origin (0 or more), the width that holds both its
+// advance and its ink, and the height that holds the line and the ink below the baseline: a slanted or
+// bold last letter draws beyond the advance ("awful" in italics lost the right edge of its "l"), some
+// first letters start left of the origin, and an image is as many whole pixels as its size holds, so a
+// line 37.98 px high lost the last row of a descender ("jolly" in italics) unless the height is rounded up.
 struct InkExtent {
-    double left = 0.0, width = 0.0;
+    double left = 0.0, width = 0.0, height = 0.0;
 };
 
 InkExtent inkExtent(const QString& text, const QFontMetricsF& metrics) {
     const double advance = metrics.horizontalAdvance(text);
-    if (text.isEmpty()) return {0.0, advance};
+    if (text.isEmpty()) return {0.0, advance, metrics.height()};
     const QRectF ink = metrics.boundingRect(text);
     const double left = std::max(0.0, -ink.left());
-    return {left, left + std::max(advance, std::ceil(ink.right()))};
+    return {left, left + std::max(advance, std::ceil(ink.right())),
+            std::ceil(std::max(metrics.height(), metrics.ascent() + ink.bottom()))};
 }
 
 }  // namespace
@@ -102,8 +105,9 @@ void QtTextRasterizer::measure(const std::string& text, const CloudFont& font, d
                                double& height) {
     const QImage device = surface(1, 1);
     const QFontMetricsF metrics(qtFont(font), &device);
-    width = inkExtent(QString::fromStdString(text), metrics).width;
-    height = metrics.height();
+    const InkExtent extent = inkExtent(QString::fromStdString(text), metrics);
+    width = extent.width;
+    height = extent.height;
 }
 
 CloudImage QtTextRasterizer::imageWithString(const std::string& text, const CloudFont& font,
