@@ -70,11 +70,13 @@ bool hasAvx2() {
     return yes;
 }
 
-// For each set of chosen lanes (a 4-bit mask), the permutation of 32-bit halves that moves the chosen
-// doubles to the front in order, and the chosen lane numbers in order.
+// For each set of chosen lanes (a 4-bit mask): the permutation of 32-bit halves that moves the chosen
+// doubles to the front in order (pack), the one that moves the front doubles out to the chosen lanes in
+// order (expand; the other lanes take any), all bits set in the chosen lanes, and their number.
 struct PackTables {
     std::uint32_t halves[16][8];
-    std::uint32_t lanes[16][4];
+    std::uint32_t expand[16][8];
+    std::uint64_t chosen[16][4];
     std::uint32_t count[16];
 };
 
@@ -86,7 +88,9 @@ constexpr PackTables packTables() {
             if (mask & (1u << j)) {
                 t.halves[mask][2 * s] = 2 * j;
                 t.halves[mask][2 * s + 1] = 2 * j + 1;
-                t.lanes[mask][s] = j;
+                t.expand[mask][2 * j] = 2 * s;
+                t.expand[mask][2 * j + 1] = 2 * s + 1;
+                t.chosen[mask][j] = ~std::uint64_t{0};
                 ++s;
             }
         t.count[mask] = s;
@@ -96,48 +100,71 @@ constexpr PackTables packTables() {
 
 alignas(32) constexpr PackTables kPack = packTables();
 
-// The lanes of `xs` chosen by `mask` stored at the front of toX, their positions at that of toAt; their
-// number.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline std::uint32_t pack(__m256 xs, __m128i at, int mask,
-                                                                                double* toX, std::uint32_t* toAt) {
-    const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPack.halves[mask]));
-    _mm256_storeu_ps(reinterpret_cast<float*>(toX), _mm256_permutevar8x32_ps(xs, halves));
-    const __m128i laneNumbers = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.lanes[mask]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(toAt), _mm_add_epi32(at, laneNumbers));
-    return kPack.count[mask];
+template <class T>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i tableRow(
+    const T (&row)[32 / sizeof(T)]) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row));
 }
 
-// Lanes::add for whole vectors from position `from` on: the chosen lanes of each vector are packed to the
-// front and stored with their positions; the list grows by their number (what lies beyond is overwritten
-// later). Answers the position where whole vectors end.
-__attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size_t n, Lanes& lanes, std::size_t from) {
+// The arguments' kinds four at a time, as splitMasks8 takes them eight at a time: each list holds its
+// lanes' x = a / sqrt 2 packed to its front, vector by vector, and each vector of arguments keeps which of
+// its lanes went to the central list (the low four bits of its mask) and which to the outer one (the high
+// four); the rest keep their positions. The last vector may be partial; its lanes past n go nowhere.
+__attribute__((target("avx2"))) void splitMasks4(const double* a, std::size_t n, Lanes& lanes,
+                                                 std::uint8_t* masks) {
     const __m256d sqrtHalf = _mm256_set1_pd(kSqrtHalf), one = _mm256_set1_pd(1.0), eight = _mm256_set1_pd(8.0);
     const __m256d sign = _mm256_set1_pd(-0.0);
     // Kept in registers: the stores below may alias anything.
-    double *centralX = lanes.centralX + lanes.central, *outerX = lanes.outerX + lanes.outer;
-    std::uint32_t *centralAt = lanes.centralAt + lanes.central, *outerAt = lanes.outerAt + lanes.outer;
-    std::size_t i = from;
-    for (; i + kWidth <= n; i += kWidth) {
-        const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(a + i), sqrtHalf);
+    double *centralX = lanes.centralX, *outerX = lanes.outerX;
+    for (std::size_t i = 0, v = 0; i < n; i += kWidth, ++v) {
+        const std::size_t left = n - i;
+        const int present = left >= kWidth ? 15 : (1 << left) - 1;
+        const __m256d given = left >= kWidth ? _mm256_loadu_pd(a + i)
+                                             : _mm256_maskload_pd(a + i, tableRow(kPack.chosen[present]));
+        const __m256d x = _mm256_mul_pd(given, sqrtHalf);
         const __m256d z = _mm256_andnot_pd(sign, x);
-        const int central = _mm256_movemask_pd(_mm256_cmp_pd(z, one, _CMP_LT_OQ));
-        const int finite = _mm256_movemask_pd(_mm256_cmp_pd(z, eight, _CMP_LT_OQ));
+        const int central = _mm256_movemask_pd(_mm256_cmp_pd(z, one, _CMP_LT_OQ)) & present;
+        const int finite = _mm256_movemask_pd(_mm256_cmp_pd(z, eight, _CMP_LT_OQ)) & present;
         const int outer = finite & ~central;
-        const __m128i at = _mm_set1_epi32(static_cast<int>(i));
         const __m256 xs = _mm256_castpd_ps(x);
-        const std::uint32_t centralCount = pack(xs, at, central, centralX, centralAt);
-        centralX += centralCount;
-        centralAt += centralCount;
-        const std::uint32_t outerCount = pack(xs, at, outer, outerX, outerAt);
-        outerX += outerCount;
-        outerAt += outerCount;
-        if (finite != 15)
+        _mm256_storeu_ps(reinterpret_cast<float*>(centralX),
+                         _mm256_permutevar8x32_ps(xs, tableRow(kPack.halves[central])));
+        centralX += kPack.count[central];
+        _mm256_storeu_ps(reinterpret_cast<float*>(outerX),
+                         _mm256_permutevar8x32_ps(xs, tableRow(kPack.halves[outer])));
+        outerX += kPack.count[outer];
+        masks[v] = static_cast<std::uint8_t>(central | outer << 4);
+        if (finite != present)
             for (std::uint32_t j = 0; j < kWidth; ++j)
-                if (!(finite & (1 << j))) lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
+                if ((present & ~finite) & (1 << j))
+                    lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
     }
     lanes.central = static_cast<std::size_t>(centralX - lanes.centralX);
     lanes.outer = static_cast<std::size_t>(outerX - lanes.outerX);
-    return i;
+}
+
+// The lists' results put back in place by the masks of splitMasks4: each vector of the output takes its
+// central lanes from the front of the central list and its outer lanes from that of the outer list, each
+// list's front moved out to its lanes. The other lanes take any value.
+__attribute__((target("avx2"))) void mergeMasks4(const Lanes& lanes, const std::uint8_t* masks, double* out,
+                                                 std::size_t n) {
+    const double *central = lanes.centralX, *outer = lanes.outerX;
+    for (std::size_t i = 0, v = 0; i < n; i += kWidth, ++v) {
+        const unsigned c = masks[v] & 15u, o = masks[v] >> 4;
+        const __m256 fromCentral =
+            _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(central)), tableRow(kPack.expand[c]));
+        const __m256 fromOuter =
+            _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_loadu_pd(outer)), tableRow(kPack.expand[o]));
+        const __m256d result = _mm256_blendv_pd(_mm256_castps_pd(fromOuter), _mm256_castps_pd(fromCentral),
+                                                _mm256_castsi256_pd(tableRow(kPack.chosen[c])));
+        central += kPack.count[c];
+        outer += kPack.count[o];
+        const std::size_t left = n - i;
+        if (left >= kWidth)
+            _mm256_storeu_pd(out + i, result);
+        else
+            _mm256_maskstore_pd(out + i, tableRow(kPack.chosen[(1u << left) - 1]), result);
+    }
 }
 #endif
 
@@ -145,26 +172,39 @@ __attribute__((target("avx2"))) std::size_t splitAvx2(const double* a, std::size
 // split 0.5 + 0.5 erf(x), where erf(x) is -r for negative x (rounding is symmetric in the sign), from the
 // split on half of erfc(z) = 1 - r, taken from 1 for positive x. The same operations in the same order
 // as the scalar routine, in vectors of type V (its lanes a whole divisor of n).
-template <class V>
+template <class V, std::size_t kSide = 1>
 [[gnu::always_inline]] inline void centralLanesOf(double* xs, std::size_t n) {
     NORVATEK_NO_FUSED_MULTIPLY_ADD
     namespace c = cephes::coefficients;
-    for (std::size_t i = 0; i < n; i += sizeof(V) / sizeof(double)) {
-        V x;
-        std::memcpy(&x, xs + i, sizeof x);
-        const V z = x < 0.0 ? -x : x;
-        const V z2 = z * z;
-        V t = V{} + c::erf_T[0];
-        for (std::size_t k = 1; k < c::erf_T.size(); ++k) t = t * z2 + c::erf_T[k];
-        V u = z2 + c::erf_U[0];
-        for (std::size_t k = 1; k < c::erf_U.size(); ++k) u = u * z2 + c::erf_U[k];
-        const V r = z * t / u;
-        const V erfx = x < 0.0 ? -r : r;
-        const V central = 0.5 + 0.5 * erfx;
-        const V y = 0.5 * (1.0 - r);
-        const V outer = x > 0.0 ? 1.0 - y : y;
-        const V result = z < Policy::ndtrSplit ? central : outer;
-        std::memcpy(xs + i, &result, sizeof result);
+    constexpr std::size_t kStep = sizeof(V) / sizeof(double);
+    for (std::size_t i = 0; i < n; i += kSide * kStep) {
+        V x[kSide], z[kSide], z2[kSide], t[kSide], u[kSide];
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < kSide; ++s) {
+            std::memcpy(&x[s], xs + i + s * kStep, sizeof x[s]);
+            z[s] = x[s] < 0.0 ? -x[s] : x[s];
+            z2[s] = z[s] * z[s];
+            t[s] = V{} + c::erf_T[0];
+            u[s] = z2[s] + c::erf_U[0];
+        }
+#pragma GCC unroll 16
+        for (std::size_t k = 1; k < c::erf_T.size(); ++k)
+#pragma GCC unroll 4
+            for (std::size_t s = 0; s < kSide; ++s) t[s] = t[s] * z2[s] + c::erf_T[k];
+#pragma GCC unroll 16
+        for (std::size_t k = 1; k < c::erf_U.size(); ++k)
+#pragma GCC unroll 4
+            for (std::size_t s = 0; s < kSide; ++s) u[s] = u[s] * z2[s] + c::erf_U[k];
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < kSide; ++s) {
+            const V r = z[s] * t[s] / u[s];
+            const V erfx = x[s] < 0.0 ? -r : r;
+            const V central = 0.5 + 0.5 * erfx;
+            const V y = 0.5 * (1.0 - r);
+            const V outer = x[s] > 0.0 ? 1.0 - y : y;
+            const V result = z[s] < Policy::ndtrSplit ? central : outer;
+            std::memcpy(xs + i + s * kStep, &result, sizeof result);
+        }
     }
 }
 
@@ -187,22 +227,36 @@ void outerExponents(const double* xs, double* es, std::size_t n) {
 
 // The outer lanes, in place, with es holding exp(-z^2): half of erfc(z) = (e P(z)) / Q(z), taken from 1
 // for positive x; in vectors of type V (its lanes a whole divisor of n).
-template <class V>
+template <class V, std::size_t kSide = 1>
 [[gnu::always_inline]] inline void outerLanesOf(double* xs, const double* es, std::size_t n) {
     NORVATEK_NO_FUSED_MULTIPLY_ADD
     namespace c = cephes::coefficients;
-    for (std::size_t i = 0; i < n; i += sizeof(V) / sizeof(double)) {
-        V x, e;
-        std::memcpy(&x, xs + i, sizeof x);
-        std::memcpy(&e, es + i, sizeof e);
-        const V z = x < 0.0 ? -x : x;
-        V p = V{} + c::erfc_P[0];
-        for (std::size_t k = 1; k < c::erfc_P.size(); ++k) p = p * z + c::erfc_P[k];
-        V q = z + c::erfc_Q[0];
-        for (std::size_t k = 1; k < c::erfc_Q.size(); ++k) q = q * z + c::erfc_Q[k];
-        const V y = 0.5 * (e * p / q);
-        const V result = x > 0.0 ? 1.0 - y : y;
-        std::memcpy(xs + i, &result, sizeof result);
+    constexpr std::size_t kStep = sizeof(V) / sizeof(double);
+    for (std::size_t i = 0; i < n; i += kSide * kStep) {
+        V x[kSide], z[kSide], p[kSide], q[kSide];
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < kSide; ++s) {
+            std::memcpy(&x[s], xs + i + s * kStep, sizeof x[s]);
+            z[s] = x[s] < 0.0 ? -x[s] : x[s];
+            p[s] = V{} + c::erfc_P[0];
+            q[s] = z[s] + c::erfc_Q[0];
+        }
+#pragma GCC unroll 16
+        for (std::size_t k = 1; k < c::erfc_P.size(); ++k)
+#pragma GCC unroll 4
+            for (std::size_t s = 0; s < kSide; ++s) p[s] = p[s] * z[s] + c::erfc_P[k];
+#pragma GCC unroll 16
+        for (std::size_t k = 1; k < c::erfc_Q.size(); ++k)
+#pragma GCC unroll 4
+            for (std::size_t s = 0; s < kSide; ++s) q[s] = q[s] * z[s] + c::erfc_Q[k];
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < kSide; ++s) {
+            V e;
+            std::memcpy(&e, es + i + s * kStep, sizeof e);
+            const V y = 0.5 * (e * p[s] / q[s]);
+            const V result = x[s] > 0.0 ? 1.0 - y : y;
+            std::memcpy(xs + i + s * kStep, &result, sizeof result);
+        }
     }
 }
 
@@ -220,46 +274,24 @@ bool hasAvx512() {
     return yes;
 }
 
-// splitAvx2 eight at a time, each list's chosen lanes compressed to its front in a register and stored
-// whole (a list has room for a vector's worth past its end).
-__attribute__((target("avx512f,avx512vl"))) std::size_t splitAvx512(const double* a, std::size_t n, Lanes& lanes) {
-    const __m512d sqrtHalf = _mm512_set1_pd(kSqrtHalf), one = _mm512_set1_pd(1.0), eight = _mm512_set1_pd(8.0);
-    const __m256i laneNumbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    double *centralX = lanes.centralX + lanes.central, *outerX = lanes.outerX + lanes.outer;
-    std::uint32_t *centralAt = lanes.centralAt + lanes.central, *outerAt = lanes.outerAt + lanes.outer;
-    std::size_t i = 0;
-    for (; i + 2 * kWidth <= n; i += 2 * kWidth) {
-        const __m512d x = _mm512_mul_pd(_mm512_loadu_pd(a + i), sqrtHalf);
-        const __m512d z = _mm512_abs_pd(x);
-        const __mmask8 central = _mm512_cmp_pd_mask(z, one, _CMP_LT_OQ);
-        const __mmask8 finite = _mm512_cmp_pd_mask(z, eight, _CMP_LT_OQ);
-        const __mmask8 outer = static_cast<__mmask8>(finite & ~central);
-        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(i)), laneNumbers);
-        _mm512_storeu_pd(centralX, _mm512_maskz_compress_pd(central, x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(centralAt), _mm256_maskz_compress_epi32(central, at));
-        const int centralCount = __builtin_popcount(central);
-        centralX += centralCount;
-        centralAt += centralCount;
-        _mm512_storeu_pd(outerX, _mm512_maskz_compress_pd(outer, x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outerAt), _mm256_maskz_compress_epi32(outer, at));
-        const int outerCount = __builtin_popcount(outer);
-        outerX += outerCount;
-        outerAt += outerCount;
-        if (finite != 0xff)
-            for (std::uint32_t j = 0; j < 2 * kWidth; ++j)
-                if (!(finite & (1u << j))) lanes.otherAt[lanes.other++] = static_cast<std::uint32_t>(i + j);
-    }
-    lanes.central = static_cast<std::size_t>(centralX - lanes.centralX);
-    lanes.outer = static_cast<std::size_t>(outerX - lanes.outerX);
-    return i;
-}
-
 __attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void centralLanes8(double* xs, std::size_t n) {
     centralLanesOf<Vec8>(xs, n);
 }
 
 __attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void outerLanes8(double* xs, const double* es, std::size_t n) {
     outerLanesOf<Vec8>(xs, es, n);
+}
+
+// The same on processors with vectors of four: two vectors side by side, whose operations do not wait on
+// each other (each lane's polynomials are a chain of dependent steps).
+__attribute__((target("avx2"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void centralLanesPaired(
+    double* xs, std::size_t n) {
+    centralLanesOf<Vec, 2>(xs, n);
+}
+
+__attribute__((target("avx2"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void outerLanesPaired(
+    double* xs, const double* es, std::size_t n) {
+    outerLanesOf<Vec, 2>(xs, es, n);
 }
 
 // The arguments' kinds in vectors of eight, for the merge below: each list holds its lanes' x = a / sqrt 2
@@ -325,61 +357,52 @@ std::size_t padList(double* xs, std::size_t n, double harmless, std::size_t widt
 void NormalCdfBatch::normalProbabilities(const double* a, double* out, std::size_t n) {
     if (n == 0) return;
 #ifdef NORVATEK_NORMAL_CDF_AVX2
-    // With vectors of eight, the lists keep no positions: the results go back by the masks of each vector.
-    if (hasAvx512()) {
+    // With vectors, the lists keep no positions: the results go back by the masks of each vector.
+    const bool wide = hasAvx512();
+    if (wide || hasAvx2()) {
+        // Every list has room for its padding to whole vectors of eight.
         const std::size_t room = n + 2 * kWidth;
         m_values.resize(3 * room);
         m_lanes.resize(room);
-        m_masks.resize(2 * (n / (2 * kWidth) + 1));
+        m_masks.resize(n / kWidth + 2);
         Lanes lanes{m_values.data(), nullptr, 0, m_values.data() + room, nullptr, 0, m_lanes.data(), 0};
         double* es = m_values.data() + 2 * room;
-        splitMasks8(a, n, lanes, m_masks.data());
+        if (wide)
+            splitMasks8(a, n, lanes, m_masks.data());
+        else
+            splitMasks4(a, n, lanes, m_masks.data());
         const std::size_t central = padList(lanes.centralX, lanes.central, 0.0, 2 * kWidth);
         const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0, 2 * kWidth);
         outerExponents(lanes.outerX, es, outer);
+        // exp(-z^2) four at a time (a whole number of vectors, so every lane takes the same routine).
         numerics::expInPlace(std::span<double>(es, outer));
-        centralLanes8(lanes.centralX, central);
-        outerLanes8(lanes.outerX, es, outer);
-        mergeMasks8(lanes, m_masks.data(), out, n);
+        if (wide) {
+            centralLanes8(lanes.centralX, central);
+            outerLanes8(lanes.outerX, es, outer);
+            mergeMasks8(lanes, m_masks.data(), out, n);
+        } else {
+            centralLanesPaired(lanes.centralX, central);
+            outerLanesPaired(lanes.outerX, es, outer);
+            mergeMasks4(lanes, m_masks.data(), out, n);
+        }
         for (std::size_t k = 0; k < lanes.other; ++k) out[lanes.otherAt[k]] = Statistics::K::ndtr(a[lanes.otherAt[k]]);
         return;
     }
 #endif
-    // Every list has room for its padding to whole vectors of eight.
-    const std::size_t room = n + 2 * kWidth;
+    // Every list has room for its padding to whole vectors.
+    const std::size_t room = n + kWidth;
     m_values.resize(3 * room);
     m_lanes.resize(3 * room);
     Lanes lanes{m_values.data(), m_lanes.data(), 0, m_values.data() + room, m_lanes.data() + room, 0,
                 m_lanes.data() + 2 * room, 0};
     double* es = m_values.data() + 2 * room;
-    std::size_t i = 0;
-#ifdef NORVATEK_NORMAL_CDF_AVX2
-    if (hasAvx512()) i = splitAvx512(a, n, lanes);
-    if (hasAvx2()) i = splitAvx2(a, n, lanes, i);
-#endif
-    for (; i < n; ++i) lanes.add(a[i], static_cast<std::uint32_t>(i));
-
-    bool wide = false;
-#ifdef NORVATEK_NORMAL_CDF_AVX2
-    wide = hasAvx512();
-#endif
-    const std::size_t width = wide ? 2 * kWidth : kWidth;
-    const std::size_t central = padList(lanes.centralX, lanes.central, 0.0, width);
-    const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0, width);
+    for (std::size_t i = 0; i < n; ++i) lanes.add(a[i], static_cast<std::uint32_t>(i));
+    const std::size_t central = padList(lanes.centralX, lanes.central, 0.0, kWidth);
+    const std::size_t outer = padList(lanes.outerX, lanes.outer, 2.0, kWidth);
     outerExponents(lanes.outerX, es, outer);
-    // exp(-z^2) four at a time (a whole number of vectors, so every lane takes the same routine).
     numerics::expInPlace(std::span<double>(es, outer));
-#ifdef NORVATEK_NORMAL_CDF_AVX2
-    if (wide) {
-        centralLanes8(lanes.centralX, central);
-        outerLanes8(lanes.outerX, es, outer);
-    }
-#endif
-    if (!wide) {
-        centralLanes(lanes.centralX, central);
-        outerLanes(lanes.outerX, es, outer);
-    }
-
+    centralLanes(lanes.centralX, central);
+    outerLanes(lanes.outerX, es, outer);
     for (std::size_t k = 0; k < lanes.central; ++k) out[lanes.centralAt[k]] = lanes.centralX[k];
     for (std::size_t k = 0; k < lanes.outer; ++k) out[lanes.outerAt[k]] = lanes.outerX[k];
     for (std::size_t k = 0; k < lanes.other; ++k) out[lanes.otherAt[k]] = Statistics::K::ndtr(a[lanes.otherAt[k]]);
