@@ -1114,6 +1114,8 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
     cells.runAttributes.resize(runsPadded, 0);
     cells.runPrecisions.resize(runsPadded, 1.0);
     cells.padded = (cells.count + 3) / 4 * 4;
+    // The cells past the last take the place past the padded runs, which holds 0.
+    cells.cellRuns.resize(cells.padded, static_cast<std::uint32_t>(runsPadded));
     cells.means.resize(cells.padded, 0.0);
     cells.deviations.resize(cells.padded, 1.0);
     cells.precisions.resize(cells.padded, 1.0);
@@ -1281,7 +1283,7 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
     // The rows taken: those before the first that lacks a listed value.
     const std::size_t runs = normal.runAttributes.size();
     const std::size_t taken = std::min(rows.size(), kBlockRows);
-    m_blockRunValues.resize(2 * taken * runs);
+    m_blockRunValues.resize(taken * runs);
     double* runValues = m_blockRunValues.data();
     std::size_t count = 0;
     for (; count < taken; ++count) {
@@ -1301,27 +1303,27 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
     // As distributionForInstance works out each row: its runs' values rounded once, given to their cells
     // (the cells past the last the value 0 at precision 1), both ends of every interval standardized, and
     // all the rows' cumulative probabilities taken together.
-    double* rounded = runValues + taken * runs;
-    const std::size_t padded = normal.padded;
-    m_blockValues.resize(count * padded);
-    double* values = m_blockValues.data();
+    // Each row's rounded values at a stride of the padded runs and one more place, which holds the 0 of the
+    // cells past the last; the cells take their values from there as they are bounded, without a list of
+    // every cell's value.
+    const std::size_t stride = runs + 1;
+    m_blockValues.resize(count * stride);
+    double* rounded = m_blockValues.data();
     for (std::size_t r = 0; r < count; ++r) {
-        NormalEstimator::roundedValues(runValues + r * runs, normal.runPrecisions.data(), runs, rounded + r * runs);
-        double* cellValues = values + r * padded;
-        const double* rowRounded = rounded + r * runs;
-        for (std::size_t i = 0; i < normal.count; ++i) cellValues[i] = rowRounded[normal.cellRuns[i]];
-        std::fill(cellValues + normal.count, cellValues + padded, 0.0);
+        NormalEstimator::roundedValues(runValues + r * runs, normal.runPrecisions.data(), runs,
+                                       rounded + r * stride);
+        rounded[r * stride + runs] = 0.0;
     }
+    const std::size_t padded = normal.padded;
     const std::size_t cells = count * padded;
     // Upper ends of every row first, lower ends after them.
     m_blockBounds.resize(2 * cells);
     // With room for the vectors of classes read past the last cell.
     m_blockMasses.resize(2 * cells + 4);
     double* bounds = m_blockBounds.data();
-    for (std::size_t r = 0; r < count; ++r)
-        NormalEstimator::intervalBoundsOfRounded(values + r * padded, normal.means.data(), normal.deviations.data(),
-                                                 normal.precisions.data(), padded, bounds + r * padded,
-                                                 bounds + cells + r * padded);
+    NormalEstimator::intervalBoundsOfShared(rounded, stride, count, normal.cellRuns.data(),
+                                            normal.means.data(), normal.deviations.data(),
+                                            normal.precisions.data(), padded, bounds, bounds + cells);
     m_cdf.normalProbabilities(bounds, m_blockMasses.data(), 2 * cells);
     const double* masses = m_blockMasses.data();
 

@@ -153,7 +153,8 @@ private:
         bool everyAttributeNormal = false;
         // Whether the cells of each run share one precision: a row's value is then rounded once for the
         // run. The runs' attributes and precisions (padded to whole vectors with attribute 0 and precision
-        // 1), the largest attribute, and each listed cell's run.
+        // 1), the largest attribute, and each listed cell's run (the padded cells: the place past the padded
+        // runs).
         bool sharedPrecisions = false;
         std::vector<long> runAttributes;
         std::vector<double> runPrecisions;
@@ -171,7 +172,8 @@ private:
     // cumulative probabilities.
     NormalCdfBatch m_cdf;
     std::vector<double> m_fields, m_bounds, m_masses, m_runValues;
-    // The same for a block of rows, row after row at the strides of the runs and of the cells.
+    // The same for a block of rows, row after row at the strides of the runs and of the cells (the rounded
+    // values of the runs in m_blockValues).
     std::vector<double> m_blockRunValues, m_blockValues, m_blockBounds, m_blockMasses;
 };
 

@@ -193,6 +193,23 @@ void roundedIntervalLanes(const double* rounded, const double* means, const doub
     }
 }
 
+// intervalLanes for the rows of a block, each cell's value taken from its row's shared values.
+__attribute__((target_clones("avx2", "default")))
+void sharedIntervalLanes(const double* rounded, std::size_t stride, std::size_t rows,
+                         const std::uint32_t* cellValues, const double* means, const double* deviations,
+                         const double* precisions, std::size_t count, double* upper, double* lower) {
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double* values = rounded + r * stride;
+        for (std::size_t i = 0; i < count; i += kLanes) {
+            const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
+                             values[cellValues[i + 3]]};
+            Lanes precision;
+            std::memcpy(&precision, precisions + i, sizeof precision);
+            boundLanes(x, means, deviations, precision, i, upper + r * count, lower + r * count);
+        }
+    }
+}
+
 }  // namespace
 
 void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estimators,
@@ -246,6 +263,14 @@ void NormalEstimator::intervalBoundsOfRounded(const double* rounded, const doubl
                                               const double* precisions, std::size_t count, double* upper,
                                               double* lower) {
     roundedIntervalLanes(rounded, means, deviations, precisions, count, upper, lower);
+}
+
+void NormalEstimator::intervalBoundsOfShared(const double* rounded, std::size_t stride, std::size_t rows,
+                                             const std::uint32_t* cellValues, const double* means,
+                                             const double* deviations, const double* precisions,
+                                             std::size_t count, double* upper, double* lower) {
+    sharedIntervalLanes(rounded, stride, rows, cellValues, means, deviations, precisions, count, upper,
+                        lower);
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {

@@ -5,6 +5,7 @@
 
 #include "classifiers/framework/Estimator.h"
 
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -59,6 +60,14 @@ public:
     static void roundedValues(const double* values, const double* precisions, std::size_t count, double* rounded);
     static void intervalBoundsOfRounded(const double* rounded, const double* means, const double* deviations,
                                         const double* precisions, std::size_t count, double* upper, double* lower);
+    // The bounds of already rounded values for several rows, each value taken by the cells that share it:
+    // cell i of row r has the value rounded[r * stride + cellValues[i]] (i < count, a multiple of 4), and its
+    // ends go to upper[r * count + i] and lower[r * count + i], the very bounds intervalBoundsOfRounded gives
+    // of those values.
+    static void intervalBoundsOfShared(const double* rounded, std::size_t stride, std::size_t rows,
+                                       const std::uint32_t* cellValues, const double* means,
+                                       const double* deviations, const double* precisions, std::size_t count,
+                                       double* upper, double* lower);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <numeric>
@@ -219,6 +221,43 @@ TEST(NormalEstimator, AValueHalfWayBetweenGridPointsRoundsAlikeAtEveryScale) {
             EXPECT_DOUBLE_EQ(Estimator::roundToPrecision(c.value * scale, p) / p, c.points) << c.value;
             EXPECT_DOUBLE_EQ(NormalEstimator(p).round(c.value * scale) / p, c.points) << c.value;
             EXPECT_EQ(rounded[i], NormalEstimator(p).round(c.value * scale)) << c.value;
+        }
+    }
+}
+
+// The bounds of several rows whose cells share values (three cells to a value, the last vector's cells
+// past the listed ones on a place holding 0) are those of each row's cells given their values one by one:
+// each cell reads its own row's value, and its ends land at its row's place.
+TEST(NormalEstimator, SharedValuesBoundLikeEachCellsOwnValue) {
+    const std::size_t rows = 3, values = 4, stride = values + 1, cells = 12;
+    const std::vector<std::uint32_t> cellValues = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 4};
+    std::vector<double> rounded(rows * stride), means(cells), deviations(cells), precisions(cells);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t j = 0; j < values; ++j)
+            rounded[r * stride + j] = 0.25 * static_cast<double>(r * 7 + j) - 1.5;
+        rounded[r * stride + values] = 0.0;
+    }
+    for (std::size_t i = 0; i < cells; ++i) {
+        means[i] = 0.1 * static_cast<double>(i) - 0.4;
+        deviations[i] = 0.3 + 0.05 * static_cast<double>(i);
+        precisions[i] = i < 10 ? 0.25 : 1.0;
+    }
+    std::vector<double> upper(rows * cells), lower(rows * cells);
+    NormalEstimator::intervalBoundsOfShared(rounded.data(), stride, rows, cellValues.data(), means.data(),
+                                            deviations.data(), precisions.data(), cells, upper.data(),
+                                            lower.data());
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::vector<double> own(cells), ownUpper(cells), ownLower(cells);
+        for (std::size_t i = 0; i < cells; ++i) own[i] = rounded[r * stride + cellValues[i]];
+        NormalEstimator::intervalBoundsOfRounded(own.data(), means.data(), deviations.data(),
+                                                 precisions.data(), cells, ownUpper.data(), ownLower.data());
+        for (std::size_t i = 0; i < cells; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(upper[r * cells + i]),
+                      std::bit_cast<std::uint64_t>(ownUpper[i]))
+                << r << ", " << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(lower[r * cells + i]),
+                      std::bit_cast<std::uint64_t>(ownLower[i]))
+                << r << ", " << i;
         }
     }
 }
