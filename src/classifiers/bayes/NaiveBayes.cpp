@@ -1028,8 +1028,47 @@ void multiplyClassLanes(double* scores, std::size_t classes, const double* upper
 // alone, and the rows' products, which do not wait on each other, keep the multiplier busy where one row
 // waits on every product before the next.
 constexpr std::size_t kRowsAtOnce = 4;
+#if defined(__x86_64__)
+// The same with a row's four lanes in one vector of four, where the processor has them: half the
+// operations, each lane taking the very ones it takes in the vectors of two (the comparisons quiet, which
+// answer as the signalling ones do).
+__attribute__((target("avx"))) void multiplyClassLanesOfRowsAvx(double* scores, std::size_t classes,
+                                                                const double* upper, const double* lower,
+                                                                std::size_t stride, std::size_t count) {
+    __m256d lanes[kRowsAtOnce];
+    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+        alignas(32) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
+        std::copy_n(scores + r * kClassLanes, classes, start);
+        lanes[r] = _mm256_load_pd(start);
+    }
+    const __m256d zero = _mm256_setzero_pd(), tiny = _mm256_set1_pd(1e-75), up = _mm256_set1_pd(1e75);
+    for (std::size_t i = 0; i < count; i += classes) {
+        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+            const double* u = upper + r * stride + i;
+            const double* l = lower + r * stride + i;
+            const __m256d mass = _mm256_sub_pd(_mm256_loadu_pd(u), _mm256_loadu_pd(l));
+            lanes[r] = _mm256_mul_pd(lanes[r], _mm256_max_pd(mass, tiny));
+        }
+        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+            const int positive = _mm256_movemask_pd(_mm256_cmp_pd(lanes[r], zero, _CMP_GT_OQ));
+            const int large = _mm256_movemask_pd(_mm256_cmp_pd(lanes[r], tiny, _CMP_GE_OQ));
+            if (positive && !large) lanes[r] = _mm256_mul_pd(lanes[r], up);
+        }
+    }
+    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
+        alignas(32) double end[kClassLanes];
+        _mm256_store_pd(end, lanes[r]);
+        std::copy_n(end, classes, scores + r * kClassLanes);
+    }
+}
+#endif
+
 void multiplyClassLanesOfRows(double* scores, std::size_t classes, const double* upper, const double* lower,
                               std::size_t stride, std::size_t count) {
+#if defined(__x86_64__)
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) return multiplyClassLanesOfRowsAvx(scores, classes, upper, lower, stride, count);
+#endif
     __m128d low[kRowsAtOnce], high[kRowsAtOnce];
     for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
         alignas(16) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
