@@ -17,10 +17,14 @@
 #   - the toolkit's conversion of a text to a number without its ok flag (text().toDouble() and the like),
 #     which makes "abc" 0.
 # Names each offence with its file and line and fails.
+# Outside src/ (the tests, which put a comma locale in place to show that the product does not follow it), a
+# line that says why in a comment "// locale on purpose: <why>" is let through; under src/ nothing is.
 #   scripts/check-locale-free.sh [source folder, default src]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-src}
+on_purpose=
+[ "${root%/}" = src ] || on_purpose='//[[:space:]]*locale on purpose:'
 
 # Lines of C and C++ files ("file:line: text") with "//" comments cut off (a "//" inside a string is rare
 # enough here) that match the pattern, under the source folder or under the folders named after it.
@@ -29,6 +33,7 @@ lines() {
   shift
   [ $# -gt 0 ] || set -- "$root"
   grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' "$pattern" "$@" |
+    if [ -n "$on_purpose" ]; then grep -vE "$on_purpose" || true; else cat; fi |
     sed -E -e 's#^([^:]*:[0-9]+:)(([^"/]|"([^"\\]|\\.)*"|/[^/])*)//.*$#\1\2#' -e 's#^([^:]*:[0-9]+:)#\1 #' |
     grep -E "$pattern" || true
 }

@@ -1,6 +1,7 @@
 // The distribution explorer: start-up, choosing distributions, the compute action, bad input and the
 // charts' data source, driven through the pane's own controls.
 
+#include "LocaleFree.h"
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -25,6 +26,8 @@
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <memory>
@@ -384,7 +387,7 @@ TEST(ExplorerAxis, WholeNumberLabelsStayFewOverWideRanges) {
         {3, 2, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
+        SCOPED_TRACE(norvatek::testing::fixedText(c.low) + " .. " + norvatek::testing::fixedText(c.high));
         EXPECT_EQ(ZoridStatDistributionPreferences::axisWholeNumbers(c.low, c.high), c.labels);
     }
 }
@@ -468,7 +471,8 @@ TEST_F(Explorer, BothChartsFollowTheCurrentDistribution) {
         for (const QAbstractSeries* series : graph->series())
             EXPECT_LE(points(qobject_cast<const QAreaSeries*>(series)).size(), 4 * (plot.width() + 1));
         const QStringList labels = ZoridStatDistributionPreferences::xAxisLabels(graph);
-        EXPECT_GE(labels.size(), 3); std::printf("labels %s width %g\n", qPrintable(labels.join(",")), plot.width());
+        EXPECT_GE(labels.size(), 3);
+        fmt::print("labels {} width {:g}\n", labels.join(",").toStdString(), plot.width());
         for (const QString& label : labels) {
             const double value = label.toDouble();
             EXPECT_TRUE(std::fmod(value, 10000) == 0 && value >= 0 && value <= 190000) << label.toStdString();

@@ -3,6 +3,7 @@
 // peers' coefficients; record edits, insertions and deletions are undone and redone; a stop ends a run cleanly. Pictures of the
 // regression report, the transformation panel and the volume chart.
 
+#include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -103,7 +104,8 @@ std::vector<double> numbersAfter(const std::string& report, const std::string& p
     const bool found = std::regex_search(report, match, std::regex(pattern + numbers));
     EXPECT_TRUE(found) << pattern << " in\n" << report;
     std::vector<double> values;
-    for (std::size_t i = 0; found && i < count; ++i) values.push_back(std::stod(match[i + 1].str()));
+    for (std::size_t i = 0; found && i < count; ++i)
+        values.push_back(norvatek::testing::toDouble(match[i + 1].str()));
     values.resize(count, 0.0);
     return values;
 }
@@ -113,7 +115,7 @@ double termOf(const std::string& report, const std::string& name) {
     std::smatch match;
     const bool found = std::regex_search(report, match, std::regex("(-?[0-9.]+) \\* " + name + "\\b"));
     EXPECT_TRUE(found) << name << " in\n" << report;
-    return found ? std::stod(match[1].str()) : 0.0;
+    return found ? norvatek::testing::toDouble(match[1].str()) : 0.0;
 }
 
 using RegressionAnalysisWindowTest = norvatek::testing::ShellTest;
@@ -513,9 +515,10 @@ TEST_F(RegressionAnalysisWindowTest, AGradientDescentIsAModelOnlyWhenItsLossFall
                                   std::regex("(-?[0-9.]+) \\(normalized\\) hp\n \\+ +(-?[0-9.]+) \\(normalized\\) wt\n "
                                              "\\+ +(-?[0-9.]+)")))
         << report;
-    EXPECT_NEAR(std::stod(model[1].str()), -0.03177295 * 283, 0.2);
-    EXPECT_NEAR(std::stod(model[2].str()), -3.87783074 * 3.911, 0.2);
-    EXPECT_NEAR(std::stod(model[3].str()), 37.22727012 - 0.03177295 * 52 - 3.87783074 * 1.513, 0.2);
+    EXPECT_NEAR(norvatek::testing::toDouble(model[1].str()), -0.03177295 * 283, 0.2);
+    EXPECT_NEAR(norvatek::testing::toDouble(model[2].str()), -3.87783074 * 3.911, 0.2);
+    EXPECT_NEAR(norvatek::testing::toDouble(model[3].str()),
+                37.22727012 - 0.03177295 * 52 - 3.87783074 * 1.513, 0.2);
 }
 
 // The model road's anova. Least median of squares of Weight on After and Time (the sample) leaves squared
@@ -643,8 +646,9 @@ void expectFiguresOfLines(const std::string& figures, const std::string& lines) 
     for (std::string text; std::getline(in, text);) {
         std::smatch cells;
         if (!std::regex_match(text, cells, kListingLine)) continue;
-        const double actual = std::stod(cells[1].str()), predicted = std::stod(cells[2].str());
-        const double error = std::stod(cells[3].str());
+        const double actual = norvatek::testing::toDouble(cells[1].str()),
+                     predicted = norvatek::testing::toDouble(cells[2].str());
+        const double error = norvatek::testing::toDouble(cells[3].str());
         n += 1;
         sa += actual, sp += predicted, saa += actual * actual, spp += predicted * predicted;
         sap += actual * predicted, absolute += std::abs(error), squared += error * error;

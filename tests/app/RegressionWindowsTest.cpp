@@ -2,6 +2,7 @@
 // data (Group nominal) enables them; runs from the widgets give the report of the same front-end run
 // alone, with the coefficients of the peers; a stop ends a fit cleanly; pictures of both windows.
 
+#include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
 #include "Readability.h"
 #include "Screenshots.h"
@@ -240,8 +241,8 @@ TEST_F(RegressionWindowsTest, WeightedLeastSquaresTakesTheWeightVariableOfTheDat
         std::smatch figures;
         ASSERT_TRUE(std::regex_search(report, figures,
                                       std::regex(std::string("\n  ") + c.name + " +(-?[0-9.]+) +([0-9.]+)")));
-        EXPECT_NEAR(std::stod(figures[1].str()), c.value, 1e-4 * std::fabs(c.value));
-        EXPECT_NEAR(std::stod(figures[2].str()), c.se, 1e-4 * c.se);
+        EXPECT_NEAR(norvatek::testing::toDouble(figures[1].str()), c.value, 1e-4 * std::fabs(c.value));
+        EXPECT_NEAR(norvatek::testing::toDouble(figures[2].str()), c.se, 1e-4 * c.se);
     }
 }
 

@@ -1,7 +1,8 @@
 // The resources the shell reads: the sample dataset, the generated handbooks and the property lists.
 
-#include "platform/PropertyList.h"
+#include "LocaleFree.h"
 #include "platform/Errors.h"
+#include "platform/PropertyList.h"
 #include "platform/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,7 @@ TEST(SampleDataset, HasTheDescribedColumnsAndTwoHundredRows) {
         const auto fields = split(line);
         ASSERT_EQ(fields.size(), header.size()) << line;
         std::vector<double> v;
-        for (const auto& field : fields) v.push_back(std::stod(field));
+        for (const auto& field : fields) v.push_back(norvatek::testing::toDouble(field));
         EXPECT_EQ(v[0], rows);
         groups.insert(v[1]);
         sexes.insert(v[2]);

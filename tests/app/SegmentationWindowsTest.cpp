@@ -10,6 +10,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "platform/DateFormat.h"
 #include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusLine.h"
@@ -87,6 +88,15 @@ struct StatusRecorder : platform::StatusHandler {
     std::vector<std::string> messages;
 };
 
+// The workbench's clock: 5 March 2014, noon UTC.
+constexpr double kClock = 1394020800.0;
+
+// The clock's day as the application writes it in the names of its files: the local day, so "5-Mar-14" in
+// most zones but the 6th where noon UTC is already the next day.
+std::string clockDay() {
+    return platform::DateFormatter("d-MMM-yy").format(kClock);
+}
+
 struct SegmentWorkbench {
     VozazovStatAppDelegate delegate;
     MainWindow window;
@@ -97,8 +107,7 @@ struct SegmentWorkbench {
         window.connectDelegate(delegate);
         addStatisticsWorkspace(window.modulePage(QStringLiteral("statistical_inference")));
         pane = window.modulePage(QStringLiteral("segmentation"))->findChild<SegmentationPane*>();
-        // 5 March 2014, noon UTC.
-        if (pane) pane->mixModelPane()->controller().setClock([] { return 1394020800.0; });
+        if (pane) pane->mixModelPane()->controller().setClock([] { return kClock; });
         platform::NotificationCenter::defaultCenter().addObserver(
             this, kSegmentationDidFinishNotification, [this](const platform::Notification&) { ++finished; });
         window.show();
@@ -171,11 +180,11 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
     EXPECT_EQ(app.finished, 1);
     EXPECT_EQ(platform::currentStatusMessage(), msg::kCompletedStatus);
 
-    const fs::path data = app.home() / "MixModel5-Mar-14.dat";
+    const fs::path data = app.home() / ("MixModel" + clockDay() + ".dat");
     const std::string dataText = fileText(data);
     EXPECT_EQ(std::count(dataText.begin(), dataText.end(), '\n'), 200);
     EXPECT_EQ(dataText.substr(0, dataText.find('\n') + 1), "178.0 20.6 90.1\r\n");  // Height, Income, Weight
-    const std::string keys = fileText(app.home() / "MixModel5-Mar-14.keys");
+    const std::string keys = fileText(app.home() / ("MixModel" + clockDay() + ".keys"));
     EXPECT_EQ(keys.substr(0, keys.find('\n') + 1),
               "Observation Group Sex Age Height Weight Income Before After Time Status Visits Segment\r\n");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\n'), 201);
@@ -210,10 +219,11 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
     // The library run alone on the same keyword file writes the same set of result files.
     const fs::path alone = app.home().parent_path() / "alone";
     fs::create_directories(alone);
-    fs::copy_file(app.home() / "modelData5-Mar-14.mxl", alone / "modelData5-Mar-14.mxl");
+    fs::copy_file(app.home() / ("modelData" + clockDay() + ".mxl"),
+                  alone / ("modelData" + clockDay() + ".mxl"));
     MixLib library;
     library.setQuietMode(true);
-    library.openModelFile((alone / "modelData5-Mar-14.mxl").string());
+    library.openModelFile((alone / ("modelData" + clockDay() + ".mxl")).string());
     EXPECT_EQ(library.xmodmix.size(), 200u);
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(alone)) {
@@ -229,7 +239,9 @@ TEST_F(SegmentationWindowsTest, TheGeneralMixtureModelRunsFromTheTabOnTheSampleD
     auto* pie = qobject_cast<QPieSeries*>(app.pane->chartView(0)->chart()->series().front());
     ASSERT_EQ(pie->count(), static_cast<int>(averages->size()));
     for (int s = 0; s < pie->count(); ++s) EXPECT_EQ(pie->slices()[s]->value(), (*averages)[static_cast<std::size_t>(s)][3]);
-    EXPECT_FALSE(app.pane->outputTable()->findItems(QStringLiteral("MixModel5-Mar-14.keys"), Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(app.pane->outputTable()
+                     ->findItems(QString::fromStdString("MixModel" + clockDay() + ".keys"), Qt::MatchExactly)
+                     .isEmpty());
 }
 
 TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
@@ -245,7 +257,8 @@ TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
         popUp->setCurrentIndex(index);
         emit popUp->activated(index);
         app.pane->mixModelPane()->okButton()->click();
-        EXPECT_NE(fileText(app.home() / "modelData5-Mar-14.mxl").find(std::string("ListCriterion\n") + criterion),
+        EXPECT_NE(fileText(app.home() / ("modelData" + clockDay() + ".mxl"))
+                      .find(std::string("ListCriterion\n") + criterion),
                   std::string::npos)
             << criterion;
         alerts().clear();
@@ -254,7 +267,7 @@ TEST_F(SegmentationWindowsTest, EveryCriterionOfThePopUpGivesSegments) {
         EXPECT_TRUE(alerts().contains(msg::kCompleted, msg::kCompletedText)) << criterion;
         // The segments in the keys file are the criterion's own clusters, line by line.
         std::istringstream labels(fileText(app.home() / (std::string("ZoridGM") + criterion + "label.txt")));
-        std::istringstream keys(fileText(app.home() / "MixModel5-Mar-14.keys"));
+        std::istringstream keys(fileText(app.home() / ("MixModel" + clockDay() + ".keys")));
         std::string line;
         std::getline(keys, line);
         int rows = 0;
@@ -276,7 +289,7 @@ TEST_F(SegmentationWindowsTest, ARunThatIsCancelledOrStoppedChangesNothingAndThe
     alerts().scriptAnswer(1);  // "Cancel" at "Running Segmentation Model"
     run->click();
     EXPECT_EQ(app.finished, 0);
-    EXPECT_FALSE(fs::exists(app.home() / "MixModel5-Mar-14.keys"));
+    EXPECT_FALSE(fs::exists(app.home() / ("MixModel" + clockDay() + ".keys")));
 
     platform::setResponsivenessHook([] { platform::requestStop(); });
     run->click();
@@ -343,8 +356,9 @@ TEST_F(SegmentationWindowsTest, ATypedClusterCountIsTheOneUsed) {
     alerts().clear();
     options->okButton()->click();
     ASSERT_TRUE(alerts().contains(msg::kOptionsSet, msg::kOptionsSetText));
-    EXPECT_NE(fileText(app.home() / "modelData5-Mar-14.mxl").find("NbNbCluster\n1\nListNbCluster\n3\n"),
-              std::string::npos);
+    EXPECT_NE(
+        fileText(app.home() / ("modelData" + clockDay() + ".mxl")).find("NbNbCluster\n1\nListNbCluster\n3\n"),
+        std::string::npos);
     options->runMixButton()->click();
     ASSERT_EQ(app.finished, 1);
     const auto averages = MixLibOptionsController::getAverageSegments();

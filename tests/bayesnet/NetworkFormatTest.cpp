@@ -1,10 +1,11 @@
 // The classifier's options and text, XML BIF 0.3 written and read back, and the comparison of a network
 // with a reference network.
 
+#include "../platform/ProcessLocaleScope.h"
+#include "LocaleFree.h"
 #include "bayesnet/BIFReader.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetTestSupport.h"
-#include "../platform/ProcessLocaleScope.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "platform/Alert.h"
@@ -241,7 +242,7 @@ TEST_F(BayesNetFormat, ANetworkThatCannotBeUsedIsRefusedNamingTheNode) {
     EXPECT_EQ(truncated.getName(), cut);
     EXPECT_FALSE(truncated.processFile(bayesFixture("no-such.bif")));
     EXPECT_EQ(alerts.last().informativeText,
-              bayesFixture("no-such.bif") + " cannot be read: No such file or directory");
+              bayesFixture("no-such.bif") + " cannot be read: " + norvatek::testing::systemMessage(ENOENT));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // run on the threads asked for, with BLAS on the cores left per thread.
 
 #include "BlasLibraries.h"
+#include "LocaleFree.h"
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
@@ -192,7 +193,7 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAloneAndInThreePro
     // scored with a distribution, and the held-out rows are classified.
     for (std::size_t r = 1; r < scores.size(); ++r) {
         double sum = 0;
-        for (const auto& cell : splitCommas(scores[r])) sum += std::stod(cell);
+        for (const auto& cell : splitCommas(scores[r])) sum += norvatek::testing::toDouble(cell);
         ASSERT_NEAR(sum, 1.0, 1e-9) << "row " << r << ": " << scores[r];
     }
     auto evaluation = readLines(folder.path("classifier-one-eval"));
@@ -200,11 +201,12 @@ TEST(JobRunner, SevenChunksGiveTheSameBytesOnOneThreadAllCoresAloneAndInThreePro
     ASSERT_FALSE(evaluation.empty());
     const auto metrics = splitCommas(evaluation.back());
     ASSERT_GE(metrics.size(), 8u);
-    const double correct = std::stod(metrics[0]), incorrect = std::stod(metrics[1]);
-    EXPECT_EQ(correct + incorrect, std::stod(metrics[6]));
+    const double correct = norvatek::testing::toDouble(metrics[0]),
+                 incorrect = norvatek::testing::toDouble(metrics[1]);
+    EXPECT_EQ(correct + incorrect, norvatek::testing::toDouble(metrics[6]));
     EXPECT_EQ(correct + incorrect, 41.0);  // the second of five folds of each chunk of 29 rows
     EXPECT_GT(correct, incorrect);
-    EXPECT_LT(std::stod(metrics[7]), 1.0);  // kappa
+    EXPECT_LT(norvatek::testing::toDouble(metrics[7]), 1.0);  // kappa
 }
 
 // The message passing is a module beside the program, loaded only when a launcher started it: the program
@@ -680,7 +682,8 @@ TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
     }
     const auto lines = readLines(folder.path("correlation"));
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_NEAR(std::stod(lines[4].substr(lines[4].find('\t') + 1)), 1.0, 1e-12) << lines[4];
+    EXPECT_NEAR(norvatek::testing::toDouble(lines[4].substr(lines[4].find('\t') + 1)), 1.0, 1e-12)
+        << lines[4];
 
     // A file with its header and no rows says so instead of finding nothing to aggregate.
     platform::RecordingAlerts alerts;
@@ -912,8 +915,10 @@ TEST(JobRunner, ANumericClassIsEvaluatedAgainstItsPriorMean) {
     ASSERT_FALSE(metrics.empty());
     const auto values = splitCommas(metrics.back());
     ASSERT_EQ(values.size(), 7u) << metrics.back();
-    EXPECT_NEAR(std::stod(values[4]), 100 * std::stod(values[2]) / 7.6853, 1e-9);
-    EXPECT_NEAR(std::stod(values[5]), 100 * std::stod(values[3]) / 9.3916864833, 1e-9);
+    EXPECT_NEAR(norvatek::testing::toDouble(values[4]), 100 * norvatek::testing::toDouble(values[2]) / 7.6853,
+                1e-9);
+    EXPECT_NEAR(norvatek::testing::toDouble(values[5]),
+                100 * norvatek::testing::toDouble(values[3]) / 9.3916864833, 1e-9);
     EXPECT_EQ(values[6], "200");
 }
 
@@ -955,7 +960,8 @@ TEST(JobRunner, TheTextLearnersAndTheWordVectorFilterAreMadeByTheirNames) {
             ASSERT_FALSE(metrics.empty());
             const auto values = splitCommas(metrics.back());
             ASSERT_GE(values.size(), 2u);
-            EXPECT_GE(std::stod(values[0]), 76) << metrics.back();  // correctly classified of 80
+            EXPECT_GE(norvatek::testing::toDouble(values[0]), 76)
+                << metrics.back();  // correctly classified of 80
         }
     }
 }

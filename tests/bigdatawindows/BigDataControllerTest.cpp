@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "bigdatawindows/BigDataController.h"
 
 #include "bigdatawindows/Messages.h"
@@ -157,7 +158,7 @@ TEST_F(BigDataPaneTest, CorrelationBoxesKeepTheClassAndGiveCovariances) {
         pane.mapReduceOk();
         const auto triangle = lines(between(pane.outputView(), k.heading, kDirectCorrelationHeading));
         ASSERT_EQ(triangle.size(), k.rows);
-        EXPECT_NEAR(std::stod(triangle[0]), k.first, 1e-7);
+        EXPECT_NEAR(testing::toDouble(triangle[0]), k.first, 1e-7);
         // The direct table prints correlations either way.
         EXPECT_EQ(lines(between(pane.outputView(), kDirectCorrelationHeading, kEndHeading))[0],
                   "Observation 1.0000000 ");

@@ -1,6 +1,7 @@
-#include "data/expressions/AttributeExpression.h"
-#include "data/core/Instance.h"
+#include "LocaleFree.h"
 #include "data/Messages.h"
+#include "data/core/Instance.h"
+#include "data/expressions/AttributeExpression.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(AttributeExpression, CostMatrixCellsConvertToOneConstant) {
         ASSERT_EQ(e.postFixExpVector().size(), 1u) << text;
         const AttributeExpression& item = e.postFixExpVector().front();
         EXPECT_EQ(item.kind(), AttributeExpression::Kind::Constant);
-        EXPECT_EQ(item.numericConst(), std::stod(text));
+        EXPECT_EQ(item.numericConst(), testing::toDouble(text));
         EXPECT_EQ(e.toString(), text);
         EXPECT_EQ(e.getPostFixExpression(), "(\n    " + text + "\n)");
     }

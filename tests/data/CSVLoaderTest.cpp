@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "TempFolder.h"
 
 #include "data/DataErrors.h"
@@ -721,7 +722,8 @@ TEST_F(CSVLoaderTest, PlainNumberRowsKeepTheValueOfEveryText) {
     ASSERT_EQ(ds->numInstances(), 401);
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const double value = ds->instance(static_cast<long>(k / 3))->valueIndex(static_cast<long>(k % 3));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(std::strtod(texts[k].c_str(), nullptr)))
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value),
+                  std::bit_cast<std::uint64_t>(testing::readDouble(texts[k].c_str())))
             << texts[k];
     }
 }
@@ -767,7 +769,7 @@ TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
                 for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + draw(10));
                 if (decimals > 0 || whole == 0) text += '.';
                 for (int d = 0; d < std::max(decimals, whole == 0 ? 1 : 0); ++d) text += static_cast<char>('0' + draw(10));
-                row.push_back(number(text, std::strtod(text.c_str(), nullptr)));
+                row.push_back(number(text, testing::readDouble(text.c_str())));
             }
         }
         const std::string city = cities[k % 6];
@@ -901,7 +903,7 @@ TEST(NumberText, QuickDecimalsAreCorrectlyRounded) {
         const auto value = numericValue(text);
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*value),
-                  std::bit_cast<std::uint64_t>(std::strtod(text, nullptr)));
+                  std::bit_cast<std::uint64_t>(testing::readDouble(text)));
     }
 }
 

@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <limits>
 
 namespace norvatek {
@@ -160,6 +162,24 @@ TEST_F(LocaleAndZone, AWeekYearWithMonthAndDayIsRefusedInEveryLocale) {
         EXPECT_EQ(dateFormatOptionValue("format", "yyyy-MM-dd 'Y'"), "yyyy-MM-dd 'Y'");
         EXPECT_EQ(Attr::date("d", "yyyy-MM-dd")->formatDate(1735552800), "2024-12-30");
     }
+}
+
+// A scope puts back the process locale it found, not the "C" locale: in a run of the suite under a user's
+// locale, the tests after one would otherwise run in "C" and no longer show a conversion that follows the
+// locale.
+TEST(ProcessLocaleScope, PutsBackTheLocaleItFound) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    {
+        const testing::ProcessLocaleScope user("de_DE.UTF-8");
+        if (!user.active()) GTEST_SKIP() << user.why();
+        const std::string german = std::setlocale(LC_ALL, nullptr);
+        {
+            const testing::ProcessLocaleScope other("fr_FR.UTF-8");
+            if (!other.active()) GTEST_SKIP() << other.why();
+        }
+        EXPECT_EQ(std::setlocale(LC_ALL, nullptr), german);
+    }
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
 }
 
 }  // namespace localezone

@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "data/DataErrors.h"
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
@@ -601,7 +602,8 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     fs::create_directory(target + ".part");  // the temporary file cannot be created
     ZoridSaver saver;
     saver.setFile(target);
-    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + target + " cannot be written: Is a directory."));
+    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + target + " cannot be written: " +
+                                                   testing::systemMessage(EISDIR) + "."));
     saver.setInstances(ds);
     saver.writeBatch();
     EXPECT_TRUE(alerts.contains("Data save error", "No output file has been set: nothing was saved."));
@@ -663,8 +665,9 @@ TEST_F(ZoridFormat, EveryLegalNameSavesAndAFolderThatRefusesIsNamed) {
     const std::string missing = path("no-such-folder/out.Zorid");
     ZoridSaver nowhere;
     nowhere.setFile(missing);
-    EXPECT_TRUE(alerts.contains("Output File",
-                                "Error creating the File. " + missing + " cannot be written: No such file or directory."));
+    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + missing +
+                                                   " cannot be written: " + testing::systemMessage(ENOENT) +
+                                                   "."));
     if (::geteuid() != 0) {  // the superuser writes into a read-only folder all the same
         const std::string locked = path("locked");
         fs::create_directory(locked);
@@ -672,7 +675,8 @@ TEST_F(ZoridFormat, EveryLegalNameSavesAndAFolderThatRefusesIsNamed) {
         CSVSaver refused;
         refused.setFile(locked + "/out.csv");
         EXPECT_TRUE(alerts.contains(
-            "Output File", "Error creating the File. " + locked + "/out.csv cannot be written: Permission denied."));
+            "Output File", "Error creating the File. " + locked +
+                               "/out.csv cannot be written: " + testing::systemMessage(EACCES) + "."));
         fs::permissions(locked, fs::perms::owner_all);
     }
 }

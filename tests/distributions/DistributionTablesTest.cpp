@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "DistributionsTestSupport.h"
+#include "LocaleFree.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
@@ -490,7 +491,7 @@ const PeerRow kPeerRows[] = {
 
 TEST(DistributionTables, DensityAndCumulativeAgreeWithScipy) {
     for (const PeerRow& row : kPeerRows) {
-        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.v));
+        SCOPED_TRACE(std::string(row.name) + " at " + testing::fixedText(row.v));
         platform::RecordingAlerts alerts;
         ZoridStatDistributions d;
         const double min = std::isnan(row.lo) ? row.v : row.lo;

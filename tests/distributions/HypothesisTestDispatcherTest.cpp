@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
@@ -973,7 +974,7 @@ TEST(HypothesisTestDispatcher, MissingCells) {
 TEST(HypothesisTestDispatcher, NormalityTestStandardisesTheSample) {
     platform::RecordingAlerts alerts;
     std::vector<TextRow> rows = tenRows();
-    for (TextRow& row : rows) row["x"] = std::to_string(std::stod(row["x"]) + 10.0);
+    for (TextRow& row : rows) row["x"] = testing::fixedText(testing::toDouble(row["x"]) + 10.0);
     Request run;
     run(rows, "Kolmogorov Smirnov: One Sample - Normality Test", {"x"}, {});
     EXPECT_NEAR(

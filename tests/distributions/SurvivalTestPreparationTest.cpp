@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "distributions/Messages.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
@@ -33,7 +34,7 @@ std::vector<TextRow> rowsOf(const Columns& columns) {
 std::vector<std::string> texts(const std::vector<double>& values) {
     std::vector<std::string> out;
     for (double v : values) {
-        std::string text = std::to_string(v);
+        std::string text = testing::fixedText(v);
         out.push_back(text);
     }
     return out;

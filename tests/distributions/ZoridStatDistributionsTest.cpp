@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "DistributionsTestSupport.h"
+#include "LocaleFree.h"
 #include "distributions/TestCatalogue.h"
 #include "platform/Alert.h"
 
@@ -225,7 +226,7 @@ StrdSet readStrd(const std::string& name) {
             if (key == "certified_sd") set.certifiedSd = value;
             if (key == "stored_double_sd") set.storedDoubleSd = value;
         } else if (!line.empty()) {
-            set.values.push_back(std::stod(line));
+            set.values.push_back(testing::toDouble(line));
         }
     }
     return set;

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "LocaleFree.h"
 #include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
@@ -45,7 +46,7 @@ std::map<std::string, std::vector<double>> readReference(const std::string& file
         std::vector<double> v;
         while (s >> word) {
             try {
-                v.push_back(std::stod(word));
+                v.push_back(testing::toDouble(word));
             } catch (...) {
                 out[tag + " " + what] = v;  // "lnL x llr y ..." lines: keyed pieces
                 out[tag + " " + word] = {};
@@ -74,7 +75,8 @@ Birthwt readBirthwt() {
     b.cols.resize(b.names.size());
     while (std::getline(in, line)) {
         std::istringstream row(line);
-        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) b.cols[j].push_back(std::stod(cell));
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j)
+            b.cols[j].push_back(testing::toDouble(cell));
     }
     return b;
 }
@@ -355,7 +357,7 @@ std::unique_ptr<VozazovStat_DIZO_dataset> bacteriaPanel() {
     while (std::getline(in, line)) {
         std::istringstream row(line);
         for (std::size_t j = 0; std::getline(row, cell, ','); ++j)
-            cols[j].push_back(cell == "NA" ? std::nan("") : std::stod(cell));
+            cols[j].push_back(cell == "NA" ? std::nan("") : testing::toDouble(cell));
     }
     auto d = dataset_from_columns({{"y", cols[0]}, {"drug", cols[1]}, {"drugp", cols[2]}, {"week", cols[3]}});
     d->structure = STACKED_TIME_SERIES;
@@ -539,7 +541,7 @@ std::unique_ptr<VozazovStat_DIZO_dataset> housing(std::vector<double>* sat = nul
     std::vector<std::vector<double>> cols(7);
     while (std::getline(in, line)) {
         std::istringstream row(line);
-        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) cols[j].push_back(std::stod(cell));
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) cols[j].push_back(testing::toDouble(cell));
     }
     if (sat) cols[0] = *sat;
     const char* names[] = {"sat", "inflM", "inflH", "apart", "atrium", "terrace", "contH"};

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "ReferenceFiles.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "matrix/Matrix.h"
@@ -38,7 +39,7 @@ std::map<std::string, std::vector<double>> sampleDataColumns() {
     while (std::getline(in, line)) {
         std::istringstream row(line);
         for (std::size_t j = 0; j < names.size() && std::getline(row, cell, ','); ++j)
-            columns[names[j]].push_back(std::stod(cell));
+            columns[names[j]].push_back(testing::toDouble(cell));
     }
     return columns;
 }

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
+#include "LocaleFree.h"
 #include "ReferenceFiles.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -377,10 +379,16 @@ TEST(FisherExactTest, TailsOfTwoByTwoTables) {
         while (std::getline(s, cell, '_')) cells.push_back(std::stoll(cell));
         dc.outputResults->clear();
         ASSERT_EQ(dc.fishers_exact_test(table2x2(cells[0], cells[1], cells[2], cells[3])), 0);
-        double left = 0, right = 0, two = 0;
+        double left = 0, two = 0;
         const std::string& text = *dc.outputResults;
-        std::sscanf(text.c_str(), "\nFisher's Exact Test:\n  Left:   P-value = %lf\n  Right:  P-value = %lf\n"
-                                  "  2-Tail: P-value = %lf", &left, &right, &two);
+        static const std::regex printed(
+            "\nFisher's Exact Test:\n  Left:   P-value = *(\\S+)\n  Right:  P-value = *(\\S+)\n"
+            "  2-Tail: P-value = *(\\S+)");
+        std::smatch values;
+        if (std::regex_search(text, values, printed, std::regex_constants::match_continuous)) {
+            left = testing::toDouble(values[1].str());
+            two = testing::toDouble(values[3].str());
+        }
         // The printed values keep 6 digits: compare the exact sums through a second, unprinted route.
         const auto exact = dc.fisher_tails(table2x2(cells[0], cells[1], cells[2], cells[3]));
         EXPECT_NEAR(exact[0], p[0], 1e-10 * p[0]) << key;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -143,12 +145,18 @@ TEST(DescribeSummary, FormatsMatchC) {
     EXPECT_EQ(c_format(" %#12.6g", 123456.789), "      123457.");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const char* formats[] = {"%#14.5g", "%.8f", "%g", "%.4f", "%lf", " %#12.6g", "%#23.14g", "%14.3f", "%10g"};
+    // The reference is the C library's own printf in the "C" locale, whatever the process locale is.
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    ASSERT_NE(cLocale, locale_t{});
     for (const char* f : formats)
         for (double v : {-0.0, 1e-300, nan, -nan, 123456.789, -2.5e17, 0.5}) {
             char c[128];
+            const locale_t previous = uselocale(cLocale);
             std::snprintf(c, sizeof c, f, v);
+            uselocale(previous);
             EXPECT_EQ(c_format(f, v), c) << f << " " << v;
         }
+    freelocale(cLocale);
 }
 
 TEST(DescribeCorrelation, EntriesMatchR) {

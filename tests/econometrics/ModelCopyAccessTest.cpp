@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "LocaleFree.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
@@ -122,7 +123,7 @@ TEST(ModelCopy, TextFormReadsBack) {
     EXPECT_EQ(std::string(model.attribute("name").value()), *m.name);
     EXPECT_EQ(model.attribute("ncoeff").as_int(), 2);
     EXPECT_EQ(std::string(model.child("tests").child("test").attribute("param").value()), "x<1>");
-    EXPECT_EQ(model.child("tests").child("test").attribute("value").as_double(), 1.25);
+    EXPECT_EQ(testing::toDouble(model.child("tests").child("test").attribute("value").value()), 1.25);
     const auto items = model.child("data-items");
     EXPECT_EQ(items.attribute("count").as_int(), 5);
     std::map<std::string, std::pair<std::string, std::string>> read;

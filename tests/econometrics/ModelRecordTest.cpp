@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "LocaleFree.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -101,7 +102,7 @@ Scores birthwtScores() {
         std::stringstream fields(line);
         std::vector<double> row;
         std::string field;
-        while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
+        while (std::getline(fields, field, ',')) row.push_back(testing::toDouble(field));
         rows.push_back(row);
     }
     Scores s;

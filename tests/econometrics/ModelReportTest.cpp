@@ -80,16 +80,19 @@ PRN plainSink() {
 struct CommaDecimal : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
 };
+std::locale commaDecimal() {
+    return std::locale(std::locale::classic(), new CommaDecimal);
+}
 
 // The process in a decimal-comma locale (C and C++), restored on leaving.
 struct CommaLocale {
     std::string savedC = std::setlocale(LC_ALL, nullptr);
-    std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::locale savedGlobal = std::locale::global(commaDecimal());  // locale on purpose: what is tested
     CommaLocale() {
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "fr_FR.UTF-8");
     }
     ~CommaLocale() {
-        std::locale::global(savedGlobal);
+        std::locale::global(savedGlobal);  // locale on purpose: put back
         std::setlocale(LC_ALL, savedC.c_str());
     }
 };

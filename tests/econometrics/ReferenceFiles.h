@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocaleFree.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 
@@ -34,7 +35,7 @@ inline std::map<std::string, std::vector<double>> readTaggedValues(const std::st
         std::string tag, what, word;
         s >> tag >> what;
         auto& v = out[tag + " " + what];
-        while (s >> word) v.push_back(word == "NA" ? NA : std::stod(word));
+        while (s >> word) v.push_back(word == "NA" ? NA : testing::toDouble(word));
     }
     return out;
 }
@@ -54,7 +55,8 @@ inline CsvColumns readCsvColumns(const std::string& file) {
     out.columns.resize(out.names.size());
     while (std::getline(in, line)) {
         std::istringstream row(line);
-        for (std::size_t j = 0; std::getline(row, cell, ','); ++j) out.columns[j].push_back(std::stod(cell));
+        for (std::size_t j = 0; std::getline(row, cell, ','); ++j)
+            out.columns[j].push_back(testing::toDouble(cell));
     }
     return out;
 }
@@ -116,7 +118,8 @@ inline void expectPrintedBounds(const std::string& report, const std::vector<std
     const double fitDigits = fit * std::max(std::fabs(peer[0]), std::fabs(peer[1]));
     for (int i = 0; i < 2; ++i) {
         const std::string printed = match[static_cast<std::size_t>(i + 2)].str();
-        EXPECT_NEAR(std::stod(printed), peer[static_cast<std::size_t>(i)], std::max(halfUnit(printed), fitDigits))
+        EXPECT_NEAR(testing::toDouble(printed), peer[static_cast<std::size_t>(i)],
+                    std::max(halfUnit(printed), fitDigits))
             << name << " " << i;
     }
 }

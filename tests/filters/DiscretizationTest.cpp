@@ -1,4 +1,5 @@
 #include "FilterTestSupport.h"
+#include "LocaleFree.h"
 
 #include "filters/DiscretizeSupervised.h"
 #include "filters/DiscretizeUnSupervised.h"
@@ -228,7 +229,8 @@ TEST(DiscretizeUnSupervised, MtcarsEqualWidthCodesMatchCut) {
         std::istringstream fields(line);
         std::string field;
         for (long j = 0; j < cars->numAttributes() && std::getline(fields, field, ','); ++j)
-            EXPECT_EQ(out->instance(i)->valueIndex(j), std::stod(field)) << cars->attributeIndex(j)->name() << " row " << i;
+            EXPECT_EQ(out->instance(i)->valueIndex(j), testing::toDouble(field))
+                << cars->attributeIndex(j)->name() << " row " << i;
     }
 }
 

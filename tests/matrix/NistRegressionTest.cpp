@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fmt/printf.h>
+
 #include <gtest/gtest.h>
 
 #include "matrix/NistFixture.h"
@@ -48,7 +50,7 @@ Digits digits(const NistDataset& d, const RegressionFit& fit) {
     }
     out.residualSd = logRelativeError(std::sqrt(fit.chisq / fit.nu), d.residualSd);
     out.rSquared = logRelativeError(fit.r2, d.rSquared);
-    std::printf("    digits: estimates %.1f, deviations %.1f, residual sd %.1f, R^2 %.1f\n", out.estimates,
+    fmt::printf("    digits: estimates %.1f, deviations %.1f, residual sd %.1f, R^2 %.1f\n", out.estimates,
                 out.deviations, out.residualSd, out.rSquared);
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocaleFree.h"
 #include "matrix/Fitsvd.h"
 #include "matrix/ZoridStatRegression.h"
 #include "platform/Alert.h"
@@ -101,8 +102,8 @@ TEST(RegressionReport, LineThroughTheOriginWithoutIntercept) {
     zoridMatrix<double> X(4, 1);
     NumVector<double> y(4);
     for (long i = 0; i < 4; ++i) {
-        X[i][0] = std::stod(data[i].at("x"));
-        y[i] = std::stod(data[i].at("y"));
+        X[i][0] = norvatek::testing::toDouble(data[i].at("x"));
+        y[i] = norvatek::testing::toDouble(data[i].at("y"));
     }
     const RegressionFit fit = analysisRegression().fitBasisModel("Simple Linear Least-Squares", X, y, 0, 1e-5);
     EXPECT_EQ(fit.a[0], 0.0);

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "MixedFitTestSupport.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
@@ -369,8 +370,15 @@ struct SleepstudyRun {
 double reportedStandardError(const std::string& report, const std::string& effect) {
     const std::string head = fmt::sprintf("%20s               * \t\t ", effect);
     const auto at = report.find(head);
-    double z = NAN, se = NAN;
-    if (at != std::string::npos) std::sscanf(report.c_str() + at + head.size(), "%lf \t\t %lf", &z, &se);
+    double se = NAN;
+    if (at == std::string::npos) return se;
+    // The z value, blanks, then the standard error.
+    const char* z = report.c_str() + at + head.size();
+    const char* afterZ = z;
+    testing::readDouble(z, &afterZ);
+    const char* afterSe = afterZ;
+    const double value = testing::readDouble(afterZ, &afterSe);
+    if (afterZ != z && afterSe != afterZ) se = value;
     return se;
 }
 
@@ -472,8 +480,8 @@ std::vector<double> reportedCovariance(const std::string& report, std::size_t q)
     for (std::size_t i = 0; i < q; ++i) {
         const char* line = report.c_str() + at;
         for (std::size_t j = 0; j < q; ++j) {
-            char* end = nullptr;
-            const double v = std::strtod(line, &end);
+            const char* end = nullptr;
+            const double v = testing::readDouble(line, &end);
             line = end;
             if (j >= i) D[i + j * q] = D[j + i * q] = v;
         }

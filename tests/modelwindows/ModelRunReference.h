@@ -2,9 +2,10 @@
 // What the window tests compare a model window's run with: the same front-end run on a model dataset made
 // by hand, reports with their dates masked, and numbers read off a report with the precision printed.
 
+#include "LocaleFree.h"
 #include "data/core/InstancesDataset.h"
-#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
+#include "modelwindows/MixedPreparationFilters.h"
 
 #include <cmath>
 #include <memory>
@@ -70,7 +71,7 @@ inline std::optional<Printed> printedAfter(const std::string& report, const std:
     const std::string rest = report.substr(start);
     if (!std::regex_search(rest, match, line)) return std::nullopt;
     Printed printed;
-    printed.value = std::stod(match[2].str());
+    printed.value = testing::toDouble(match[2].str());
     const int decimals = static_cast<int>(match[4].length());
     const int exponent = match[5].length() ? std::stoi(match[5].str().substr(1)) : 0;
     printed.precision = 0.5 * std::pow(10.0, exponent - decimals) * (1.0 + 1e-9);

@@ -1,6 +1,7 @@
 // The regression window's model road: the option strings each model and validation choice hands on, each
 // refusal with its alert and nothing run, and the direct ridge and isotonic fits against their peers.
 
+#include "LocaleFree.h"
 #include "ModelWindowsFixture.h"
 
 #include "modelwindows/DynamicRegressionAnalysisController.h"
@@ -43,7 +44,7 @@ protected:
     static double after(const std::string& report, const std::string& name) {
         std::smatch match;
         EXPECT_TRUE(std::regex_search(report, match, std::regex("\n" + name + "[ \t]+([-0-9.e+]+)"))) << name;
-        return match.empty() ? 0.0 : std::stod(match[1].str());
+        return match.empty() ? 0.0 : norvatek::testing::toDouble(match[1].str());
     }
 };
 
@@ -214,10 +215,10 @@ TEST_F(RegressionDispatcherTest, RidgeMatchesTheWeightedPeerWithOrWithoutInterce
         ASSERT_TRUE(std::regex_search(report, match, std::regex("\nDeviation \t ([0-9-]+) \t ([0-9.]+)")));
         EXPECT_EQ(std::stol(match[1].str()), k.dfE);
         if (k.intercept) continue;
-        EXPECT_NEAR(std::stod(match[2].str()), k.sse, 1e-6);
+        EXPECT_NEAR(norvatek::testing::toDouble(match[2].str()), k.sse, 1e-6);
         ASSERT_TRUE(std::regex_search(report, match, std::regex("\nTotal \t ([0-9]+) \t ([0-9.]+)")));
         EXPECT_EQ(match[1].str(), "6");
-        EXPECT_NEAR(std::stod(match[2].str()), k.sst, 1e-6);
+        EXPECT_NEAR(norvatek::testing::toDouble(match[2].str()), k.sst, 1e-6);
         EXPECT_NEAR(after(report, "Coeff Determination R-squared: "), 1.0 - k.sse / k.sst, 1e-6);
     }
 }
@@ -255,8 +256,8 @@ TEST_F(RegressionDispatcherTest, IsotonicFitMatchesThePeer) {
     for (int i = 0; i < 8; ++i) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(report, match, std::regex("\n" + std::to_string(i) + "\t([-0-9.]+)\t([-0-9.]+)\t")));
-        EXPECT_DOUBLE_EQ(std::stod(match[1].str()), y[i]);
-        EXPECT_NEAR(std::stod(match[2].str()), fitted[i], 1e-6);
+        EXPECT_DOUBLE_EQ(norvatek::testing::toDouble(match[1].str()), y[i]);
+        EXPECT_NEAR(norvatek::testing::toDouble(match[2].str()), fitted[i], 1e-6);
     }
     EXPECT_EQ(report.find("\n8\t"), std::string::npos);
     EXPECT_NE(report.find("Predictors (x)"), std::string::npos);

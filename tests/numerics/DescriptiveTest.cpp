@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LocaleFree.h"
 #include "NumericsTestSupport.h"
 #include "numerics/ClassicalTests.h"
 #include "numerics/Descriptive.h"
@@ -221,7 +222,7 @@ TEST(Correlations, EveryScaleOfEitherSeries) {
     const double baseProb = prob;
     for (const double fx : {1e-300, 1e-160, 1e-25, 1.0, 1e25, 1e160, 1e300})
         for (const double fy : {1e-300, 1e-160, 1e-25, 1.0, 1e25, 1e160, 1e300}) {
-            const std::string what = std::to_string(fx) + " " + std::to_string(fy);
+            const std::string what = testing::fixedText(fx) + " " + testing::fixedText(fy);
             double r = 0.0;
             pearsn(times(x, fx), times(y, fy), r, prob, z);
             EXPECT_NEAR(r, base, 1e-14) << what;

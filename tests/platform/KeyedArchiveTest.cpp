@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchive.h"
@@ -175,7 +176,8 @@ TEST(KeyedArchive, FileRoundTripAndBadFilesGiveClearErrors) {
         KeyedArchiver::archiveRootObject(Leaf(), path);
         ADD_FAILURE() << "a write to a full disk was taken for done";
     } catch (const ArchiveError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot write the archive file " + path + ": No space left on device");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write the archive file " + path + ": " + norvatek::testing::systemMessage(ENOSPC));
     }
     setWriteFailureForTesting({});
     EXPECT_EQ(readTextFile(path), before);

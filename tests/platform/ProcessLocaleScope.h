@@ -2,7 +2,8 @@
 // The process locale as the application has it when the user's language is, say, German: the desktop
 // toolkit sets the C library's locale from the environment as it starts (setlocale(LC_ALL, "")), and the
 // date library takes its default locale from the same environment. A scope sets both to one locale (such as
-// "de_DE.UTF-8") and puts back the "C" locale and the date library's earlier default when it ends.
+// "de_DE.UTF-8") and puts back the process's earlier locale (the "C" one, or the environment's in a run of
+// the suite under another locale) and the date library's earlier default when it ends.
 //
 // A machine where that locale was never compiled (scripts/install-deps.sh compiles de_DE and fr_FR) gets it
 // compiled once into a folder of the tests' own under the temporary folder, from the C library's locale
@@ -25,7 +26,8 @@ namespace norvatek::testing {
 
 class ProcessLocaleScope {
 public:
-    explicit ProcessLocaleScope(const std::string& name) : m_icuBefore(icu::Locale::getDefault()) {
+    explicit ProcessLocaleScope(const std::string& name)
+        : m_before(std::setlocale(LC_ALL, nullptr)), m_icuBefore(icu::Locale::getDefault()) {
         if (const char* before = std::getenv("LOCPATH")) m_locPathBefore = before;
         m_active = std::setlocale(LC_ALL, name.c_str()) != nullptr;
         if (!m_active) m_active = compiled(name) && std::setlocale(LC_ALL, name.c_str()) != nullptr;
@@ -36,13 +38,13 @@ public:
         icu::Locale::setDefault(icu::Locale::createCanonical(icuName.c_str()), status);
     }
     ~ProcessLocaleScope() {
-        std::setlocale(LC_ALL, "C");
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(m_icuBefore, status);
         if (m_locPathBefore)
             ::setenv("LOCPATH", m_locPathBefore->c_str(), 1);
         else
             ::unsetenv("LOCPATH");
+        std::setlocale(LC_ALL, m_before.c_str());
     }
     ProcessLocaleScope(const ProcessLocaleScope&) = delete;
     ProcessLocaleScope& operator=(const ProcessLocaleScope&) = delete;
@@ -87,6 +89,7 @@ private:
         return true;
     }
 
+    std::string m_before;  // as setlocale names it, every category's part
     icu::Locale m_icuBefore;
     std::optional<std::string> m_locPathBefore;
     bool m_active = false;

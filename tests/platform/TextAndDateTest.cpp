@@ -94,14 +94,15 @@ TEST(NumberText, NamedRulesWhereTheyDifferFromTheCells) {
 
 TEST(Text, FormatUsesPointWhateverTheLocale) {
     const std::string savedC = std::setlocale(LC_ALL, nullptr);
-    const std::locale savedGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale comma(std::locale::classic(), new CommaDecimal);
+    const std::locale savedGlobal = std::locale::global(comma);  // locale on purpose: what is tested
     // A comma-decimal C locale too, where the machine has one.
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) std::setlocale(LC_ALL, "fr_FR.UTF-8");
     EXPECT_EQ(stringWithFormat("%.4f", 0.5), "0.5000");
     EXPECT_EQ(stringWithFormat("%@ has %ld rows (%.2f%%)", std::string("Iris"), 150L, 12.345),
               "Iris has 150 rows (12.35%)");
     EXPECT_EQ(stringWithFormat("%d/%5.1f|%-4s|", 7, 1234.56, "ab"), "7/1234.6|ab  |");
-    std::locale::global(savedGlobal);
+    std::locale::global(savedGlobal);  // locale on purpose: put back
     std::setlocale(LC_ALL, savedC.c_str());
 }
 

@@ -70,8 +70,24 @@ for folder in app/model bayeswindows workspace; do
 done
 expect 0 'const auto cell = platform::readNumber(text);' data
 
+# A line that says it follows the locale on purpose is let through in the tests (which put a comma locale
+# in place to show the product does not follow it), never in the sources.
+on_purpose='std::locale::global(std::locale(std::locale::classic(), new Comma));  // locale on purpose: tested'
+expect 1 "$on_purpose"
+rm -rf "$root/src" "$root/tests" && mkdir -p "$root/tests/lib"
+printf '%s\n' "$on_purpose" 'const double x = std::stod(text);' >"$root/tests/lib/File.cpp"
+out=$(bash "$root/scripts/check-locale-free.sh" tests 2>&1)
+if [[ $? -ne 1 || $out == *"File.cpp:1:"* || $out != *"File.cpp:2:"* ]]; then
+  echo "FAILED: the tests' line on purpose let through, the other refused"
+  echo "$out"
+  failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) of the locale-free check failed"
   exit 1
 fi
 bash "$check"
+# The tests hold to the same rule: a test that reads or writes its numbers through the process locale fails
+# or passes for its own conversions when the suite runs under a decimal-comma locale.
+bash "$check" tests

@@ -7,6 +7,7 @@
 // the same result whatever the filter's options. A tokenizer or stemmer added later is walked without a
 // new test.
 
+#include "LocaleFree.h"
 #include "TextTestSupport.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/ConfigurationWalk.h"
@@ -162,7 +163,8 @@ TEST(WordVectorConfigurations, ACrossValidationFollowsTheFiltersOptions) {
         Evaluation evaluation;
         evaluation.evaluation(*data);
         ASSERT_TRUE(evaluation.crossValidateModel(*learner, *data, 5, nullptr));
-        results.insert(std::to_string(evaluation.correct()) + " " + std::to_string(evaluation.meanAbsoluteError()));
+        results.insert(testing::fixedText(evaluation.correct()) + " " +
+                       testing::fixedText(evaluation.meanAbsoluteError()));
         EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
     }
     EXPECT_EQ(results.size(), 3u);

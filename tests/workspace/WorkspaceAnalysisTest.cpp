@@ -2,18 +2,19 @@
 // contingency tables against R table / tapply, the results text of the test runs and the output view
 // that collects them.
 
-#include "workspace/WorkspaceFixture.h"
+#include "LocaleFree.h"
 #include "numerics/NumericsTestSupport.h"
-#include "workspace/Notifications.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Resources.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
 #include "workspace/AnovaTables.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Messages.h"
+#include "workspace/Notifications.h"
 #include "workspace/StatisticsTestRunner.h"
-#include "platform/StatusLine.h"
 #include "workspace/WorkspaceContingencyTable.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Resources.h"
-#include "platform/Text.h"
+#include "workspace/WorkspaceFixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -143,7 +144,7 @@ TEST(AnovaTablesTest, LargeMeansKeepTheirDigits) {
     for (std::size_t i = 0; i < 12; ++i) {
         a.push_back(std::string(1, static_cast<char>('a' + i / 4)));
         b.push_back(i % 2 == 0 ? "u" : "v");
-        y.push_back(platform::stringWithFormat("%.2f", 1e9 + std::stod(deviations[i])));
+        y.push_back(platform::stringWithFormat("%.2f", 1e9 + norvatek::testing::toDouble(deviations[i])));
     }
     const RowTable t = design(a, b, y);
     const AnovaTable one = AnovaTables::oneWayByClass(t, "A", "y");

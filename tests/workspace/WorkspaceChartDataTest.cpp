@@ -1,10 +1,11 @@
 // The data of the workspace's scattergram and histogram: bars of few distinct values, Freedman-Diaconis
 // bins with trimming, the fallback when the quartiles coincide, and the clipped scattergram ranges.
 
-#include "workspace/Messages.h"
-#include "workspace/WorkspaceChartData.h"
+#include "LocaleFree.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
+#include "workspace/Messages.h"
+#include "workspace/WorkspaceChartData.h"
 
 #include <nlohmann/json.hpp>
 #include <gmock/gmock.h>
@@ -22,7 +23,7 @@ RowTable columns(const std::vector<double>& x, const std::vector<double>& y, con
     RowTable t({"x", "y", "h"});
     const auto text = [](double v) {
         if (std::isnan(v)) return std::string(".");
-        std::string s = std::to_string(v);
+        std::string s = norvatek::testing::fixedText(v);
         return s;
     };
     for (std::size_t i = 0; i < h.size(); ++i) t.appendRow({text(x[i]), text(y[i]), text(h[i])});

@@ -2,18 +2,19 @@
 // current dataset (and the failures that must not), the getters other windows read, the descriptive
 // statistics and the variable lists.
 
-#include "workspace/WorkspaceFixture.h"
-#include "workspace/CurrentDataset.h"
-#include "workspace/Notifications.h"
-#include "workspace/DynamicStatisticsController.h"
-#include "workspace/Messages.h"
+#include "LocaleFree.h"
 #include "data/Messages.h"
-#include "workspace/WorkspaceCsvReader.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVSaver.h"
 #include "data/io/TextDirectoryConverter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "workspace/CurrentDataset.h"
+#include "workspace/DynamicStatisticsController.h"
+#include "workspace/Messages.h"
+#include "workspace/Notifications.h"
+#include "workspace/WorkspaceCsvReader.h"
+#include "workspace/WorkspaceFixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -160,9 +161,10 @@ TEST(WorkspaceReader, LargeFilesReadInStretchesGiveTheSameTable) {
     const auto agree = [] { return true; };
     constexpr std::size_t kRows = 400000;  // about 11 MB: several stretches
     const auto cellsOf = [](std::size_t r) {
-        return std::vector<std::string>{std::to_string(r * 7 % 1000) + "." + std::to_string(r % 10),
-                                        r % 5 == 0 ? "label " + std::to_string(r) : std::to_string(-double(r)),
-                                        r % 3 == 0 ? "." : std::to_string(r)};
+        return std::vector<std::string>{
+            std::to_string(r * 7 % 1000) + "." + std::to_string(r % 10),
+            r % 5 == 0 ? "label " + std::to_string(r) : norvatek::testing::fixedText(-double(r)),
+            r % 3 == 0 ? "." : std::to_string(r)};
     };
     const auto fileOf = [&](std::size_t badRow, std::size_t quotedRow, bool ownNumbers = false) {
         std::string text = ownNumbers ? "x,Label Text,observation\r\n" : "x,Label Text,z\r\n";

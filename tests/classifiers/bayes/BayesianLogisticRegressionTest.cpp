@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/BayesianLogisticRegression.h"
 #include "classifiers/bayes/Prior.h"
@@ -40,7 +41,9 @@ std::shared_ptr<InstancesDataset> standardisedBreastCancer() {
         std::vector<double> values;
         std::stringstream fields(line);
         for (std::string field; std::getline(fields, field, ',');)
-            values.push_back(field == "malignant" ? 0.0 : field == "benign" ? 1.0 : std::stod(field));
+            values.push_back(field == "malignant" ? 0.0
+                             : field == "benign"  ? 1.0
+                                                  : norvatek::testing::toDouble(field));
         rows.push_back(values);
     }
     const std::size_t d = rows[0].size() - 1;

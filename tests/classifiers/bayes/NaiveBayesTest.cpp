@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
@@ -53,7 +54,7 @@ std::shared_ptr<InstancesDataset> numericCsv(const std::string& name, long class
     for (std::string line; std::getline(in, line);) {
         std::vector<double> row;
         std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stod(field));
+        for (std::string field; std::getline(fields, field, ',');) row.push_back(testing::toDouble(field));
         rows.push_back(std::move(row));
     }
     AttributeList attributes;

@@ -1,5 +1,6 @@
 // Multinomial, complement and hidden naive Bayes.
 
+#include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/HNB.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
@@ -46,7 +47,7 @@ std::shared_ptr<InstancesDataset> digits() {
     for (std::string line; std::getline(in, line);) {
         std::vector<double> fields;
         std::stringstream s(line);
-        for (std::string f; std::getline(s, f, ',');) fields.push_back(std::stod(f));
+        for (std::string f; std::getline(s, f, ',');) fields.push_back(testing::toDouble(f));
         data->add(*Instance::make(fields[0], std::vector<double>(fields.begin() + 1, fields.end())));
     }
     return data;
@@ -283,7 +284,7 @@ TEST(ComplementNaiveBayes, DigitsMatchThePeer) {
         int norm;
         words >> smoothing >> norm;
         ComplementNaiveBayes cnb;
-        Strings options = {"-S " + std::to_string(smoothing)};
+        Strings options = {"-S " + testing::fixedText(smoothing)};
         if (norm) options.push_back("-N");
         cnb.setOptions(options);
         cnb.buildClassifier(*data);

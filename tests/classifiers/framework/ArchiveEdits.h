@@ -3,6 +3,7 @@
 // each edit must be refused with a value named, or the loaded object answers as the original (a value it
 // does not use) or, for an edit to a finite number, soundly.
 
+#include "LocaleFree.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
@@ -39,7 +40,7 @@ inline bool sameBits(double a, double b) {
 
 inline std::string listText(const std::vector<double>& values) {
     std::string text;
-    for (double v : values) text += (text.empty() ? "" : " ") + std::to_string(v);
+    for (double v : values) text += (text.empty() ? "" : " ") + testing::fixedText(v);
     return text;
 }
 
@@ -55,7 +56,7 @@ inline void appendPathToken(std::string& path, std::string_view token) {
 
 inline std::string editText(const std::string& path, const Json& value) {
     const bool finite = !value.is_number_float() || std::isfinite(value.get<double>());
-    return path + " = " + (finite ? value.dump() : std::to_string(value.get<double>()));
+    return path + " = " + (finite ? value.dump() : testing::fixedText(value.get<double>()));
 }
 
 // Holds `value` in the place of a tree's value while it lives, then puts the value back: one tree serves

@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "classifiers/framework/FrameworkClasses.h"
 #include "classifiers/framework/OneR.h"
 #include "classifiers/framework/ZeroR.h"
@@ -64,8 +65,8 @@ TEST(ZeroR, ModeMeanAndWeights) {
     std::string line;
     std::getline(in, line);
     for (long i = 0; std::getline(in, line); ++i)
-        cars->add(
-            *Instance::make(static_cast<double>(i % 3 + 1), {std::stod(line.substr(0, line.find(',')))}));
+        cars->add(*Instance::make(static_cast<double>(i % 3 + 1),
+                                  {testing::toDouble(line.substr(0, line.find(',')))}));
     ZeroR mean;
     mean.buildClassifier(*cars);
     EXPECT_NEAR(mean.classifyInstance(*cars->instance(0)), 20.239682539682537, 1e-12);

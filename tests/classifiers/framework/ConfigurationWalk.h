@@ -10,6 +10,7 @@
 // - The same configuration trained again, from another state of the process-wide generator, gives the
 //   same model: every draw comes from a seed the configuration holds.
 
+#include "LocaleFree.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/ArchiveEdits.h"
 #include "data/core/InstancesDataset.h"
@@ -32,7 +33,7 @@ inline std::string answersOf(AbstractClassifier& learner, const InstancesDataset
     for (const auto& row : data.enumerateInstances()) {
         const auto distribution = learner.distributionForInstance(*row);
         if (!distribution) text += "- ";
-        for (double p : distribution.value_or(std::vector<double>{})) text += std::to_string(p) + " ";
+        for (double p : distribution.value_or(std::vector<double>{})) text += testing::fixedText(p) + " ";
         text += "|";
     }
     return text;

@@ -6,11 +6,12 @@
 // message; a row with every attribute missing gets an answer or a message, never an exception. The sweeps of
 // each library walk their registered classes with these checks.
 
+#include "LocaleFree.h"
 #include "classifiers/framework/AbstractClassifier.h"
-#include "filters/Filter.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "filters/Filter.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 
@@ -174,7 +175,7 @@ inline std::string distributionText(const Answer& a) {
     if (!a.exception.empty()) return "exception \"" + a.exception + "\"";
     if (!a.answered) return "nothing";
     std::string text;
-    for (double v : a.distribution) text += (text.empty() ? "" : " ") + std::to_string(v);
+    for (double v : a.distribution) text += (text.empty() ? "" : " ") + testing::fixedText(v);
     return text;
 }
 
@@ -346,7 +347,7 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
         }
     }
     for (const double weight : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
-        SCOPED_TRACE(name + " with a row of weight " + std::to_string(weight));
+        SCOPED_TRACE(name + " with a row of weight " + testing::fixedText(weight));
         platform::RecordingAlerts alerts;
         const auto weighted = withRowWeight(data, weight);
         const auto learner = make(*weighted);

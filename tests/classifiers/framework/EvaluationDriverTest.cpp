@@ -1,3 +1,4 @@
+#include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/EvaluationFixtures.h"
@@ -440,7 +441,7 @@ TEST_F(EvaluationDriver, AListedRunKeepsItsSummaries) {
             std::smatch total;
             ASSERT_TRUE(std::regex_search(own, total,
                                           std::regex("Total Number of Observations or Entities +([0-9.]+)")));
-            EXPECT_EQ(std::stod(total[1].str()), static_cast<double>(counted)) << own;
+            EXPECT_EQ(testing::toDouble(total[1].str()), static_cast<double>(counted)) << own;
         }
     }
 }
@@ -561,7 +562,7 @@ TEST_F(EvaluationDriver, AnovaOfANumericClass) {
     data->setClassIndex(1);
     std::getline(cars, line);
     for (double id = 0; std::getline(cars, line); ++id) {
-        data->add(*Instance::make(1, {id, std::stod(line.substr(0, line.find(',')))}));
+        data->add(*Instance::make(1, {id, testing::toDouble(line.substr(0, line.find(',')))}));
         TableLearner::table()[id] = {fitted[static_cast<std::size_t>(id)]};
     }
     TableLearner::coefficients() = coefficients;
@@ -570,7 +571,7 @@ TEST_F(EvaluationDriver, AnovaOfANumericClass) {
     const auto figure = [&](const std::string& label) {
         const auto at = report.find(label);
         EXPECT_NE(at, std::string::npos) << label;
-        return std::stod(report.substr(at + label.size()));
+        return testing::toDouble(report.substr(at + label.size()));
     };
     EXPECT_NEAR(figure("Coefficient of Multiple Determination:   "), rSquared, 1e-4);
     EXPECT_NEAR(figure("Adjusted Coefficient of Multiple Determination:   "), adjusted, 1e-4);

@@ -2,6 +2,7 @@
 // their option, so the same data and options give the same model on every run, whatever the process-wide
 // generator holds.
 
+#include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/functions/FunctionsClasses.h"
@@ -33,7 +34,7 @@ std::string modelOf(AbstractClassifier& learner, const InstancesDataset& data) {
     std::string text = learner.toString().value_or("") + "\n";
     for (const auto& row : data.enumerateInstances())
         for (double p : learner.distributionForInstance(*row).value_or(std::vector<double>{}))
-            text += std::to_string(p) + " ";
+            text += norvatek::testing::fixedText(p) + " ";
     return text;
 }
 

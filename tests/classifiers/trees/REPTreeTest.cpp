@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "LocaleFree.h"
 #include "classifiers/framework/DataInvariants.h"
 #include "classifiers/trees/Messages.h"
 #include "classifiers/trees/REPTree.h"
@@ -59,7 +60,7 @@ std::shared_ptr<InstancesDataset> loadCsv(const std::string& name, const std::ve
             if (values.size() + 1 == attributes.size() && !labels.empty())
                 values.push_back(static_cast<double>(std::find(labels.begin(), labels.end(), field) - labels.begin()));
             else
-                values.push_back(std::stod(field));
+                values.push_back(norvatek::testing::toDouble(field));
         }
         data->add(*Instance::make(1.0, values));
     }
@@ -92,7 +93,7 @@ std::shared_ptr<InstancesDataset> xgDataset(bool nominalClass) {
 std::vector<double> parseList(const std::string& text) {
     std::vector<double> out;
     std::istringstream words(text);
-    for (std::string w; words >> w;) out.push_back(w == "none" ? kQuietNaN : std::stod(w));
+    for (std::string w; words >> w;) out.push_back(w == "none" ? kQuietNaN : norvatek::testing::toDouble(w));
     return out;
 }
 
@@ -222,7 +223,8 @@ TEST(REPTree, GrowPruneAndBackfitMatchTheStepByStepReference) {
         words >> kind;
         if (kind == "row") {
             std::vector<double> r;
-            for (std::string w; words >> w;) r.push_back(w == "?" ? kQuietNaN : std::stod(w));
+            for (std::string w; words >> w;)
+                r.push_back(w == "?" ? kQuietNaN : norvatek::testing::toDouble(w));
             rows.push_back(r);
         } else if (kind == "tree") {
             words >> current;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "data/DeviceNodes.h"
 #include "platform/Alert.h"
 #include "segmentation/finitemixture/FiniteMixErrors.h"
@@ -365,10 +366,10 @@ TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
     platform::RecordingAlerts alerts;
     h.engine.runAnalysis();
     EXPECT_EQ(h.engine.run.code, 60);
-    EXPECT_EQ(h.engine.filesNotWritten, "No space left on device");
-    EXPECT_TRUE(alerts.contains("Input or Output Error",
-                                "The files of the run could not be written (No space left on device); the run "
-                                "has no result."));
+    EXPECT_EQ(h.engine.filesNotWritten, testing::systemMessage(ENOSPC));
+    EXPECT_TRUE(alerts.contains("Input or Output Error", "The files of the run could not be written (" +
+                                                             testing::systemMessage(ENOSPC) +
+                                                             "); the run has no result."));
     for (const char* name : {"zoridFMfileinput.out", "zoridFMClassLabel.out"}) {
         EXPECT_FALSE(h.home.exists(name)) << name;
         EXPECT_FALSE(h.exists(name)) << name;  // nor under its temporary name

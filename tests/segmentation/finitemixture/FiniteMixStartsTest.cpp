@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "LocaleFree.h"
 #include "platform/StatusLine.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
 #include "segmentation/finitemixture/FiniteMixTestSupport.h"
@@ -141,7 +142,7 @@ TEST(FiniteMixStarts, TheLogTellsTheStartsApart) {
     for (std::string v; line >> v;) listed.push_back(v);
     ASSERT_EQ(listed.size(), 6u);
     for (std::size_t s = 0; s < 6; ++s) {
-        EXPECT_EQ(fields[s], fmt::format("{:15.3f}", std::stod(listed[s])));
+        EXPECT_EQ(fields[s], fmt::format("{:15.3f}", testing::toDouble(listed[s])));
         EXPECT_EQ(listed[s].size() - listed[s].find('.'), 4u) << listed[s];
     }
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 6u);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LocaleFree.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -68,8 +69,8 @@ std::vector<SegmentRecord> faithfulRecords(long rows = 272) {
     std::vector<SegmentRecord> records;
     for (long j = 0; j < rows; ++j)
         records.push_back({{"Observation", std::to_string(j + 1)},
-                           {"eruptions", std::to_string(x[2 * j])},
-                           {"waiting", std::to_string(x[2 * j + 1])}});
+                           {"eruptions", testing::fixedText(x[2 * j])},
+                           {"waiting", testing::fixedText(x[2 * j + 1])}});
     return records;
 }
 
@@ -293,7 +294,8 @@ TEST(SegmentationRun, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
                  return path == report ? std::optional<int>(ENOSPC) : std::nullopt;
              });
          },
-         "The files of the run could not be written (No space left on device); the run has no result."},
+         "The files of the run could not be written (" + testing::systemMessage(ENOSPC) +
+             "); the run has no result."},
         {"a stop",
          [&] {
              h.status->onMessage = [](const std::string& m) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "LocaleFree.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/StatusLine.h"
@@ -342,8 +343,8 @@ TEST(MixLib, AFailedOrStoppedRunLeavesTheEarlierRunsFilesAsTheyWere) {
     const std::string labels = folder.path("ZoridGMBIClabel.txt");
     const platform::AlertRequest fullDisk{
         "General Mixed Model Error!",
-        "The following Error was found: the result files could not be written (No space left on device).  "
-        "Review the model setup and rerun again.",
+        "The following Error was found: the result files could not be written (" +
+            testing::systemMessage(ENOSPC) + ").  Review the model setup and rerun again.",
         {"Ok"}};
     // The stop button pressed as the first estimation begins.
     struct StopAtEstimation : platform::StatusHandler {
