@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, takes a screenshot of the main window when a virtual display can be
-# had, and runs every test. The exit status is that of the first step that fails (in the order written here,
-# the steps that run beside others included, with the failed step named), else ctest's.
+# had, and runs every test, then every test again under a German locale and a far time zone. The exit status
+# is that of the first step that fails (in the order written here, the steps that run beside others
+# included, with the failed step named), else that of the first test run that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -97,8 +98,22 @@ if command -v xvfb-run >/dev/null 2>&1 && [ -x build/tests/app/app_tests ]; then
 fi
 ctest_status=0
 (cd build && ctest --output-on-failure -j"$(nproc)") || ctest_status=$?
+# The whole suite again as a user in Germany far from UTC runs it. The application takes the process locale
+# from the environment (the toolkit calls setlocale(LC_ALL, "") as it starts, and so does the tests' main),
+# yet its files, archives and reports must hold the same bytes in every locale; de_DE writes and reads
+# numbers with a decimal comma, and in Pacific/Chatham (UTC+12:45, +13:45 in summer) the local date is a
+# day ahead of UTC's for more than half of each day. A number or a date that goes through the process locale
+# or the time zone on its way to a file shows as a failure here, and not in the first run.
+# (scripts/install-deps.sh compiles the locale.)
+locale_status=0
+(cd build && LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 TZ=Pacific/Chatham ctest --output-on-failure -j"$(nproc)") ||
+  locale_status=$?
 settle
 if [ "$ctest_status" -ne 0 ]; then
   echo "test.sh: the tests failed (status $ctest_status)" >&2
+  exit "$ctest_status"
 fi
-exit "$ctest_status"
+if [ "$locale_status" -ne 0 ]; then
+  echo "test.sh: the tests failed under LC_ALL=de_DE.UTF-8 and TZ=Pacific/Chatham (status $locale_status)" >&2
+fi
+exit "$locale_status"
