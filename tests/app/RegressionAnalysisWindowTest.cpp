@@ -412,9 +412,11 @@ TEST_F(RegressionAnalysisWindowTest, TheRidgeFitLeavesAnAliasedColumnOutAndSaySo
 TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresLearnersLeaveAnAliasedColumnOutAndSaySo) {
     AnalysisWorkbench app;
     app.importCsv(alerts(), kAliasedCars, "");
-    // The model text and the anova before it, without the line naming the aliased column.
+    // The model text and the anova before it, without the line naming the aliased column nor the times taken
+    // (a fit on a busy machine can take a hundredth of a second in one run and not the other).
     const auto model = [](const std::string& report) {
-        std::string text = report.substr(0, report.find("=== Predictions"));
+        static const std::regex times("Time taken to [^\n]*\n");
+        std::string text = std::regex_replace(report.substr(0, report.find("=== Predictions")), times, "");
         const auto omitted = text.find("Omitted due to exact collinearity: wt2\n");
         if (omitted != std::string::npos) text.erase(omitted, std::string("Omitted due to exact collinearity: wt2\n").size());
         return text;
