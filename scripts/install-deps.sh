@@ -4,7 +4,8 @@
 # 3-D views under a virtual display (without it they stay blank on a machine without a graphics card);
 # qt6-image-formats-plugins writes the TIFF image the handbook viewer copies with a page. The German and
 # French locales are compiled (from the locales package) for the tests that read and write files under a
-# decimal comma, as the application does in such a user's locale.
+# decimal comma, as the application does in such a user's locale; tzdata holds the time zone the second run
+# of the suite takes (scripts/test.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -19,7 +20,7 @@ PACKAGES=(
   libstemmer-dev wamerican
   libfftw3-dev
   libtbb-dev libopenmpi-dev openmpi-bin libmrmpi-dev
-  locales
+  locales tzdata
 )
 LOCALES=(de_DE.UTF-8 fr_FR.UTF-8)
 

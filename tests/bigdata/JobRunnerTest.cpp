@@ -74,11 +74,14 @@ struct ConsoleRun {
 
 // The job run by norvatek-job in three processes under mpirun, or alone as a plain command (without the
 // variables a launcher sets); each "-name value" element becomes two arguments. The error stream goes to
-// the file `errors`; `environment` holds variables set for the run ("NAME=value ...").
+// the file `errors`; `environment` holds variables set for the run ("NAME=value ..."). A run that has not
+// ended after five minutes is killed and counts as failed: mpirun once stayed after its workers had
+// aborted over a transport layer that does not exist, deaf to SIGTERM, and the suite waited on it.
 ConsoleRun runConsole(bool underMpi, const std::string& kind, const std::vector<std::string>& options,
                       const std::string& errors, const std::string& environment = "") {
-    std::string command = "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK " + environment + " ";
-    if (underMpi) command = "env " + environment + " mpirun --oversubscribe -np 3 ";
+    const std::string limit = "timeout -k 10 300 ";
+    std::string command = limit + "env -u OMPI_COMM_WORLD_SIZE -u PMIX_RANK -u PMI_RANK " + environment + " ";
+    if (underMpi) command = limit + "env " + environment + " mpirun --oversubscribe -np 3 ";
     if (underMpi && ::geteuid() == 0) command += "--allow-run-as-root ";
     command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
     for (const auto& option : options) {
@@ -328,7 +331,7 @@ TEST(JobRunner, HelpListsEveryOptionOfTheJobAndItsTasks) {
     };
     for (const auto& job : jobs) {
         const std::string output = folder.path(std::string(job.kind) + "-help");
-        std::string command = "mpirun -np 1 ";
+        std::string command = "timeout -k 10 300 mpirun -np 1 ";  // a hung launcher fails, as in runConsole
         if (::geteuid() == 0) command += "--allow-run-as-root ";
         command += quoted(NORVATEK_JOB_PROGRAM) + " " + job.kind + " -help 2> " + quoted(output);
         ASSERT_EQ(std::system(command.c_str()), 0) << job.kind;
