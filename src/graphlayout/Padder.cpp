@@ -17,6 +17,11 @@ void RectanglePadder::pad(Word& word, long padding) const {
 
 void WordPixelPadder::pad(Word& word, long padding) const {
     if (padding < 1) return;
+    // The raster grows only inside the word's image, and the faint background of an upright word makes
+    // every cell of it opaque: with no clear margin to grow into, words were placed box against box and
+    // their letters touched ("slow" against "hat"). The image first gets a clear margin as wide as the
+    // padding, which the dilated raster then fills around the word's own cells.
+    RectanglePadder().pad(word, padding);
     word.collisionRaster().dilate(static_cast<int>(padding));
 }
 

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include <set>
+
 using namespace norvatek;
 using norvatek::testing::BoxRasterizer;
 
@@ -159,6 +161,54 @@ TEST(WordCloud, TwoHundredWordsFitWithoutOverlapInBothShapesAndOneSeedGivesOneCl
                 EXPECT_EQ(positions, firstRun);
         }
     }
+}
+
+// Every placed word keeps the padding from every other in both shapes: no visible pixel of one lies within
+// the padding (in the maximum norm) of a visible pixel of another. Upright words in the circle were placed
+// box against box, the padding lost inside their images.
+TEST(WordCloud, EveryWordKeepsItsPaddingFromEveryOther) {
+    BoxRasterizer boxes;
+    const auto words = countTable();
+    constexpr int kPadding = 2;
+    constexpr int kSide = 600;
+    for (int mode : {1, 0})
+        for (std::uint64_t seed : {1u, 22u, 24u}) {
+            SCOPED_TRACE((mode == 1 ? "circle, pixels, seed " : "square, rectangles, seed ") + std::to_string(seed));
+            platform::random::seed(seed);
+            WordCloud cloud(boxes);
+            setUp(cloud, kSide, mode, words);
+            cloud.setPadding(kPadding);
+            cloud.build(words);
+            const auto& placed = cloud.placedWords();
+            ASSERT_GT(placed.size(), 50u);
+            std::vector<int> owner(static_cast<std::size_t>(kSide) * kSide, -1);
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const CloudImage& image = placed[i]->getBufferedImage();
+                const int x0 = static_cast<int>(placed[i]->getPosition().x);
+                const int y0 = static_cast<int>(placed[i]->getPosition().y);
+                for (int y = 0; y < image.pixelHeight; ++y)
+                    for (int x = 0; x < image.pixelWidth; ++x)
+                        if (image.pixel(x, y) >> 24 != 0 && x0 + x >= 0 && x0 + x < kSide && y0 + y >= 0 &&
+                            y0 + y < kSide)
+                            owner[static_cast<std::size_t>(y0 + y) * kSide + (x0 + x)] = static_cast<int>(i);
+            }
+            std::set<std::pair<int, int>> near;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const int mine = owner[static_cast<std::size_t>(y) * kSide + x];
+                    if (mine < 0) continue;
+                    for (int dy = -kPadding; dy <= kPadding; ++dy)
+                        for (int dx = -kPadding; dx <= kPadding; ++dx) {
+                            const int ox = x + dx, oy = y + dy;
+                            if (ox < 0 || oy < 0 || ox >= kSide || oy >= kSide) continue;
+                            const int other = owner[static_cast<std::size_t>(oy) * kSide + ox];
+                            if (other >= 0 && other != mine) near.emplace(std::min(mine, other), std::max(mine, other));
+                        }
+                }
+            for (const auto& [a, b] : near)
+                ADD_FAILURE() << placed[static_cast<std::size_t>(a)]->getWord() << " is within " << kPadding
+                              << " px of " << placed[static_cast<std::size_t>(b)]->getWord();
+        }
 }
 
 TEST(WordCloud, AFinishedBuildSaysSoAndItsPictureIsSavedWhole) {
