@@ -168,6 +168,19 @@ __attribute__((target("avx2"))) void mergeMasks4(const Lanes& lanes, const std::
 }
 #endif
 
+// The Horner steps after the first of kSide polynomials side by side: acc = acc * arg + coefficient[k]
+// for k = 1, 2, ..., each lane's steps in order, the lanes of the kSide vectors interleaved so that no
+// chain waits on its own previous step while another could go.
+template <class V, std::size_t kSide, std::size_t N>
+[[gnu::always_inline]] inline void hornerSideBySide(V (&acc)[kSide], const V (&arg)[kSide],
+                                                    const std::array<double, N>& coefficient) {
+    NORVATEK_NO_FUSED_MULTIPLY_ADD
+#pragma GCC unroll 16
+    for (std::size_t k = 1; k < N; ++k)
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < kSide; ++s) acc[s] = acc[s] * arg[s] + coefficient[k];
+}
+
 // The central lanes, in place: erf's rational function r = z T(z^2) / U(z^2) with z = |x|; below the
 // split 0.5 + 0.5 erf(x), where erf(x) is -r for negative x (rounding is symmetric in the sign), from the
 // split on half of erfc(z) = 1 - r, taken from 1 for positive x. The same operations in the same order
@@ -187,14 +200,8 @@ template <class V, std::size_t kSide = 1>
             t[s] = V{} + c::erf_T[0];
             u[s] = z2[s] + c::erf_U[0];
         }
-#pragma GCC unroll 16
-        for (std::size_t k = 1; k < c::erf_T.size(); ++k)
-#pragma GCC unroll 4
-            for (std::size_t s = 0; s < kSide; ++s) t[s] = t[s] * z2[s] + c::erf_T[k];
-#pragma GCC unroll 16
-        for (std::size_t k = 1; k < c::erf_U.size(); ++k)
-#pragma GCC unroll 4
-            for (std::size_t s = 0; s < kSide; ++s) u[s] = u[s] * z2[s] + c::erf_U[k];
+        hornerSideBySide(t, z2, c::erf_T);
+        hornerSideBySide(u, z2, c::erf_U);
 #pragma GCC unroll 4
         for (std::size_t s = 0; s < kSide; ++s) {
             const V r = z[s] * t[s] / u[s];
@@ -241,14 +248,8 @@ template <class V, std::size_t kSide = 1>
             p[s] = V{} + c::erfc_P[0];
             q[s] = z[s] + c::erfc_Q[0];
         }
-#pragma GCC unroll 16
-        for (std::size_t k = 1; k < c::erfc_P.size(); ++k)
-#pragma GCC unroll 4
-            for (std::size_t s = 0; s < kSide; ++s) p[s] = p[s] * z[s] + c::erfc_P[k];
-#pragma GCC unroll 16
-        for (std::size_t k = 1; k < c::erfc_Q.size(); ++k)
-#pragma GCC unroll 4
-            for (std::size_t s = 0; s < kSide; ++s) q[s] = q[s] * z[s] + c::erfc_Q[k];
+        hornerSideBySide(p, z, c::erfc_P);
+        hornerSideBySide(q, z, c::erfc_Q);
 #pragma GCC unroll 4
         for (std::size_t s = 0; s < kSide; ++s) {
             V e;

@@ -70,6 +70,51 @@ void forEachBlock(std::int64_t t1, std::int64_t t2, Work work) {
     for (std::int64_t t0 = t1; t0 <= t2; t0 += kBlockValues) work(t0, std::min(kBlockValues, t2 - t0 + 1), room);
 }
 
+// The fitted values and residuals of the sample t1..t2, every observation at weight 1, over the same blocks
+// of observations a regressor at a time: each fit takes its terms from 0 up in the order of the
+// coefficients. With `ess`, the residuals are also taken from y down in that order, and the sum of their
+// squares is returned there (make_ess's value); the residual written is y - fit either way.
+template <bool kWithEss>
+void fitsOverBlocks(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, double* ess) {
+    const std::int64_t k = model.ncoeff;
+    const auto y = dset.series(model.list[0]);
+    const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
+    std::vector<double> room(at(k * kBlockValues)), fits(kBlockValues), residuals(kWithEss ? kBlockValues : 0);
+    std::vector<const double*> X(at(k));
+    double sum = 0;
+    forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* fit) {
+        double* e = residuals.data();
+        if constexpr (kWithEss) std::copy_n(y.data() + t0, count, e);
+        std::fill_n(fit, count, 0.0);
+        dset.values(members, t0, count, room.data(), X.data());
+        for (std::int64_t j = 0; j < k; ++j) {
+            const double c = model.coeff[at(j)];
+            const Pair cc = {c, c};
+            const double* x = X[at(j)];
+            std::int64_t r = 0;
+            if constexpr (kWithEss) {
+                for (; r + 2 <= count; r += 2) {
+                    storePair(e + r, loadPair(e + r) - cc * loadPair(x + r));
+                    storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
+                }
+                for (; r < count; ++r) {
+                    e[r] -= c * x[r];
+                    fit[r] += c * x[r];
+                }
+            } else {
+                for (; r + 2 <= count; r += 2) storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
+                for (; r < count; ++r) fit[r] += c * x[r];
+            }
+        }
+        for (std::int64_t r = 0; r < count; ++r) {
+            if constexpr (kWithEss) sum += e[r] * e[r];
+            model.yhat[at(t0 + r)] = fit[r];
+            model.uhat[at(t0 + r)] = y[at(t0 + r)] - fit[r];
+        }
+    });
+    if constexpr (kWithEss) *ess = sum;
+}
+
 // X'X (the packed upper triangle, row by row) and X'y over the observations first..last that the mask
 // keeps and whose weight (w, or 1 where w is empty) is not 0, each product weighted: every sum takes its
 // terms in the order of the observations, as a pass one observation at a time gives them. The rows go
@@ -897,44 +942,13 @@ int VozazovStat_DIZO_estimate::make_ess(VozazovStat_DIZO_model& model, const Voz
 
 bool VozazovStat_DIZO_estimate::residuals_and_fits(VozazovStat_DIZO_model& model,
                                                    const VozazovStat_DIZO_dataset& dset) const {
-    const std::int64_t k = model.ncoeff;
     const std::int64_t end = std::min<std::int64_t>(model.full_n, static_cast<std::int64_t>(model.uhat.size()));
     if (model.missmask || model.nwt || model.t2 >= end || model.yhat.size() < model.uhat.size()) return false;
-    const auto y = dset.series(model.list[0]);
     for (std::int64_t t = 0; t < end; ++t)
         if (t < model.t1 || t > model.t2) model.uhat[at(t)] = model.yhat[at(t)] = NA;
     // make_ess and hatvar over the same blocks of observations, each value with its own terms in its own
     // order: e from y down, the fit from 0 up.
-    const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
-    std::vector<double> room(at(k * kBlockValues)), fits(kBlockValues);
-    std::vector<const double*> X(at(k));
-    double ess = 0;
-    forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* e) {
-        double* fit = fits.data();
-        std::copy_n(y.data() + t0, count, e);
-        std::fill_n(fit, count, 0.0);
-        dset.values(members, t0, count, room.data(), X.data());
-        for (std::int64_t j = 0; j < k; ++j) {
-            const double c = model.coeff[at(j)];
-            const Pair cc = {c, c};
-            const double* x = X[at(j)];
-            std::int64_t r = 0;
-            for (; r + 2 <= count; r += 2) {
-                storePair(e + r, loadPair(e + r) - cc * loadPair(x + r));
-                storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
-            }
-            for (; r < count; ++r) {
-                e[r] -= c * x[r];
-                fit[r] += c * x[r];
-            }
-        }
-        for (std::int64_t r = 0; r < count; ++r) {
-            ess += e[r] * e[r];
-            model.yhat[at(t0 + r)] = fit[r];
-            model.uhat[at(t0 + r)] = y[at(t0 + r)] - fit[r];
-        }
-    });
-    model.ess = ess;
+    fitsOverBlocks<true>(model, dset, &model.ess);
     return true;
 }
 
@@ -949,25 +963,7 @@ int VozazovStat_DIZO_estimate::hatvar(VozazovStat_DIZO_model& model, std::int64_
     if (!model.missmask && !model.nwt && model.t2 < end) {
         // Every observation of the sample counts, at weight 1: the fits of a block of observations a
         // regressor at a time, each fit taking its terms in the same order as below.
-        const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
-        std::vector<double> room(at(k * kBlockValues));
-        std::vector<const double*> X(at(k));
-        forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* fit) {
-            std::fill_n(fit, count, 0.0);
-            dset.values(members, t0, count, room.data(), X.data());
-            for (std::int64_t i = 0; i < k; ++i) {
-                const double c = model.coeff[at(i)];
-                const Pair cc = {c, c};
-                const double* x = X[at(i)];
-                std::int64_t r = 0;
-                for (; r + 2 <= count; r += 2) storePair(fit + r, loadPair(fit + r) + cc * loadPair(x + r));
-                for (; r < count; ++r) fit[r] += c * x[r];
-            }
-            for (std::int64_t r = 0; r < count; ++r) {
-                model.yhat[at(t0 + r)] = fit[r];
-                model.uhat[at(t0 + r)] = y[at(t0 + r)] - fit[r];
-            }
-        });
+        fitsOverBlocks<false>(model, dset, nullptr);
         return 0;
     }
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
