@@ -79,11 +79,12 @@ void fitsOverBlocks(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_datase
     const std::int64_t k = model.ncoeff;
     const auto y = dset.series(model.list[0]);
     const auto members = std::span<const std::int64_t>(model.list).subspan(1, at(k));
-    std::vector<double> room(at(k * kBlockValues)), fits(kBlockValues), residuals(kWithEss ? kBlockValues : 0);
+    std::vector<double> room(at(k * kBlockValues)), fits(kWithEss ? kBlockValues : 0);
     std::vector<const double*> X(at(k));
     double sum = 0;
-    forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* fit) {
-        double* e = residuals.data();
+    forEachBlock(model.t1, model.t2, [&](std::int64_t t0, std::int64_t count, double* block) {
+        double* e = kWithEss ? block : nullptr;
+        double* fit = kWithEss ? fits.data() : block;
         if constexpr (kWithEss) std::copy_n(y.data() + t0, count, e);
         std::fill_n(fit, count, 0.0);
         dset.values(members, t0, count, room.data(), X.data());
