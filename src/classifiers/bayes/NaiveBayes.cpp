@@ -989,125 +989,34 @@ void keepInRange(std::span<double> scores, double largest) {
         for (double& p : scores) p *= 1e75;
 }
 
-#if defined(__SSE2__)
-constexpr std::size_t kClassLanes = 4;
-
-// scores[c] (c < classes <= 4) times the usable factor upper[i + c] - lower[i + c] of every attribute's
-// cells, attribute by attribute (i in steps of `classes` below `count`), each attribute's scores kept in
-// range: the product of every row, with the classes side by side in the lanes of two vectors. Each lane
-// takes the same operations in the same order as one class of the scalar loop. The lanes past the classes
-// start at 0 and stay 0 (or NaN), which neither counts as the largest score nor as one at 1e-75 or
-// above. Up to three values past each list's last cell are read.
-void multiplyClassLanes(double* scores, std::size_t classes, const double* upper, const double* lower,
-                        std::size_t count) {
-    alignas(16) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
-    std::copy_n(scores, classes, start);
-    __m128d low = _mm_load_pd(start), high = _mm_load_pd(start + 2);
-    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-75), up = _mm_set1_pd(1e75);
-    for (std::size_t i = 0; i < count; i += classes) {
-        // usableFactor: the maximum answers its second operand for NaN and for anything below it.
-        const __m128d factorLow = _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(upper + i), _mm_loadu_pd(lower + i)), tiny);
-        const __m128d factorHigh =
-            _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(upper + i + 2), _mm_loadu_pd(lower + i + 2)), tiny);
-        low = _mm_mul_pd(low, factorLow);
-        high = _mm_mul_pd(high, factorHigh);
-        const int positive = _mm_movemask_pd(_mm_cmpgt_pd(low, zero)) | _mm_movemask_pd(_mm_cmpgt_pd(high, zero));
-        const int large = _mm_movemask_pd(_mm_cmpge_pd(low, tiny)) | _mm_movemask_pd(_mm_cmpge_pd(high, tiny));
-        if (positive && !large) {
-            low = _mm_mul_pd(low, up);
-            high = _mm_mul_pd(high, up);
-        }
+// The distribution of a row whose factors are all normal cells': each class's prior times the product of
+// its factors, normalized. The product is taken as the exponential of the sum of the factors' logarithms,
+// the largest class's sum counted as 0: the factors themselves, multiplied one by one, run below the
+// smallest numbers a few dozen attributes in, and taking every score up by 1e75 only puts that off.
+// `sums` holds each class's sum (each started at 0 and taken attribute by attribute) and is overwritten.
+// False, writing nothing to `out`, when the scores sum to no usable number.
+bool distributionOfSums(const double* priors, double* sums, std::size_t classes, double* out) {
+    double largest = -std::numeric_limits<double>::infinity();
+    for (std::size_t c = 0; c < classes; ++c) largest = std::max(largest, sums[c]);
+    double total = 0.0;
+    for (std::size_t c = 0; c < classes; ++c) {
+        sums[c] = priors[c] * std::exp(sums[c] - largest);
+        total += sums[c];
     }
-    _mm_store_pd(start, low);
-    _mm_store_pd(start + 2, high);
-    std::copy_n(start, classes, scores);
+    if (!(total > 0.0) || std::isinf(total)) return false;
+    for (std::size_t c = 0; c < classes; ++c) out[c] = sums[c] / total;
+    return true;
 }
 
-// multiplyClassLanes for kRowsAtOnce rows side by side, row r's cells at upper + r * stride and
-// lower + r * stride and its scores at scores + r * kClassLanes: each row takes the very operations it takes
-// alone, and the rows' products, which do not wait on each other, keep the multiplier busy where one row
-// waits on every product before the next.
-constexpr std::size_t kRowsAtOnce = 4;
-#if defined(__x86_64__)
-// The same with a row's four lanes in one vector of four, where the processor has them: half the
-// operations, each lane taking the very ones it takes in the vectors of two (the comparisons quiet, which
-// answer as the signalling ones do).
-__attribute__((target("avx"))) void multiplyClassLanesOfRowsAvx(double* scores, std::size_t classes,
-                                                                const double* upper, const double* lower,
-                                                                std::size_t stride, std::size_t count) {
-    __m256d lanes[kRowsAtOnce];
-    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-        alignas(32) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
-        std::copy_n(scores + r * kClassLanes, classes, start);
-        lanes[r] = _mm256_load_pd(start);
-    }
-    const __m256d zero = _mm256_setzero_pd(), tiny = _mm256_set1_pd(1e-75), up = _mm256_set1_pd(1e75);
-    for (std::size_t i = 0; i < count; i += classes) {
-        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-            const double* u = upper + r * stride + i;
-            const double* l = lower + r * stride + i;
-            const __m256d mass = _mm256_sub_pd(_mm256_loadu_pd(u), _mm256_loadu_pd(l));
-            lanes[r] = _mm256_mul_pd(lanes[r], _mm256_max_pd(mass, tiny));
-        }
-        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-            const int positive = _mm256_movemask_pd(_mm256_cmp_pd(lanes[r], zero, _CMP_GT_OQ));
-            const int large = _mm256_movemask_pd(_mm256_cmp_pd(lanes[r], tiny, _CMP_GE_OQ));
-            if (positive && !large) lanes[r] = _mm256_mul_pd(lanes[r], up);
-        }
-    }
-    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-        alignas(32) double end[kClassLanes];
-        _mm256_store_pd(end, lanes[r]);
-        std::copy_n(end, classes, scores + r * kClassLanes);
+// The sums of one row's logarithms, `logFactors` holding its cells attribute by attribute with `classes`
+// cells to an attribute.
+void sumLogFactors(const double* logFactors, std::size_t cells, std::size_t classes, double* sums) {
+    for (std::size_t c = 0; c < classes; ++c) {
+        double sum = 0.0;
+        for (std::size_t i = c; i < cells; i += classes) sum += logFactors[i];
+        sums[c] = sum;
     }
 }
-#endif
-
-void multiplyClassLanesOfRows(double* scores, std::size_t classes, const double* upper, const double* lower,
-                              std::size_t stride, std::size_t count) {
-#if defined(__x86_64__)
-    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    if (avx) return multiplyClassLanesOfRowsAvx(scores, classes, upper, lower, stride, count);
-#endif
-    __m128d low[kRowsAtOnce], high[kRowsAtOnce];
-    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-        alignas(16) double start[kClassLanes] = {0.0, 0.0, 0.0, 0.0};
-        std::copy_n(scores + r * kClassLanes, classes, start);
-        low[r] = _mm_load_pd(start);
-        high[r] = _mm_load_pd(start + 2);
-    }
-    const __m128d zero = _mm_setzero_pd(), tiny = _mm_set1_pd(1e-75), up = _mm_set1_pd(1e75);
-    for (std::size_t i = 0; i < count; i += classes) {
-        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-            const double* u = upper + r * stride + i;
-            const double* l = lower + r * stride + i;
-            low[r] = _mm_mul_pd(low[r], _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(u), _mm_loadu_pd(l)), tiny));
-            high[r] = _mm_mul_pd(high[r], _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(u + 2), _mm_loadu_pd(l + 2)), tiny));
-        }
-        for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-            const int positive =
-                _mm_movemask_pd(_mm_cmpgt_pd(low[r], zero)) | _mm_movemask_pd(_mm_cmpgt_pd(high[r], zero));
-            const int large =
-                _mm_movemask_pd(_mm_cmpge_pd(low[r], tiny)) | _mm_movemask_pd(_mm_cmpge_pd(high[r], tiny));
-            if (positive && !large) {
-                low[r] = _mm_mul_pd(low[r], up);
-                high[r] = _mm_mul_pd(high[r], up);
-            }
-        }
-    }
-    for (std::size_t r = 0; r < kRowsAtOnce; ++r) {
-        alignas(16) double end[kClassLanes];
-        _mm_store_pd(end, low[r]);
-        _mm_store_pd(end + 2, high[r]);
-        std::copy_n(end, classes, scores + r * kClassLanes);
-    }
-}
-#else
-constexpr std::size_t kClassLanes = 0;
-constexpr std::size_t kRowsAtOnce = 1;
-void multiplyClassLanes(double*, std::size_t, const double*, const double*, std::size_t) {}
-void multiplyClassLanesOfRows(double*, std::size_t, const double*, const double*, std::size_t, std::size_t) {}
-#endif
 
 }  // namespace
 
@@ -1128,36 +1037,35 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
             if (cells.runs.empty() || cells.runs.back().first != static_cast<long>(k))
                 cells.runs.emplace_back(static_cast<long>(k), 0);
             ++cells.runs.back().second;
-            cells.means.push_back(normal->getMean());
-            cells.deviations.push_back(normal->getStdDev());
-            cells.precisions.push_back(normal->getPrecision());
+            cells.fields.add(normal->getMean(), normal->getStdDev(), normal->getPrecision());
         }
-    cells.count = cells.means.size();
+    cells.count = cells.fields.size();
     const bool classInTable = classIndex >= 0 && static_cast<std::size_t>(classIndex) < m_Distributions.size();
     cells.everyAttributeNormal = cells.count == (m_Distributions.size() - (classInTable ? 1 : 0)) * classes;
     for (long k = 0; k < m_Instances->numAttributes() && cells.everyAttributeNormal; ++k)
         cells.everyAttributeNormal = k == classIndex || m_Instances->attributeIndex(k)->weight() == 1.0;
     cells.sharedPrecisions = true;
+    const auto& precisions = cells.fields.precisions;
     for (std::size_t i = 0, run = 0; run < cells.runs.size(); ++run) {
         const auto [k, count] = cells.runs[run];
         cells.runAttributes.push_back(k);
-        cells.runPrecisions.push_back(cells.precisions[i]);
+        cells.runPrecisions.push_back(precisions[i]);
         cells.largestRunAttribute = std::max(cells.largestRunAttribute, k);
         for (std::size_t j = 0; j < count; ++j, ++i) {
             cells.cellRuns.push_back(static_cast<std::uint32_t>(run));
-            cells.sharedPrecisions = cells.sharedPrecisions && std::bit_cast<std::uint64_t>(cells.precisions[i]) ==
+            cells.sharedPrecisions = cells.sharedPrecisions && std::bit_cast<std::uint64_t>(precisions[i]) ==
                                                                   std::bit_cast<std::uint64_t>(cells.runPrecisions.back());
         }
     }
     const std::size_t runsPadded = (cells.runs.size() + 3) / 4 * 4;
     cells.runAttributes.resize(runsPadded, 0);
     cells.runPrecisions.resize(runsPadded, 1.0);
-    cells.padded = (cells.count + 3) / 4 * 4;
+    cells.fields.pad();
+    cells.padded = cells.fields.size();
     // The cells past the last take the place past the padded runs, which holds 0.
     cells.cellRuns.resize(cells.padded, static_cast<std::uint32_t>(runsPadded));
-    cells.means.resize(cells.padded, 0.0);
-    cells.deviations.resize(cells.padded, 1.0);
-    cells.precisions.resize(cells.padded, 1.0);
+    cells.ownValues.resize(cells.padded);
+    std::iota(cells.ownValues.begin(), cells.ownValues.end(), std::uint32_t{0});
     m_cellsFound = true;
     return cells;
 }
@@ -1179,120 +1087,54 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     const long classIndex = m_Instances->classIndex();
     auto skipped = [&](long k) { return k == classIndex || instance.isMissing(k); };
 
-    // The normal cells' probabilities first, all together: each is the mass of the precision interval
-    // around the rounded value, the difference of two cumulative probabilities, computed exactly as the
-    // estimator's getProbability does, only with the cumulative probabilities taken side by side.
+    // The usual model (every attribute but the class numeric with a normal density, each of weight 1) takes
+    // the logarithms of every cell's factor together, a missing value adding nothing, as prediction of a
+    // block of rows does.
     const NormalCells& normal = normalCells(classes, classIndex);
-    // The row's value for every listed cell; a row that holds all of them present reads the estimators'
-    // fields where the table keeps them, side by side.
-    m_fields.resize(4 * normal.padded);
-    double* values = m_fields.data();
-    bool complete = true, rounded = false;
-    const double* rowValues = instance.toDoubleArray().data();
-    if (normal.sharedPrecisions && normal.largestRunAttribute < attributes) {
-        // Each run's value rounded once, then given to its cells.
-        const std::size_t runs = normal.runAttributes.size();
-        m_runValues.resize(2 * runs);
-        double* runValues = m_runValues.data();
-        for (std::size_t j = 0; j < runs; ++j) {
-            runValues[j] = rowValues[normal.runAttributes[j]];
-            complete = complete && (j >= normal.runs.size() || !std::isnan(runValues[j]));
-        }
-        if (complete) {
-            NormalEstimator::roundedValues(runValues, normal.runPrecisions.data(), runs, runValues + runs);
-            for (std::size_t i = 0; i < normal.count; ++i) values[i] = runValues[runs + normal.cellRuns[i]];
-            rounded = true;
-        }
-    }
-    if (!rounded) {
-        complete = true;
-        for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
-            const double value = k < attributes ? rowValues[k] : Instance::missingValue();
-            std::fill_n(values + i, count, value);
-            i += count;
-            complete = complete && !std::isnan(value);
-        }
-    }
-    std::size_t cells = normal.count, room = normal.padded;
-    const double *means = normal.means.data(), *deviations = normal.deviations.data(),
-                 *precisions = normal.precisions.data();
-    if (!complete) {
-        // Only the present cells, their fields gathered.
-        double* presentMeans = values + normal.padded;
-        double* presentDeviations = presentMeans + normal.padded;
-        double* presentPrecisions = presentDeviations + normal.padded;
-        cells = 0;
-        for (std::size_t i = 0; i < normal.count; ++i)
-            if (!std::isnan(values[i])) {
-                values[cells] = values[i];
-                presentMeans[cells] = means[i];
-                presentDeviations[cells] = deviations[i];
-                presentPrecisions[cells] = precisions[i];
-                ++cells;
-            }
-        room = (cells + 3) / 4 * 4;
-        std::fill(presentMeans + cells, presentMeans + room, 0.0);
-        std::fill(presentDeviations + cells, presentDeviations + room, 1.0);
-        std::fill(presentPrecisions + cells, presentPrecisions + room, 1.0);
-        means = presentMeans;
-        deviations = presentDeviations;
-        precisions = presentPrecisions;
-    }
-    std::fill(values + cells, values + room, 0.0);
-    // Upper ends first, lower ends after them.
-    m_bounds.resize(2 * room);
-    // With room for the vectors of classes read past the last cell.
-    m_masses.resize(2 * room + 4);
-    double* bounds = m_bounds.data();
-    const double* masses = m_masses.data();
-    // Past the cells, the value 0 at precision 1 (whose rounding is 0).
-    if (rounded)
-        NormalEstimator::intervalBoundsOfRounded(values, means, deviations, precisions, room, bounds, bounds + room);
-    else
-        NormalEstimator::intervalBounds(values, means, deviations, precisions, room, bounds, bounds + room);
-    m_cdf.normalProbabilities(bounds, m_masses.data(), 2 * room);
-
-    // The usual row (every attribute numeric, present and of weight 1, a few classes) multiplies the
-    // masses in directly, in the same order as below. A score that turns NaN is left to the loop below,
-    // which says where it happened.
-    constexpr std::size_t kFewClasses = 16;
-    if (complete && normal.everyAttributeNormal && classes > 0 && classes <= kFewClasses) {
-        double scores[kFewClasses];
-        std::copy(probs.begin(), probs.end(), scores);
-        if (classes <= kClassLanes) {
-            multiplyClassLanes(scores, classes, masses, masses + room, normal.count);
+    if (normal.everyAttributeNormal && classes > 0) {
+        const double* rowValues = instance.toDoubleArray().data();
+        auto valueOf = [&](long k) { return k < attributes ? rowValues[k] : Instance::missingValue(); };
+        const double* rounded;
+        const std::uint32_t* cellValues;
+        if (normal.sharedPrecisions) {
+            // Each run's value rounded once, then read by its cells; the place past the runs holds 0.
+            const std::size_t runs = normal.runAttributes.size();
+            m_runValues.resize(2 * runs + 1);
+            for (std::size_t j = 0; j < runs; ++j)
+                m_runValues[j] = j < normal.runs.size() ? valueOf(normal.runAttributes[j]) : 0.0;
+            NormalEstimator::roundedValues(m_runValues.data(), normal.runPrecisions.data(), runs,
+                                           m_runValues.data() + runs);
+            m_runValues[2 * runs] = 0.0;
+            rounded = m_runValues.data() + runs;
+            cellValues = normal.cellRuns.data();
         } else {
-            for (std::size_t i = 0; i < normal.count; i += classes) {
-                double largest = 0.0;
-                for (std::size_t c = 0; c < classes; ++c) {
-                    scores[c] *= usableFactor(masses[i + c] - masses[room + i + c]);
-                    if (scores[c] > largest) largest = scores[c];
-                }
-                keepInRange(std::span<double>(scores, classes), largest);
+            const std::size_t padded = normal.padded;
+            m_fields.assign(2 * padded, 0.0);
+            for (std::size_t i = 0; const auto& [k, count] : normal.runs) {
+                std::fill_n(m_fields.begin() + static_cast<std::ptrdiff_t>(i), count, valueOf(k));
+                i += count;
             }
+            NormalEstimator::roundedValues(m_fields.data(), normal.fields.precisions.data(), padded,
+                                           m_fields.data() + padded);
+            rounded = m_fields.data() + padded;
+            cellValues = normal.ownValues.data();
         }
-        if (std::none_of(scores, scores + classes, [](double p) { return std::isnan(p); })) {
-            std::copy(scores, scores + classes, probs.begin());
-            Utilities::normalize(probs);
-            return probs;
-        }
+        m_factors.resize(normal.padded);
+        NormalEstimator::logFactors(rounded, 0, 1, cellValues, normal.fields, normal.count, m_factors.data(),
+                                    m_factorRoom);
+        std::vector<double> sums(classes), answer(classes);
+        sumLogFactors(m_factors.data(), normal.count, classes, sums.data());
+        if (distributionOfSums(probs.data(), sums.data(), classes, answer.data())) return answer;
+        // Scores that sum to no usable number are the product's below to report.
     }
 
-    std::size_t next = 0;
     for (long k = 0; k < attributes && classes > 0; ++k) {
         if (skipped(k)) continue;
         const double attributeWeight = m_Instances->attributeIndex(k)->weight();
         double largest = 0.0;
         const auto& estimators = m_Distributions[static_cast<std::size_t>(k)];
-        const NormalEstimator* const* row = normal.byCell.data() + static_cast<std::size_t>(k) * classes;
         for (std::size_t c = 0; c < classes; ++c) {
-            double factor;
-            if (row[c]) {
-                factor = masses[next] - masses[room + next];
-                ++next;
-            } else {
-                factor = estimators[c]->getProbability(instance.valueIndex(k));
-            }
+            double factor = estimators[c]->getProbability(instance.valueIndex(k));
             if (attributeWeight != 1.0) factor = std::pow(factor, attributeWeight);
             factor = usableFactor(factor);
             probs[c] *= factor;
@@ -1316,78 +1158,52 @@ std::size_t NaiveBayes::distributionWidth() const {
 
 std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> rows, double* out) {
     const std::size_t classes = distributionWidth();
-    if (classes == 0 || classes > kClassLanes || (m_UseDiscretization && m_Disc)) return 0;
+    if (classes == 0 || (m_UseDiscretization && m_Disc)) return 0;
     const NormalCells& normal = normalCells(classes, m_Instances->classIndex());
     if (!normal.everyAttributeNormal || !normal.sharedPrecisions || normal.runs.empty()) return 0;
-    // The rows taken: those before the first that lacks a listed value.
+    // As distributionForInstance works out each row: its runs' values rounded once (a row too short is
+    // missing the rest), then the rows side by side: each run's values in a column, the logarithms of every
+    // cell's factors, and each class's sums, attribute by attribute as a row alone takes them.
     const std::size_t runs = normal.runAttributes.size();
-    const std::size_t taken = std::min(rows.size(), kBlockRows);
-    m_blockRunValues.resize(taken * runs);
+    const std::size_t count = std::min(rows.size(), kBlockRows), rowsPadded = (count + 3) / 4 * 4;
+    m_blockRunValues.resize(count * runs);
+    m_blockValues.resize(count * runs);
     double* runValues = m_blockRunValues.data();
-    std::size_t count = 0;
-    for (; count < taken; ++count) {
-        const Instance& row = *rows[count];
-        if (row.numAttributes() <= normal.largestRunAttribute) break;
-        const double* values = row.toDoubleArray().data();
-        double* into = runValues + count * runs;
-        bool complete = true;
-        for (std::size_t j = 0; j < runs; ++j) {
-            into[j] = values[normal.runAttributes[j]];
-            complete = complete && (j >= normal.runs.size() || !std::isnan(into[j]));
-        }
-        if (!complete) break;
-    }
-    if (count == 0) return 0;
-
-    // As distributionForInstance works out each row: its runs' values rounded once, given to their cells
-    // (the cells past the last the value 0 at precision 1), both ends of every interval standardized, and
-    // all the rows' cumulative probabilities taken together.
-    // Each row's rounded values at a stride of the padded runs and one more place, which holds the 0 of the
-    // cells past the last; the cells take their values from there as they are bounded, without a list of
-    // every cell's value.
-    const std::size_t stride = runs + 1;
-    m_blockValues.resize(count * stride);
     double* rounded = m_blockValues.data();
+    const long modelAttributes = static_cast<long>(m_Distributions.size());
     for (std::size_t r = 0; r < count; ++r) {
-        NormalEstimator::roundedValues(runValues + r * runs, normal.runPrecisions.data(), runs,
-                                       rounded + r * stride);
-        rounded[r * stride + runs] = 0.0;
-    }
-    const std::size_t padded = normal.padded;
-    const std::size_t cells = count * padded;
-    // Upper ends of every row first, lower ends after them.
-    m_blockBounds.resize(2 * cells);
-    // With room for the vectors of classes read past the last cell.
-    m_blockMasses.resize(2 * cells + 4);
-    double* bounds = m_blockBounds.data();
-    NormalEstimator::intervalBoundsOfShared(rounded, stride, count, normal.cellRuns.data(),
-                                            normal.means.data(), normal.deviations.data(),
-                                            normal.precisions.data(), padded, bounds, bounds + cells);
-    m_cdf.normalProbabilities(bounds, m_blockMasses.data(), 2 * cells);
-    const double* masses = m_blockMasses.data();
-
-    double priors[4];
-    for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
-    for (std::size_t first = 0; first < count; first += kRowsAtOnce) {
-        // Each row's scores at a stride of four.
-        double scores[4 * kRowsAtOnce];
-        const std::size_t together = std::min(kRowsAtOnce, count - first);
-        for (std::size_t r = 0; r < together; ++r) std::copy_n(priors, classes, scores + 4 * r);
-        const double* upper = masses + first * padded;
-        const double* lower = masses + cells + first * padded;
-        if (together == kRowsAtOnce)
-            multiplyClassLanesOfRows(scores, classes, upper, lower, padded, normal.count);
-        else
-            for (std::size_t r = 0; r < together; ++r)
-                multiplyClassLanes(scores + 4 * r, classes, upper + r * padded, lower + r * padded, normal.count);
-        for (std::size_t r = 0; r < together; ++r) {
-            // A score that is no number, or scores that sum to 0, are the row-by-row path's to report.
-            const double* rowScores = scores + 4 * r;
-            double sum = 0.0;
-            for (std::size_t c = 0; c < classes; ++c) sum += rowScores[c];
-            if (std::isnan(sum) || sum == 0.0) return first + r;
-            for (std::size_t c = 0; c < classes; ++c) out[(first + r) * classes + c] = rowScores[c] / sum;
+        const Instance& row = *rows[r];
+        const long attributes = std::min<long>(row.numAttributes(), modelAttributes);
+        const double* values = row.toDoubleArray().data();
+        double* into = runValues + r * runs;
+        for (std::size_t j = 0; j < runs; ++j) {
+            const long k = normal.runAttributes[j];
+            into[j] = j >= normal.runs.size() ? 0.0 : k < attributes ? values[k] : Instance::missingValue();
         }
+        NormalEstimator::roundedValues(into, normal.runPrecisions.data(), runs, rounded + r * runs);
+    }
+    m_blockColumns.assign(normal.runs.size() * rowsPadded, 0.0);
+    double* columns = m_blockColumns.data();
+    for (std::size_t j = 0; j < normal.runs.size(); ++j)
+        for (std::size_t r = 0; r < count; ++r) columns[j * rowsPadded + r] = rounded[r * runs + j];
+    m_blockFactors.resize(normal.count * rowsPadded);
+    const double* factors = m_blockFactors.data();
+    NormalEstimator::logFactorsAcrossRows(columns, rowsPadded, count, normal.cellRuns.data(), normal.fields,
+                                          normal.count, m_blockFactors.data(), m_factorRoom);
+    m_blockSums.assign(classes * rowsPadded, 0.0);
+    for (std::size_t c = 0; c < classes; ++c) {
+        double* __restrict sums = m_blockSums.data() + c * rowsPadded;
+        for (std::size_t i = c; i < normal.count; i += classes) {
+            const double* __restrict cell = factors + i * rowsPadded;
+            for (std::size_t r = 0; r < rowsPadded; ++r) sums[r] += cell[r];
+        }
+    }
+    std::vector<double> priors(classes), sums(classes);
+    for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
+    for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t c = 0; c < classes; ++c) sums[c] = m_blockSums[c * rowsPadded + r];
+        // Scores that sum to no usable number are the row-by-row path's to report.
+        if (!distributionOfSums(priors.data(), sums.data(), classes, out + r * classes)) return r;
     }
     return count;
 }

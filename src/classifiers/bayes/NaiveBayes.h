@@ -14,7 +14,7 @@
 #include "classifiers/framework/FoldLearner.h"
 #include "classifiers/framework/RowBlockPredictor.h"
 #include "classifiers/framework/UpdateableClassifier.h"
-#include "numerics/NormalCdfBatch.h"
+#include "classifiers/framework/NormalEstimator.h"
 
 #include <cstdint>
 #include <memory>
@@ -138,13 +138,13 @@ private:
     // The table's normal estimators laid out for prediction: `byCell` holds cell (k, c) at k * classes + c
     // (null for other kinds and missing cells); the listed cells are the normal cells of every attribute but
     // the class, attribute by attribute and class by class, each with its attribute and its estimator's
-    // mean, standard deviation and precision side by side, padded to whole vectors with a harmless interval.
+    // fields side by side, padded to whole vectors.
     // Made again after any change to the table (training, a row added, an aggregation, reading an archive).
     struct NormalCells {
         std::vector<const NormalEstimator*> byCell;
         // The listed cells' attributes, as runs of cells of one attribute: (attribute, cells).
         std::vector<std::pair<long, std::size_t>> runs;
-        std::vector<double> means, deviations, precisions;
+        NormalEstimator::Cells fields;
         std::size_t count = 0, padded = 0;
         std::size_t classes = 0;
         long classIndex = -1;
@@ -160,6 +160,8 @@ private:
         std::vector<double> runPrecisions;
         long largestRunAttribute = -1;
         std::vector<std::uint32_t> cellRuns;
+        // 0, 1, 2, ...: each cell its own value, when the cells of a run do not share a precision.
+        std::vector<std::uint32_t> ownValues;
     };
     const NormalCells& normalCells(std::size_t classes, long classIndex);
     bool m_cellsFound = false;
@@ -167,14 +169,12 @@ private:
     // Set by beforeFold for the next training only.
     const CrossValidationFolds* m_folds = nullptr;
     long m_fold = -1;
-    // Prediction's work space: the row's values for the listed cells (and, when some are missing, the
-    // present cells' fields gathered), both ends of every cell's interval, standardized, and their
-    // cumulative probabilities.
-    NormalCdfBatch m_cdf;
-    std::vector<double> m_fields, m_bounds, m_masses, m_runValues;
-    // The same for a block of rows, row after row at the strides of the runs and of the cells (the rounded
-    // values of the runs in m_blockValues).
-    std::vector<double> m_blockRunValues, m_blockValues, m_blockBounds, m_blockMasses;
+    // Prediction's work space: the row's values for the listed cells (or for the runs, and then rounded),
+    // and the logarithms of the cells' factors; for a block of rows, the runs' values row after row, rounded,
+    // then in a column per run, the cells' logarithms and the classes' sums, a row per place in each.
+    NormalEstimator::LogFactorRoom m_factorRoom;
+    std::vector<double> m_fields, m_factors, m_runValues;
+    std::vector<double> m_blockRunValues, m_blockValues, m_blockColumns, m_blockFactors, m_blockSums;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.

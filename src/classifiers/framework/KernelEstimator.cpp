@@ -1,5 +1,6 @@
 #include "classifiers/framework/KernelEstimator.h"
 
+#include "classifiers/framework/NormalEstimator.h"
 #include "classifiers/framework/PlainNumber.h"
 #include "data/core/Utilities.h"
 #include "platform/KeyedArchive.h"
@@ -84,9 +85,8 @@ void KernelEstimator::addValue(double data, double weight) {
 }
 
 double KernelEstimator::intervalMass(double centre, double x) const {
-    const double half = m_Precision / 2.0;
-    return Utilities::normalProbability((centre - x + half) / m_StandardDev) -
-           Utilities::normalProbability((centre - x - half) / m_StandardDev);
+    // The normal estimator's mass, which keeps its digits for narrow intervals and in the upper tail.
+    return NormalEstimator::intervalMass(centre - x, m_Precision, m_StandardDev);
 }
 
 double KernelEstimator::getProbability(double data) const {

@@ -11,8 +11,39 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace norvatek {
+
+namespace {
+
+constexpr double kInvSqrt2Pi = 0.39894228040143267794;  // 1 / sqrt(2 pi)
+
+// The mass of m +- w / 2 under the standard normal density phi is w phi(m) (1 + w^2 T), integrated term by
+// term from the density's derivatives at m (Hermite polynomials He):
+// T = He2(m) / 24 + w^2 He4(m) / 1920 + w^4 He6(m) / 322560 + w^6 He8(m) / 92897280, given m^2 and w^2. Within
+// the narrow reach the next term is below 1e-19 of the whole. Vectors go out by reference, as for roundLanes.
+template <typename T>
+[[gnu::always_inline]] inline void seriesTerms(const T& m2, const T& w2, T& terms) {
+    const T he2 = m2 - 1.0;
+    const T he4 = m2 * (m2 - 6.0) + 3.0;
+    const T he6 = m2 * (m2 * (m2 - 15.0) + 45.0) - 15.0;
+    const T he8 = m2 * (m2 * (m2 * (m2 - 28.0) + 210.0) - 420.0) + 105.0;
+    terms = he2 * (1.0 / 24.0) +
+            w2 * (he4 * (1.0 / 1920.0) + w2 * (he6 * (1.0 / 322560.0) + w2 * (he8 * (1.0 / 92897280.0))));
+}
+
+// The first two of those terms, which hold every digit where the width times the larger of |m| and the
+// narrow floor is below kShortReach (the next term is below 4e-18 of the whole there).
+constexpr double kShortReach = 0.01;
+template <typename T>
+[[gnu::always_inline]] inline void shortSeriesTerms(const T& m2, const T& w2, T& terms) {
+    const T he2 = m2 - 1.0;
+    const T he4 = m2 * (m2 - 6.0) + 3.0;
+    terms = he2 * (1.0 / 24.0) + w2 * (he4 * (1.0 / 1920.0));
+}
+
+}  // namespace
 
 void NormalEstimator::normalEstimator(double precision) {
     m_Precision = precision;
@@ -142,34 +173,6 @@ void feedLanes(double* state, const double* const* columns, const double* weight
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
 }
 
-// Both ends of getProbability's interval around the rounded value x, standardized.
-[[gnu::always_inline]] inline void boundLanes(const Lanes& x, const double* means, const double* deviations,
-                                              const Lanes& precision, std::size_t i, double* upper, double* lower) {
-    Lanes mean, sd;
-    std::memcpy(&mean, means + i, sizeof mean);
-    std::memcpy(&sd, deviations + i, sizeof sd);
-    const Lanes half = precision / 2.0;
-    const Lanes up = (x - mean + half) / sd;
-    const Lanes down = (x - mean - half) / sd;
-    std::memcpy(upper + i, &up, sizeof up);
-    std::memcpy(lower + i, &down, sizeof down);
-}
-
-// Both ends of getProbability's interval, standardized, for count values (a multiple of the width), each
-// with its estimator's mean, standard deviation and precision.
-__attribute__((target_clones("avx2", "default")))
-void intervalLanes(const double* data, const double* means, const double* deviations, const double* precisions,
-                   std::size_t count, double* upper, double* lower) {
-    for (std::size_t i = 0; i < count; i += kLanes) {
-        Lanes value, precision;
-        std::memcpy(&value, data + i, sizeof value);
-        std::memcpy(&precision, precisions + i, sizeof precision);
-        Lanes x;
-        roundLanes(value, precision, x);
-        boundLanes(x, means, deviations, precision, i, upper, lower);
-    }
-}
-
 __attribute__((target_clones("avx2", "default")))
 void roundedLanes(const double* data, const double* precisions, std::size_t count, double* rounded) {
     for (std::size_t i = 0; i < count; i += kLanes) {
@@ -182,31 +185,191 @@ void roundedLanes(const double* data, const double* precisions, std::size_t coun
     }
 }
 
-__attribute__((target_clones("avx2", "default")))
-void roundedIntervalLanes(const double* rounded, const double* means, const double* deviations,
-                          const double* precisions, std::size_t count, double* upper, double* lower) {
-    for (std::size_t i = 0; i < count; i += kLanes) {
-        Lanes x, precision;
-        std::memcpy(&x, rounded + i, sizeof x);
-        std::memcpy(&precision, precisions + i, sizeof precision);
-        boundLanes(x, means, deviations, precision, i, upper, lower);
+// The narrow-interval logarithm of intervalMass for one vector of cells (see logFactors): `result` gets
+// the floored logarithm in the lanes of `inRange` whose value is present and whose interval is narrow, 0 in
+// the others, and `rest` the lanes in range whose interval is too wide (or whose value is infinite), left
+// for the cumulative probabilities. Each lane's operations depend on its own inputs only, so that a cell
+// gets the same bits whichever lanes it shares.
+//
+// A first pass (kShortOnly) takes the short series everywhere and only flags, in `rest`, the lanes that need
+// more (the long series or the cumulative probabilities): a block whose every cell lies within the short
+// reach, as nearly all do on a fine grid, is done in one pass without a branch; otherwise a second pass
+// works every lane out in full.
+template <bool kShortOnly>
+[[gnu::always_inline]] inline void narrowLanes(const Lanes& x, const Lanes& mean, const Lanes& reciprocal,
+                                               const Lanes& width, const Lanes& widthSquare, const Lanes& logScale,
+                                               const LaneBits& inRange, Lanes& result, LaneBits& rest) {
+    const Lanes floor = {1.6, 1.6, 1.6, 1.6};
+    const Lanes zero = {0.0, 0.0, 0.0, 0.0};
+    const Lanes logFloor = {NormalEstimator::kLogFactorFloor, NormalEstimator::kLogFactorFloor,
+                            NormalEstimator::kLogFactorFloor, NormalEstimator::kLogFactorFloor};
+    const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    static_assert(NormalEstimator::kNarrowFloor == 1.6);
+    const Lanes m = (x - mean) * reciprocal;
+    const Lanes m2 = m * m;
+    const Lanes absM = (Lanes)((LaneBits)m & ~sign);
+    const Lanes reach = absM > floor ? absM : floor;
+    const LaneBits present = inRange & (x == x);
+    const Lanes reached = width * reach;
+    const LaneBits narrow = present & (reached < NormalEstimator::kNarrowInterval);
+    // The mass is width / sqrt(2 pi) * exp(-m^2 / 2) * (1 + u). Within the short reach (nearly every value of
+    // a fine grid) the series' first two terms and log(1 + u) to its third power hold every digit
+    // (|u| < 5e-6); beyond it, the four terms and log(1 + u) to its sixth power (|u| < 5e-4).
+    Lanes terms;
+    shortSeriesTerms(m2, widthSquare, terms);
+    const Lanes shortU = widthSquare * terms;
+    Lanes log1pU = shortU * (1.0 - shortU * (0.5 - shortU * (1.0 / 3.0)));
+    const LaneBits longer = narrow & (reached >= kShortReach);
+    if constexpr (kShortOnly) {
+        const Lanes floored = logScale - 0.5 * m2 + log1pU;
+        result = narrow ? (floored >= logFloor ? floored : logFloor) : zero;
+        rest = longer | (present & ~narrow);
+        return;
     }
+    if (longer[0] | longer[1] | longer[2] | longer[3]) {
+        seriesTerms(m2, widthSquare, terms);
+        const Lanes u = widthSquare * terms;
+        const Lanes longLog1pU = u * (1.0 - u * (0.5 - u * (1.0 / 3.0 - u * (0.25 - u * (0.2 - u * (1.0 / 6.0))))));
+        log1pU = longer ? longLog1pU : log1pU;
+    }
+    const Lanes log = logScale - 0.5 * m2 + log1pU;
+    // An undefined logarithm (from an undefined mean) counts as the floor, as a smaller one does.
+    const Lanes floored = log >= logFloor ? log : logFloor;
+    result = narrow ? floored : zero;
+    rest = present & ~narrow;
 }
 
-// intervalLanes for the rows of a block, each cell's value taken from its row's shared values.
+// The places of the lanes of `rest` (base + lane) go to `wide` from `wides` on; the new count is returned.
+[[gnu::always_inline]] inline std::size_t listWide(const LaneBits& rest, std::size_t base, std::uint32_t* wide,
+                                                   std::size_t wides) {
+    if (rest[0] | rest[1] | rest[2] | rest[3])
+        for (std::size_t j = 0; j < kLanes; ++j)
+            if (rest[j]) wide[wides++] = static_cast<std::uint32_t>(base + j);
+    return wides;
+}
+
+// narrowLanes for rows of values given their cells' places, the cells of a row side by side; see
+// logFactors. The places of the lanes left (r * padded + i) go to `wide`, whose count is returned.
 __attribute__((target_clones("avx2", "default")))
-void sharedIntervalLanes(const double* rounded, std::size_t stride, std::size_t rows,
-                         const std::uint32_t* cellValues, const double* means, const double* deviations,
-                         const double* precisions, std::size_t count, double* upper, double* lower) {
+std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,
+                             const double* means, const double* reciprocals, const double* widths,
+                             const double* widthSquares, const double* logScales, std::size_t count,
+                             std::size_t padded, double* out, std::uint32_t* wide) {
+    std::size_t wides = 0;
+    LaneBits flagged = {0, 0, 0, 0};
     for (std::size_t r = 0; r < rows; ++r) {
         const double* values = rounded + r * stride;
-        for (std::size_t i = 0; i < count; i += kLanes) {
+        double* into = out + r * padded;
+        for (std::size_t i = 0; i < padded; i += kLanes) {
             const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
                              values[cellValues[i + 3]]};
-            Lanes precision;
-            std::memcpy(&precision, precisions + i, sizeof precision);
-            boundLanes(x, means, deviations, precision, i, upper + r * count, lower + r * count);
+            Lanes mean, reciprocal, width, widthSquare, logScale;
+            std::memcpy(&mean, means + i, sizeof mean);
+            std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
+            std::memcpy(&width, widths + i, sizeof width);
+            std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
+            std::memcpy(&logScale, logScales + i, sizeof logScale);
+            const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
+                                 static_cast<double>(i + 3)};
+            Lanes result;
+            LaneBits rest;
+            narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, place < static_cast<double>(count),
+                              result, rest);
+            std::memcpy(into + i, &result, sizeof result);
+            flagged |= rest;
         }
+    }
+    if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) return 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double* values = rounded + r * stride;
+        double* into = out + r * padded;
+        for (std::size_t i = 0; i < padded; i += kLanes) {
+            const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
+                             values[cellValues[i + 3]]};
+            Lanes mean, reciprocal, width, widthSquare, logScale;
+            std::memcpy(&mean, means + i, sizeof mean);
+            std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
+            std::memcpy(&width, widths + i, sizeof width);
+            std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
+            std::memcpy(&logScale, logScales + i, sizeof logScale);
+            const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
+                                 static_cast<double>(i + 3)};
+            Lanes result;
+            LaneBits rest;
+            narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale,
+                               place < static_cast<double>(count), result, rest);
+            std::memcpy(into + i, &result, sizeof result);
+            wides = listWide(rest, r * padded + i, wide, wides);
+        }
+    }
+    return wides;
+}
+
+// narrowLanes with the rows side by side, each cell's fields the same in every lane: the runs' values at
+// columns[run * rowsPadded + r] and cell i's logarithms at out[i * rowsPadded + r] (i < count, r <
+// rowsPadded, a multiple of 4; the rows from `rows` on are out of range). The places of the lanes left
+// (i * rowsPadded + r) go to `wide`, whose count is returned.
+__attribute__((target_clones("avx2", "default")))
+std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPadded, std::size_t rows,
+                                       const std::uint32_t* cellValues, const double* means,
+                                       const double* reciprocals, const double* widths,
+                                       const double* widthSquares, const double* logScales, std::size_t count,
+                                       double* out, std::uint32_t* wide) {
+    std::size_t wides = 0;
+    LaneBits flagged = {0, 0, 0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double* values = columns + cellValues[i] * rowsPadded;
+            double* into = out + i * rowsPadded;
+            const Lanes mean = {means[i], means[i], means[i], means[i]};
+            const Lanes reciprocal = {reciprocals[i], reciprocals[i], reciprocals[i], reciprocals[i]};
+            const Lanes width = {widths[i], widths[i], widths[i], widths[i]};
+            const Lanes widthSquare = {widthSquares[i], widthSquares[i], widthSquares[i], widthSquares[i]};
+            const Lanes logScale = {logScales[i], logScales[i], logScales[i], logScales[i]};
+            for (std::size_t r = 0; r < rowsPadded; r += kLanes) {
+                Lanes x;
+                std::memcpy(&x, values + r, sizeof x);
+                const Lanes place = {static_cast<double>(r), static_cast<double>(r + 1), static_cast<double>(r + 2),
+                                     static_cast<double>(r + 3)};
+                const LaneBits inRange = place < static_cast<double>(rows);
+                Lanes result;
+                LaneBits rest;
+                if (pass == 0) {
+                    narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+                    flagged |= rest;
+                } else {
+                    narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+                    wides = listWide(rest, i * rowsPadded + r, wide, wides);
+                }
+                std::memcpy(into + r, &result, sizeof result);
+            }
+        }
+        if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) break;
+    }
+    return wides;
+}
+
+// The logarithms of the masses of the wide intervals listed in room.wide (their first `wides`), as
+// intervalMass takes them, with the cumulative probabilities side by side (upper arguments first, lower
+// ones after them), floored. `cellOf(place)` gives a listed place's value and cell.
+template <typename CellOf>
+void wideLogFactors(std::size_t wides, const NormalEstimator::Cells& cells, double* out,
+                    NormalEstimator::LogFactorRoom& room, CellOf cellOf) {
+    if (wides == 0) return;
+    room.arguments.resize(2 * wides);
+    room.cumulative.resize(2 * wides);
+    for (std::size_t j = 0; j < wides; ++j) {
+        const auto [x, i] = cellOf(room.wide[j]);
+        const double offset = x - cells.means[i];
+        const double half = cells.precisions[i] / 2.0, sd = cells.deviations[i];
+        const double upper = (offset + half) / sd, lower = (offset - half) / sd;
+        room.arguments[j] = lower > 0.0 ? -lower : upper;
+        room.arguments[wides + j] = lower > 0.0 ? -upper : lower;
+    }
+    room.cdf.normalProbabilities(room.arguments.data(), room.cumulative.data(), 2 * wides);
+    for (std::size_t j = 0; j < wides; ++j) {
+        const double log = std::log(room.cumulative[j] - room.cumulative[wides + j]);
+        out[room.wide[j]] = log >= NormalEstimator::kLogFactorFloor ? log : NormalEstimator::kLogFactorFloor;
     }
 }
 
@@ -249,28 +412,67 @@ void NormalEstimator::addWeightedColumns(std::span<NormalEstimator* const> estim
     }
 }
 
-void NormalEstimator::intervalBounds(const double* values, const double* means, const double* deviations,
-                                     const double* precisions, std::size_t count, double* upper, double* lower) {
-    intervalLanes(values, means, deviations, precisions, count, upper, lower);
-}
-
 void NormalEstimator::roundedValues(const double* values, const double* precisions, std::size_t count,
                                     double* rounded) {
     roundedLanes(values, precisions, count, rounded);
 }
 
-void NormalEstimator::intervalBoundsOfRounded(const double* rounded, const double* means, const double* deviations,
-                                              const double* precisions, std::size_t count, double* upper,
-                                              double* lower) {
-    roundedIntervalLanes(rounded, means, deviations, precisions, count, upper, lower);
+double NormalEstimator::intervalMass(double offset, double precision, double sd) {
+    const double m = offset / sd;
+    const double width = precision / sd;
+    if (width * std::max(std::fabs(m), kNarrowFloor) < kNarrowInterval) {
+        const double m2 = m * m, w2 = width * width;
+        double terms;
+        seriesTerms(m2, w2, terms);
+        return width * kInvSqrt2Pi * std::exp(-0.5 * m2) * (1.0 + w2 * terms);
+    }
+    const double half = precision / 2.0;
+    const double upper = (offset + half) / sd, lower = (offset - half) / sd;
+    using K = Statistics::K;
+    return lower > 0.0 ? K::ndtr(-lower) - K::ndtr(-upper) : K::ndtr(upper) - K::ndtr(lower);
 }
 
-void NormalEstimator::intervalBoundsOfShared(const double* rounded, std::size_t stride, std::size_t rows,
-                                             const std::uint32_t* cellValues, const double* means,
-                                             const double* deviations, const double* precisions,
-                                             std::size_t count, double* upper, double* lower) {
-    sharedIntervalLanes(rounded, stride, rows, cellValues, means, deviations, precisions, count, upper,
-                        lower);
+void NormalEstimator::Cells::add(double mean, double sd, double precision) {
+    means.push_back(mean);
+    deviations.push_back(sd);
+    precisions.push_back(precision);
+    reciprocals.push_back(1.0 / sd);
+    const double width = precision / sd;
+    widths.push_back(width);
+    widthSquares.push_back(width * width);
+    logScales.push_back(std::log(width * kInvSqrt2Pi));
+}
+
+void NormalEstimator::Cells::pad() {
+    while (size() % kLanes != 0) add(0.0, 1.0, 1.0);
+}
+
+void NormalEstimator::logFactors(const double* rounded, std::size_t stride, std::size_t rows,
+                                 const std::uint32_t* cellValues, const Cells& cells, std::size_t count,
+                                 double* out, LogFactorRoom& room) {
+    const std::size_t padded = cells.size();
+    room.wide.resize(rows * padded);
+    const std::size_t wides =
+        narrowLogFactors(rounded, stride, rows, cellValues, cells.means.data(), cells.reciprocals.data(),
+                         cells.widths.data(), cells.widthSquares.data(), cells.logScales.data(), count, padded,
+                         out, room.wide.data());
+    wideLogFactors(wides, cells, out, room, [&](std::size_t place) {
+        const std::size_t r = place / padded, i = place % padded;
+        return std::pair{rounded[r * stride + cellValues[i]], i};
+    });
+}
+
+void NormalEstimator::logFactorsAcrossRows(const double* columns, std::size_t rowsPadded, std::size_t rows,
+                                           const std::uint32_t* cellValues, const Cells& cells, std::size_t count,
+                                           double* out, LogFactorRoom& room) {
+    room.wide.resize(count * rowsPadded);
+    const std::size_t wides = narrowLogFactorsAcrossRows(
+        columns, rowsPadded, rows, cellValues, cells.means.data(), cells.reciprocals.data(), cells.widths.data(),
+        cells.widthSquares.data(), cells.logScales.data(), count, out, room.wide.data());
+    wideLogFactors(wides, cells, out, room, [&](std::size_t place) {
+        const std::size_t i = place / rowsPadded, r = place % rowsPadded;
+        return std::pair{columns[cellValues[i] * rowsPadded + r], i};
+    });
 }
 
 void NormalEstimator::aggregate(const NormalEstimator& other) {
@@ -288,12 +490,7 @@ void NormalEstimator::aggregate(const NormalEstimator& other) {
 }
 
 double NormalEstimator::getProbability(double data) const {
-    const double x = round(data);
-    const double half = m_Precision / 2.0;
-    // The cumulative normal of the statistics kernels, inlined: prediction evaluates it twice per
-    // attribute, class and row.
-    using K = Statistics::K;
-    return K::ndtr((x - m_Mean + half) / m_StandardDev) - K::ndtr((x - m_Mean - half) / m_StandardDev);
+    return intervalMass(round(data) - m_Mean, m_Precision, m_StandardDev);
 }
 
 std::string NormalEstimator::toString() const {

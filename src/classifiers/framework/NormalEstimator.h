@@ -4,6 +4,7 @@
 // below precision / 6, so a single value or a constant column still gives a usable density.
 
 #include "classifiers/framework/Estimator.h"
+#include "numerics/NormalCdfBatch.h"
 
 #include <cstdint>
 #include <limits>
@@ -47,27 +48,57 @@ public:
     // instruction, which matters for the three divisions of every value.
     static void addWeightedColumns(std::span<NormalEstimator* const> estimators,
                                    std::span<const double* const> columns, std::span<const double> weights);
-    // For getProbability of values[i] by an estimator with means[i], deviations[i] and precisions[i], side
-    // by side (i < count, a multiple of 4; the caller fills the lanes past its cells with a harmless
-    // interval): the standardized ends of its interval, upper[i] = (x - mean + precision / 2) / sd and
-    // lower[i] = (x - mean - precision / 2) / sd with x the rounded value, to the last bit as getProbability
-    // forms them.
-    static void intervalBounds(const double* values, const double* means, const double* deviations,
-                               const double* precisions, std::size_t count, double* upper, double* lower);
-    // The same in two steps, for values shared by several estimators of one precision: rounded[i] is
-    // values[i] rounded to precisions[i] as round() does (i < count, a multiple of 4), and the bounds of
-    // already rounded values.
+    // The rounding of round() for many values side by side: rounded[i] is values[i] rounded to
+    // precisions[i] (i < count, a multiple of 4; a missing value stays missing).
     static void roundedValues(const double* values, const double* precisions, std::size_t count, double* rounded);
-    static void intervalBoundsOfRounded(const double* rounded, const double* means, const double* deviations,
-                                        const double* precisions, std::size_t count, double* upper, double* lower);
-    // The bounds of already rounded values for several rows, each value taken by the cells that share it:
-    // cell i of row r has the value rounded[r * stride + cellValues[i]] (i < count, a multiple of 4), and its
-    // ends go to upper[r * count + i] and lower[r * count + i], the very bounds intervalBoundsOfRounded gives
-    // of those values.
-    static void intervalBoundsOfShared(const double* rounded, std::size_t stride, std::size_t rows,
-                                       const std::uint32_t* cellValues, const double* means,
-                                       const double* deviations, const double* precisions, std::size_t count,
-                                       double* upper, double* lower);
+
+    // The normal mass of the interval [offset - precision / 2, offset + precision / 2] under a normal of mean 0
+    // and standard deviation sd: getProbability's mass with offset = the rounded value less the mean.
+    // It is the difference of two cumulative probabilities, but not taken as one. Where the interval is
+    // narrow beside the spread, that difference loses the digits the width lacks (a width of 1e-5 standard
+    // deviations loses 5 of 16), so the mass is integrated from the density at the interval's middle, by a
+    // series exact to the last digits there. Above the mean both cumulative probabilities are near 1, and
+    // their difference loses every digit a few standard deviations out (a value nine deviations above the
+    // mean had no mass at all, nine below it its true one), so there the upper tails are subtracted.
+    static double intervalMass(double offset, double precision, double sd);
+    // Where the width in standard deviations times the larger of |middle| and kNarrowFloor is below
+    // kNarrowInterval, the series of intervalMass (to the eighth power of the width) is exact to the last
+    // digits; wider intervals take the difference, which then keeps all but one of its digits.
+    static constexpr double kNarrowInterval = 0.1, kNarrowFloor = 1.6;
+    // Prediction multiplies factors no smaller than 1e-75 (a smaller or undefined mass counts as 1e-75);
+    // in logarithms, that floor.
+    static constexpr double kLogFactorFloor = -172.69388197455342;  // log(1e-75)
+
+    // Cells of prediction side by side (each a normal estimator of a model), with what the logarithm of its
+    // mass needs of it worked out once: its mean, standard deviation and precision, 1 / sd, the width
+    // precision / sd, its square, and log(width / sqrt(2 pi)).
+    struct Cells {
+        std::vector<double> means, deviations, precisions, reciprocals, widths, widthSquares, logScales;
+        void add(double mean, double sd, double precision);
+        std::size_t size() const { return means.size(); }
+        // Up to a multiple of 4 with cells that no value reaches.
+        void pad();
+    };
+    // The work space of logFactors, kept between calls.
+    struct LogFactorRoom {
+        NormalCdfBatch cdf;
+        std::vector<std::uint32_t> wide;
+        std::vector<double> arguments, cumulative;
+    };
+    // The logarithm of each cell's factor in prediction for several rows: cell i (i < count) of row r has the
+    // rounded value rounded[r * stride + cellValues[i]] (cellValues has cells.size() places, a multiple of 4),
+    // and out[r * cells.size() + i] receives the logarithm of its mass (intervalMass of the value less the
+    // cell's mean), never below kLogFactorFloor (nor an undefined number); a missing value, and the cells
+    // from count on, receive 0, which adds nothing. The same cells and values give the same bits, however
+    // many rows are taken together.
+    static void logFactors(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,
+                           const Cells& cells, std::size_t count, double* out, LogFactorRoom& room);
+    // The same with the rows side by side, for a block: row r's value of cell i is
+    // columns[cellValues[i] * rowsPadded + r] and its logarithm goes to out[i * rowsPadded + r] (i < count,
+    // r < rows; rowsPadded a multiple of 4 and at least rows). Each cell gets the very bits logFactors gives it.
+    static void logFactorsAcrossRows(const double* columns, std::size_t rowsPadded, std::size_t rows,
+                                     const std::uint32_t* cellValues, const Cells& cells, std::size_t count,
+                                     double* out, LogFactorRoom& room);
 
     // Adds the weighted sums of another estimator (at the same precision), as if its values had been
     // added here: the spread is merged exactly, not recomputed from the squares.

@@ -301,6 +301,13 @@ TEST(NaiveBayes, ManyAttributesStillSumToOne) {
     }
 }
 
+// Bit patterns, so that -0 and NaN compare as what they are.
+std::vector<std::uint64_t> bitsOf(std::span<const double> values) {
+    std::vector<std::uint64_t> bits;
+    for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    return bits;
+}
+
 // The distribution as the estimators give it one cell at a time: the prior, then per present attribute
 // and class the estimator's probability (raised to the attribute's weight, at least 1e-75), rescaled by
 // 1e75 when every class fell below 1e-75, normalized.
@@ -356,38 +363,70 @@ TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
         if (i % 5 == 0) values[7] = 1e6;
         queries->add(*Instance::make(1, values));
     }
-    // The batched cumulative probabilities agree with the scalar ones to 1e-15 relative where an
-    // exponential enters (bit for bit elsewhere); a cell's mass is the difference of two of them and a
-    // class's score the product of 40 masses, which leaves 4.4e-14 relative at most here.
-    auto expectAgreement = [&](NaiveBayes& nb) {
-        for (const auto& q : queries->enumerateInstances()) {
+    // A model with the nominal attribute or the weight multiplies the estimators' probabilities as they
+    // come. One whose attributes are all normal of weight 1 sums the logarithms of the masses, worked out
+    // side by side: a density m deviations out moves by m^2 times the rounding of m, and 40 of them leave
+    // 1e-11 relative here. The product, for its part, takes a class 1e-200 below the others through the
+    // smallest numbers, where it loses its digits (or all of it), and the sum of logarithms does not.
+    auto expectAgreement = [&](NaiveBayes& nb, const InstancesDataset& asked) {
+        for (const auto& q : asked.enumerateInstances()) {
             const auto got = *nb.distributionForInstance(*q);
             const auto expected = productOfEstimators(nb, *q);
             ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t c = 0; c < got.size(); ++c) EXPECT_NEAR(got[c], expected[c], 1e-12 * expected[c]) << c;
+            for (std::size_t c = 0; c < got.size(); ++c) {
+                EXPECT_NEAR(got[c], expected[c], expected[c] >= 1e-200 ? 1e-11 * expected[c] : 1e-200) << c;
+            }
         }
     };
     NaiveBayes nb;
     nb.buildClassifier(*data);
-    expectAgreement(nb);
+    expectAgreement(nb, *queries);
     for (int i = 200; i < 230; ++i) nb.updateClassifier(*Instance::make(1, row(i)));
-    expectAgreement(nb);
+    expectAgreement(nb, *queries);
     auto fewer = InstancesDataset::createFrom(*data, 0);
     for (int i = 0; i < 30; ++i) fewer->add(*data->instance(i));
     nb.buildClassifier(*fewer);
-    expectAgreement(nb);
+    expectAgreement(nb, *queries);
+
+    // Without the nominal attribute and the weight.
+    data->attributeIndex(3)->setWeight(1.0);
+    data->deleteAttributeAt(40);
+    queries->deleteAttributeAt(40);
+    NaiveBayes normal;
+    normal.buildClassifier(*data);
+    expectAgreement(normal, *queries);
 }
 
-// Bit patterns, so that -0 and NaN compare as what they are.
-std::vector<std::uint64_t> bitsOf(std::span<const double> values) {
-    std::vector<std::uint64_t> bits;
-    for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
-    return bits;
+// A value nine deviations above a class's mean is as likely as one nine below it: with both cumulative
+// probabilities of the interval above the mean rounding to 1, the class nearer the value had a mass of 0
+// there (taken up to 1e-75) and lost to the farther one, below whose mean the value lay.
+TEST(NaiveBayes, AValueFarAboveAClassMeanCountsAsMuchAsOneAsFarBelowIt) {
+    auto data = InstancesDataset::create("tails", {Attr::numeric("x"), Attr::nominal("c", {"low", "high"})});
+    data->setClassIndex(1);
+    for (int i = 0; i <= 100; ++i) {
+        const double v = -1.7 + 0.034 * i;
+        data->add(*Instance::make(1, {v, 0}));
+        data->add(*Instance::make(1, {v + 20.0, 1}));
+    }
+    NaiveBayes nb;
+    nb.buildClassifier(*data);
+    auto queries = InstancesDataset::createFrom(*data, 0);
+    queries->add(*Instance::make(1, {9.9, NAN}));
+    queries->add(*Instance::make(1, {10.1, NAN}));
+    const auto& rows = queries->enumerateInstances();
+    const auto low = *nb.distributionForInstance(*rows[0]);
+    const auto high = *nb.distributionForInstance(*rows[1]);
+    EXPECT_GT(low[0], 0.8);
+    EXPECT_GT(high[1], 0.8);
+    std::vector<double> block(4);
+    const Instance* both[] = {rows[0].get(), rows[1].get()};
+    EXPECT_EQ(nb.distributionsForRows(both, block.data()), 2u);
+    EXPECT_EQ(bitsOf(block), bitsOf(std::vector<double>{low[0], low[1], high[0], high[1]}));
 }
 
 TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
-    // Every configuration (normal densities, kernels, discretized, row by row; two to five classes, so
-    // both the block path and the rows it leaves to the row-by-row one), on rows with missing values,
+    // Every configuration (normal densities, kernels, discretized, row by row; two to five classes; the
+    // block path and the models it leaves to the row-by-row one), on rows with missing values,
     // weighted rows, an attribute of weight 2 in some, the class in the middle, values beyond 8 standard
     // deviations and far enough for masses of exactly 0, and more rows than one block. The evaluation
     // records for each row the very distribution the row-by-row path gives.
@@ -451,8 +490,8 @@ TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
             [](std::size_t) {});
         EXPECT_EQ(visited, rows.size());
         EXPECT_EQ(got, expected);
-        // The usual model answers whole blocks of complete rows itself.
-        if (!c.kernel && !c.discretize && !c.missing && !c.attributeWeight && c.classes <= 4) {
+        // The usual model answers whole blocks of rows itself, missing values and all.
+        if (!c.kernel && !c.discretize && !c.attributeWeight) {
             std::vector<const Instance*> block;
             for (std::size_t i = 0; i < RowBlockPredictor::kBlockRows; ++i) block.push_back(rows[i].get());
             std::vector<double> out(block.size() * static_cast<std::size_t>(c.classes));

@@ -6,6 +6,7 @@
 #include "data/DataErrors.h"
 #include "data/core/DataClasses.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/Utilities.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
@@ -225,39 +226,122 @@ TEST(NormalEstimator, AValueHalfWayBetweenGridPointsRoundsAlikeAtEveryScale) {
     }
 }
 
-// The bounds of several rows whose cells share values (three cells to a value, the last vector's cells
-// past the listed ones on a place holding 0) are those of each row's cells given their values one by one:
-// each cell reads its own row's value, and its ends land at its row's place.
-TEST(NormalEstimator, SharedValuesBoundLikeEachCellsOwnValue) {
-    const std::size_t rows = 3, values = 4, stride = values + 1, cells = 12;
+// The mass of a precision interval keeps its digits where the difference of two cumulative probabilities
+// loses them: narrow intervals (a width of 1e-6 deviations), data in large units, and the upper tail, where
+// both cumulative probabilities round to 1 (nine deviations above the mean gave 0, nine below the true mass).
+// References: mpmath at 250 digits, (erfc(lo / sqrt 2) - erfc(hi / sqrt 2)) / 2 with lo, hi = (o -+ p / 2) / s.
+TEST(NormalEstimator, IntervalMassKeepsItsDigitsInNarrowIntervalsAndBothTails) {
+    const struct {
+        double offset, precision, sd, mass;
+    } cases[] = {
+        {0.3, 4e-05, 0.58, 2.4068375863558232e-5},
+        {-1.2, 1e-06, 1.0, 1.941860549832165e-7},
+        {5.0, 0.001, 1.0, 1.4867210014541826e-9},
+        {-5.0, 0.001, 1.0, 1.4867210014541826e-9},
+        {250000.0, 1.0, 100000.0, 1.7528300493951969e-7},
+        {6.0, 0.0016, 1.0, 9.7214488530267501e-12},
+        {6.0, 0.0017, 1.0, 1.0329044377183056e-11},
+        {6.0, 0.0166, 1.0, 1.0090019092017087e-10},  // either side of the narrow series' reach
+        {6.0, 0.0167, 1.0, 1.0150851625157418e-10},
+        {9.0, 0.01, 1.0, 1.028320048829247e-20},
+        {-9.0, 0.01, 1.0, 1.028320048829247e-20},
+        {0.0, 1.0, 2.0, 0.19741265136584745},
+        {3.0, 1.0, 0.5, 2.8665029206665003e-7},
+        {-3.0, 1.0, 0.5, 2.8665029206665003e-7},
+        {0.4, 0.5, 1.0, 0.18253619682389276},
+        {12.0, 0.01, 1.0, 2.1476628448409903e-34},
+        {-12.0, 0.01, 1.0, 2.1476628448409903e-34},
+        {30.0, 0.0001, 1.0, 1.4736466868818907e-200},
+        {-30.0, 0.0001, 1.0, 1.4736466868818907e-200},
+    };
+    for (const auto& c : cases) {
+        const double mass = NormalEstimator::intervalMass(c.offset, c.precision, c.sd);
+        // The relative error of a density at m deviations follows m^2 times the rounding of m (and of the
+        // cumulative probabilities' own exponentials, for the wide intervals).
+        const double m = c.offset / c.sd;
+        if (std::fabs(mass - c.mass) > 5e-15 * (1.0 + m * m) * c.mass) {
+            ADD_FAILURE() << c.offset << ", " << c.precision << ", " << c.sd << ": " << mass << " against " << c.mass;
+        }
+    }
+
+    // Through an estimator: mean 0 and deviation 1 from -1 and 1; nine deviations above the mean as much as
+    // nine below it.
+    NormalEstimator estimator(0.01);
+    estimator.addValue(-1.0, 1.0);
+    estimator.addValue(1.0, 1.0);
+    for (const double x : {9.0, -9.0}) {
+        if (std::fabs(estimator.getProbability(x) - 1.028320048829247e-20) > 1e-14 * 1.028320048829247e-20) {
+            ADD_FAILURE() << x << ": " << estimator.getProbability(x);
+        }
+    }
+    // A kernel's mass too: a value nine of its deviations below the kernel as likely as one nine above it.
+    KernelEstimator kernels(0.01);
+    kernels.addValue(0.0, 1.0);
+    const double far = 9.0 * kernels.getStdDev();
+    const double above = kernels.getProbability(far), below = kernels.getProbability(-far);
+    EXPECT_GT(above, 1e-25);
+    EXPECT_NEAR(below, above, 1e-13 * above);
+}
+
+// Prediction's logarithms of the cells' factors: a block of rows (three cells to a shared value, narrow and
+// wide intervals, a missing and an infinite value, cells past the listed ones) gives each row the bits it
+// gets alone, whether the cells or the rows lie side by side, and each factor is the logarithm of the
+// interval's mass, floored at 1e-75; a missing value and a cell past the listed ones add nothing.
+TEST(NormalEstimator, LogFactorsOfABlockAreEachRowsAloneAndTheMassesLogarithms) {
+    const std::size_t rows = 4, values = 4, stride = values + 1, count = 10;
     const std::vector<std::uint32_t> cellValues = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 4};
-    std::vector<double> rounded(rows * stride), means(cells), deviations(cells), precisions(cells);
+    NormalEstimator::Cells cells;
+    for (std::size_t i = 0; i < count; ++i)
+        cells.add(0.1 * static_cast<double>(i) - 0.4, 0.3 + 0.05 * static_cast<double>(i), i % 3 == 0 ? 0.25 : 1e-4);
+    cells.pad();
+    ASSERT_EQ(cells.size(), cellValues.size());
+    std::vector<double> rounded(rows * stride);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t j = 0; j < values; ++j)
-            rounded[r * stride + j] = 0.25 * static_cast<double>(r * 7 + j) - 1.5;
+            rounded[r * stride + j] = 0.75 * static_cast<double>(r * 7 + j) - 4.5;
         rounded[r * stride + values] = 0.0;
     }
-    for (std::size_t i = 0; i < cells; ++i) {
-        means[i] = 0.1 * static_cast<double>(i) - 0.4;
-        deviations[i] = 0.3 + 0.05 * static_cast<double>(i);
-        precisions[i] = i < 10 ? 0.25 : 1.0;
-    }
-    std::vector<double> upper(rows * cells), lower(rows * cells);
-    NormalEstimator::intervalBoundsOfShared(rounded.data(), stride, rows, cellValues.data(), means.data(),
-                                            deviations.data(), precisions.data(), cells, upper.data(),
-                                            lower.data());
+    rounded[1 * stride + 1] = kNaN;
+    rounded[2 * stride + 2] = kInf;
+    rounded[3 * stride + 0] = 40.0;  // far in the upper tail: the floor
+
+    NormalEstimator::LogFactorRoom room;
+    std::vector<double> together(rows * cells.size());
+    NormalEstimator::logFactors(rounded.data(), stride, rows, cellValues.data(), cells, count, together.data(), room);
+    // The rows side by side, each value in its column (two padded rows past the last).
+    const std::size_t rowsPadded = 8;
+    std::vector<double> columns(stride * rowsPadded, 0.0), across(count * rowsPadded);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t j = 0; j < stride; ++j) columns[j * rowsPadded + r] = rounded[r * stride + j];
+    NormalEstimator::logFactorsAcrossRows(columns.data(), rowsPadded, rows, cellValues.data(), cells, count,
+                                          across.data(), room);
+    for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t i = 0; i < count; ++i) {
+            const double factor = together[r * cells.size() + i];
+            if (std::bit_cast<std::uint64_t>(factor) != std::bit_cast<std::uint64_t>(across[i * rowsPadded + r])) {
+                ADD_FAILURE() << "row " << r << ", cell " << i << ": " << factor << " across rows "
+                              << across[i * rowsPadded + r];
+            }
+        }
     for (std::size_t r = 0; r < rows; ++r) {
-        std::vector<double> own(cells), ownUpper(cells), ownLower(cells);
-        for (std::size_t i = 0; i < cells; ++i) own[i] = rounded[r * stride + cellValues[i]];
-        NormalEstimator::intervalBoundsOfRounded(own.data(), means.data(), deviations.data(),
-                                                 precisions.data(), cells, ownUpper.data(), ownLower.data());
-        for (std::size_t i = 0; i < cells; ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(upper[r * cells + i]),
-                      std::bit_cast<std::uint64_t>(ownUpper[i]))
-                << r << ", " << i;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(lower[r * cells + i]),
-                      std::bit_cast<std::uint64_t>(ownLower[i]))
-                << r << ", " << i;
+        std::vector<double> alone(cells.size());
+        NormalEstimator::logFactors(rounded.data() + r * stride, stride, 1, cellValues.data(), cells, count,
+                                    alone.data(), room);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const double factor = together[r * cells.size() + i];
+            if (std::bit_cast<std::uint64_t>(factor) != std::bit_cast<std::uint64_t>(alone[i])) {
+                ADD_FAILURE() << "row " << r << ", cell " << i << ": " << factor << " alone " << alone[i];
+            }
+            const double x = rounded[r * stride + cellValues[i]];
+            double expected = 0.0;
+            if (i < count && !std::isnan(x)) {
+                const double mass = NormalEstimator::intervalMass(x - cells.means[i], cells.precisions[i],
+                                                                  cells.deviations[i]);
+                expected = std::max(std::log(mass), NormalEstimator::kLogFactorFloor);
+            }
+            if (!(std::fabs(factor - expected) <= 1e-13 * std::max(1.0, std::fabs(expected)))) {
+                ADD_FAILURE() << "row " << r << ", cell " << i << ": " << factor << " against " << expected;
+            }
         }
     }
 }
