@@ -176,8 +176,21 @@ void radixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, 
     }
 }
 
+// The places of two keys in a stable counting pass, taken from the bucket counters `at` (digits d0 and d1)
+// and moved on: when both keys fall in one bucket, the second takes the place after the first without
+// reading the counter the first just wrote, so that the keys of the few buckets of the upper digits (sign
+// and exponent) do not each wait for the store of the key before them.
+[[gnu::always_inline]] inline void placesOfPair(std::uint32_t* at, std::size_t d0, std::size_t d1, std::uint32_t& to0,
+                                                std::uint32_t& to1) {
+    to0 = at[d0];
+    const std::uint32_t other = at[d1];
+    to1 = d0 == d1 ? to0 + 1 : other;
+    at[d0] = to0 + 1;
+    at[d1] = to1 + 1;
+}
+
 // radixPasses over the upper three digits for fewer than 2^32 keys, the counts of all three taken in one
-// read of the keys, each pass then moving the keys in one stretch (the same stable order).
+// read of the keys, each pass then moving the keys in one stretch, two at a time (the same stable order).
 void upperRadixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scratch, RowList<std::uint32_t>* rows,
                       RowList<std::uint32_t>* rowScratch) {
     constexpr std::size_t kBuckets = std::size_t{1} << kRadixBits, kUpper = kRadixPasses / 2;
@@ -195,15 +208,30 @@ void upperRadixPasses(RowList<std::uint64_t>& keys, RowList<std::uint64_t>& scra
         if (at[(keys[0] >> shift) & (kBuckets - 1)] == n) continue;
         std::uint32_t sum = 0;
         for (std::size_t b = 0; b < kBuckets; ++b) sum += std::exchange(at[b], sum);
+        auto digit = [&](std::uint64_t key) { return static_cast<std::size_t>((key >> shift) & (kBuckets - 1)); };
+        const std::size_t pairs = n / 2 * 2;
+        std::uint32_t to0, to1;
         if (rows) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t to = at[(keys[i] >> shift) & (kBuckets - 1)]++;
-                scratch[to] = keys[i];
-                (*rowScratch)[to] = (*rows)[i];
+            for (std::size_t i = 0; i < pairs; i += 2) {
+                placesOfPair(at, digit(keys[i]), digit(keys[i + 1]), to0, to1);
+                scratch[to0] = keys[i];
+                scratch[to1] = keys[i + 1];
+                (*rowScratch)[to0] = (*rows)[i];
+                (*rowScratch)[to1] = (*rows)[i + 1];
+            }
+            if (pairs < n) {
+                const std::uint32_t to = at[digit(keys[pairs])]++;
+                scratch[to] = keys[pairs];
+                (*rowScratch)[to] = (*rows)[pairs];
             }
             rows->swap(*rowScratch);
         } else {
-            for (std::size_t i = 0; i < n; ++i) scratch[at[(keys[i] >> shift) & (kBuckets - 1)]++] = keys[i];
+            for (std::size_t i = 0; i < pairs; i += 2) {
+                placesOfPair(at, digit(keys[i]), digit(keys[i + 1]), to0, to1);
+                scratch[to0] = keys[i];
+                scratch[to1] = keys[i + 1];
+            }
+            if (pairs < n) scratch[at[digit(keys[pairs])]++] = keys[pairs];
         }
         keys.swap(scratch);
     }
@@ -1191,11 +1219,19 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
     NormalEstimator::logFactorsAcrossRows(columns, rowsPadded, count, normal.cellRuns.data(), normal.fields,
                                           normal.count, m_blockFactors.data(), m_factorRoom);
     m_blockSums.assign(classes * rowsPadded, 0.0);
+    // Two rows to a vector (the same additions, side by side).
+    using Pair = double __attribute__((vector_size(16)));
     for (std::size_t c = 0; c < classes; ++c) {
-        double* __restrict sums = m_blockSums.data() + c * rowsPadded;
+        double* sums = m_blockSums.data() + c * rowsPadded;
         for (std::size_t i = c; i < normal.count; i += classes) {
-            const double* __restrict cell = factors + i * rowsPadded;
-            for (std::size_t r = 0; r < rowsPadded; ++r) sums[r] += cell[r];
+            const double* cell = factors + i * rowsPadded;
+            for (std::size_t r = 0; r < rowsPadded; r += 2) {
+                Pair sum, add;
+                std::memcpy(&sum, sums + r, sizeof sum);
+                std::memcpy(&add, cell + r, sizeof add);
+                sum += add;
+                std::memcpy(sums + r, &sum, sizeof sum);
+            }
         }
     }
     std::vector<double> priors(classes), sums(classes);
