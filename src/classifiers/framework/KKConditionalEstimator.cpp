@@ -3,6 +3,7 @@
 #include "classifiers/framework/Estimator.h"
 
 #include "classifiers/framework/KernelEstimator.h"
+#include "classifiers/framework/NormalEstimator.h"
 #include "classifiers/framework/PlainNumber.h"
 #include "data/core/Utilities.h"
 #include "platform/Text.h"
@@ -73,10 +74,9 @@ void KKConditionalEstimator::addValue(double data, double given, double weight) 
 
 std::shared_ptr<Estimator> KKConditionalEstimator::getEstimator(double given) {
     auto result = std::make_shared<KernelEstimator>(m_Precision);
-    const double half = m_Precision / 2.0;
     for (std::size_t i = 0; i < m_Values.size(); ++i) {
-        const double mass = Utilities::normalProbability((m_CondValues[i] - given + half) / m_StandardDev) -
-                            Utilities::normalProbability((m_CondValues[i] - given - half) / m_StandardDev);
+        // The normal estimator's mass, which keeps its digits for narrow intervals and in both tails.
+        const double mass = NormalEstimator::intervalMass(m_CondValues[i] - given, m_Precision, m_StandardDev);
         result->addValue(m_Values[i], m_Weights[i] * mass);
     }
     return result;

@@ -92,6 +92,21 @@ TEST(ConditionalEstimator, TwoDimensionalKernels) {
     const auto atThree = std::dynamic_pointer_cast<KernelEstimator>(estimator.getEstimator(3));
     ASSERT_TRUE(atThree);
     EXPECT_EQ(atThree->getMeans(), (std::vector<double>{0, 1, 5}));
+
+    // A given value ten deviations below a pair's given value weighs that pair as one ten above another's:
+    // pairs at given 0 and 20 (deviation 20 / sqrt(400) = 1), asked at 9.9, weigh about exp((10.1^2 -
+    // 9.9^2) / 2) to 1 (the pair above had no weight at all when its interval's cumulative probabilities
+    // both rounded to 1). mpmath: the masses of 0.01-wide intervals at -9.9 and 10.1, in ratio.
+    KKConditionalEstimator far;
+    far.kkConditionalEstimator(0.01);
+    far.addValue(1, 0, 200);
+    far.addValue(2, 20, 200);
+    ASSERT_DOUBLE_EQ(far.standardDev(), 1.0);
+    const auto between = std::dynamic_pointer_cast<KernelEstimator>(far.getEstimator(9.9));
+    ASSERT_TRUE(between);
+    ASSERT_EQ(between->getNumKernels(), 2);
+    const auto weights = between->getWeights();
+    EXPECT_NEAR(weights[0] / weights[1], 7.388932969954147, 1e-13 * 7.388932969954147);
 }
 
 TEST(ConditionalEstimator, BivariateNormal) {
