@@ -62,8 +62,9 @@ public:
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The classes' count with a model, else 0.
     std::size_t distributionWidth() const override;
-    // Rows whose values are all present, of a model whose attributes all have normal densities of weight
-    // 1 (at most four classes), a block at a time; any other row is left to distributionForInstance.
+    // Rows of a model whose attributes all have normal densities of weight 1, one precision to an attribute
+    // (a missing value adds nothing), a block at a time, each with the very bits distributionForInstance
+    // gives it; the rows of any other model are left to distributionForInstance.
     std::size_t distributionsForRows(std::span<const Instance* const> rows, double* out) override;
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
 
