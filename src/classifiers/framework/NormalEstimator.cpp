@@ -239,13 +239,25 @@ template <bool kShortOnly>
     rest = present & ~narrow;
 }
 
-// The places of the lanes of `rest` (base + lane) go to `wide` from `wides` on; the new count is returned.
-[[gnu::always_inline]] inline std::size_t listWide(const LaneBits& rest, std::size_t base, std::uint32_t* wide,
-                                                   std::size_t wides) {
-    if (rest[0] | rest[1] | rest[2] | rest[3])
-        for (std::size_t j = 0; j < kLanes; ++j)
-            if (rest[j]) wide[wides++] = static_cast<std::uint32_t>(base + j);
-    return wides;
+// One vector of the two passes of the kernels below, its logarithms written to `into`. The first pass
+// takes the short series and gathers in `flagged` the lanes that need more; the second works every lane
+// out and lists the places (base + lane) of those left for the cumulative probabilities in `wide`.
+[[gnu::always_inline]] inline void passLanes(int pass, const Lanes& x, const Lanes& mean, const Lanes& reciprocal,
+                                             const Lanes& width, const Lanes& widthSquare, const Lanes& logScale,
+                                             const LaneBits& inRange, double* into, std::size_t base,
+                                             LaneBits& flagged, std::uint32_t* wide, std::size_t& wides) {
+    Lanes result;
+    LaneBits rest;
+    if (pass == 0) {
+        narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+        flagged |= rest;
+    } else {
+        narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+        if (rest[0] | rest[1] | rest[2] | rest[3])
+            for (std::size_t j = 0; j < kLanes; ++j)
+                if (rest[j]) wide[wides++] = static_cast<std::uint32_t>(base + j);
+    }
+    std::memcpy(into, &result, sizeof result);
 }
 
 // narrowLanes for rows of values given their cells' places, the cells of a row side by side; see
@@ -257,50 +269,27 @@ std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::siz
                              std::size_t padded, double* out, std::uint32_t* wide) {
     std::size_t wides = 0;
     LaneBits flagged = {0, 0, 0, 0};
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double* values = rounded + r * stride;
-        double* into = out + r * padded;
-        for (std::size_t i = 0; i < padded; i += kLanes) {
-            const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
-                             values[cellValues[i + 3]]};
-            Lanes mean, reciprocal, width, widthSquare, logScale;
-            std::memcpy(&mean, means + i, sizeof mean);
-            std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
-            std::memcpy(&width, widths + i, sizeof width);
-            std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
-            std::memcpy(&logScale, logScales + i, sizeof logScale);
-            const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
-                                 static_cast<double>(i + 3)};
-            Lanes result;
-            LaneBits rest;
-            narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, place < static_cast<double>(count),
-                              result, rest);
-            std::memcpy(into + i, &result, sizeof result);
-            flagged |= rest;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double* values = rounded + r * stride;
+            double* into = out + r * padded;
+            for (std::size_t i = 0; i < padded; i += kLanes) {
+                const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
+                                 values[cellValues[i + 3]]};
+                Lanes mean, reciprocal, width, widthSquare, logScale;
+                std::memcpy(&mean, means + i, sizeof mean);
+                std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
+                std::memcpy(&width, widths + i, sizeof width);
+                std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
+                std::memcpy(&logScale, logScales + i, sizeof logScale);
+                const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
+                                     static_cast<double>(i + 3)};
+                const LaneBits inRange = place < static_cast<double>(count);
+                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, inRange, into + i, r * padded + i,
+                          flagged, wide, wides);
+            }
         }
-    }
-    if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) return 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double* values = rounded + r * stride;
-        double* into = out + r * padded;
-        for (std::size_t i = 0; i < padded; i += kLanes) {
-            const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
-                             values[cellValues[i + 3]]};
-            Lanes mean, reciprocal, width, widthSquare, logScale;
-            std::memcpy(&mean, means + i, sizeof mean);
-            std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
-            std::memcpy(&width, widths + i, sizeof width);
-            std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
-            std::memcpy(&logScale, logScales + i, sizeof logScale);
-            const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
-                                 static_cast<double>(i + 3)};
-            Lanes result;
-            LaneBits rest;
-            narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale,
-                               place < static_cast<double>(count), result, rest);
-            std::memcpy(into + i, &result, sizeof result);
-            wides = listWide(rest, r * padded + i, wide, wides);
-        }
+        if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) break;
     }
     return wides;
 }
@@ -332,16 +321,8 @@ std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPa
                 const Lanes place = {static_cast<double>(r), static_cast<double>(r + 1), static_cast<double>(r + 2),
                                      static_cast<double>(r + 3)};
                 const LaneBits inRange = place < static_cast<double>(rows);
-                Lanes result;
-                LaneBits rest;
-                if (pass == 0) {
-                    narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
-                    flagged |= rest;
-                } else {
-                    narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
-                    wides = listWide(rest, i * rowsPadded + r, wide, wides);
-                }
-                std::memcpy(into + r, &result, sizeof result);
+                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, inRange, into + r,
+                          i * rowsPadded + r, flagged, wide, wides);
             }
         }
         if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) break;
