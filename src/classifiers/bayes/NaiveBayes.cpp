@@ -1036,12 +1036,13 @@ bool distributionOfSums(const double* priors, double* sums, std::size_t classes,
     return true;
 }
 
-// The sums of one row's logarithms, `logFactors` holding its cells attribute by attribute with `classes`
-// cells to an attribute.
-void sumLogFactors(const double* logFactors, std::size_t cells, std::size_t classes, double* sums) {
+// The sums of one row's logarithms, each times its cell's weight, `logFactors` holding its cells attribute
+// by attribute with `classes` cells to an attribute.
+void sumLogFactors(const double* logFactors, const double* weights, std::size_t cells, std::size_t classes,
+                   double* sums) {
     for (std::size_t c = 0; c < classes; ++c) {
         double sum = 0.0;
-        for (std::size_t i = c; i < cells; i += classes) sum += logFactors[i];
+        for (std::size_t i = c; i < cells; i += classes) sum += weights[i] * logFactors[i];
         sums[c] = sum;
     }
 }
@@ -1056,6 +1057,9 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
     cells = NormalCells{};
     cells.classes = classes;
     cells.classIndex = classIndex;
+    auto attributeWeight = [&](long k) {
+        return k < m_Instances->numAttributes() ? m_Instances->attributeIndex(k)->weight() : 1.0;
+    };
     cells.byCell.assign(m_Distributions.size() * classes, nullptr);
     for (std::size_t k = 0; k < m_Distributions.size(); ++k)
         for (std::size_t c = 0; c < m_Distributions[k].size() && c < classes; ++c) {
@@ -1065,13 +1069,40 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
             if (cells.runs.empty() || cells.runs.back().first != static_cast<long>(k))
                 cells.runs.emplace_back(static_cast<long>(k), 0);
             ++cells.runs.back().second;
-            cells.fields.add(normal->getMean(), normal->getStdDev(), normal->getPrecision());
+            // A factor raised to the attribute's weight w, then floored at 1e-75: w times the logarithm
+            // floored at log(1e-75) / w; an attribute of weight 0 has the factor 1.
+            const double weight = attributeWeight(static_cast<long>(k));
+            cells.fields.add(normal->getMean(), normal->getStdDev(), normal->getPrecision(),
+                             weight > 0.0 ? NormalEstimator::kLogFactorFloor / weight : 0.0);
+            cells.weights.push_back(weight);
         }
     cells.count = cells.fields.size();
+    for (std::size_t k = 0; k < m_Distributions.size(); ++k) {
+        const auto& row = m_Distributions[k];
+        if (static_cast<long>(k) == classIndex || row.size() < classes) continue;
+        const auto* first = dynamic_cast<const DiscreteEstimator*>(row[0].get());
+        if (!first) continue;
+        NormalCells::Nominal nominal{static_cast<long>(k), first->getNumSymbols(), {}};
+        for (std::size_t c = 0; c < classes; ++c) {
+            const auto* discrete = dynamic_cast<const DiscreteEstimator*>(row[c].get());
+            if (!discrete || discrete->getNumSymbols() != nominal.symbols) {
+                nominal.logs.clear();
+                break;
+            }
+            const double weight = attributeWeight(static_cast<long>(k));
+            for (long symbol = 0; symbol < nominal.symbols; ++symbol) {
+                const double log = weight * std::log(discrete->getProbability(static_cast<double>(symbol)));
+                nominal.logs.push_back(weight == 0.0                              ? 0.0
+                                       : log >= NormalEstimator::kLogFactorFloor ? log
+                                                                                 : NormalEstimator::kLogFactorFloor);
+            }
+        }
+        if (nominal.logs.size() == classes * static_cast<std::size_t>(nominal.symbols))
+            cells.nominal.push_back(std::move(nominal));
+    }
     const bool classInTable = classIndex >= 0 && static_cast<std::size_t>(classIndex) < m_Distributions.size();
-    cells.everyAttributeNormal = cells.count == (m_Distributions.size() - (classInTable ? 1 : 0)) * classes;
-    for (long k = 0; k < m_Instances->numAttributes() && cells.everyAttributeNormal; ++k)
-        cells.everyAttributeNormal = k == classIndex || m_Instances->attributeIndex(k)->weight() == 1.0;
+    cells.sumsOfLogs = cells.count + cells.nominal.size() * classes ==
+                       (m_Distributions.size() - (classInTable ? 1 : 0)) * classes;
     cells.sharedPrecisions = true;
     const auto& precisions = cells.fields.precisions;
     for (std::size_t i = 0, run = 0; run < cells.runs.size(); ++run) {
@@ -1090,12 +1121,28 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
     cells.runPrecisions.resize(runsPadded, 1.0);
     cells.fields.pad();
     cells.padded = cells.fields.size();
+    cells.weights.resize(cells.padded, 1.0);
     // The cells past the last take the place past the padded runs, which holds 0.
     cells.cellRuns.resize(cells.padded, static_cast<std::uint32_t>(runsPadded));
     cells.ownValues.resize(cells.padded);
     std::iota(cells.ownValues.begin(), cells.ownValues.end(), std::uint32_t{0});
     m_cellsFound = true;
     return cells;
+}
+
+void NaiveBayes::addNominalLogs(const NormalCells& cells, const double* values, long attributes, std::size_t classes,
+                                double* sums, std::size_t stride) {
+    for (const auto& nominal : cells.nominal) {
+        if (nominal.attribute >= attributes) continue;
+        const double value = values[nominal.attribute];
+        if (std::isnan(value)) continue;
+        // The symbol as the estimators read it; one out of range has probability 0, counted as 1e-75.
+        const long symbol = value > -1.0 && value < static_cast<double>(nominal.symbols) ? static_cast<long>(value) : -1;
+        for (std::size_t c = 0; c < classes; ++c)
+            sums[c * stride] += symbol < 0 ? NormalEstimator::kLogFactorFloor
+                                           : nominal.logs[c * static_cast<std::size_t>(nominal.symbols) +
+                                                          static_cast<std::size_t>(symbol)];
+    }
 }
 
 std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Instance& original) {
@@ -1115,11 +1162,11 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
     const long classIndex = m_Instances->classIndex();
     auto skipped = [&](long k) { return k == classIndex || instance.isMissing(k); };
 
-    // The usual model (every attribute but the class numeric with a normal density, each of weight 1) takes
-    // the logarithms of every cell's factor together, a missing value adding nothing, as prediction of a
-    // block of rows does.
+    // The usual model (every attribute but the class numeric with a normal density, or nominal) takes the
+    // logarithms of every cell's factor together, each times its attribute's weight, a missing value adding
+    // nothing, as prediction of a block of rows does: the normal cells' first, then the nominal attributes'.
     const NormalCells& normal = normalCells(classes, classIndex);
-    if (normal.everyAttributeNormal && classes > 0) {
+    if (normal.sumsOfLogs && classes > 0) {
         const double* rowValues = instance.toDoubleArray().data();
         auto valueOf = [&](long k) { return k < attributes ? rowValues[k] : Instance::missingValue(); };
         const double* rounded;
@@ -1151,7 +1198,8 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
         NormalEstimator::logFactors(rounded, 0, 1, cellValues, normal.fields, normal.count, m_factors.data(),
                                     m_factorRoom);
         std::vector<double> sums(classes), answer(classes);
-        sumLogFactors(m_factors.data(), normal.count, classes, sums.data());
+        sumLogFactors(m_factors.data(), normal.weights.data(), normal.count, classes, sums.data());
+        addNominalLogs(normal, rowValues, attributes, classes, sums.data(), 1);
         if (distributionOfSums(probs.data(), sums.data(), classes, answer.data())) return answer;
         // Scores that sum to no usable number are the product's below to report.
     }
@@ -1188,7 +1236,7 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
     const std::size_t classes = distributionWidth();
     if (classes == 0 || (m_UseDiscretization && m_Disc)) return 0;
     const NormalCells& normal = normalCells(classes, m_Instances->classIndex());
-    if (!normal.everyAttributeNormal || !normal.sharedPrecisions || normal.runs.empty()) return 0;
+    if (!normal.sumsOfLogs || !normal.sharedPrecisions) return 0;
     // As distributionForInstance works out each row: its runs' values rounded once (a row too short is
     // missing the rest), then the rows side by side: each run's values in a column, the logarithms of every
     // cell's factors, and each class's sums, attribute by attribute as a row alone takes them.
@@ -1225,14 +1273,20 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
         double* sums = m_blockSums.data() + c * rowsPadded;
         for (std::size_t i = c; i < normal.count; i += classes) {
             const double* cell = factors + i * rowsPadded;
+            const Pair weight = {normal.weights[i], normal.weights[i]};
             for (std::size_t r = 0; r < rowsPadded; r += 2) {
                 Pair sum, add;
                 std::memcpy(&sum, sums + r, sizeof sum);
                 std::memcpy(&add, cell + r, sizeof add);
-                sum += add;
+                sum += weight * add;
                 std::memcpy(sums + r, &sum, sizeof sum);
             }
         }
+    }
+    for (std::size_t r = 0; r < count && !normal.nominal.empty(); ++r) {
+        const Instance& row = *rows[r];
+        addNominalLogs(normal, row.toDoubleArray().data(), std::min<long>(row.numAttributes(), modelAttributes),
+                       classes, m_blockSums.data() + r, rowsPadded);
     }
     std::vector<double> priors(classes), sums(classes);
     for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));

@@ -62,9 +62,9 @@ public:
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The classes' count with a model, else 0.
     std::size_t distributionWidth() const override;
-    // Rows of a model whose attributes all have normal densities of weight 1, one precision to an attribute
-    // (a missing value adds nothing), a block at a time, each with the very bits distributionForInstance
-    // gives it; the rows of any other model are left to distributionForInstance.
+    // Rows of a model whose attributes all have normal densities (one precision to an attribute) or are
+    // nominal, a block at a time (a missing value adds nothing), each with the very bits
+    // distributionForInstance gives it; the rows of any other model are left to distributionForInstance.
     std::size_t distributionsForRows(std::span<const Instance* const> rows, double* out) override;
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
 
@@ -146,12 +146,23 @@ private:
         // The listed cells' attributes, as runs of cells of one attribute: (attribute, cells).
         std::vector<std::pair<long, std::size_t>> runs;
         NormalEstimator::Cells fields;
+        // Each listed cell's attribute weight (1 past the last).
+        std::vector<double> weights;
         std::size_t count = 0, padded = 0;
         std::size_t classes = 0;
         long classIndex = -1;
-        // Whether every attribute but the class has a normal estimator for every class, and weight 1 in the
-        // model's header.
-        bool everyAttributeNormal = false;
+        // The attributes but the class whose cells are discrete estimators of one count of symbols (the
+        // nominal attributes), in order, each with the logarithm of every class's probability of every
+        // symbol raised to the attribute's weight, floored at log 1e-75 ([class * symbols + symbol]).
+        struct Nominal {
+            long attribute = 0;
+            long symbols = 0;
+            std::vector<double> logs;
+        };
+        std::vector<Nominal> nominal;
+        // Whether every attribute but the class has normal or discrete estimators for every class: prediction
+        // then adds the logarithms of the factors.
+        bool sumsOfLogs = false;
         // Whether the cells of each run share one precision: a row's value is then rounded once for the
         // run. The runs' attributes and precisions (padded to whole vectors with attribute 0 and precision
         // 1), the largest attribute, and each listed cell's run (the padded cells: the place past the padded
@@ -165,6 +176,10 @@ private:
         std::vector<std::uint32_t> ownValues;
     };
     const NormalCells& normalCells(std::size_t classes, long classIndex);
+    // Adds to sums[c * stride] the logarithm of class c's factor of every nominal attribute of `cells`, in
+    // order, from a row's values (`attributes` of them; a missing value adds nothing).
+    static void addNominalLogs(const NormalCells& cells, const double* values, long attributes, std::size_t classes,
+                               double* sums, std::size_t stride);
     bool m_cellsFound = false;
     NormalCells m_normalCells;
     // Set by beforeFold for the next training only.

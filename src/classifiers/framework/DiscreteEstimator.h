@@ -34,6 +34,8 @@ public:
     // The symbol's count; 0 when the sum is 0 or the symbol is outside the range.
     double getCount(double data) const;
     long getNumSymbols() const { return static_cast<long>(m_Counts.size()); }
+    // The symbol a value stands for (its whole part), or -1 outside the symbols' range.
+    long symbolIndex(double data) const;
     double getSumOfCounts() const { return m_SumOfCounts; }
     const std::vector<double>& counts() const { return m_Counts; }
 
@@ -47,9 +49,6 @@ protected:
     bool isKindOfMyClass(const Estimator& other) const override {
         return dynamic_cast<const DiscreteEstimator*>(&other) != nullptr;
     }
-    // The symbol's position, or -1 outside the range.
-    long symbolIndex(double data) const;
-
     std::vector<double> m_Counts;
     double m_SumOfCounts = 0.0;
 };

@@ -198,11 +198,10 @@ void roundedLanes(const double* data, const double* precisions, std::size_t coun
 template <bool kShortOnly>
 [[gnu::always_inline]] inline void narrowLanes(const Lanes& x, const Lanes& mean, const Lanes& reciprocal,
                                                const Lanes& width, const Lanes& widthSquare, const Lanes& logScale,
-                                               const LaneBits& inRange, Lanes& result, LaneBits& rest) {
+                                               const Lanes& logFloor, const LaneBits& inRange, Lanes& result,
+                                               LaneBits& rest) {
     const Lanes floor = {1.6, 1.6, 1.6, 1.6};
     const Lanes zero = {0.0, 0.0, 0.0, 0.0};
-    const Lanes logFloor = {NormalEstimator::kLogFactorFloor, NormalEstimator::kLogFactorFloor,
-                            NormalEstimator::kLogFactorFloor, NormalEstimator::kLogFactorFloor};
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     static_assert(NormalEstimator::kNarrowFloor == 1.6);
     const Lanes m = (x - mean) * reciprocal;
@@ -244,15 +243,16 @@ template <bool kShortOnly>
 // out and lists the places (base + lane) of those left for the cumulative probabilities in `wide`.
 [[gnu::always_inline]] inline void passLanes(int pass, const Lanes& x, const Lanes& mean, const Lanes& reciprocal,
                                              const Lanes& width, const Lanes& widthSquare, const Lanes& logScale,
-                                             const LaneBits& inRange, double* into, std::size_t base,
-                                             LaneBits& flagged, std::uint32_t* wide, std::size_t& wides) {
+                                             const Lanes& logFloor, const LaneBits& inRange, double* into,
+                                             std::size_t base, LaneBits& flagged, std::uint32_t* wide,
+                                             std::size_t& wides) {
     Lanes result;
     LaneBits rest;
     if (pass == 0) {
-        narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+        narrowLanes<true>(x, mean, reciprocal, width, widthSquare, logScale, logFloor, inRange, result, rest);
         flagged |= rest;
     } else {
-        narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale, inRange, result, rest);
+        narrowLanes<false>(x, mean, reciprocal, width, widthSquare, logScale, logFloor, inRange, result, rest);
         if (rest[0] | rest[1] | rest[2] | rest[3])
             for (std::size_t j = 0; j < kLanes; ++j)
                 if (rest[j]) wide[wides++] = static_cast<std::uint32_t>(base + j);
@@ -265,8 +265,8 @@ template <bool kShortOnly>
 __attribute__((target_clones("avx2", "default")))
 std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,
                              const double* means, const double* reciprocals, const double* widths,
-                             const double* widthSquares, const double* logScales, std::size_t count,
-                             std::size_t padded, double* out, std::uint32_t* wide) {
+                             const double* widthSquares, const double* logScales, const double* floors,
+                             std::size_t count, std::size_t padded, double* out, std::uint32_t* wide) {
     std::size_t wides = 0;
     LaneBits flagged = {0, 0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
@@ -276,17 +276,18 @@ std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::siz
             for (std::size_t i = 0; i < padded; i += kLanes) {
                 const Lanes x = {values[cellValues[i]], values[cellValues[i + 1]], values[cellValues[i + 2]],
                                  values[cellValues[i + 3]]};
-                Lanes mean, reciprocal, width, widthSquare, logScale;
+                Lanes mean, reciprocal, width, widthSquare, logScale, logFloor;
                 std::memcpy(&mean, means + i, sizeof mean);
                 std::memcpy(&reciprocal, reciprocals + i, sizeof reciprocal);
                 std::memcpy(&width, widths + i, sizeof width);
                 std::memcpy(&widthSquare, widthSquares + i, sizeof widthSquare);
                 std::memcpy(&logScale, logScales + i, sizeof logScale);
+                std::memcpy(&logFloor, floors + i, sizeof logFloor);
                 const Lanes place = {static_cast<double>(i), static_cast<double>(i + 1), static_cast<double>(i + 2),
                                      static_cast<double>(i + 3)};
                 const LaneBits inRange = place < static_cast<double>(count);
-                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, inRange, into + i, r * padded + i,
-                          flagged, wide, wides);
+                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, logFloor, inRange, into + i,
+                          r * padded + i, flagged, wide, wides);
             }
         }
         if (!(flagged[0] | flagged[1] | flagged[2] | flagged[3])) break;
@@ -302,8 +303,8 @@ __attribute__((target_clones("avx2", "default")))
 std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPadded, std::size_t rows,
                                        const std::uint32_t* cellValues, const double* means,
                                        const double* reciprocals, const double* widths,
-                                       const double* widthSquares, const double* logScales, std::size_t count,
-                                       double* out, std::uint32_t* wide) {
+                                       const double* widthSquares, const double* logScales, const double* floors,
+                                       std::size_t count, double* out, std::uint32_t* wide) {
     std::size_t wides = 0;
     LaneBits flagged = {0, 0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
@@ -315,13 +316,14 @@ std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPa
             const Lanes width = {widths[i], widths[i], widths[i], widths[i]};
             const Lanes widthSquare = {widthSquares[i], widthSquares[i], widthSquares[i], widthSquares[i]};
             const Lanes logScale = {logScales[i], logScales[i], logScales[i], logScales[i]};
+            const Lanes logFloor = {floors[i], floors[i], floors[i], floors[i]};
             for (std::size_t r = 0; r < rowsPadded; r += kLanes) {
                 Lanes x;
                 std::memcpy(&x, values + r, sizeof x);
                 const Lanes place = {static_cast<double>(r), static_cast<double>(r + 1), static_cast<double>(r + 2),
                                      static_cast<double>(r + 3)};
                 const LaneBits inRange = place < static_cast<double>(rows);
-                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, inRange, into + r,
+                passLanes(pass, x, mean, reciprocal, width, widthSquare, logScale, logFloor, inRange, into + r,
                           i * rowsPadded + r, flagged, wide, wides);
             }
         }
@@ -350,7 +352,8 @@ void wideLogFactors(std::size_t wides, const NormalEstimator::Cells& cells, doub
     room.cdf.normalProbabilities(room.arguments.data(), room.cumulative.data(), 2 * wides);
     for (std::size_t j = 0; j < wides; ++j) {
         const double log = std::log(room.cumulative[j] - room.cumulative[wides + j]);
-        out[room.wide[j]] = log >= NormalEstimator::kLogFactorFloor ? log : NormalEstimator::kLogFactorFloor;
+        const double floor = cells.floors[cellOf(room.wide[j]).second];
+        out[room.wide[j]] = log >= floor ? log : floor;
     }
 }
 
@@ -413,7 +416,8 @@ double NormalEstimator::intervalMass(double offset, double precision, double sd)
     return lower > 0.0 ? K::ndtr(-lower) - K::ndtr(-upper) : K::ndtr(upper) - K::ndtr(lower);
 }
 
-void NormalEstimator::Cells::add(double mean, double sd, double precision) {
+void NormalEstimator::Cells::add(double mean, double sd, double precision, double floor) {
+    floors.push_back(floor);
     means.push_back(mean);
     deviations.push_back(sd);
     precisions.push_back(precision);
@@ -435,8 +439,8 @@ void NormalEstimator::logFactors(const double* rounded, std::size_t stride, std:
     room.wide.resize(rows * padded);
     const std::size_t wides =
         narrowLogFactors(rounded, stride, rows, cellValues, cells.means.data(), cells.reciprocals.data(),
-                         cells.widths.data(), cells.widthSquares.data(), cells.logScales.data(), count, padded,
-                         out, room.wide.data());
+                         cells.widths.data(), cells.widthSquares.data(), cells.logScales.data(), cells.floors.data(),
+                         count, padded, out, room.wide.data());
     wideLogFactors(wides, cells, out, room, [&](std::size_t place) {
         const std::size_t r = place / padded, i = place % padded;
         return std::pair{rounded[r * stride + cellValues[i]], i};
@@ -449,7 +453,7 @@ void NormalEstimator::logFactorsAcrossRows(const double* columns, std::size_t ro
     room.wide.resize(count * rowsPadded);
     const std::size_t wides = narrowLogFactorsAcrossRows(
         columns, rowsPadded, rows, cellValues, cells.means.data(), cells.reciprocals.data(), cells.widths.data(),
-        cells.widthSquares.data(), cells.logScales.data(), count, out, room.wide.data());
+        cells.widthSquares.data(), cells.logScales.data(), cells.floors.data(), count, out, room.wide.data());
     wideLogFactors(wides, cells, out, room, [&](std::size_t place) {
         const std::size_t i = place / rowsPadded, r = place % rowsPadded;
         return std::pair{columns[cellValues[i] * rowsPadded + r], i};

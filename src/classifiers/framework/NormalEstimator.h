@@ -71,10 +71,10 @@ public:
 
     // Cells of prediction side by side (each a normal estimator of a model), with what the logarithm of its
     // mass needs of it worked out once: its mean, standard deviation and precision, 1 / sd, the width
-    // precision / sd, its square, and log(width / sqrt(2 pi)).
+    // precision / sd, its square, log(width / sqrt(2 pi)), and the floor of its logarithms.
     struct Cells {
-        std::vector<double> means, deviations, precisions, reciprocals, widths, widthSquares, logScales;
-        void add(double mean, double sd, double precision);
+        std::vector<double> means, deviations, precisions, reciprocals, widths, widthSquares, logScales, floors;
+        void add(double mean, double sd, double precision, double floor = kLogFactorFloor);
         std::size_t size() const { return means.size(); }
         // Up to a multiple of 4 with cells that no value reaches.
         void pad();
@@ -88,7 +88,7 @@ public:
     // The logarithm of each cell's factor in prediction for several rows: cell i (i < count) of row r has the
     // rounded value rounded[r * stride + cellValues[i]] (cellValues has cells.size() places, a multiple of 4),
     // and out[r * cells.size() + i] receives the logarithm of its mass (intervalMass of the value less the
-    // cell's mean), never below kLogFactorFloor (nor an undefined number); a missing value, and the cells
+    // cell's mean), never below the cell's floor (nor an undefined number); a missing value, and the cells
     // from count on, receive 0, which adds nothing. The same cells and values give the same bits, however
     // many rows are taken together.
     static void logFactors(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,

@@ -363,18 +363,18 @@ TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
         if (i % 5 == 0) values[7] = 1e6;
         queries->add(*Instance::make(1, values));
     }
-    // A model with the nominal attribute or the weight multiplies the estimators' probabilities as they
-    // come. One whose attributes are all normal of weight 1 sums the logarithms of the masses, worked out
-    // side by side: a density m deviations out moves by m^2 times the rounding of m, and 40 of them leave
-    // 1e-11 relative here. The product, for its part, takes a class 1e-200 below the others through the
-    // smallest numbers, where it loses its digits (or all of it), and the sum of logarithms does not.
+    // A model whose attributes are normal or nominal sums the logarithms of the factors (times the
+    // attributes' weights), the masses worked out side by side: a density m deviations out moves by m^2
+    // times the rounding of m, and 40 of them leave 1e-11 relative here. The product, for its part, can take
+    // a class 1e-150 below the others through the subnormal numbers (the largest score can fall to 1e-150
+    // before it is taken up by 1e75), where it loses its digits or all of it; the sum of logarithms does not.
     auto expectAgreement = [&](NaiveBayes& nb, const InstancesDataset& asked) {
         for (const auto& q : asked.enumerateInstances()) {
             const auto got = *nb.distributionForInstance(*q);
             const auto expected = productOfEstimators(nb, *q);
             ASSERT_EQ(got.size(), expected.size());
             for (std::size_t c = 0; c < got.size(); ++c) {
-                EXPECT_NEAR(got[c], expected[c], expected[c] >= 1e-200 ? 1e-11 * expected[c] : 1e-200) << c;
+                EXPECT_NEAR(got[c], expected[c], expected[c] >= 1e-150 ? 1e-11 * expected[c] : 1e-150) << c;
             }
         }
     };
@@ -388,8 +388,13 @@ TEST(NaiveBayes, PredictionAgreesWithTheEstimatorsOneCellAtATime) {
     nb.buildClassifier(*fewer);
     expectAgreement(nb, *queries);
 
-    // Without the nominal attribute and the weight.
-    data->attributeIndex(3)->setWeight(1.0);
+    // Other weights (0: the factor 1 whatever the mass), then without the nominal attribute too.
+    for (const double weight : {0.0, 0.5, 1.0}) {
+        data->attributeIndex(3)->setWeight(weight);
+        NaiveBayes mixed;
+        mixed.buildClassifier(*data);
+        expectAgreement(mixed, *queries);
+    }
     data->deleteAttributeAt(40);
     queries->deleteAttributeAt(40);
     NaiveBayes normal;
@@ -434,20 +439,23 @@ TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
     struct Case {
         const char* name;
         int classes;
-        bool kernel, discretize, updateable, missing, weighted, attributeWeight;
+        bool kernel, discretize, updateable, missing, weighted, attributeWeight, nominal = false;
     };
     const Case cases[] = {{"normal, 3 classes", 3, false, false, false, false, false, false},
                           {"normal, 2 classes, weighted rows", 2, false, false, false, false, true, false},
                           {"normal, 4 classes, missing values", 4, false, false, false, true, true, false},
                           {"normal, 5 classes", 5, false, false, false, false, false, false},
                           {"normal, attribute weight 2", 3, false, false, false, false, false, true},
+                          {"normal and nominal, missing values", 3, false, false, false, true, true, false, true},
                           {"kernels", 3, true, false, false, true, true, false},
                           {"discretized", 3, false, true, false, true, false, false},
                           {"row by row", 3, false, false, true, true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AttributeList attributes;
-        for (int j = 0; j < 7; ++j) attributes.push_back(Attr::numeric("x" + std::to_string(j)));
+        for (int j = 0; j < 7; ++j)
+            attributes.push_back(c.nominal && j == 6 ? Attr::nominal("n", {"u", "v", "w", "z"})
+                                                     : Attr::numeric("x" + std::to_string(j)));
         Strings labels;
         for (int k = 0; k < c.classes; ++k) labels.push_back("c" + std::to_string(k));
         attributes.insert(attributes.begin() + 3, Attr::nominal("class", labels));
@@ -461,6 +469,7 @@ TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
                 double v = k * (1 + j % 3) + std::sin(i * 1.3 + j) * (j % 4 + 0.5);
                 if (query && i % 17 == 3) v = 40.0 * (j - 3);
                 if (query && i % 29 == 5 && j == 2) v = 1e6;
+                if (c.nominal && j == 6) v = (i * 7 + k) % (query ? 4 : 3);  // "z" only asked, never learnt
                 if (c.missing && (i + j) % 11 == 0) v = NAN;
                 values.push_back(v);
             }
@@ -490,8 +499,8 @@ TEST(NaiveBayes, BlocksOfRowsAnswerAsRowByRow) {
             [](std::size_t) {});
         EXPECT_EQ(visited, rows.size());
         EXPECT_EQ(got, expected);
-        // The usual model answers whole blocks of rows itself, missing values and all.
-        if (!c.kernel && !c.discretize && !c.attributeWeight) {
+        // The usual model answers whole blocks of rows itself, missing values, weights and all.
+        if (!c.kernel && !c.discretize) {
             std::vector<const Instance*> block;
             for (std::size_t i = 0; i < RowBlockPredictor::kBlockRows; ++i) block.push_back(rows[i].get());
             std::vector<double> out(block.size() * static_cast<std::size_t>(c.classes));
