@@ -1017,8 +1017,8 @@ void keepInRange(std::span<double> scores, double largest) {
         for (double& p : scores) p *= 1e75;
 }
 
-// The distribution of a row whose factors are all normal cells': each class's prior times the product of
-// its factors, normalized. The product is taken as the exponential of the sum of the factors' logarithms,
+// The distribution of a row whose factors are all normal cells' or nominal attributes': each class's prior
+// times the product of its factors, normalized. The product is taken as the exponential of the sum of the factors' logarithms,
 // the largest class's sum counted as 0: the factors themselves, multiplied one by one, run below the
 // smallest numbers a few dozen attributes in, and taking every score up by 1e75 only puts that off.
 // `sums` holds each class's sum (each started at 0 and taken attribute by attribute) and is overwritten.
@@ -1082,7 +1082,7 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
         if (static_cast<long>(k) == classIndex || row.size() < classes) continue;
         const auto* first = dynamic_cast<const DiscreteEstimator*>(row[0].get());
         if (!first) continue;
-        NormalCells::Nominal nominal{static_cast<long>(k), first->getNumSymbols(), {}};
+        NormalCells::Nominal nominal{static_cast<long>(k), first->getNumSymbols(), {}, first};
         for (std::size_t c = 0; c < classes; ++c) {
             const auto* discrete = dynamic_cast<const DiscreteEstimator*>(row[c].get());
             if (!discrete || discrete->getNumSymbols() != nominal.symbols) {
@@ -1136,8 +1136,8 @@ void NaiveBayes::addNominalLogs(const NormalCells& cells, const double* values, 
         if (nominal.attribute >= attributes) continue;
         const double value = values[nominal.attribute];
         if (std::isnan(value)) continue;
-        // The symbol as the estimators read it; one out of range has probability 0, counted as 1e-75.
-        const long symbol = value > -1.0 && value < static_cast<double>(nominal.symbols) ? static_cast<long>(value) : -1;
+        // One out of range has probability 0, counted as 1e-75.
+        const long symbol = nominal.reader->symbolIndex(value);
         for (std::size_t c = 0; c < classes; ++c)
             sums[c * stride] += symbol < 0 ? NormalEstimator::kLogFactorFloor
                                            : nominal.logs[c * static_cast<std::size_t>(nominal.symbols) +

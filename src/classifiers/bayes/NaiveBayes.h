@@ -136,10 +136,10 @@ protected:
     bool m_displayModelInOldFormat = false;
 
 private:
-    // The table's normal estimators laid out for prediction: `byCell` holds cell (k, c) at k * classes + c
-    // (null for other kinds and missing cells); the listed cells are the normal cells of every attribute but
-    // the class, attribute by attribute and class by class, each with its attribute and its estimator's
-    // fields side by side, padded to whole vectors.
+    // The table's normal estimators laid out for prediction, with its nominal attributes' logarithms:
+    // `byCell` holds cell (k, c) at k * classes + c (null for other kinds and missing cells); the listed
+    // cells are the normal cells of every attribute but the class, attribute by attribute and class by class,
+    // each with its attribute and its estimator's fields side by side, padded to whole vectors.
     // Made again after any change to the table (training, a row added, an aggregation, reading an archive).
     struct NormalCells {
         std::vector<const NormalEstimator*> byCell;
@@ -158,6 +158,8 @@ private:
             long attribute = 0;
             long symbols = 0;
             std::vector<double> logs;
+            // The first class's estimator, which reads a value's symbol as each of them does.
+            const DiscreteEstimator* reader = nullptr;
         };
         std::vector<Nominal> nominal;
         // Whether every attribute but the class has normal or discrete estimators for every class: prediction

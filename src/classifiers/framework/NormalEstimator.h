@@ -58,8 +58,8 @@ public:
     // narrow beside the spread, that difference loses the digits the width lacks (a width of 1e-5 standard
     // deviations loses 5 of 16), so the mass is integrated from the density at the interval's middle, by a
     // series exact to the last digits there. Above the mean both cumulative probabilities are near 1, and
-    // their difference loses every digit a few standard deviations out (a value nine deviations above the
-    // mean had no mass at all, nine below it its true one), so there the upper tails are subtracted.
+    // their difference loses every digit a few standard deviations out (it gives a value nine deviations
+    // above the mean no mass at all, one nine below its true mass), so there the upper tails are subtracted.
     static double intervalMass(double offset, double precision, double sd);
     // Where the width in standard deviations times the larger of |middle| and kNarrowFloor is below
     // kNarrowInterval, the series of intervalMass (to the eighth power of the width) is exact to the last
