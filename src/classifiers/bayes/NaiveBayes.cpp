@@ -1052,19 +1052,18 @@ void sumLogFactors(const double* logFactors, const double* weights, std::size_t 
 const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long classIndex) {
     NormalCells& cells = m_normalCells;
     if (m_cellsFound && cells.classes == classes && cells.classIndex == classIndex &&
-        cells.byCell.size() == m_Distributions.size() * classes)
+        cells.attributes == m_Distributions.size())
         return cells;
     cells = NormalCells{};
     cells.classes = classes;
     cells.classIndex = classIndex;
+    cells.attributes = m_Distributions.size();
     auto attributeWeight = [&](long k) {
         return k < m_Instances->numAttributes() ? m_Instances->attributeIndex(k)->weight() : 1.0;
     };
-    cells.byCell.assign(m_Distributions.size() * classes, nullptr);
     for (std::size_t k = 0; k < m_Distributions.size(); ++k)
         for (std::size_t c = 0; c < m_Distributions[k].size() && c < classes; ++c) {
             const auto* normal = dynamic_cast<const NormalEstimator*>(m_Distributions[k][c].get());
-            cells.byCell[k * classes + c] = normal;
             if (!normal || static_cast<long>(k) == classIndex) continue;
             if (cells.runs.empty() || cells.runs.back().first != static_cast<long>(k))
                 cells.runs.emplace_back(static_cast<long>(k), 0);
@@ -1109,7 +1108,6 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
         const auto [k, count] = cells.runs[run];
         cells.runAttributes.push_back(k);
         cells.runPrecisions.push_back(precisions[i]);
-        cells.largestRunAttribute = std::max(cells.largestRunAttribute, k);
         for (std::size_t j = 0; j < count; ++j, ++i) {
             cells.cellRuns.push_back(static_cast<std::uint32_t>(run));
             cells.sharedPrecisions = cells.sharedPrecisions && std::bit_cast<std::uint64_t>(precisions[i]) ==
@@ -1130,14 +1128,13 @@ const NaiveBayes::NormalCells& NaiveBayes::normalCells(std::size_t classes, long
     return cells;
 }
 
-void NaiveBayes::addNominalLogs(const NormalCells& cells, const double* values, long attributes, std::size_t classes,
-                                double* sums, std::size_t stride) {
-    for (const auto& nominal : cells.nominal) {
-        if (nominal.attribute >= attributes) continue;
-        const double value = values[nominal.attribute];
-        if (std::isnan(value)) continue;
+void NaiveBayes::addNominalLogs(const NormalCells& cells, const double* values, std::size_t classes, double* sums,
+                                std::size_t stride) {
+    for (std::size_t j = 0; j < cells.nominal.size(); ++j) {
+        const auto& nominal = cells.nominal[j];
+        if (std::isnan(values[j])) continue;
         // One out of range has probability 0, counted as 1e-75.
-        const long symbol = nominal.reader->symbolIndex(value);
+        const long symbol = nominal.reader->symbolIndex(values[j]);
         for (std::size_t c = 0; c < classes; ++c)
             sums[c * stride] += symbol < 0 ? NormalEstimator::kLogFactorFloor
                                            : nominal.logs[c * static_cast<std::size_t>(nominal.symbols) +
@@ -1199,7 +1196,9 @@ std::optional<std::vector<double>> NaiveBayes::distributionForInstance(const Ins
                                     m_factorRoom);
         std::vector<double> sums(classes), answer(classes);
         sumLogFactors(m_factors.data(), normal.weights.data(), normal.count, classes, sums.data());
-        addNominalLogs(normal, rowValues, attributes, classes, sums.data(), 1);
+        std::vector<double> nominalValues;
+        for (const auto& nominal : normal.nominal) nominalValues.push_back(valueOf(nominal.attribute));
+        addNominalLogs(normal, nominalValues.data(), classes, sums.data(), 1);
         if (distributionOfSums(probs.data(), sums.data(), classes, answer.data())) return answer;
         // Scores that sum to no usable number are the product's below to report.
     }
@@ -1242,8 +1241,10 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
     // cell's factors, and each class's sums, attribute by attribute as a row alone takes them.
     const std::size_t runs = normal.runAttributes.size();
     const std::size_t count = std::min(rows.size(), kBlockRows), rowsPadded = (count + 3) / 4 * 4;
+    const std::size_t nominals = normal.nominal.size();
     m_blockRunValues.resize(count * runs);
     m_blockValues.resize(count * runs);
+    m_blockNominalValues.resize(count * nominals);
     double* runValues = m_blockRunValues.data();
     double* rounded = m_blockValues.data();
     const long modelAttributes = static_cast<long>(m_Distributions.size());
@@ -1257,6 +1258,10 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
             into[j] = j >= normal.runs.size() ? 0.0 : k < attributes ? values[k] : Instance::missingValue();
         }
         NormalEstimator::roundedValues(into, normal.runPrecisions.data(), runs, rounded + r * runs);
+        for (std::size_t j = 0; j < nominals; ++j) {
+            const long k = normal.nominal[j].attribute;
+            m_blockNominalValues[r * nominals + j] = k < attributes ? values[k] : Instance::missingValue();
+        }
     }
     m_blockColumns.assign(normal.runs.size() * rowsPadded, 0.0);
     double* columns = m_blockColumns.data();
@@ -1283,11 +1288,9 @@ std::size_t NaiveBayes::distributionsForRows(std::span<const Instance* const> ro
             }
         }
     }
-    for (std::size_t r = 0; r < count && !normal.nominal.empty(); ++r) {
-        const Instance& row = *rows[r];
-        addNominalLogs(normal, row.toDoubleArray().data(), std::min<long>(row.numAttributes(), modelAttributes),
-                       classes, m_blockSums.data() + r, rowsPadded);
-    }
+    for (std::size_t r = 0; r < count && nominals > 0; ++r)
+        addNominalLogs(normal, m_blockNominalValues.data() + r * nominals, classes, m_blockSums.data() + r,
+                       rowsPadded);
     std::vector<double> priors(classes), sums(classes);
     for (std::size_t c = 0; c < classes; ++c) priors[c] = m_ClassDistribution->getProbability(static_cast<double>(c));
     for (std::size_t r = 0; r < count; ++r) {

@@ -136,13 +136,13 @@ protected:
     bool m_displayModelInOldFormat = false;
 
 private:
-    // The table's normal estimators laid out for prediction, with its nominal attributes' logarithms:
-    // `byCell` holds cell (k, c) at k * classes + c (null for other kinds and missing cells); the listed
-    // cells are the normal cells of every attribute but the class, attribute by attribute and class by class,
-    // each with its attribute and its estimator's fields side by side, padded to whole vectors.
+    // The table's normal estimators laid out for prediction, with its nominal attributes' logarithms: the
+    // listed cells are the normal cells of every attribute but the class, attribute by attribute and class by
+    // class, each with its attribute and its estimator's fields side by side, padded to whole vectors.
     // Made again after any change to the table (training, a row added, an aggregation, reading an archive).
     struct NormalCells {
-        std::vector<const NormalEstimator*> byCell;
+        // The table's attributes when it was laid out.
+        std::size_t attributes = 0;
         // The listed cells' attributes, as runs of cells of one attribute: (attribute, cells).
         std::vector<std::pair<long, std::size_t>> runs;
         NormalEstimator::Cells fields;
@@ -167,21 +167,20 @@ private:
         bool sumsOfLogs = false;
         // Whether the cells of each run share one precision: a row's value is then rounded once for the
         // run. The runs' attributes and precisions (padded to whole vectors with attribute 0 and precision
-        // 1), the largest attribute, and each listed cell's run (the padded cells: the place past the padded
+        // 1), and each listed cell's run (the padded cells: the place past the padded
         // runs).
         bool sharedPrecisions = false;
         std::vector<long> runAttributes;
         std::vector<double> runPrecisions;
-        long largestRunAttribute = -1;
         std::vector<std::uint32_t> cellRuns;
         // 0, 1, 2, ...: each cell its own value, when the cells of a run do not share a precision.
         std::vector<std::uint32_t> ownValues;
     };
     const NormalCells& normalCells(std::size_t classes, long classIndex);
     // Adds to sums[c * stride] the logarithm of class c's factor of every nominal attribute of `cells`, in
-    // order, from a row's values (`attributes` of them; a missing value adds nothing).
-    static void addNominalLogs(const NormalCells& cells, const double* values, long attributes, std::size_t classes,
-                               double* sums, std::size_t stride);
+    // order, given a row's value of each (values[j] for cells.nominal[j]; a missing value adds nothing).
+    static void addNominalLogs(const NormalCells& cells, const double* values, std::size_t classes, double* sums,
+                               std::size_t stride);
     bool m_cellsFound = false;
     NormalCells m_normalCells;
     // Set by beforeFold for the next training only.
@@ -189,10 +188,12 @@ private:
     long m_fold = -1;
     // Prediction's work space: the row's values for the listed cells (or for the runs, and then rounded),
     // and the logarithms of the cells' factors; for a block of rows, the runs' values row after row, rounded,
-    // then in a column per run, the cells' logarithms and the classes' sums, a row per place in each.
+    // then in a column per run, the cells' logarithms and the classes' sums, a row per place in each, and the
+    // rows' values of the nominal attributes.
     NormalEstimator::LogFactorRoom m_factorRoom;
     std::vector<double> m_fields, m_factors, m_runValues;
-    std::vector<double> m_blockRunValues, m_blockValues, m_blockColumns, m_blockFactors, m_blockSums;
+    std::vector<double> m_blockRunValues, m_blockValues, m_blockColumns, m_blockFactors, m_blockSums,
+        m_blockNominalValues;
 };
 
 // The row-by-row variant: build it on a header without rows, then feed rows; it refuses discretization.
