@@ -79,6 +79,8 @@ bool computationRunning() { return g_running.load() > 0; }
 std::function<void()> setResponsivenessHook(std::function<void()> hook) {
     std::lock_guard lock(g_statusMutex);
     std::swap(g_hook, hook);
+    // A new hook is called at the next poll, however recently the one before it was.
+    g_lastPoll = {};
     return hook;
 }
 

@@ -48,7 +48,8 @@ bool computationRunning();
 // Long loops call this now and then: it lets the interface handle its events (the stop button among them)
 // at most every 50 ms through the installed hook, and says whether a stop was requested.
 bool pollStopRequest();
-// The application installs its event-processing call here; returns the previous hook.
+// The application installs its event-processing call here; returns the previous hook. A hook installed
+// is called at the next poll, whenever the last call of the one before it was.
 std::function<void()> setResponsivenessHook(std::function<void()> hook);
 
 // Raised by a computation that honours the stop request.

@@ -1,6 +1,7 @@
 // The Bayes models window on the sample data (Group and Sex nominal): runs set up and started through the
 // controls, each report checked against the same learner evaluated alone, the network drawn from its BIF
 // text, a stop during a search, and screenshots.
+#include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 
@@ -50,9 +51,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace bayeswinmsg;
 
-std::string maskTimings(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"([0-9.]+ seconds)"), "# seconds");
-}
 
 // The sample data through the workspace's import, with Group and Sex nominal.
 std::unique_ptr<DynamicStatisticsController> loadSampleData(platform::RecordingAlerts& alerts) {
@@ -141,7 +139,7 @@ TEST_F(BayesModelsWindowTest, NaiveBayesWithTenFoldCrossValidationReportsWhatThe
     const auto data = model.newStructure("Group", model.selectedVariables());  // in the browser's order
     const std::string expected = runner.runClassifier(alone, data, {"-s 7", "-x 10"});
     ASSERT_THAT(expected, HasSubstr("=== Stratified Cross-Validation ==="));
-    EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
+    EXPECT_EQ(maskMeasured(report.substr(report.find("\n\n") + 2)), maskMeasured(expected));
 }
 
 TEST_F(BayesModelsWindowTest, ABayesNetworkRunDrawsTheNetworkOfItsReport) {
@@ -184,7 +182,7 @@ TEST_F(BayesModelsWindowTest, ABayesNetworkRunDrawsTheNetworkOfItsReport) {
     const std::string expected = runner.runClassifier(alone, alone.getInstances(), {"-s 7", "-x 10"});
     ASSERT_FALSE(expected.empty());
     const std::string evaluation = report.substr(report.find("\n\n") + 2, graphAt - report.find("\n\n") - 2);
-    EXPECT_EQ(maskTimings(evaluation), maskTimings(expected));
+    EXPECT_EQ(maskMeasured(evaluation), maskMeasured(expected));
     EXPECT_EQ(xml, alone.toXMLBIF03());
 
     // Drawn nodes and edges are the BIF's variables and parent arcs, on the canvas and in the viewer.
@@ -233,7 +231,7 @@ TEST_F(BayesModelsWindowTest, TheLearnersOwnOptionsReachItWithoutTheConflictAler
         runner.runClassifier(alone, model.newStructure("Group", model.selectedVariables()), {"-s 7", "-x 10"});
     ASSERT_THAT(expected, HasSubstr("K"));
     const std::string report = model.outputResults();
-    EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
+    EXPECT_EQ(maskMeasured(report.substr(report.find("\n\n") + 2)), maskMeasured(expected));
 }
 
 // Model averaging takes no node with two parents: after the estimator's refusal the run keeps no report, and
@@ -526,7 +524,7 @@ TEST_F(BayesModelsWindowTest, AGeneticSearchUnderModelAveragingRunsTheSameTwice)
         run();
         const bool written = m_window->model().outputFilelist().size() == files + 1;
         const std::string report = m_window->model().outputResults();
-        return std::pair{written, written ? maskTimings(report.substr(report.find('\n'))) : alerts().last().informativeText};
+        return std::pair{written, written ? maskMeasured(report.substr(report.find('\n'))) : alerts().last().informativeText};
     };
     const auto first = outcome(1);
     for (const std::uint64_t processSeed : {2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(outcome(processSeed), first) << processSeed;

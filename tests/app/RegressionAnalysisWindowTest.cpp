@@ -5,6 +5,7 @@
 
 #include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
+#include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "modelwindows/ModelRunReference.h"
@@ -90,11 +91,7 @@ std::string bodyOf(const std::string& report) {
     return report.substr(report.find('\n', start.size()) + 1);
 }
 
-// Timings differ from run to run.
-std::string maskTimes(const std::string& report) {
-    static const std::regex seconds("[0-9.]+ seconds");
-    return std::regex_replace(report, seconds, "# seconds");
-}
+using norvatek::testing::maskMeasured;
 
 // The numbers printed after `pattern` (a regular expression) on its line.
 std::vector<double> numbersAfter(const std::string& report, const std::string& pattern, std::size_t count) {
@@ -155,7 +152,7 @@ TEST_F(RegressionAnalysisWindowTest, LinearAndLogisticRunsGiveTheLearnersReportA
         learner.setOptions(options);
         const std::string alone =
             learner.runClassifier(learner, model, {"-no-cv", "-i", "-k", "-p first-last", "-c 2", "--"});
-        EXPECT_EQ(maskTimes(linear), maskTimes(alone));
+        EXPECT_EQ(maskMeasured(linear), maskMeasured(alone));
     }
     // R lm(Weight ~ Height + Age, TestData.csv), to the four decimals printed.
     EXPECT_NEAR(termOf(linear, "Height"), 0.7669017577983815, 1e-4);
@@ -190,7 +187,7 @@ TEST_F(RegressionAnalysisWindowTest, LinearAndLogisticRunsGiveTheLearnersReportA
             learner.runClassifier(learner, model,
                                   {"-no-cv", "-i", "-k", "-p first-last", "-distribution", "-c 2", "--"}) +
             learner.getM_OutputView();
-        EXPECT_EQ(maskTimes(logistic), maskTimes(alone));
+        EXPECT_EQ(maskMeasured(logistic), maskMeasured(alone));
     }
     // R nnet::multinom(factor(Group) ~ Age + Before, TestData.csv) with group 1 as reference: the log odds of
     // groups 2 and 3 (Age -0.0190166118452, -0.0158960005018; Before 0.00421499265697, -0.02206380628281;
@@ -412,11 +409,9 @@ TEST_F(RegressionAnalysisWindowTest, TheRidgeFitLeavesAnAliasedColumnOutAndSaySo
 TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresLearnersLeaveAnAliasedColumnOutAndSaySo) {
     AnalysisWorkbench app;
     app.importCsv(alerts(), kAliasedCars, "");
-    // The model text and the anova before it, without the line naming the aliased column nor the times taken
-    // (a fit on a busy machine can take a hundredth of a second in one run and not the other).
+    // The model text and the anova before it, without the line naming the aliased column.
     const auto model = [](const std::string& report) {
-        static const std::regex times("Time taken to [^\n]*\n");
-        std::string text = std::regex_replace(report.substr(0, report.find("=== Predictions")), times, "");
+        std::string text = maskMeasured(report.substr(0, report.find("=== Predictions")));
         const auto omitted = text.find("Omitted due to exact collinearity: wt2\n");
         if (omitted != std::string::npos) text.erase(omitted, std::string("Omitted due to exact collinearity: wt2\n").size());
         return text;
@@ -610,7 +605,7 @@ TEST_F(RegressionAnalysisWindowTest, APercentageSplitDrawsFromTheWindowsSeed) {
         alerts().scriptAnswer(1);  // the confirmation: Ok
         child<QPushButton>(pane, "regressionModelRunButton")->click();
         EXPECT_EQ(app.regression->controller().fail(), "NO");
-        return maskTimes(bodyOf(outputOf(pane)));
+        return maskMeasured(bodyOf(outputOf(pane)));
     };
     const std::string first = run(1);
     EXPECT_THAT(first, ::testing::HasSubstr("=== Predictions on test data ==="));

@@ -3,6 +3,7 @@
 // compatible and announces OK. Pictures of the panel and the options window are saved for a person to
 // look at.
 
+#include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
@@ -56,10 +57,7 @@ using Screenshot = norvatek::testing::ShellTest;
 
 namespace {
 
-// The evaluation's timings differ from run to run.
-std::string maskSeconds(const std::string& report) {
-    return std::regex_replace(report, std::regex("[0-9.]+ seconds"), "# seconds");
-}
+using norvatek::testing::maskMeasured;
 
 
 const std::filesystem::path kPositiveReviews =
@@ -438,7 +436,7 @@ TEST_F(TextPanel, EachValidationRowSendsWhatItsLabelSaysAndTheLearnersTakeTheirO
                 const std::string first = p.output();
                 platform::random::seed(99);
                 p.click("runClassifierButton");
-                EXPECT_EQ(maskSeconds(p.output()), maskSeconds(first));
+                EXPECT_EQ(maskMeasured(p.output()), maskMeasured(first));
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "BayesWindowFixture.h"
+#include "ReportMask.h"
 
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/Messages.h"
@@ -26,9 +27,6 @@ using ::testing::HasSubstr;
 using namespace bayeswinmsg;
 namespace fs = std::filesystem;
 
-std::string maskTimings(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"([0-9.]+ seconds)"), "# seconds");
-}
 
 // ---- Variable lists and model choice ------------------------------------------------------------------------
 
@@ -301,7 +299,7 @@ TEST_F(BayesWindowTest, APercentageSplitDrawsWithTheSeedShown) {
     const auto report = [&] {
         w->bayesModelRun();
         const std::string text = w->outputResults();
-        return maskTimings(text.substr(text.find("\n\n") + 2));
+        return maskMeasured(text.substr(text.find("\n\n") + 2));
     };
     const std::string first = report();
     EXPECT_THAT(w->bayesOptions(), ElementsAre("-split-percentage 67", "-s 1"));
@@ -309,7 +307,7 @@ TEST_F(BayesWindowTest, APercentageSplitDrawsWithTheSeedShown) {
     AbstractClassifier runner;
     NaiveBayes alone;
     platform::random::seedFromSystem();
-    EXPECT_EQ(first, maskTimings(runner.runClassifier(alone, w->newStructure("Group", {"Age", "Height", "Sex"}),
+    EXPECT_EQ(first, maskMeasured(runner.runClassifier(alone, w->newStructure("Group", {"Age", "Height", "Sex"}),
                                                       {"-split-percentage 67", "-s 1"})));
 }
 
@@ -412,7 +410,7 @@ TEST_F(BayesWindowTest, ARunWritesItsReportListsItAndShowsIt) {
     const std::string expected =
         runner.runClassifier(alone, w->newStructure("Group", {"Age", "Height", "Sex"}), {"-s 7", "-x 10"});
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(maskTimings(report.substr(report.find("\n\n") + 2)), maskTimings(expected));
+    EXPECT_EQ(maskMeasured(report.substr(report.find("\n\n") + 2)), maskMeasured(expected));
     EXPECT_EQ(w->outputText(), "\n\nOutput: " + path + "\n" + report);
 
     // A second run the same day, on the training data, keeps its own file beside the first; each row shows

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "DistributionsTestSupport.h"
+#include "FreshProcess.h"
 #include "LocaleFree.h"
 #include "distributions/TestCatalogue.h"
 #include "platform/Alert.h"
@@ -268,9 +269,12 @@ TEST(ZoridStatDistributions, SortArray) {
 }
 
 TEST(ZoridStatDistributions, SegmentStateIsSharedByAllInstances) {
-    // Nothing before the first segmentation run of this process.
-    EXPECT_EQ(ZoridStatDistributions::getAverageSegments(), nullptr);
-    EXPECT_EQ(ZoridStatDistributions::getKeysDataSegments(), nullptr);
+    // Nothing before the first segmentation run of a process (asked of a new one: this one may have run
+    // this test before).
+    norvatek::testing::expectInFreshProcess([] {
+        return std::string(ZoridStatDistributions::getAverageSegments() ? "averages before any run\n" : "") +
+               (ZoridStatDistributions::getKeysDataSegments() ? "segment keys before any run\n" : "");
+    });
     ZoridStatDistributions run;
     run.setSegmentKeysData({{{"Observation", "obs1"}, {"segment", "0"}}, {{"Observation", "obs2"}, {"segment", "1"}}});
     run.publishKeysDataSegments();

@@ -16,6 +16,7 @@
 #include "../matrix/NistFixture.h"
 #include "Golden.h"
 #include "ReferenceData.h"
+#include "ReportMask.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
@@ -586,7 +587,6 @@ std::shared_ptr<Matrix> column(const std::vector<std::vector<double>>& cols) {
     return m;
 }
 
-std::string maskDate(std::string text) { return std::regex_replace(text, std::regex("^Date: [^\n]*\n"), "Date: -\n"); }
 
 
 TEST(Dispatcher, RunsNumbersAndRefusals) {
@@ -608,7 +608,7 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     EXPECT_EQ(driver.run(ols), 0);
     const std::string& text = *driver.outputResults;
     EXPECT_EQ(text.rfind("Date: ", 0), 0u);
-    testing::expectGolden("dispatcher_ols.txt", maskDate(text));
+    testing::expectGolden("dispatcher_ols.txt", testing::maskMeasured(text));
     EXPECT_NE(text.find("Regression Model: OLS\n"), std::string::npos);
     EXPECT_NE(text.find("Model 1: "), std::string::npos);
 
@@ -623,7 +623,7 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     anova.model = "ANOVA";
     anova.modelIndex = 3;
     EXPECT_EQ(driver.run(anova), 0);
-    testing::expectGolden("dispatcher_anova.txt", maskDate(*driver.outputResults));
+    testing::expectGolden("dispatcher_anova.txt", testing::maskMeasured(*driver.outputResults));
     for (const char* s : {"Anova Model: 2\n", "  F(2, 3) = 8 / 0.5 = 16 [p-value 0.0251]\n", "0.707107"})
         EXPECT_NE(driver.outputResults->find(s), std::string::npos) << s;
     EXPECT_EQ(driver.run(ols), 0);

@@ -3,6 +3,7 @@
 // by hand, reports with their dates masked, and numbers read off a report with the precision printed.
 
 #include "LocaleFree.h"
+#include "ReportMask.h"
 #include "data/core/InstancesDataset.h"
 #include "mixed/Lme.h"
 #include "modelwindows/MixedPreparationFilters.h"
@@ -46,12 +47,11 @@ inline std::shared_ptr<Lme> frontEnd() {
     return lme;
 }
 
-// Every "Date: ..." line reduced to "Date:", and the session's model numbers ("Model 3:", "Anova Model: 3",
-// counted by a front end over its runs) to "Model #".
+// What the run measured (maskMeasured), and the session's model numbers ("Model 3:", "Anova Model: 3", counted by
+// a front end over its runs) reduced to "Model #".
 inline std::string maskDates(const std::string& report) {
-    static const std::regex date("Date: [^\n]*");
     static const std::regex number("Model:? [0-9]+");
-    return std::regex_replace(std::regex_replace(report, date, "Date:"), number, "Model #");
+    return std::regex_replace(maskMeasured(report), number, "Model #");
 }
 
 // A number as printed, with half a unit of its last printed digit as its precision.

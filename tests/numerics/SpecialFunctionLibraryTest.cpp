@@ -104,6 +104,7 @@ double toleranceFor(const std::string& name) {
 }
 
 TEST(SpecialFunctionLibraryTest, AgreesWithScipyOnTheReferenceTable) {
+    take_math_error();  // a report an earlier test left pending is not this test's
     LogCapture log;
     const auto cases = referenceCases();
     ASSERT_GT(cases.size(), 1500u);
@@ -122,6 +123,7 @@ TEST(SpecialFunctionLibraryTest, AgreesWithScipyOnTheReferenceTable) {
 }
 
 TEST(SpecialFunctionLibraryTest, QuotedValues) {
+    take_math_error();  // a report an earlier test left pending is not this test's
     EXPECT_NEAR(ndtr(1.96), 0.9750021048517795, 1e-16);
     EXPECT_NEAR(ndtri(0.975), 1.959963984540054, 2e-15);
     EXPECT_NEAR(stdtri(10, 0.975), 2.228138851986, 1e-12);
@@ -146,6 +148,7 @@ TEST(SpecialFunctionLibraryTest, QuotedValues) {
 }
 
 TEST(SpecialFunctionLibraryTest, InverseIncompleteBetaInTheFarTails) {
+    take_math_error();  // a report an earlier test left pending is not this test's
     // R 4.2 qbeta(y, a, b), sprintf("%.17g"). Before, incbi(5e4, 0.5, 2e-10) turned to the upper tail
     // (y = 1 - 2e-10), took any x whose integral was within 1e-6 of 1 and gave 0.9375, without a report;
     // Student's quantile at 1e5 degrees of freedom and 1e-10 was 81.65 for 6.362.

@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "platform/Memory.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,15 @@ constexpr bool kAddressSanitizer = false;
 // While a LargeBlocksMapped lives, a block of a megabyte or more is mapped on its own, also when it grows
 // from the common heap, so that growing it further moves its pages instead of copying them; afterwards a
 // block of a few megabytes comes from the common heap again, where the freed ones are reused.
-TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+// What the allocator does with a block depends on the free room its heap holds, which the tests run before
+// this one leave as they happen to (a free stretch of 2 MB serves the first block from the heap): the checks
+// run in a new process of this program.
+std::string largeBlocksMappedOnlyWhileOneLives() {
+    std::string failures;
     const auto mapped = [] { return mallinfo2().hblkhd; };
+    const auto expect = [&failures](bool holds, const std::string& what) {
+        if (!holds) failures += what + "\n";
+    };
     // Written, so that the compiler keeps each block.
     const auto take = [](std::size_t bytes) {
         void* block = std::malloc(bytes);
@@ -54,16 +61,22 @@ TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
         const LargeBlocksMapped scope;
         const std::size_t before = mapped();
         void* block = take(2 << 20);
-        EXPECT_GE(mapped() - before, std::size_t{2} << 20);
+        expect(mapped() - before >= (std::size_t{2} << 20), "a block of 2 MB is not mapped on its own");
         std::free(block);
         grown = std::realloc(grown, 8 << 20);
-        EXPECT_GE(mapped() - before, std::size_t{8} << 20);
+        expect(mapped() - before >= (std::size_t{8} << 20), "a block grown to 8 MB is not mapped on its own");
     }
     std::free(grown);
     const std::size_t before = mapped();
     void* block = take(4 << 20);
-    EXPECT_EQ(mapped(), before);
+    expect(mapped() == before, "after the scope, a block of 4 MB is still mapped on its own");
     std::free(block);
+    return failures;
+}
+
+TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+    norvatek::testing::expectInFreshProcess(largeBlocksMappedOnlyWhileOneLives);
 }
 
 // A large block of the huge-page allocator starts just past a 2 MB boundary (the allocator's header)

@@ -69,6 +69,21 @@ TEST(StatusLine, ForwardsToHandlerAndKeepsStopRequest) {
     clearStopRequest();
 }
 
+// Polls call the hook at most every 50 ms, but a hook just installed is called at the first poll: a test (or
+// a window) that installs one to press Stop as soon as a run lets the interface in is heard whenever the
+// hook before it last ran, not only when 50 ms have passed since.
+TEST(StatusLine, AHookJustInstalledIsCalledAtTheFirstPoll) {
+    int first = 0, second = 0;
+    const auto previous = setResponsivenessHook([&first] { ++first; });
+    pollStopRequest();
+    pollStopRequest();  // within 50 ms of the first on any machine that reaches it this soon
+    setResponsivenessHook([&second] { ++second; });
+    EXPECT_FALSE(pollStopRequest());
+    EXPECT_EQ(second, 1);
+    EXPECT_GE(first, 1);
+    setResponsivenessHook(previous);
+}
+
 TEST(Folders, SupportAndCachesFoldersAreOurs) {
     const auto root = fs::temp_directory_path() / "norvatek_folders_test";
     fs::remove_all(root);

@@ -3,6 +3,7 @@
 // run alone, the classifier runs equal the evaluation run alone, the word selection, the saved output, and
 // the refusals.
 
+#include "ReportMask.h"
 #include "textwindows/TextWindowFixture.h"
 
 #include "data/core/AttributeProperties.h"
@@ -232,7 +233,7 @@ TEST_F(TextRunsTest, ClassifierReportsEqualTheEvaluationRunAlone) {
             platform::random::seed(7);
             alone = learner.runClassifier(learner, vectors, options);
         }
-        EXPECT_EQ(p->outputText(), alone);
+        EXPECT_EQ(norvatek::testing::maskMeasured(p->outputText()), norvatek::testing::maskMeasured(alone));
     }
 }
 

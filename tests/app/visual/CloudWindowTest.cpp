@@ -4,11 +4,16 @@
 #include "app/visual/CloudVisualizationController.h"
 #include "graphlayout/CloudTestSupport.h"
 #include "platform/Alert.h"
+#include "platform/Random.h"
 
 #include <QElapsedTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
 
 using namespace norvatek;
 
@@ -25,6 +30,10 @@ void request(CloudVisualizationController& window, const std::string& kind, int 
 
 }  // namespace
 
+// Where each word lands is drawn at random, and so how many of the 200 fit (at 300 pixels, between 17 and 26
+// circular words over 40 seeds): each seed's cloud is checked for what holds whatever the draw, that the
+// cloud's side follows the canvas and that the cloud of the wide canvas holds more words than that of the
+// narrow one (over 100 circular words at 800 pixels).
 TEST(CloudWindow, CloudSizesFollowTheCanvasWidth) {
     platform::RecordingAlerts alerts;
     CloudVisualizationController window;
@@ -33,11 +42,18 @@ TEST(CloudWindow, CloudSizesFollowTheCanvasWidth) {
         int width;
         double size;
     };
-    for (const Case& c : {Case{"Circular", 800, 600}, Case{"Rectangular", 800, 450},
-                          Case{"Circular", 300, 300}, Case{"Rectangular", 300, 300}}) {
-        request(window, c.kind, c.width);
-        EXPECT_EQ(window.lastCloudSize(), c.size) << c.kind << " at " << c.width;
-        EXPECT_GT(window.canvas()->imageViewCount(), 20u) << c.kind << " at " << c.width;
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+        std::map<std::string, std::map<int, std::size_t>> placed;
+        for (const Case& c : {Case{"Circular", 800, 600}, Case{"Rectangular", 800, 450},
+                              Case{"Circular", 300, 300}, Case{"Rectangular", 300, 300}}) {
+            platform::random::seed(seed);
+            request(window, c.kind, c.width);
+            EXPECT_EQ(window.lastCloudSize(), c.size) << c.kind << " at " << c.width;
+            placed[c.kind][c.width] = window.canvas()->imageViewCount();
+            EXPECT_GT(placed[c.kind][c.width], 0u) << c.kind << " at " << c.width << ", seed " << seed;
+        }
+        for (const auto& [kind, counts] : placed)
+            EXPECT_GT(counts.at(800), counts.at(300)) << kind << ", seed " << seed;
     }
 }
 

@@ -568,6 +568,7 @@ TEST(NaiveBayes, NumericAccuracyNearTheGaussianPeer) {
 // a kernel's precision could not go below 1e-6. Values whose squared deviations leave the range of numbers
 // are refused, naming the attribute.
 TEST(NaiveBayes, ScaledDataGivesTheSameModelOrIsRefusedNamingTheScale) {
+    registerBayesClasses();  // the scaled models are copied through their archives
     const auto iris = numericCsv("iris.csv", 3);
     for (const bool kernel : {false, true})
         norvatek::testing::expectRescaledOrRefused(kernel ? "kernel naive Bayes" : "naive Bayes", [kernel](const InstancesDataset&) {

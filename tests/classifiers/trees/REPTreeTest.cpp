@@ -402,6 +402,7 @@ TEST(REPTree, RootSplitsAndAccuracyMatchScikitLearnTrees) {
 // single leaf. Splits of equal merit (one partition through two attributes) and prunings of equal error are
 // decided alike at every scale. A class whose squared deviations leave the range of numbers is refused.
 TEST(REPTree, ScaledDataGrowsTheScaledTreeOrIsRefusedNamingTheScale) {
+    registerTreeClasses();  // the scaled trees are copied through their archives
     auto mtcars = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
     ASSERT_TRUE(mtcars);
     mtcars->setClassIndex(0);
