@@ -16,6 +16,7 @@
 
 #include <fmt/printf.h>
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -73,6 +74,12 @@ MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks,
         for (std::size_t k = 0; k < n; ++k) mapOne(k);
     } else {
         numerics::BlasThreadsScope blas(threads, cores);
+        // The threads asked for run even where the process may use fewer cores (a machine of one core, a
+        // job pinned to one): the scheduler otherwise keeps no more workers than the cores it sees, and the
+        // arena's other places stay empty.
+        tbb::global_control workers(tbb::global_control::max_allowed_parallelism,
+                                    std::max(static_cast<std::size_t>(threads),
+                                             tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
         tbb::task_arena arena(static_cast<int>(threads));
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), [&](const tbb::blocked_range<std::size_t>& range) {
