@@ -144,6 +144,13 @@ public:
         m_c.self.setTestStatisticVal(v);
         return checked(label, v);
     }
+    // A statistic whose value may be infinite (an odds ratio of a table with a zero off the diagonal): it is
+    // stored as it is, and only no number at all fails the test.
+    Result& statisticMayBeInfinite(double v, const char* label) {
+        m_c.self.setTestStatisticVal(v);
+        if (std::isnan(v) && !m_notFinite) m_notFinite = label;
+        return put(label, v);
+    }
     Result& degrees(double v) {
         m_c.self.setDegreeOfFreedom(v);
         return put(kDegrees, v);
@@ -457,9 +464,11 @@ Next fisherExact(Context& c) {
     // A table larger than 2 x 2 has one p-value, reported as two-tailed and right tail; it has no left tail.
     Result result(c);
     if (!std::isnan(left)) result.left(left);
+    // The estimate of a 2 x 2 table whose first cell is the largest its margins allow is infinite; its
+    // p-values stand.
     return result.right(right)
         .both(both, kTwoTailShort)
-        .statistic(oddsRatio, "Fisher Exact Statistic:")
+        .statisticMayBeInfinite(oddsRatio, "Fisher Exact Statistic:")
         .store();
 }
 

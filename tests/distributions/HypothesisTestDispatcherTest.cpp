@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -675,6 +676,36 @@ TEST(HypothesisTestDispatcher, StopEndsALargeFisherTableCleanly) {
     next(twoRows(), fisher, {"fa", "fb"}, {});
     EXPECT_FALSE(next.flag);
     EXPECT_TRUE(next.entry(fisher).is_object());
+}
+
+// A 2 x 2 table whose first cell is the largest its margins allow (a zero off the diagonal) has an infinite
+// odds-ratio estimate; its p-values stand and are stored with it. Before, the test was refused as giving
+// "no finite value" for the statistic. R: fisher.test(m) two.sided, less, greater; estimate Inf.
+TEST(HypothesisTestDispatcher, FisherTableWithAZeroOffTheDiagonalHasAnInfiniteEstimate) {
+    platform::RecordingAlerts alerts;
+    const struct {
+        const char* call;
+        std::vector<std::string> fa, fb;  // the table's columns
+        double both, left, right;
+    } cases[] = {
+        {"matrix(c(12, 0, 3, 9), 2)", {"12", "0"}, {"3", "9"}, 0.00033651904697805894, 1, 0.00016825952348902944},
+        {"matrix(c(31, 0, 21, 32), 2)", {"31", "0"}, {"21", "32"}, 2.7886616082264074e-09, 1,
+         2.0363141082165294e-09},
+        {"matrix(c(5, 0, 0, 5), 2)", {"5", "0"}, {"0", "5"}, 0.0079365079365079395, 1, 0.003968253968253968},
+    };
+    const char* fisher = "Fisher Exact Test: 2x2 or IxJ Table";
+    for (const auto& c : cases) {
+        Request run;
+        run(rowsOf({{"fa", c.fa}, {"fb", c.fb}}), fisher, {"fa", "fb"}, {});
+        EXPECT_FALSE(run.flag) << c.call;
+        EXPECT_TRUE(alerts.empty()) << c.call << ": " << alerts.last().informativeText;
+        const auto& entry = run.entry(fisher);
+        ASSERT_TRUE(entry.is_object()) << c.call;
+        EXPECT_EQ(entry["Fisher Exact Statistic:"].get<double>(), std::numeric_limits<double>::infinity()) << c.call;
+        EXPECT_NEAR(entry["Two Tail Probability:"].get<double>(), c.both, 1e-9 * c.both) << c.call;
+        EXPECT_NEAR(entry["Left Tail Probability:"].get<double>(), c.left, 1e-12) << c.call;
+        EXPECT_NEAR(entry["Right Tail Probability:"].get<double>(), c.right, 1e-9 * c.right) << c.call;
+    }
 }
 
 TEST(HypothesisTestDispatcher, UnknownNameRefreshesOnlyTheSummary) {
