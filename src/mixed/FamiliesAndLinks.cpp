@@ -9,11 +9,6 @@ namespace norvatek::additive {
 
 namespace {
 
-// max(v, floor), where a NaN v also gives the floor.
-double atLeast(double v, double floor) {
-    return v > floor ? v : floor;
-}
-
 void specificationAlert(const char* text) {
     platform::alert(mixedmsg::kModelSpecificationTitle, text);
 }
@@ -38,9 +33,12 @@ double gammaTerm(double mu, double y, double w) {
     return 2.0 * w * ((y - mu) / mu - std::log(y / mu));
 }
 
+// log mu for every positive mean, however rare the event: a floor at 1e-4 scored counts whose fitted means
+// lie below it by another likelihood. Only a mean that is not positive (the identity link) takes the floor.
 double poissonTerm(double mu, double y, double w) {
     const double saturated = y > 0.0 ? y * std::log(y) : 0.0;
-    return 2.0 * w * (saturated - y * std::log(atLeast(mu, kTinyFloat)) - (y - mu));
+    const double logMean = y > 0.0 ? y * std::log(mu > 0.0 ? mu : kTinyFloat) : 0.0;
+    return 2.0 * w * (saturated - logMean - (y - mu));
 }
 
 }  // namespace
@@ -174,7 +172,12 @@ double working_weight(double w, double mu, double den, std::string_view family, 
         const double d = link == "inverse" ? -1.0 / mu : g * mu;
         return w / (d * d);
     }
-    if (family == "poisson") return w / (g * g * std::fmax(kTiny, mu));
+    if (family == "poisson") {
+        // w mu under the logarithmic link, whatever the size of mu: a floor on the variance at 1e-4 made every
+        // fit whose means fall below it converge to a weighted score equation instead of the likelihood's.
+        if (link == "logarithmic" && mu > 0.0) return w * mu;
+        return w / (g * g * (mu > 0.0 ? mu : kTiny));
+    }
     if (family == "cox") return 1.0;
     specificationAlert(mixedmsg::kFamilyErrorWeight);
     return 1.0;

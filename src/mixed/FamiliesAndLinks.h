@@ -2,12 +2,13 @@
 // Error distributions (families) and link functions of the additive-model fitter: deviance, inverse link,
 // link value and derivative, and the working weight of iteratively reweighted least squares. Families and
 // links are named by exact lower-case texts; an unknown name shows the "Error in Model Specification" alert
-// and the computation goes on with a fixed fallback value. The Poisson family's means near 0 and the logit
-// link's values are guarded by fixed constants, several of them single-precision values kept as they are,
-// so that fits repeat exactly; a binomial mean only by the narrow kMeanFloor, as fitted probabilities of
-// 1e-3 are ordinary. Means of the gamma family and of the logarithmic and inverse links take no floor at
-// a fixed size, which would make a fit depend on the units of the response: only a mean that is not
-// positive (or a predictor of 0 under the inverse link) is no mean (NaN), and local scoring halves its step.
+// and the computation goes on with a fixed fallback value. The logit link's values are guarded by fixed
+// constants, several of them single-precision values kept as they are, so that fits repeat exactly; a
+// binomial mean only by the narrow kMeanFloor, as fitted probabilities of 1e-3 are ordinary. Means of the
+// gamma and Poisson families and of the logarithmic and inverse links take no floor at a fixed size, which
+// would make a fit depend on the units of the response or miss the likelihood of rare events: only a mean
+// that is not positive (or a predictor of 0 under the inverse link) is guarded (gamma: no mean, NaN, and
+// local scoring halves its step; Poisson under the identity link: the old floor).
 //
 // Families: "gaussian", "binomial" (y a proportion of den trials), "gamma", "poisson", and "cox", which
 // every routine here leaves alone (it is scored by CoxScoring.h). Links: "identity", "logit",

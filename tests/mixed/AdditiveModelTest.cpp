@@ -541,6 +541,38 @@ TEST(GeneralizedLinearModels, GammaOnIncomesInDollarsMatchesGlmAtEveryScale) {
     EXPECT_NE(huge.report().find("values too large for the arithmetic"), std::string::npos) << huge.report();
 }
 
+TEST(GeneralizedLinearModels, PoissonWithRareEventsReachesTheLikelihoodsOptimum) {
+    // Rare counts whose fitted means lie below 1e-4 on 14 of 60 rows (tests/fixtures/mixed/poisson_rare.R,
+    // R glm). Before, the working weight w / max(1e-4, mu) there made the fit converge to a weighted score
+    // equation: coefficients and standard errors off in their fifth digit, reported as converged.
+    static const auto ref = test::readNamedRows("mixed/poisson_rare.txt");
+    const auto& d = ref.at("rare_data");
+    std::vector<double> x1, x2, cnt;
+    for (std::size_t r = 0; r + 2 < d.size(); r += 3) {
+        x1.push_back(d[r]);
+        x2.push_back(d[r + 1]);
+        cnt.push_back(d[r + 2]);
+    }
+    Glm g(dataset({{"x1", x1}, {"x2", x2}, {"cnt", cnt}}), "poisson", "logarithmic");
+    g.run();
+    ASSERT_EQ(g.status, "NO") << g.report();
+    ASSERT_TRUE(g.result.converged) << g.report();
+    const int order[] = {2, 0, 1};  // the fitter's columns are x1, x2, the intercept
+    const auto& coef = ref.at("rare_coef");
+    const auto& vcov = ref.at("rare_vcov");
+    for (int k = 0; k < 3; ++k) {
+        const auto o = static_cast<std::size_t>(order[k]);
+        const auto c = static_cast<std::size_t>(k);
+        EXPECT_NEAR(g.result.beta[o], coef[c], 1e-8 * std::abs(coef[c])) << k;
+        for (int l = 0; l < 3; ++l)
+            EXPECT_NEAR(g.result.cov[o + 3 * static_cast<std::size_t>(order[l])], vcov[c + 3 * static_cast<std::size_t>(l)],
+                        1e-7 * vcov[c * 4])
+                << k << " " << l;
+    }
+    EXPECT_NEAR(g.result.dev, ref.at("rare_dev")[0], 1e-9 * ref.at("rare_dev")[0]);
+    EXPECT_NEAR(g.result.dev0, ref.at("rare_dev")[1], 1e-9 * ref.at("rare_dev")[1]);
+}
+
 TEST(GeneralizedLinearModels, EveryScaleOfTheResponseAndThePredictors) {
     // The fits of additive_fit.R's data (and an additive model with three smooth terms) with the response
     // times fy (where the family has units: not counts or proportions) and the predictors times fx: the
