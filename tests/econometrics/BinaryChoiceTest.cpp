@@ -1,7 +1,8 @@
 // Maximisers and binary logit/probit. Reference values: tests/fixtures/econometrics/binary_choice_reference.R
 // (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
 // their output beside them; birthwt.csv is MASS::birthwt with race as two dummies. Ordered models:
-// ordered_clm_reference.R, ordered_reference.R and ordered_wine_reference.R (ordinal::clm, MASS::polr).
+// ordered_clm_reference.R, ordered_reference.R, ordered_wine_reference.R and ordered_conditioned.R
+// (ordinal::clm, MASS::polr).
 
 #include <gtest/gtest.h>
 
@@ -684,6 +685,31 @@ TEST(OrderedChoice, FiveCategoriesAgainstClm) {
         EXPECT_NE(dc.outputResults->find(fmt::format("Convergence achieved after {} iterations\n", iters)),
                   std::string::npos)
             << *dc.outputResults;
+    }
+}
+
+TEST(OrderedChoice, StandardErrorsOfAConditionedDesign) {
+    // ordered_conditioned.R: five categories on two nearly collinear regressors off centre (clm's Hessian
+    // condition 1.5e5), ordinal::clm with its analytic Hessian. The Hessian by differences of the score, one
+    // step for every parameter whatever its size, gave standard errors wrong in their fifth digit.
+    const auto C = readReference("ordered_conditioned.txt");
+    const auto& size = C.at("cond size");
+    const auto n = static_cast<std::size_t>(size[0]), k = static_cast<std::size_t>(size[1]);
+    const auto& data = C.at("cond data");
+    std::vector<std::vector<double>> cols(k + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= k; ++j) cols[j].push_back(data[i * (k + 1) + j]);
+    for (const std::string L : {"logit", "probit"}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset_from_columns({{"y", cols[0]}, {"x1", cols[1]}, {"x2", cols[2]}});
+        RozivList list{1, 0, 2, 3};
+        auto m = L == "logit" ? dc.ordered_logit(list, *d, 0) : dc.ordered_probit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        expectRelative(m.coeff, C.at(L + " theta"), 1e-7, (L + " theta").c_str());
+        expectRelative(m.sderr, C.at(L + " se"), 1e-7, (L + " se").c_str());
+        EXPECT_NEAR(m.lnL, C.at(L + " lnL")[0], 1e-10 * std::fabs(m.lnL)) << L;
     }
 }
 

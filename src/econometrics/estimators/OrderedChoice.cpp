@@ -167,6 +167,53 @@ double VozazovStat_DIZO_discrete::op_gen_resid(const op_container& OC, std::int6
     return lp_pdf(z0, OC.ci) / OC.dP[at(s)];
 }
 
+// The density's derivative f'(z): f (1 - 2F) for the logistic, -z f for the normal.
+double VozazovStat_DIZO_discrete::lp_pdf_slope(double z, std::int64_t ci) const {
+    const double f = lp_pdf(z, ci);
+    return ci == CI_LOGIT ? f * (1.0 - 2.0 * lp_cdf(z, ci)) : -z * f;
+}
+
+void VozazovStat_DIZO_discrete::ordered_negative_hessian(const op_container& OC, std::vector<double>& H) const {
+    const std::int64_t k = OC.k, nx = OC.nx, M = OC.ymax;
+    H.assign(at(k * k), 0.0);
+    for (std::int64_t s = 0; s < OC.nobs; ++s) {
+        const std::int64_t y = OC.y[at(s)];
+        const bool lower = y > 0, upper = y < M;
+        const double P = OC.dP[at(s)];
+        // log P as a function of the two bounds z0 = c_(y-1) - x'b and z1 = c_y - x'b: its negative second
+        // derivatives a00, a11 and a01 (a bound the category lacks contributes nothing).
+        double a00 = 0.0, a11 = 0.0, a01 = 0.0, m0 = 0.0, m1 = 0.0;
+        if (lower) {
+            const double z0 = OC.theta[at(nx + y - 1)] + OC.ndx[at(s)];
+            m0 = lp_pdf(z0, OC.ci) / P;
+            a00 = m0 * m0 + lp_pdf_slope(z0, OC.ci) / P;
+        }
+        if (upper) {
+            const double z1 = OC.theta[at(nx + y)] + OC.ndx[at(s)];
+            m1 = lp_pdf(z1, OC.ci) / P;
+            a11 = m1 * m1 - lp_pdf_slope(z1, OC.ci) / P;
+        }
+        if (lower && upper) a01 = -m0 * m1;
+        // Both bounds move with -x'b; z1 with c_y, z0 with c_(y-1).
+        const double q = a00 + a11 + 2.0 * a01;
+        const double* x = OC.X.data() + s * nx;
+        for (std::int64_t i = 0; i < nx; ++i)
+            for (std::int64_t j = 0; j <= i; ++j) H[at(i * k + j)] += q * x[i] * x[j];
+        const std::int64_t c0 = nx + y - 1, c1 = nx + y;
+        if (lower) {
+            for (std::int64_t i = 0; i < nx; ++i) H[at(c0 * k + i)] -= (a00 + a01) * x[i];
+            H[at(c0 * k + c0)] += a00;
+        }
+        if (upper) {
+            for (std::int64_t i = 0; i < nx; ++i) H[at(c1 * k + i)] -= (a11 + a01) * x[i];
+            H[at(c1 * k + c1)] += a11;
+        }
+        if (lower && upper) H[at(c1 * k + c0)] += a01;
+    }
+    for (std::int64_t i = 0; i < k; ++i)
+        for (std::int64_t j = 0; j < i; ++j) H[at(j * k + i)] = H[at(i * k + j)];
+}
+
 namespace {
 // Regressors that make up a constant do what the cut points do: exactly collinear with them, they were
 // purged, and the model lists them among the omitted as least squares lists what it drops.
@@ -307,26 +354,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
     model.errcode =
         bfgs->continue_to_optimum(EngineError::fromStored(model.errcode), star, OC.k, loglik, score, nullptr, &polish)
             .code();
-    // Negative Hessian in the natural parameters, by differences of the score (steps of 1e-7 in the
-    // parameters' units); E_DATA where the likelihood cannot be evaluated.
+    // The negative Hessian in the natural parameters, in closed form (E_DATA where the likelihood cannot be
+    // evaluated): differences of the score with one step for every parameter lost the fourth to sixth digit
+    // of the standard errors on designs of moderate condition.
     const auto negative_hessian = [&](std::vector<double>& H) -> EngineError {
-        const std::int64_t k = OC.k;
-        H.assign(at(k * k), 0.0);
-        std::vector<double> gm(at(k));
-        for (std::int64_t i = 0; i < k; ++i) {
-            const double x = OC.theta[at(i)], h = 1e-7 * units[at(i)];
-            OC.theta[at(i)] = x - h;
-            const bool below = !na(op_loglik(OC));
-            gm = OC.g;
-            OC.theta[at(i)] = x + h;
-            const bool above = !na(op_loglik(OC));
-            OC.theta[at(i)] = x;
-            if (!below || !above) return E_DATA;
-            for (std::int64_t j = 0; j < k; ++j) H[at(i * k + j)] = (OC.g[at(j)] - gm[at(j)]) / (-2 * h);
-        }
-        for (std::int64_t i = 0; i < k; ++i)
-            for (std::int64_t j = 0; j < i; ++j)
-                H[at(i * k + j)] = H[at(j * k + i)] = 0.5 * (H[at(i * k + j)] + H[at(j * k + i)]);
+        if (na(op_loglik(OC))) return E_DATA;
+        ordered_negative_hessian(OC, H);
         return E_OK;
     };
     std::vector<double> H;

@@ -176,6 +176,11 @@ public:
     int op_compute_probs(op_container& OC) const;
     double ordered_model_prediction(const VozazovStat_DIZO_model& model, double Xb) const;
     double op_gen_resid(const op_container& OC, std::int64_t s) const;
+    // The k x k negative Hessian of the log-likelihood in the natural parameters at the point of the last
+    // evaluation (its ndx and dP), row-major.
+    void ordered_negative_hessian(const op_container& OC, std::vector<double>& H) const;
+    // The derivative of the link's density.
+    double lp_pdf_slope(double z, std::int64_t ci) const;
 
     // ---- Multinomial logit (outcomes recoded to 0..n, the lowest the reference) ----
     VozazovStat_DIZO_model multinomial_logit(const RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);
