@@ -1,8 +1,8 @@
 // Maximisers and binary logit/probit. Reference values: tests/fixtures/econometrics/binary_choice_reference.R
 // (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
-// their output beside them; birthwt.csv is MASS::birthwt with race as two dummies. Ordered models:
-// ordered_clm_reference.R, ordered_reference.R, ordered_wine_reference.R and ordered_conditioned.R
-// (ordinal::clm, MASS::polr).
+// their output beside them; birthwt.csv is MASS::birthwt with race as two dummies; binary_optimum.R and
+// binary_collinear.R (R glm). Ordered models: ordered_clm_reference.R, ordered_reference.R,
+// ordered_wine_reference.R and ordered_conditioned.R (ordinal::clm, MASS::polr).
 
 #include <gtest/gtest.h>
 
@@ -252,6 +252,57 @@ TEST(BinaryChoice, BirthweightAgainstPeers) {
     EXPECT_NE(roziv_model_get_item(&m, "fXb"), nullptr);
     EXPECT_EQ(roziv_model_get_item(&m, "llt"), nullptr);
     EXPECT_TRUE(m.opt & DC_OPT_P);
+}
+
+TEST(BinaryChoice, NewtonRaphsonReachesTheOptimum) {
+    // binary_optimum.R: a probit and a logit design on which Newton-Raphson, stopping once the
+    // log-likelihood gained less than 1e-8, ended short of the optimum (R glm at 1e-15) by 2.2e-7 and 1.1e-7
+    // of a coefficient; Newton steps now go on until the estimates change by less than 1e-8 relative.
+    const auto R = readReference("binary_optimum.txt");
+    for (const std::string L : {"probit", "logit"}) {
+        const auto& size = R.at(L + " size");
+        const auto n = static_cast<std::size_t>(size[0]), k = static_cast<std::size_t>(size[1]);
+        const auto& data = R.at(L + " data");
+        std::vector<std::vector<double>> cols(k + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j <= k; ++j) cols[j].push_back(data[i * (k + 1) + j]);
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset_from_columns({{"y", cols[0]}, {"x1", cols[1]}, {"x2", cols[2]}});
+        const auto m = L == "logit" ? dc.binary_logit({1, 0, 2, 3}, *d, 0) : dc.binary_probit({1, 0, 2, 3}, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << L << *dc.outputResults;
+        const auto& want = R.at(L + " coef");
+        expectRelative(m.coeff, want, 1e-8, L.c_str());
+        EXPECT_NEAR(m.lnL, R.at(L + " lnL")[0], 1e-12 * std::fabs(m.lnL)) << L;
+    }
+}
+
+TEST(BinaryChoice, NearlyCollinearRegressorsKeepTheirStandardErrors) {
+    // binary_collinear.R: x2 = x1 + 4e-7 z (condition 1.2e7); R glm, the standard errors from the observed
+    // information by the QR decomposition of its rows. The information formed as sum w x x' and inverted
+    // lost the fifth digit of the standard errors. The coefficients of x1 and x2 are determined to about
+    // 1e-5 only: the log-likelihood is the same to its last digit over that range.
+    const auto R = readReference("binary_collinear.txt");
+    const auto& data = R.at("col data");
+    std::vector<double> y, x1, x2, w;
+    for (std::size_t r = 0; r + 3 < data.size(); r += 4) {
+        y.push_back(data[r]);
+        x1.push_back(data[r + 1]);
+        x2.push_back(data[r + 2]);
+        w.push_back(data[r + 3]);
+    }
+    for (const std::string L : {"logit", "probit"}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = dataset_from_columns({{"y", y}, {"x1", x1}, {"x2", x2}, {"w", w}});
+        const RozivList list{1, 0, 2, 3, 4};
+        const auto m = L == "logit" ? dc.binary_logit(list, *d, 0) : dc.binary_probit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << L << *dc.outputResults;
+        expectRelative(m.coeff, R.at(L + " coef"), 1e-5, (L + " coef").c_str());
+        expectRelative(m.sderr, R.at(L + " se"), 1e-6, (L + " se").c_str());
+    }
 }
 
 TEST(BinaryChoice, SeparationAndRefusals) {

@@ -14,6 +14,7 @@
 #include "ReferenceFiles.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
+#include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
@@ -188,6 +189,69 @@ TEST(Tobit, TheUnitsOfTheDataChangeOnlyTheUnitsOfTheFit) {
             EXPECT_NEAR(m.sigma, u.cy * R.at("tobit0 sigma")[0], 1e-6 * u.cy * R.at("tobit0 sigma")[0]) << what;
             EXPECT_NEAR(m.lnL, lnL - 150 * std::log(u.cy), 1e-9 * std::fabs(lnL - 150 * std::log(u.cy))) << what;
         }
+}
+
+// The columns and, last, a near copy of column `x` (x (1 + 1e-6 z), z a fixed pattern of -5 .. 5) or its
+// difference from x, exact in doubles.
+std::unique_ptr<VozazovStat_DIZO_dataset> withNearCopy(const std::vector<NamedColumn>& columns, std::size_t x,
+                                                       bool difference) {
+    const auto& base = columns[x].values;
+    std::vector<double> extra(base.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const double copy = base[i] * (1.0 + 1e-6 * (static_cast<double>((7 * i) % 11) - 5.0));
+        extra[i] = difference ? copy - base[i] : copy;
+    }
+    std::vector<NamedColumn> all = columns;
+    all.push_back({"copy", extra});
+    return dataset_from_columns(all);
+}
+
+TEST(IntervalLikelihood, NearlyCollinearRegressorsKeepTheirStandardErrors) {
+    // A tobit on affairs with age's near copy, and an interval regression on cars with speed's (condition near
+    // 1e6). With the copy's difference d from x in its place the fit is well conditioned and the same model:
+    // the copy's coefficient is d's, x's is x's less d's, their covariance mapped alike. Before, the negative
+    // Hessian formed as sum q x x' and then inverted lost the fourth digit of the pair's standard errors.
+    const auto R = intervalReference();
+    const auto check = [](const VozazovStat_DIZO_model& near, const VozazovStat_DIZO_model& split, std::int64_t ix,
+                          std::int64_t ic, const char* what) {
+        const auto k = static_cast<std::int64_t>(split.coeff.size());
+        const auto X = static_cast<std::size_t>(ix), C = static_cast<std::size_t>(ic);
+        const auto V = [&](std::int64_t i, std::int64_t j) { return roziv_model_get_vcv_element(split, i, j, k); };
+        const double bx = split.coeff[X] - split.coeff[C];
+        const double sx = std::sqrt(V(ix, ix) + V(ic, ic) - 2 * V(ix, ic));
+        EXPECT_NEAR(near.coeff[C], split.coeff[C], 1e-6 * std::fabs(split.coeff[C])) << what;
+        EXPECT_NEAR(near.coeff[X], bx, 1e-6 * std::fabs(bx)) << what;
+        EXPECT_NEAR(near.sderr[C], split.sderr[C], 1e-6 * split.sderr[C]) << what;
+        EXPECT_NEAR(near.sderr[X], sx, 1e-6 * sx) << what;
+        for (std::size_t i = 0; i < split.sderr.size(); ++i) {
+            if (i == X || i == C) continue;
+            EXPECT_NEAR(near.sderr[i], split.sderr[i], 1e-6 * split.sderr[i]) << what << " " << i;
+        }
+    };
+    const auto a = affairs();
+    std::vector<NamedColumn> affairsColumns;
+    for (std::int64_t v = 1; v < a->v; ++v) affairsColumns.push_back({a->name(v), a->Z[static_cast<std::size_t>(v)]});
+    VozazovStat_DIZO_model tobit[2];
+    for (const bool difference : {false, true}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = withNearCopy(affairsColumns, 1, difference);  // age
+        tobit[difference] = dc.tobit_model({1, 0, 2, 3, 4, 5, 6, 7}, 0.0, NA, *d, 0);
+        ASSERT_EQ(tobit[difference].errcode, 0) << *dc.outputResults;
+    }
+    check(tobit[0], tobit[1], 1, 6, "tobit");
+    const std::vector<NamedColumn> carsColumns = {{"lo", R.at("cars lo")}, {"hi", R.at("cars hi")}, {"speed", kSpeed}};
+    VozazovStat_DIZO_model intreg[2];
+    for (const bool difference : {false, true}) {
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        auto d = withNearCopy(carsColumns, 2, difference);
+        intreg[difference] = dc.interval_model({1, 2, 0, 3, 4}, *d, 0);
+        ASSERT_EQ(intreg[difference].errcode, 0) << *dc.outputResults;
+    }
+    check(intreg[0], intreg[1], 1, 2, "intreg");
 }
 
 TEST(Tobit, BoundsFromLimits) {

@@ -188,18 +188,24 @@ std::vector<double> VozazovStat_DIZO_discrete::binary_score_matrix(const bin_inf
     return G;
 }
 
+namespace {
+// The weight of observation t in the negative Hessian, sum_t w_t x_t x_t': p (1 - p) for logit,
+// lambda (lambda + x'b) for probit (lambda the generalised residual).
+double hessian_weight(const VozazovStat_DIZO_discrete& d, const bin_info& bin, std::int64_t t) {
+    if (bin.ci == CI_LOGIT) {
+        const double p = VozazovStat_DIZO_discrete::logit(bin.Xb[at(t)]);
+        return p * (1.0 - p);
+    }
+    const double lambda = score_weight(d, bin, t);
+    return (bin.Xb[at(t)] + lambda) * lambda;
+}
+}  // namespace
+
 int VozazovStat_DIZO_discrete::binary_hessian(std::vector<double>& H, const bin_info& bin) const {
     const std::int64_t k = bin.k;
     H.assign(at(k * k), 0.0);
     for (std::int64_t t = 0; t < bin.T; ++t) {
-        double w;
-        if (bin.ci == CI_LOGIT) {
-            const double p = logit(bin.Xb[at(t)]);
-            w = p * (1.0 - p);
-        } else {
-            const double lambda = score_weight(*this, bin, t);
-            w = (bin.Xb[at(t)] + lambda) * lambda;
-        }
+        const double w = hessian_weight(*this, bin, t);
         for (std::int64_t i = 0; i < k; ++i) {
             const double wi = w * bin.x(t, i);
             for (std::int64_t j = 0; j <= i; ++j) H[at(i * k + j)] += wi * bin.x(t, j);
@@ -215,9 +221,14 @@ int VozazovStat_DIZO_discrete::binary_hessian(std::vector<double>& H, const bin_
 int VozazovStat_DIZO_discrete::binary_variance_matrix(VozazovStat_DIZO_model& model, const bin_info& bin,
                                                       const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
     const std::int64_t k = bin.k;
-    std::vector<double> H;
-    binary_hessian(H, bin);
-    if (const auto err = invert_spd(H, k)) return static_cast<int>(err.code());
+    // The information's inverse from the weighted rows sqrt(w_t) x_t, as least squares takes its own.
+    std::vector<double> rows(at(bin.T * k)), H;
+    for (std::int64_t t = 0; t < bin.T; ++t) {
+        const double w = hessian_weight(*this, bin, t);
+        const double r = w > 0.0 ? std::sqrt(w) : 0.0;
+        for (std::int64_t j = 0; j < k; ++j) rows[at(t * k + j)] = r * bin.x(t, j);
+    }
+    if (const auto err = information_inverse(rows, bin.T, k, {}, {}, 0, H)) return static_cast<int>(err.code());
     return add_ml_covariance(m_context, utils, outputResults, model, bin.ci, H, k, bin.T,
                              [&] { return binary_score_matrix(bin); }, dset, opt);
 }
@@ -483,9 +494,13 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     // Newton-Raphson moves each coefficient in units of 1 over its regressor's size: its gradient tolerance
     // and its Hessian fix-up then mean the same whatever the units of the regressors.
     const ParameterScaleScope scaled(*bfgs, estimator_pieces::slope_units(bin.X, bin.T, bin.k));
-    model.errcode = bfgs->newton_raphson_max(bin.theta, bin.k, 100, 1.0e-8, 1.0e-7, &iters, 0, loglik, score,
-                                             hessian, opt & DC_OPT_V)
-                        .code();
+    EngineError fit = bfgs->newton_raphson_max(bin.theta, bin.k, 100, 1.0e-8, 1.0e-7, &iters, 0, loglik, score,
+                                               hessian, opt & DC_OPT_V);
+    // Newton-Raphson stops once the criterion gains less than 1e-8, which can be a step short of the optimum
+    // in the sixth digit: Newton steps go on until the estimates change by less than 1e-8 relative.
+    std::int64_t polish = 0;
+    if (!fit && !bin.pp_err) fit = bfgs->continue_to_optimum(fit, bin.theta, bin.k, loglik, score, hessian, &polish);
+    model.errcode = fit.code();
     if (bin.pp_err) {
         model.errcode = E_NO_CONVERGENCE;
         out += "Perfect prediction obtained: no MLE exists\n";

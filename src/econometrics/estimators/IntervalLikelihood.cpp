@@ -128,6 +128,44 @@ int VozazovStat_DIZO_interval::interval_score(std::vector<double>& s, const int_
     return 0;
 }
 
+namespace {
+// Row j's terms of the negative Hessian in (beta, log sigma): q weighs x x' (never negative: each row's
+// likelihood is log-concave in its mean), c the cross entry x c, and v the log-sigma entry.
+struct RowTerms {
+    double q = 0, c = 0, v = 0;
+};
+RowTerms row_terms(const int_container& IC, std::int64_t j, double sigma) {
+    const auto [z0, z1] = row_z(IC, j, sigma);
+    const double f0 = IC.f0[at(j)], f1 = IC.f1[at(j)];
+    RowTerms r;
+    if (IC.obstype[at(j)] == INT_POINT) {
+        r.q = 1 / (sigma * sigma);
+        r.c = 2 * z0 / sigma;
+        r.v = 2 * z0 * z0;
+        return r;
+    }
+    double gb = 0, h = 0, t = 0;
+    switch (IC.obstype[at(j)]) {
+        case INT_LOW: gb = -f1 / sigma, h = z1 * gb, t = (z1 * z1 - 1) * gb; break;
+        case INT_MID:
+            gb = (f0 - f1) / sigma;
+            h = (z0 * f0 - z1 * f1) / sigma;
+            t = (f0 * (z0 * z0 - 1) - f1 * (z1 * z1 - 1)) / sigma;
+            break;
+        default: gb = f0 / sigma, h = z0 * gb, t = (z0 * z0 - 1) * gb; break;
+    }
+    r.q = gb * gb - h / sigma;
+    r.c = gb * h * sigma - t;
+    // The second derivative in log(sigma) is e^2 (e = sigma h, minus the score term) less the third-order
+    // terms; e (e + 1) would add the score term once more.
+    const double e = sigma * h;
+    const double lower = IC.obstype[at(j)] == INT_LOW ? 0.0 : f0 * (z0 * z0 - 1) * z0;
+    const double upper = IC.obstype[at(j)] == INT_HIGH ? 0.0 : f1 * (z1 * z1 - 1) * z1;
+    r.v = e * e - (lower - upper);
+    return r;
+}
+}  // namespace
+
 int VozazovStat_DIZO_interval::interval_hessian(const std::vector<double>& theta, std::vector<double>& V,
                                                int_container& IC) const {
     const std::int64_t k = IC.k, nx = IC.nx;
@@ -136,37 +174,12 @@ int VozazovStat_DIZO_interval::interval_hessian(const std::vector<double>& theta
     V.assign(at(k * k), 0.0);
     double vss = 0;
     for (std::int64_t j = 0; j < IC.nobs; ++j) {
-        const auto [z0, z1] = row_z(IC, j, sigma);
-        const double f0 = IC.f0[at(j)], f1 = IC.f1[at(j)];
-        double q = 0, c = 0;
-        if (IC.obstype[at(j)] == INT_POINT) {
-            q = 1 / (sigma * sigma);
-            c = 2 * z0 / sigma;
-            vss += 2 * z0 * z0;
-        } else {
-            double gb = 0, h = 0, t = 0;
-            switch (IC.obstype[at(j)]) {
-                case INT_LOW: gb = -f1 / sigma, h = z1 * gb, t = (z1 * z1 - 1) * gb; break;
-                case INT_MID:
-                    gb = (f0 - f1) / sigma;
-                    h = (z0 * f0 - z1 * f1) / sigma;
-                    t = (f0 * (z0 * z0 - 1) - f1 * (z1 * z1 - 1)) / sigma;
-                    break;
-                default: gb = f0 / sigma, h = z0 * gb, t = (z0 * z0 - 1) * gb; break;
-            }
-            q = gb * gb - h / sigma;
-            c = gb * h * sigma - t;
-            // The second derivative in log(sigma) is e^2 (e = sigma h, minus the score term) less the
-            // third-order terms; e (e + 1) would add the score term once more.
-            const double e = sigma * h;
-            const double lower = IC.obstype[at(j)] == INT_LOW ? 0.0 : f0 * (z0 * z0 - 1) * z0;
-            const double upper = IC.obstype[at(j)] == INT_HIGH ? 0.0 : f1 * (z1 * z1 - 1) * z1;
-            vss += e * e - (lower - upper);
-        }
+        const RowTerms r = row_terms(IC, j, sigma);
+        vss += r.v;
         for (std::int64_t m = 0; m < nx; ++m) {
             const double xm = IC.x(j, m);
-            for (std::int64_t mm = m; mm < nx; ++mm) V[at(m * k + mm)] += xm * IC.x(j, mm) * q;
-            V[at(m * k + k - 1)] += xm * c;
+            for (std::int64_t mm = m; mm < nx; ++mm) V[at(m * k + mm)] += xm * IC.x(j, mm) * r.q;
+            V[at(m * k + k - 1)] += xm * r.c;
         }
     }
     V[at(k * k - 1)] = vss;
@@ -177,9 +190,22 @@ int VozazovStat_DIZO_interval::interval_hessian(const std::vector<double>& theta
 
 std::vector<double> VozazovStat_DIZO_interval::interval_hessian_inverse(const std::vector<double>& theta,
                                                                         int_container& IC, int* err) const {
-    std::vector<double> V;
-    *err = interval_hessian(theta, V, IC);
-    if (*err == 0) *err = static_cast<int>(invert_spd(V, IC.k).code());
+    // The block of the slopes from the rows sqrt(q) x by orthogonal reduction, log sigma through its
+    // complement: nearly collinear regressors keep the digits of their standard errors.
+    const std::int64_t k = IC.k, nx = IC.nx;
+    const double sigma = std::exp(theta[at(k - 1)]);
+    loglik_prelim(theta, IC);
+    std::vector<double> rows(at(IC.nobs * nx)), C(at(nx), 0.0), D(1, 0.0), V;
+    for (std::int64_t j = 0; j < IC.nobs; ++j) {
+        const RowTerms r = row_terms(IC, j, sigma);
+        const double w = r.q > 0 ? std::sqrt(r.q) : 0.0;
+        for (std::int64_t m = 0; m < nx; ++m) {
+            rows[at(j * nx + m)] = w * IC.x(j, m);
+            C[at(m)] += IC.x(j, m) * r.c;
+        }
+        D[0] += r.v;
+    }
+    *err = static_cast<int>(information_inverse(rows, IC.nobs, nx, C, D, 1, V).code());
     if (*err) V.clear();
     return V;
 }
