@@ -259,6 +259,41 @@ TEST(QuantileRegression, SparsityWindowStaysInsideTheResiduals) {
     EXPECT_TRUE(m.errcode == 0 || m.errcode == 2) << m.errcode << *est.outputResults;
 }
 
+TEST(QuantileRegression, OutliersDoNotLeaveTheFitAboveTheOptimum) {
+    // quantreg_outliers.R: 48 observations, a constant and 9 regressors, a response with outliers of up to
+    // 1e7, R's simplex at tau 0.5. The interior point stopped at its duality gap of 1e-7 in the scaled data,
+    // far from the optimum at the size of the ordinary residuals: coefficients up to 72 % off and an
+    // objective above the optimum, with no word. The solution is now checked and the simplex's taken.
+    const auto R = testing::readTaggedValues("quantreg_outliers.txt");
+    const auto& size = R.at("outliers size");
+    const auto n = static_cast<std::size_t>(size[0]), k = static_cast<std::size_t>(size[1]);
+    const auto& data = R.at("outliers data");
+    std::vector<std::vector<double>> cols(k + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= k; ++j) cols[j].push_back(data[i * (k + 1) + j]);
+    std::vector<NamedColumn> named;
+    RozivList list{1, 0};
+    for (std::size_t j = 0; j <= k; ++j) {
+        named.push_back({j == 0 ? std::string("y") : fmt::format("x{}", j), cols[j]});
+        if (j > 0) list.push_back(static_cast<std::int64_t>(j + 1));
+    }
+    const double tau = R.at("outliers tau")[0];
+    for (std::int32_t opt : {0, RQ_OPT_R}) {
+        EngineContext context;
+        VozazovStat_DIZO_estimate est(context);
+        auto d = dataset_from_columns(named);
+        auto m = est.quantreg({tau}, list, *d, opt);
+        ASSERT_EQ(m.errcode, 0) << *est.outputResults;
+        expectNear(m.coeff, R.at("outliers coef"), 1e-9, "coef");
+        double objective = 0;
+        for (std::int64_t t = m.t1; t <= m.t2; ++t) {
+            const double u = m.uhat[static_cast<std::size_t>(t)];
+            objective += u * (u < 0 ? tau - 1 : tau);
+        }
+        EXPECT_NEAR(objective, R.at("outliers objective")[0], 1e-12 * objective);
+    }
+}
+
 // ---- Kernels -----------------------------------------------------------------------------------------------------
 
 TEST(QuantileKernels, SimplexEdgeCases) {

@@ -212,6 +212,87 @@ void VozazovStat_DIZO_quantreg::rq_vertex(const std::vector<double>& y, const st
     std::copy(uv.begin(), uv.end(), u);
 }
 
+VozazovStat_DIZO_quantreg::Optimality VozazovStat_DIZO_quantreg::rq_optimality(const std::vector<double>& XT,
+                                                                                std::int64_t n, std::int64_t p,
+                                                                                double tau, const double* u) const {
+    auto x = [&](std::int64_t i, std::int64_t j) { return XT[at(j * n + i)]; };
+    std::vector<std::int64_t> zero;
+    std::vector<double> g(at(p), 0.0);  // the sum of psi_tau(u_i) x_i over the other observations
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (u[i] == 0.0) {
+            zero.push_back(i);
+            continue;
+        }
+        const double psi = u[i] < 0 ? tau - 1 : tau;
+        for (std::int64_t j = 0; j < p; ++j) g[at(j)] += psi * x(i, j);
+    }
+    if (static_cast<std::int64_t>(zero.size()) != p) return Optimality::Unknown;
+    // Shares a of the exactly fitted observations: sum_h a_h x_h = -g, by elimination with partial pivoting on
+    // the p x p system whose column h is x_h.
+    std::vector<double> A(at(p * p)), a(at(p));
+    for (std::int64_t r = 0; r < p; ++r) {
+        for (std::int64_t h = 0; h < p; ++h) A[at(r * p + h)] = x(zero[at(h)], r);
+        a[at(r)] = -g[at(r)];
+    }
+    double scale = 0;
+    for (double v : A) scale = std::max(scale, std::fabs(v));
+    for (std::int64_t col = 0; col < p; ++col) {
+        std::int64_t best = col;
+        for (std::int64_t r = col + 1; r < p; ++r)
+            if (std::fabs(A[at(r * p + col)]) > std::fabs(A[at(best * p + col)])) best = r;
+        if (!(std::fabs(A[at(best * p + col)]) > 1e-12 * scale)) return Optimality::Unknown;
+        for (std::int64_t j = 0; j < p; ++j) std::swap(A[at(col * p + j)], A[at(best * p + j)]);
+        std::swap(a[at(col)], a[at(best)]);
+        for (std::int64_t r = col + 1; r < p; ++r) {
+            const double f = A[at(r * p + col)] / A[at(col * p + col)];
+            for (std::int64_t j = col; j < p; ++j) A[at(r * p + j)] -= f * A[at(col * p + j)];
+            a[at(r)] -= f * a[at(col)];
+        }
+    }
+    for (std::int64_t r = p - 1; r >= 0; --r) {
+        double v = a[at(r)];
+        for (std::int64_t j = r + 1; j < p; ++j) v -= A[at(r * p + j)] * a[at(j)];
+        a[at(r)] = v / A[at(r * p + r)];
+    }
+    // The shares are sums of n terms of size 1 at most: rounding reaches them at about n times the unit.
+    const double slack = 1e-10 * static_cast<double>(n);
+    for (const double v : a)
+        if (!(v >= tau - 1 - slack && v <= tau + slack)) return Optimality::NotOptimal;
+    return Optimality::Optimal;
+}
+
+EngineError VozazovStat_DIZO_quantreg::rq_ensure_optimum(const std::vector<double>& y, const std::vector<double>& XT,
+                                                         std::int64_t n, std::int64_t p, double tau, double* b,
+                                                         double* u) {
+    const Optimality verdict = rq_optimality(XT, n, p, tau, u);
+    // Without a verdict (ties: more zero residuals than regressors) the simplex settles it where the design
+    // is small enough for its cost; a point shown not to be optimal always goes to it.
+    constexpr std::int64_t kSimplexCheckRows = 5000;
+    if (verdict == Optimality::Optimal || n < p || p < 1) return E_OK;
+    if (verdict == Optimality::Unknown && n > kSimplexCheckRows) return E_OK;
+    const auto check = [tau](double e) { return e * (e < 0 ? tau - 1 : tau); };
+    double ours = 0;
+    for (std::int64_t i = 0; i < n; ++i) ours += check(u[i]);
+    std::vector<double> X = XT;
+    rq_transpose_X(X, p, n);
+    br_info simplex;
+    br_info_alloc(simplex, n, p, tau, 0.0, RQ_OPT_L);
+    const bool solved = !real_br_calc(y, X, tau, simplex, false, false);
+    double theirs = 0;
+    for (std::int64_t i = 0; solved && i < n; ++i) theirs += check(simplex.resid[at(i)]);
+    if (solved && std::isfinite(theirs) && theirs < ours) {
+        platform::logInfo("quantile regression at tau = {}: the simplex's solution ({:.17g}) replaces the interior "
+                          "point's ({:.17g})",
+                          tau, theirs, ours);
+        std::copy(simplex.coeff.begin(), simplex.coeff.end(), b);
+        std::copy(simplex.resid.begin(), simplex.resid.end(), u);
+        return E_OK;
+    }
+    if (verdict == Optimality::Unknown) return E_OK;
+    *outputResults += fmt::sprintf("rqfn: the solution at tau = %g is not optimal\n", tau);
+    return E_NO_CONVERGENCE;
+}
+
 EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauvec,
                                                  VozazovStat_DIZO_model& pmod, VozazovStat_DIZO_dataset& dset,
                                                  std::int32_t opt) {
@@ -502,6 +583,9 @@ EngineError VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, c
             break;
         }
         rq_vertex(y, XT, n, p, tau, rq.wp.data(), rq.wn.data());
+        // The interior point stops at a duality gap of 1e-7, which on some designs lies above the optimum with
+        // coefficients far from it: the solution is checked, and replaced by the simplex's where it fails.
+        if ((err = rq_ensure_optimum(y, XT, n, p, tau, rq.wp.data(), rq.wn.data()))) break;
         if (ntau == 1)
             rq_transcribe_results(pmod, y, tau, rq.wp.data(), rq.wn.data(), 0);
         else

@@ -138,6 +138,18 @@ public:
     // the count of zero residuals that the iid sparsity starts from missed them.
     void rq_vertex(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t n, std::int64_t p,
                    double tau, double* b, double* u) const;
+    // Whether the point with residuals u is optimal: at a vertex, the p observations fitted exactly must take shares in
+    // [tau - 1, tau] that balance the signs of all other residuals (the dual's feasibility). Optimal, not
+    // optimal, or no verdict where the point has not exactly p zero residuals with independent regressors.
+    enum class Optimality { Optimal, NotOptimal, Unknown };
+    Optimality rq_optimality(const std::vector<double>& XT, std::int64_t n, std::int64_t p, double tau,
+                             const double* u) const;
+    // The interior point's solution checked for optimality and, where it fails the check (or gives no verdict,
+    // on designs of up to 5000 observations), compared with the simplex's exact solution from the same data,
+    // which replaces it when its objective is lower. E_NO_CONVERGENCE (with the reason in the output) when the solution fails the check and the
+    // simplex gives no better one.
+    EngineError rq_ensure_optimum(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t n,
+                                  std::int64_t p, double tau, double* b, double* u);
 
 private:
     // The unit of coefficient j in the data's units over its unit in the scaled data.
