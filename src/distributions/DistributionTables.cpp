@@ -443,13 +443,12 @@ Evaluator discrete(Dist d, const Parameters& P) {
                     }};
         }
         case Dist::Poisson: {
-            // The record's incomplete gamma is 0 instead of 1 far in the right tail (a mean of 4 at
-            // 241): the cumulative comes from the special-function library's.
-            const Poissondist rec(p("lambda"));
+            // The record's cdf(k) is P(X < k).
+            Poissondist rec(p("lambda"));
             return {[rec](double v) { return pdf(rec, whole(v)); },
-                    [rec](double v) {
+                    [rec](double v) mutable {
                         const long k = whole(v);
-                        return k < 0 ? 0.0 : cephes::pdtr(k, rec.lam);
+                        return k < 0 ? 0.0 : k == LONG_MAX ? 1.0 : cdf(rec, k + 1);
                     }};
         }
         case Dist::UniformDiscrete: {

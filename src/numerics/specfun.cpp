@@ -240,8 +240,12 @@ double IncompleteGamma::gammpapprox(double a, double x, bool wantP) {
         sum += q.w[j] * std::exp(-(t - a1) + a1 * (std::log(t) - lna1));
     }
     const double ans = sum * (xu - x) * std::exp(a1 * (lna1 - 1.0) - gln);
-    if (wantP) return ans > 0.0 ? 1.0 - ans : -ans;
-    return ans >= 0.0 ? ans : 1.0 + ans;
+    // Above the peak the quadrature runs up to xu and gives the upper tail; below it, it runs down to xu and
+    // gives minus the lower tail. The side comes from x, not from the sign of ans: far in either tail the
+    // integral underflows to a zero whose sign says nothing, and the answer there is 0 or 1.
+    const bool upperTail = x > a1;
+    if (wantP) return upperTail ? 1.0 - ans : -ans;
+    return upperTail ? ans : 1.0 + ans;
 }
 
 double IncompleteGamma::invgammap(double p, double a) {
@@ -352,7 +356,9 @@ double betaiapprox(double a, double b, double x) {
     }
     const double ans =
         sum * (xu - x) * std::exp(a1 * lnmu - gammln(a) + b1 * lnmuc - gammln(b) + gammln(a + b));
-    return ans > 0.0 ? 1.0 - ans : -ans;
+    // As for the incomplete gamma: the side of the peak decides, since the tail integral underflows to a
+    // zero of either sign far from it.
+    return x > mu ? 1.0 - ans : -ans;
 }
 
 double invxlogx(double y) {

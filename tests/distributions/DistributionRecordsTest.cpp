@@ -114,6 +114,35 @@ TEST(DistributionRecords, BoundaryValues) {
     EXPECT_EQ(cdf(student, 1.5), 0.5);
 }
 
+TEST(DistributionRecords, CumulativesFarIntoATailAreZeroOrOne) {
+    // Large shape parameters take the incomplete integrals' quadrature, whose tail integral underflows far
+    // from the peak: the cumulative there is 0 or 1, where it was -0 (and P(X < k) of the binomial 1).
+    const Case cases[] = {
+        {"chi2(300).cdf(3000)", [] { return Chisqdist(300).cdf(3000.0); }, 1.0},
+        {"gamma(200,scale=1).cdf(5000)",
+         [] {
+             Gammadist g(200, 1);
+             return cdf(g, 5000.0);
+         },
+         1.0},
+        {"poisson(10).cdf(500) = P(X < 501)",
+         [] {
+             Poissondist p(10);
+             return cdf(p, 501L);
+         },
+         1.0},
+        {"binom(20000,0.5).cdf(3999) = P(X < 4000)", [] { return cdf(Binomialdist(20000, 0.5), 4000L); }, 0.0},
+        {"binom(20000,0.5).cdf(6999) = P(X < 7000)", [] { return cdf(Binomialdist(20000, 0.5), 7000L); }, 0.0},
+        {"binom(20000,0.5).cdf(12999) = P(X < 13000)", [] { return cdf(Binomialdist(20000, 0.5), 13000L); },
+         1.0},
+    };
+    for (const Case& c : cases) {
+        const double v = c.value();
+        EXPECT_EQ(v, c.expected) << c.call;
+        EXPECT_FALSE(std::signbit(v)) << c.call;
+    }
+}
+
 TEST(DistributionRecords, DomainErrorsThrowTheirTexts) {
     EXPECT_EQ(thrownText([] { pdf(Betadist(2, 3), 0.0); }), "bad x in Betadist");
     EXPECT_EQ(thrownText([] { pdf(Betadist(2, 3), 1.0); }), "bad x in Betadist");

@@ -129,6 +129,27 @@ TEST(ParametricTests, TinyTailsKeepTheirDigits) {
     EXPECT_EQ(t.left, 1.0);
 }
 
+TEST(ParametricTests, TailsFarFromTheNullAreZeroOrOne) {
+    // Large samples put the statistic far into a tail, where the incomplete integrals' quadrature
+    // underflows: the tails are 0 and 1 there, not -0 (and a left tail of -0 beside a right tail of 0).
+    // scipy: x = [i % 10 for i in range(1000)]; stats.chi2.cdf(999 * var(x) / 0.1, 999) = 1.0, sf = 0.0
+    NumVector<double> digits(1000);
+    for (long i = 0; i < 1000; ++i) digits[i] = static_cast<double>(i % 10);
+    Triple t = run([&](double& b, double& l, double& r) { variance_test(digits, 1000, 0.1, b, l, r); });
+    EXPECT_EQ(t.left, 1.0);
+    EXPECT_EQ(t.right, 0.0);
+    EXPECT_FALSE(std::signbit(t.right));
+    // 5,000 of 20,000 values above the median: scipy stats.binom.cdf(5000, 20000, 0.5) = 0.0 and
+    // stats.binom.sf(4999, 20000, 0.5) = 1.0
+    NumVector<double> quarter(20000);
+    for (long i = 0; i < 20000; ++i) quarter[i] = i < 5000 ? 2.0 : 0.0;
+    t = run([&](double& b, double& l, double& r) { sign_test(quarter, 20000, 1.0, b, l, r); });
+    EXPECT_EQ(t.left, 0.0);
+    EXPECT_FALSE(std::signbit(t.left));
+    EXPECT_EQ(t.right, 1.0);
+    EXPECT_EQ(t.both, 0.0);
+}
+
 TEST(ParametricTests, SecondSampleNeverReadPastItsEnd) {
     // A count larger than the vector is not trusted: the vector's own length is used.
     Triple a = run([](double& b, double& l, double& r) { ttest_two_sample(kX, 8, kY, 100, b, l, r); });

@@ -114,6 +114,28 @@ TEST(IncompleteGammaTest, QuadratureBranchForLargeShapeAgreesWithScipy) {
     }
 }
 
+TEST(IncompleteGammaTest, QuadratureFarIntoEitherTail) {
+    // Far from the peak the quadrature's integral underflows to a zero (of either sign); the answer there is
+    // the tail's 0 or 1, never -0. Before, gammp(150, 2000) was -0 and gammq(150, 1) was -0.
+    // scipy.special.gammainc(a, x), gammaincc(a, x)
+    const struct {
+        double a, x, p, q;
+    } cases[] = {{150, 2000, 1.0, 0.0},
+                 {150, 1, 6.4818304762487295e-264, 1.0},
+                 {2500, 100000, 1.0, 0.0},
+                 {2500, 10, 0.0, 1.0},
+                 {150, 100, 1.8842104660386844e-06, 0.999998115789534},
+                 {150, 220, 0.9999997629550822, 2.3704491779649336e-07}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.x);
+        const double p = gammp(c.a, c.x), q = gammq(c.a, c.x);
+        EXPECT_FALSE(std::signbit(p));
+        EXPECT_FALSE(std::signbit(q));
+        EXPECT_NEAR(p, c.p, 1e-6 * c.p + 1e-300);  // the quadrature keeps some 7 digits far out
+        EXPECT_NEAR(q, c.q, 1e-6 * c.q + 1e-300);
+    }
+}
+
 TEST(IncompleteGammaTest, EdgesAndRunawayArguments) {
     for (double a : {0.3, 5.0, 150.0}) {
         EXPECT_EQ(gammp(a, 0.0), 0.0);
@@ -161,6 +183,24 @@ TEST(IncompleteBetaTest, AgreesWithScipyBetaincOnBothBranches) {
     EXPECT_EQ(betai(2, 3, 0.0), 0.0);
     EXPECT_EQ(betai(2, 3, 1.0), 1.0);
     EXPECT_TRUE(std::isnan(betai(kNaN, 2.0, 0.5)));
+}
+
+TEST(IncompleteBetaTest, QuadratureFarIntoEitherTail) {
+    // Both parameters above 3000 and x far from the mean: the integral underflows and the answer is 0 or 1
+    // (the binomial cumulative of 20,000 trials at one half was 1 below 7,000 successes).
+    // scipy.special.betainc(a, b, x)
+    const struct {
+        double a, b, x, expected;
+    } cases[] = {{4000, 16001, 0.5, 1.0},
+                 {16001, 4000, 0.5, 0.0},
+                 {5000, 5000, 0.45, 5.924818244436957e-24},
+                 {5000, 5000, 0.55, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.x);
+        const double v = betai(c.a, c.b, c.x);
+        EXPECT_FALSE(std::signbit(v));
+        EXPECT_NEAR(v, c.expected, 1e-8 * c.expected + 1e-300);
+    }
 }
 
 TEST(InverseXLogXTest, ReturnsTheRootBelowOneOverE) {
