@@ -124,6 +124,34 @@ TEST(DatasetOperations, AttributeStats) {
     }
 }
 
+TEST(DatasetOperations, AttributeStatsSpreadAtAnyOffsetAndScale) {
+    // The standard deviation of the numeric statistics is that of the values about their mean, whatever
+    // their offset or units. The running sum of squares less the squared sum lost it to a large mean
+    // (1.632993 for 1e8 + {1, 2, 3, 4}), and near 1e+-300 lay beyond the range of doubles.
+    // numpy: std(v, ddof=1)
+    struct Case {
+        const char* call;
+        V values;
+        double sd;
+    };
+    const Case cases[] = {
+        {"std([1, 2, 3, 4] + 10^k, k = 0)", {1, 2, 3, 4}, 1.2909944487358056},
+        {"std([1, 2, 3, 4] + 10^k, k = 4)", {1e4 + 1, 1e4 + 2, 1e4 + 3, 1e4 + 4}, 1.2909944487358056},
+        {"std([1, 2, 3, 4] + 10^k, k = 8)", {1e8 + 1, 1e8 + 2, 1e8 + 3, 1e8 + 4}, 1.2909944487358056},
+        {"std([1, 2, 3, 4] + 10^k, k = 12)", {1e12 + 1, 1e12 + 2, 1e12 + 3, 1e12 + 4}, 1.2909944487358056},
+        {"std(1.7e9 + [0, 123, 250, 7, 301, 88])",
+         {1700000000, 1700000123, 1700000250, 1700000007, 1700000301, 1700000088},
+         124.46913941482309},
+        {"std([1, 2, 3, 4] * 1e300)", {1e300, 2e300, 3e300, 4e300}, 1.2909944487358056e300},
+        {"std([1, 2, 3, 4] * 1e-300)", {1e-300, 2e-300, 3e-300, 4e-300}, 1.2909944487358056e-300},
+    };
+    for (const Case& c : cases) {
+        const auto s = numbers(c.values)->attributeStats(1).numericStats();
+        ASSERT_TRUE(s.has_value()) << c.call;
+        EXPECT_NEAR(s->stdDev, c.sd, 1e-12 * c.sd) << c.call;
+    }
+}
+
 TEST(DatasetOperations, SortingPutsMissingLast) {
     auto ds = numbers({3, NAN, 1, 2, NAN, 1, 0});
     ds->sort(1);

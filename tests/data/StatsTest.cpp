@@ -44,6 +44,22 @@ TEST(Stats, RunningSumsAndDerivedValues) {
     EXPECT_TRUE(std::isnan(one.stdDev));
 }
 
+TEST(Stats, SubtractingKeepsTheSpreadOfALargeMean) {
+    // numpy: std([1e8 + 1, 1e8 + 2, 1e8 + 3], ddof=1) = 1.0 after 1e8 + 4 is taken out again; weighted values
+    // count as repeated ones: std([1e8 + 1] * 2 + [1e8 + 3] * 2, ddof=1) = 1.1547005383792515.
+    Stats s;
+    for (double v : {1e8 + 1, 1e8 + 2, 1e8 + 3, 1e8 + 4}) s.add(v);
+    s.subtract(1e8 + 4);
+    s.calculateDerived();
+    EXPECT_NEAR(s.stdDev, 1.0, 1e-12);
+    EXPECT_EQ(s.mean, 1e8 + 2);
+    Stats weighted;
+    weighted.add(1e8 + 1, 2);
+    weighted.add(1e8 + 3, 2);
+    weighted.calculateDerived();
+    EXPECT_NEAR(weighted.stdDev, 1.1547005383792515, 1e-12);
+}
+
 TEST(AttributeStats, AddDistinctCounts) {
     AttributeStats a;
     a.addDistinct(1.0, 0);

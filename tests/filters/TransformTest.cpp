@@ -89,6 +89,11 @@ TEST(NumericTransform, MethodsAndRange) {
         {"exp:", {0}, {1}},
         {"(x-min)/(max-min):", {2, 4, 6}, {0, 0.5, 1}},
         {"(x-mean)/stddev:", {1, 2, 3}, {-1, 0, 1}},
+        // numpy: v = 1e8 + [1, 2, 3, 4]; (v - mean(v)) / std(v, ddof=1). The spread from a running sum of
+        // squares gave -0.918559 for the first.
+        {"(x-mean)/stddev:",
+         {1e8 + 1, 1e8 + 2, 1e8 + 3, 1e8 + 4},
+         {-1.161895003862225, -0.3872983346207417, 0.3872983346207417, 1.161895003862225}},
         {"(x-mean)/(max-mean):", {1, 2, 3}, {-1, 0, 1}},
     };
     for (const auto& c : cases) {

@@ -2,14 +2,40 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek {
 
+void Stats::takeUnitOf(double value) {
+    if (!std::isfinite(value) || value == 0) return;
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    if (!hasUnit_) {
+        unit_ = exponent;
+        hasUnit_ = true;
+    } else if (exponent > unit_) {
+        squares_ = std::ldexp(squares_, -2 * (exponent - unit_));
+        unit_ = exponent;
+    }
+}
+
 void Stats::add(double value, double weight) {
     sum += value * weight;
     sumSq += value * value * weight;
+    takeUnitOf(value);
+    if (!hasShift_) {
+        shift_ = value;
+        hasShift_ = true;
+    }
+    const double before = count;
     count += weight;
+    if (count > 0) {
+        const double x = value - shift_;
+        const double d = x - runningMean_;
+        runningMean_ = before > 0 ? runningMean_ + d * (weight / count) : x;
+        if (before > 0) squares_ += weight * std::ldexp(d, -unit_) * std::ldexp(x - runningMean_, -unit_);
+    }
     if (std::isnan(min)) {
         min = max = value;
     } else if (value < min) {
@@ -22,7 +48,19 @@ void Stats::add(double value, double weight) {
 void Stats::subtract(double value, double weight) {
     sum -= value * weight;
     sumSq -= value * value * weight;
+    const double before = count;
     count -= weight;
+    if (count > 0 && before > 0) {
+        const double x = value - shift_;
+        const double d = x - runningMean_;
+        runningMean_ -= d * (weight / count);
+        squares_ -= weight * std::ldexp(d, -unit_) * std::ldexp(x - runningMean_, -unit_);
+        squares_ = std::max(0.0, squares_);
+    } else {
+        hasShift_ = false;
+        runningMean_ = 0;
+        squares_ = 0;
+    }
 }
 
 void Stats::calculateDerived() {
@@ -32,9 +70,8 @@ void Stats::calculateDerived() {
         stdDev = -std::numeric_limits<double>::infinity();
     }
     if (count > 1) {
-        // The sums run across added and subtracted values, so the one-pass form is kept here.
-        const double d = (sumSq - sum * sum / count) / (count - 1);
-        stdDev = d < 0 ? 0.0 : std::sqrt(d);
+        const double d = squares_ / (count - 1);
+        stdDev = d < 0 ? 0.0 : std::ldexp(std::sqrt(d), unit_);
     }
 }
 
