@@ -713,6 +713,31 @@ TEST(Dispatcher, RunsNumbersAndRefusals) {
     platform::setDefaultTimeZone("");
 }
 
+TEST(Dispatcher, ACoefficientFarBelowOneKeepsItsDigits) {
+    // A rate against GDP in dollars: the slope is 3e-14 and highly significant. Machine noise is judged
+    // against the coefficient's standard error, not against 1, which printed it as 0.00000 (0.00000).
+    // R: x <- c(1.52e14, 1.61e14, 1.70e14, 1.75e14, 1.83e14, 1.91e14, 1.98e14, 2.05e14)
+    //    y <- c(5.1, 4.6, 4.8, 4.1, 3.9, 3.6, 3.8, 3.2); summary(lm(y ~ x))$coefficients
+    //    x: -3.3383066020141660e-14, 4.650737522121004e-15, t -7.1780154999839807, p 3.6942308294977798e-04
+    platform::RecordingAlerts alerts;
+    EngineContext context;
+    VozazovStat_DIZO_driver driver(context);
+    driver.clock = [] { return 1.7e9; };
+    auto X = column({{1, 1, 1, 1, 1, 1, 1, 1}, {1.52e14, 1.61e14, 1.70e14, 1.75e14, 1.83e14, 1.91e14, 1.98e14, 2.05e14}});
+    auto y = column({{5.1, 4.6, 4.8, 4.1, 3.9, 3.6, 3.8, 3.2}});
+    DriverRequest ols;
+    ols.dimensions = X.get();
+    ols.dependent = y.get();
+    ols.response = "y";
+    ols.fixed = {"Intercept", "x"};
+    ols.nobs = 8;
+    ols.model = "OLS";
+    ols.modelIndex = 84;
+    ASSERT_EQ(driver.run(ols), 0);
+    const std::string& text = *driver.outputResults;
+    EXPECT_NE(text.find("x             -3.33831e-14    4.65074e-15    -7.178     0.0004"), std::string::npos) << text;
+}
+
 TEST(Anova, MatchesReferenceTables) {
     EngineContext context;
     VozazovStat_DIZO_anova anova(context);

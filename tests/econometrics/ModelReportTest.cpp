@@ -136,6 +136,15 @@ TEST(ReportNumbers, CoefficientCellsAndTheirEcho) {
     run();
     CommaLocale comma;
     run();
+
+    // The noise cut is relative to the number's unit (a coefficient's standard error): 3.2e-14 with a
+    // standard error of 9e-15 is a coefficient, 3.2e-14 beside one of 0.5 is noise.
+    VozazovStat_DIZO_model m;
+    PRN prn = plainSink();
+    EXPECT_EQ(roziv_sprint_fullwidth_double(m, 3.2e-14, 6, &prn, 9e-15), "3.20000e-14");
+    EXPECT_EQ(roziv_sprint_fullwidth_double(m, -3.2e-14, 6, &prn, 0.5), "0.00000");
+    EXPECT_EQ(rtf_print_double(3.2e-14, 9e-15), " \\qc 3.2e-14\\cell");
+    EXPECT_EQ(tex_sprint_double(3.2e-14, 9e-15), "3.20000\\textrm{e--14}");
 }
 
 TEST(ReportNumbers, StatisticsBlockValues) {

@@ -39,17 +39,18 @@ void rtf_asterisks(double p, std::string& text) {
 void rtf_print_coeff(const model_coeff_& mc, std::string& text) {
     const auto& v = mc.values;
     const bool limits = !na(v[LOWER]) && !na(v[UPPER]);
+    const double unit = coefficient_unit(v[ESTIMATE], v[STDERR]);
     piece(text, !na(v[LOWER]) ? kRtfRowFour : kRtfRowSix);
     printf(text, "\\ql %s\\cell", mc.name);
-    text += na(v[ESTIMATE]) ? fmt::sprintf(" \\qc %s\\cell", "undefined") : rtf_print_double(v[ESTIMATE]);
+    text += na(v[ESTIMATE]) ? fmt::sprintf(" \\qc %s\\cell", "undefined") : rtf_print_double(v[ESTIMATE], unit);
     if (limits) {
-        text += rtf_print_double(v[LOWER]);
-        text += rtf_print_double(v[UPPER]);
+        text += rtf_print_double(v[LOWER], unit);
+        text += rtf_print_double(v[UPPER], unit);
     } else if (!na(v[STDERR])) {
-        text += rtf_print_double(v[STDERR]);
+        text += rtf_print_double(v[STDERR], unit);
         text += na(v[TRATIO]) ? fmt::sprintf(" \\qc %s\\cell", "undefined") : fmt::sprintf(" \\qc %.4f\\cell", v[TRATIO]);
         if (!na(v[SLOPE])) {
-            text += rtf_print_double(v[SLOPE]);
+            text += rtf_print_double(v[SLOPE], unit);
         } else if (mc.ints[SHOW_PVALUE]) {
             if (!na(v[PVALUE])) {
                 printf(text, " \\qc %s\\cell", print_pval_str(v[PVALUE]));
@@ -104,7 +105,8 @@ void tex_print_coeff(const model_coeff_& mc, std::string& text) {
         if (c == '_' || c == '%' || c == '&' || c == '#' || c == '$') name += '\\';
         name += c;
     }
-    auto number = [](double x) { return na(x) ? std::string("undefined") : tex_sprint_double(x); };
+    const double unit = coefficient_unit(v[ESTIMATE], v[STDERR]);
+    auto number = [unit](double x) { return na(x) ? std::string("undefined") : tex_sprint_double(x, unit); };
     std::vector<std::string> cells{name, number(v[ESTIMATE])};
     if (!na(v[LOWER]) && !na(v[UPPER])) {
         cells.push_back(number(v[LOWER]));
@@ -129,8 +131,8 @@ void tex_print_coeff(const model_coeff_& mc, std::string& text) {
 
 }  // namespace
 
-std::string rtf_print_double(double x) {
-    if (std::fabs(x) <= 1.0e-13) x = 0.0;
+std::string rtf_print_double(double x, double unit) {
+    x = without_noise(x, unit);
     return fmt::sprintf(" \\qc %s\\cell", fmt::sprintf("%.*g", 6, x));
 }
 
@@ -263,10 +265,12 @@ EngineError plain_print_aux_coeffs(const VozazovStat_DIZO_model& pmod, std::span
         }
         const double cells[4] = {b[at(i)], se[at(i)], t, p};
         const int digits[4] = {6, 6, 4, -4};
+        const double unit = coefficient_unit(b[at(i)], se[at(i)]);
+        const double units[4] = {unit, unit, 1.0, 1.0};
         for (std::size_t j = 0; j < 4; ++j) {
             auto& cell = vals[at(i)][j];
             cell.x = cells[j];
-            cell.s = roziv_sprint_fullwidth_double(pmod, cells[j], digits[j], prn);
+            cell.s = roziv_sprint_fullwidth_double(pmod, cells[j], digits[j], prn, units[j]);
             get_number_dims(cell, &lmax[j], &rmax[j]);
         }
         namelen = std::max(namelen, char_len(names[at(i)]));

@@ -44,7 +44,8 @@ std::string& cut_trailing_point(std::string& text) {
     return text;
 }
 
-std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, double x, int digits, const PRN* prn) {
+std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, double x, int digits, const PRN* prn,
+                                          double unit) {
     if (na(x)) return "NA";
     std::string text;
     if (digits == -4) {
@@ -52,8 +53,7 @@ std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, do
         text = c_format("%#.3g", x);
         digits = 3;
     } else {
-        // Values within machine noise of zero print as zero.
-        const double shown = std::fabs(x) > 1.0e-13 ? x : 0.0;
+        const double shown = without_noise(x, unit);
         printf(out(pmod), "  %s  ", Utilities::doubleToString(shown, digits, 2));
         text = c_format("%#.*g", std::max(digits, 0), shown);
     }
@@ -383,9 +383,9 @@ EngineError plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazov
     std::int64_t namelen = 0;
     std::string& text = out(pmod);
     text += "All estimated statistics\n";
-    auto format = [&](printval& cell, double x, int digits, int j) {
+    auto format = [&](printval& cell, double x, int digits, int j, double unit = 1.0) {
         cell.x = x;
-        cell.s = roziv_sprint_fullwidth_double(pmod, x, digits, prn);
+        cell.s = roziv_sprint_fullwidth_double(pmod, x, digits, prn, unit);
         get_number_dims(cell, &cols.lmax[at(j)], &cols.rmax[at(j)]);
     };
     for (std::int64_t i = 0; i < n; ++i) {
@@ -405,18 +405,19 @@ EngineError plain_print_coeffs(const VozazovStat_DIZO_model& pmod, const Vozazov
         }
         auto& row = vals[at(i)];
         const bool sigmaRow = pmod.ci == CI_DURATION && names[at(i)] == "sigma";
-        format(row[0], b[at(i)], 6, 0);
+        const double unit = coefficient_unit(b[at(i)], sei);
+        format(row[0], b[at(i)], 6, 0, unit);
         if (intervals) {
-            format(row[1], intervalMatrix->get(i, 0), 6, 1);
-            format(row[2], intervalMatrix->get(i, 1), 6, 2);
+            format(row[1], intervalMatrix->get(i, 0), 6, 1, unit);
+            format(row[2], intervalMatrix->get(i, 1), 6, 2, unit);
         } else {
-            format(row[1], sei, 6, 1);
+            format(row[1], sei, 6, 1, unit);
             if (!sigmaRow) format(row[2], t, 4, 2);
             const bool constant = i + 1 < count(pmod.list) && pmod.list[at(i + 1)] == 0;
             if (sigmaRow || (slope && constant)) {
                 // an empty cell
             } else {
-                format(row[3], p, slope ? 6 : -4, 3);
+                format(row[3], p, slope ? 6 : -4, 3, slope ? unit : 1.0);
             }
         }
         text += "\n";

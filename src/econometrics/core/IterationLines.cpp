@@ -52,16 +52,16 @@ std::string& tex_modify_exponent(std::string& text) {
     return text;
 }
 
-std::string tex_sprint_double_digits(double x, int digits) {
+std::string tex_sprint_double_digits(double x, int digits, double unit) {
     if (na(x)) return " ";
-    if (std::fabs(x) <= 1.0e-13) x = 0.0;
+    x = without_noise(x, unit);
     std::string text = x < 0.0 ? "$-$" + c_format("%#.*g", std::max(digits, 0), std::fabs(x))
                                    : c_format("%#.*g", std::max(digits, 0), x);
     if (text.find('e') != std::string::npos) tex_modify_exponent(text);
     return text;
 }
 
-std::string tex_sprint_double(double x) { return tex_sprint_double_digits(x, 6); }
+std::string tex_sprint_double(double x, double unit) { return tex_sprint_double_digits(x, 6, unit); }
 
 void VozazovStat_DIZO_utils::roziv_prn_newline(const PRN* prn) {
     if (tex_format(prn))

@@ -5,6 +5,7 @@
 // report text; p-values come from the model's utility object (or the thread's default one).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineTypes.h"
+#include "econometrics/core/IterationLines.h"
 #include "econometrics/core/PRN.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 
@@ -187,9 +189,15 @@ void print_coeff_separator(const std::string* s, std::int64_t n, const PRN* prn,
 void print_coeff_left_string(std::string_view s, const PRN* prn, std::string& out);
 
 // ---- Number texts of the tables ----------------------------------------------------------------------------------
-// x with `digits` significant digits (-4: the p-value form); numbers other than p-values are echoed
-// into the model's output text in fixed notation.
-std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, double x, int digits, const PRN* prn);
+// The unit of a coefficient's figures (estimate, limits, slope): its standard error, else the estimate itself.
+inline double coefficient_unit(double b, double se) {
+    return !na(se) && std::isfinite(se) && se > 0 ? se : std::fabs(b);
+}
+
+// x with `digits` significant digits (-4: the p-value form), noise cut against `unit`; numbers other than
+// p-values are echoed into the model's output text in fixed notation.
+std::string roziv_sprint_fullwidth_double(const VozazovStat_DIZO_model& pmod, double x, int digits, const PRN* prn,
+                                          double unit = 1.0);
 std::string& roziv_fix_exponent(std::string& text);
 std::string& cut_extra_zero(std::string& text, int digits);
 std::string& cut_trailing_point(std::string& text);
@@ -208,7 +216,7 @@ EngineError alt_print_coefficients(const VozazovStat_DIZO_model& pmod, const Voz
 EngineError prepare_model_coeff(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
                                 std::int64_t i, std::int64_t adfnum, model_coeff_& mc, const PRN* prn);
 void alt_print_coeff(const model_coeff_& mc, const PRN* prn, std::string& out);
-std::string rtf_print_double(double x);
+std::string rtf_print_double(double x, double unit = 1.0);
 void alt_print_count_offset(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset, const PRN* prn);
 
 // ---- Tables from arrays and matrices -----------------------------------------------------------------------------------

@@ -186,20 +186,21 @@ void print_ar_sum(const VozazovStat_DIZO_model& pmod, const PRN*) {
 void print_rho(const VozazovStat_DIZO_model& pmod, const ARINFO& arinfo, std::int64_t c, std::int64_t dfd,
                const PRN* prn) {
     const double b = arinfo.rho[at(c)], s = arinfo.sderr[at(c)];
+    const double unit = coefficient_unit(b, s);
     const double t = b / s;
     const double p = report_distributions(pmod).student_pvalue_2(dfd, t);
     const auto lag = arinfo.arlist[at(c + 1)];
     std::string& text = out(pmod);
     if (tex_format(prn)) {
         const std::string name = fmt::sprintf("$\\hat{u}_{t-%ld}$", lag);
-        printf(text, "%s &\n  %s &\n    %s &\n      %s &\n        %s \\\\\n", name, tex_sprint_double(b),
-               tex_sprint_double(s), fmt::sprintf("%.4f", t), fmt::sprintf("%.4f", p));
+        printf(text, "%s &\n  %s &\n    %s &\n      %s &\n        %s \\\\\n", name, tex_sprint_double(b, unit),
+               tex_sprint_double(s, unit), fmt::sprintf("%.4f", t), fmt::sprintf("%.4f", p));
     } else if (rtf_format(prn)) {
         piece(text, "\\trowd \\trqc \\trgaph30\\trleft-30\\trrh262\\cellx1900\\cellx3300\\cellx4700\\cellx6100"
                     "\\cellx7500\\cellx8000\n\\intbl");
         printf(text, "\\ql u(-%ld)\\cell", lag);
-        text += rtf_print_double(b);
-        text += rtf_print_double(s);
+        text += rtf_print_double(b, unit);
+        text += rtf_print_double(s, unit);
         printf(text, " \\qc %.4f\\cell", t);
         printf(text, " \\qc %s\\cell", print_pval_str(p));
         piece(text, p < 0.01 ? " \\ql ***\\cell" : p < 0.05 ? " \\ql **\\cell" : p < 0.1 ? " \\ql *\\cell" : " \\ql \\cell");
