@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "distributions/DistributionRecords.h"
 #include "numerics/ClassicalTests.h"
@@ -34,15 +35,29 @@ NumVector<double> firstValues(const NumVector<double>& y, long m) {
     return head;
 }
 
+// The statistics are the same in any units of the data, and their sums of squares run on the values in
+// units of a power of two near the largest of them (exact, so ordinary samples keep their bits): squares
+// of values near 1e155 overflowed (p of 1, or no number at all) and those near 1e-162 vanished (a varying
+// sample taken as constant, 1, 1, 1).
+int exponentOf(std::initializer_list<const NumVector<double>*> samples) {
+    double largest = 0.0;
+    for (const NumVector<double>* v : samples)
+        for (double x : *v)
+            if (std::isfinite(x)) largest = std::max(largest, std::fabs(x));
+    return largest > 0.0 ? std::ilogb(largest) : 0;
+}
+
 struct MeanVariance {
-    double mean = 0.0;
-    double variance = 0.0;  // divisor n - 1; exactly 0 for a constant sample
+    double mean = 0.0;      // in the units given
+    double variance = 0.0;  // in the units given, divisor n - 1; exactly 0 for a constant sample
 };
 
-// Corrected two-pass mean and variance of at least two values.
-MeanVariance meanVariance(const NumVector<double>& v) {
+// Corrected two-pass mean and variance of at least two values, in units of 2^exponent.
+MeanVariance meanVariance(const NumVector<double>& v, int exponent) {
+    NumVector<double> scaled(v.count());
+    std::transform(v.begin(), v.end(), scaled.begin(), [exponent](double x) { return std::ldexp(x, -exponent); });
     MeanVariance out;
-    avevar(v, out.mean, out.variance);
+    avevar(scaled, out.mean, out.variance);
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
     if (*lo == *hi || out.variance < 0.0) out.variance = 0.0;
     return out;
@@ -84,10 +99,11 @@ void ttest_one_sample(const NumVector<double>& x, long, double mu0, double& both
     both = left = right = 0.0;
     const long n = x.count();
     if (n < 2) return reportDegenerate(both, left, right);
-    const MeanVariance s = meanVariance(x);
+    const int e = exponentOf({&x});
+    const MeanVariance s = meanVariance(x, e);
     const double sd = std::sqrt(s.variance);
     if (sd == 0.0) return reportDegenerate(both, left, right);
-    const double t = (s.mean - mu0) / (sd / std::sqrt(static_cast<double>(n)));
+    const double t = (s.mean - std::ldexp(mu0, -e)) / (sd / std::sqrt(static_cast<double>(n)));
     reportStudent(n - 1.0, t, both, left, right);
 }
 
@@ -96,7 +112,9 @@ void ttest_two_sample(const NumVector<double>& x, long, const NumVector<double>&
     both = left = right = 0.0;
     const long n = x.count(), m = secondSampleSize(n, y, countY);
     if (n < 2 || m < 2) return reportDegenerate(both, left, right);
-    const MeanVariance sx = meanVariance(x), sy = meanVariance(firstValues(y, m));
+    const NumVector<double> head = firstValues(y, m);
+    const int e = exponentOf({&x, &head});
+    const MeanVariance sx = meanVariance(x, e), sy = meanVariance(head, e);
     const double nd = static_cast<double>(n), md = static_cast<double>(m);
     const double ss = sx.variance * (nd - 1.0) + sy.variance * (md - 1.0);
     const double se = std::sqrt((1.0 / md + 1.0 / nd) * ss / (nd + md - 2.0));
@@ -109,7 +127,9 @@ void ttest_unequal_var(const NumVector<double>& x, long, const NumVector<double>
     both = left = right = 0.0;
     const long n = x.count(), m = secondSampleSize(n, y, countY);
     if (n < 2 || m < 2) return reportDegenerate(both, left, right);
-    const MeanVariance sx = meanVariance(x), sy = meanVariance(firstValues(y, m));
+    const NumVector<double> head = firstValues(y, m);
+    const int e = exponentOf({&x, &head});
+    const MeanVariance sx = meanVariance(x, e), sy = meanVariance(head, e);
     if (sx.variance == 0.0 || sy.variance == 0.0) return reportDegenerate(both, left, right);
     const double nd = static_cast<double>(n), md = static_cast<double>(m);
     const double s = sx.variance / nd + sy.variance / md;
@@ -129,13 +149,19 @@ void variance_ratio_test(const NumVector<double>& x, long, const NumVector<doubl
     both = left = right = 0.0;
     const long n = x.count(), m = secondSampleSize(n, y, countY);
     if (n < 3 || m < 3) return reportDegenerate(both, left, right);
-    const MeanVariance sx = meanVariance(x);
+    // Each sample in its own units: the ratio of variances is then scaled by the ratio of the units squared,
+    // infinite or 0 only where the ratio itself lies beyond the range of doubles.
+    const int ex = exponentOf({&x});
+    const MeanVariance sx = meanVariance(x, ex);
     if (sx.variance == 0.0) return reportDegenerate(both, left, right);
-    const MeanVariance sy = meanVariance(firstValues(y, m));
+    const NumVector<double> head = firstValues(y, m);
+    const int ey = exponentOf({&head});
+    const MeanVariance sy = meanVariance(head, ey);
     if (sy.variance == 0.0) return reportDegenerate(both, left, right);
-    const double f = sx.variance / sy.variance;
-    const double fmin = std::min(f, 1.0 / f);
+    const double f = std::ldexp(sx.variance / sy.variance, 2 * (ex - ey));
     const Fdist fdist(n - 1.0, m - 1.0), reversed(m - 1.0, n - 1.0);
+    if (f == 0.0 || std::isinf(f)) return report(f == 0.0 ? 0.0 : 1.0, f == 0.0 ? 1.0 : 0.0, both, left, right);
+    const double fmin = std::min(f, 1.0 / f);
     both = std::min(1.0, 1.0 - (cdf(fdist, 1.0 / fmin) - cdf(fdist, fmin)));
     // P(F(n-1, m-1) >= f) = P(F(m-1, n-1) <= 1/f).
     left = cdf(fdist, f);
@@ -146,10 +172,12 @@ void variance_test(const NumVector<double>& x, long, double s0sq, double& both, 
     both = left = right = 0.0;
     const long n = x.count();
     if (n < 2) return reportDegenerate(both, left, right);
-    const MeanVariance s = meanVariance(x);
+    const int e = exponentOf({&x});
+    const MeanVariance s = meanVariance(x, e);
     if (s.variance == 0.0) return reportDegenerate(both, left, right);
     Chisqdist chisq(n - 1.0);
-    const double stat = s.variance * (n - 1.0) / s0sq;
+    // The hypothesised variance in the sample's units too (0 or infinite only where the statistic is).
+    const double stat = s.variance * (n - 1.0) / std::ldexp(s0sq, -2 * e);
     const double lower = chisq.cdf(stat);
     report(lower, chisq.gammq(0.5 * chisq.nu, 0.5 * stat), both, left, right);
 }

@@ -306,11 +306,12 @@ void kendl1(const NumVector<double>& data1, const NumVector<double>& data2, doub
         for (long k = j + 1; k < n; ++k) {
             const double a1 = data1[j] - data1[k];
             const double a2 = data2[j] - data2[k];
-            const double aa = a1 * a2;
-            if (aa != 0.0) {
+            // The signs of the two differences, not their product, which vanishes for differences near
+            // 1e-162 and took every such pair for a tie.
+            if (a1 != 0.0 && a2 != 0.0) {
                 ++n1;
                 ++n2;
-                aa > 0.0 ? ++is : --is;
+                (a1 > 0.0) == (a2 > 0.0) ? ++is : --is;
             } else {
                 if (a1 != 0.0) ++n1;
                 if (a2 != 0.0) ++n2;

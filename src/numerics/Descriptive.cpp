@@ -17,10 +17,11 @@ bool isConstant(const double* x, long n) {
     return true;
 }
 
-double meanOf(const double* x, long n) {
+// The mean of the n values times unit, accumulated as the sum of each value times 1/n.
+double meanOf(const double* x, long n, double unit) {
     const double w = 1.0 / n;
     double m = 0.0;
-    for (long i = 0; i < n; ++i) m += x[i] * w;
+    for (long i = 0; i < n; ++i) m += x[i] * unit * w;
     return m;
 }
 
@@ -139,22 +140,29 @@ void sample_moments(const NumVector<double>& data, double& mean, double& varianc
     mean = variance = skewness = kurtosis = 0.0;
     const long n = data.count();
     if (n <= 0) numericsFail(messages::kSampleMomentsSize);
+    // The sums run on the values in units of a power of two near the largest (exact, so ordinary samples
+    // keep their bits): the squares of values near 1e+-200 left the range of doubles, and such a sample was
+    // refused as one without spread. The variance is then scaled back, infinite (or 0) where the double
+    // range cannot hold it, while the standard deviation, skewness and kurtosis are numbers.
+    const double unit = unitOf(data.data(), n);
     double sum = 0.0;
-    for (double x : data) sum += x;
-    mean = sum / n;
+    for (double x : data) sum += x * unit;
+    const double scaledMean = sum / n;
+    mean = scaledMean / unit;
     if (n == 1) numericsFail(messages::kMomentVariance);
     double ep = 0.0, ss = 0.0;
     for (double x : data) {
-        const double s = x - mean;
+        const double s = x * unit - scaledMean;
         ep += s;
         ss += s * s;
     }
-    variance = std::max(0.0, (ss - ep * ep / n) / (n - 1));
-    const double sd = std::sqrt(variance);
+    const double scaledVariance = std::max(0.0, (ss - ep * ep / n) / (n - 1));
+    variance = scaledVariance / unit / unit;
+    const double sd = std::sqrt(scaledVariance);
     if (sd == 0.0) numericsFail(messages::kMomentVariance);
     double s3 = 0.0, s4 = 0.0;
     for (double x : data) {
-        const double z = (x - mean) / sd;
+        const double z = (x * unit - scaledMean) / sd;
         s3 += z * z * z;
         s4 += z * z * z * z;
     }
@@ -263,10 +271,13 @@ double covariance2(const NumVector<double>& x, const NumVector<double>& y, long&
     if (y.count() <= 0) numericsFail(messages::kCovarianceYEmpty);
     if (y.count() < n) numericsFail(messages::kCovarianceYShort);
     if (n <= 1 || isConstant(x.data(), n) || isConstant(y.data(), n)) return 0.0;
-    const double mx = meanOf(x.data(), n), my = meanOf(y.data(), n);
+    // Each sample in units near 1 (exactly, a power of two), the sum scaled back at the end: products of
+    // deviations near 1e+-155 left the range of doubles (NaN from inf - inf).
+    const double ux = unitOf(x.data(), n), uy = unitOf(y.data(), n);
+    const double mx = meanOf(x.data(), n, ux), my = meanOf(y.data(), n, uy);
     double sxy = 0.0;
-    for (long i = 0; i < n; ++i) sxy += (x[i] - mx) * (y[i] - my);
-    return sxy / (n - 1);
+    for (long i = 0; i < n; ++i) sxy += (x[i] * ux - mx) * (y[i] * uy - my);
+    return sxy / (n - 1) / ux / uy;
 }
 
 double pearson2(const NumVector<double>& x, const NumVector<double>& y) {

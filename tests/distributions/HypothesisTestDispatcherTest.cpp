@@ -1018,12 +1018,10 @@ TEST(HypothesisTestDispatcher, NormalityTestStandardisesTheSample) {
 // Every name on awkward samples (a sample with no present value, single values, samples of different
 // lengths, no samples): refused or failed with an alert, or run, but never read out of bounds.
 TEST(HypothesisTestDispatcher, AStatisticThatIsNoNumberFailsTheTestWithItsAlert) {
-    // Values near the top of the double range: the variances overflow and t comes out as NaN.
-    const std::vector<TextRow> rows =
-        rowsOf({{"x", {"1e300", "-1e300", "1.5e300", "-1.2e300"}}, {"y", {"2e300", "1e300", "-2e300", "3e300"}}});
+    // A coefficient that is no number handed to the coefficient test: its t and probabilities are NaN.
     platform::RecordingAlerts alerts;
     Request run;
-    run(rows, "T-Test: Independent Two Samples With Equal Variances", {"x"}, {"y"});
+    run(tenRows(), "Pearson Correlation Coefficient Test", {"x"}, {}, std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(run.flag);
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().title, "Please check the data");
@@ -1091,6 +1089,142 @@ TEST(HypothesisTestDispatcher, SurvivalTestsAreDispatched) {
         distributions.statisticsDict()["Survival: Wilcoxon-Gehan-Breslow-Peto-Peto"].contains("p_value:"));
     EXPECT_NEAR(distributions.statisticsDict()["Diagnosis and Basic Tests"]["Average:"].get<double>(), 14.375,
                 1e-12);
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// ---- Every scale of the data ----------------------------------------------------------------------------------
+
+// A test of measurements read in other units, 10^k with |k| up to 300: every statistic is the unscaled one
+// times the units to the power it carries (a probability, a rank statistic or a correlation to the power 0,
+// a mean 1, a variance 2), and so is every figure of the summary block. A figure whose rescaled value lies
+// beyond the range of doubles is infinite (or below it, 0). The hypothesised value of a test is read in the
+// same units; a test whose hypothesised variance cannot be written in them is left out at that scale.
+struct ScaleRow {
+    const char* name;
+    std::vector<std::string> sample1, sample2;
+    std::optional<double> statistic = {};
+    int statisticPower = 0;
+    std::optional<double> toTest = {};
+    int toTestPower = 0;
+    std::map<std::string, int> powers = {};
+};
+
+const std::vector<ScaleRow>& scaleRows() {
+    static const std::vector<ScaleRow> rows = {
+        {"Chi-Square Test of Variance: One Sample - Known Variance", {"x", "y", "z"}, {}, 0.25, 2, {}, 0,
+         {{"Covariance Matrix:", 2}}},
+        {"F-Test of Variance: Two Samples", {"x"}, {"y"}},
+        {"T-Test: Paired Samples With Equal Variances", {"x"}, {"y"}},
+        {"T-Test: Independent Two Samples With Equal Variances", {"x"}, {"y"}},
+        {"T-Test: Independent Two Samples With Unequal Variances", {"x"}, {"y"}},
+        {"T-Test: Two Paired Samples With Unequal Variances", {"x"}, {"y"}},
+        {"T-Test: One Sample With Known Mean", {"x"}, {}, 5.2, 1},
+        {"Z-Test for Means: Known Variance", {"x"}, {}, 0.25, 2, 5.5, 1, {{"Mean:", 1}}},
+        {"Z-Test for Means: Unknown Variance", {"x"}, {}, {}, 0, 5.5, 1, {{"Mean:", 1}}},
+        {"Friedman Ranks Test: Two-Way", {"x", "y", "z"}, {}},
+        {"Kendall's Tau: Two samples", {"x"}, {"y"}},
+        {"Kolmogorov Smirnov: One Sample - Normality Test", {"x"}, {}},
+        {"Kolmogorov Smirnov: Two Samples - Same Distribution", {"x"}, {"y"}},
+        {"Kolmogorov Smirnov: Two 2-Dimensional Samples", {"x", "z"}, {"y", "z"}},
+        {"Kruskal-Wallis Test", {"x", "y", "z"}, {}},
+        {"Mann-Whitney U Test", {"x"}, {"y3"}},
+        {"Pearson Test-Linear Correlation", {"x"}, {"y"}},
+        {"Pearson-Product-Moment: Two Samples Correlation", {"x"}, {"y"}},
+        {"Pearson product-moment correlation matrix: k Samples", {"x", "y", "z"}, {}},
+        {"Pearson-Product-Moment Cross-Correlation Matrix", {"x", "z"}, {"y", "w"}},
+        {"Sign Test: One Sample", {"x"}, {}, 5.3, 1, {}, 0, {{"Median Value:", 1}}},
+        {"Spearman Rank-Order Correlation Coefficient", {"x"}, {"y"}},
+        {"Spearman Rank-Correlation Coefficient: Two Samples", {"x"}, {"y"}},
+        {"Spearman Rank-Correlation Matrix", {"x", "y", "z"}, {}},
+        {"Spearman Rank-Cross Correlation Matrix", {"x", "z"}, {"y", "w"}},
+        {"Wilcoxon-Signed Rank Test", {"x"}, {}, 5.33, 1},
+        {"Wilcoxon-Signed Rank Test: Paired Samples", {"x"}, {"y"}},
+    };
+    return rows;
+}
+
+const std::map<std::string, int> kSummaryPowers = {
+    {"Covariance:", 2}, {"Average:", 1},        {"Variance:", 2},       {"Average Deviation:", 1},
+    {"Median:", 1},     {"First Quartile:", 1}, {"Third Quartile:", 1},
+};
+
+// The ten rows with every measurement in units of f.
+std::vector<TextRow> tenRowsTimes(double f) {
+    std::vector<TextRow> rows = tenRows();
+    for (TextRow& row : rows)
+        for (const char* column : {"x", "y", "y3", "z", "w"})
+            row[column] = fmt::format("{:.17g}", testing::toDouble(row[column]) * f);
+    return rows;
+}
+
+// value in units of 10^k to the power p, where the double range allows, else its infinity or 0.
+double rescaled(double value, int k, int power) {
+    return static_cast<double>(static_cast<long double>(value) * std::pow(10.0L, k * power));
+}
+
+// A hypothesised value read in units of 10^k as the measurements are (each multiplied in doubles), so that
+// a value equal to a measurement stays equal to it.
+double inUnits(double value, int k, int power) {
+    const double f = std::pow(10.0, k);
+    for (int i = 0; i < power; ++i) value *= f;
+    return value;
+}
+
+void expectRescaled(const nlohmann::ordered_json& base, const nlohmann::ordered_json& scaled,
+                    const std::map<std::string, int>& powers, int k) {
+    for (const auto& [label, value] : base.items()) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(scaled.contains(label));
+        const auto found = powers.find(label);
+        const int power = found == powers.end() ? 0 : found->second;
+        const std::vector<double> before = valuesOf(value), after = valuesOf(scaled[label]);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const double want = rescaled(before[i], k, power);
+            if (std::isinf(want))
+                EXPECT_EQ(after[i], want);
+            else if (std::fabs(want) < 1e-290)
+                EXPECT_LE(std::fabs(after[i]), 1e-290);
+            else
+                EXPECT_NEAR(after[i], want, 1e-9 * std::fabs(want) + 1e-13);
+        }
+    }
+}
+
+TEST(HypothesisTestDispatcher, EveryScaleOfTheMeasurements) {
+    for (const ScaleRow& row : scaleRows()) {
+        SCOPED_TRACE(row.name);
+        Request base;
+        base(tenRows(), row.name, row.sample1, row.sample2, row.statistic,
+             row.toTest ? std::optional<std::string>(testing::fixedText(*row.toTest)) : std::nullopt);
+        ASSERT_FALSE(base.flag);
+        for (int k : {-300, -200, -162, -100, -20, 20, 100, 155, 160, 200, 300}) {
+            SCOPED_TRACE(fmt::format("units of 1e{}", k));
+            const auto hypothesised = [k](std::optional<double> v, int power) -> std::optional<double> {
+                return v ? std::optional<double>(inUnits(*v, k, power)) : std::nullopt;
+            };
+            const std::optional<double> statistic = hypothesised(row.statistic, row.statisticPower);
+            const std::optional<double> toTest = hypothesised(row.toTest, row.toTestPower);
+            if ((statistic && (std::isinf(*statistic) || *statistic == 0.0)) ||
+                (toTest && (std::isinf(*toTest) || *toTest == 0.0)))
+                continue;
+            platform::RecordingAlerts alerts;
+            Request scaled;
+            scaled(tenRowsTimes(std::pow(10.0, k)), row.name, row.sample1, row.sample2, statistic,
+                   toTest ? std::optional<std::string>(fmt::format("{:.17g}", *toTest)) : std::nullopt);
+            if (scaled.flag) {
+                ADD_FAILURE() << "failed: " << (alerts.empty() ? "" : alerts.last().informativeText);
+                continue;
+            }
+            expectRescaled(base.entry(row.name), scaled.entry(row.name), row.powers, k);
+            expectRescaled(base.summary(), scaled.summary(), kSummaryPowers, k);
+        }
+    }
 }
 
 }  // namespace
