@@ -3,6 +3,7 @@
 // column-wise product). Large products go to BLAS on the row-major blocks directly; small ones run in a
 // plain loop that sums in increasing index order.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,8 +26,44 @@ namespace {
 // Products with fewer multiply-adds than this run in the plain loop.
 constexpr double kBlasThreshold = 32.0 * 32.0 * 32.0;
 
-// A small entry of the left factor of a quadratic form (or a NaN one) takes no part in it.
+// An entry of the left factor of a quadratic form whose part in its row's form is below this share of the
+// largest part takes none (nor does a NaN entry). The share is relative: a coefficient of 3e-14 beside a
+// weight of 1e28 (a Wald statistic's inverse covariance) is no smaller a part than 1 beside 1.
 constexpr double kQformNegligible = 1e-20;
+
+// Sets to 0 the NaN entries of op(A) (r x q, row-major) and those whose part in their row's form is
+// negligible. The part of entry (i, k) is bounded by |a_ik| t_k, with t_k = sum_l |X_kl| max_j |a_jl|, a bound
+// that every change of units of the columns of A (and the opposite one of X) leaves in proportion. The bounds
+// run on A and X divided by their largest finite entries, so that they stay numbers at any scale.
+void dropNegligible(double* a, long r, long q, const double* X, long ldx) {
+    const auto at = [](long i) { return static_cast<std::size_t>(i); };
+    const auto largestFinite = [](double largest, double v) {
+        return std::isfinite(v) ? std::max(largest, std::fabs(v)) : largest;
+    };
+    double sA = 0.0, sX = 0.0;
+    for (long i = 0; i < r * q; ++i) {
+        if (std::isnan(a[i])) a[i] = 0.0;
+        sA = largestFinite(sA, a[i]);
+    }
+    for (long k = 0; k < q; ++k)
+        for (long l = 0; l < q; ++l) sX = largestFinite(sX, X[k * ldx + l]);
+    if (sA == 0.0) sA = 1.0;
+    if (sX == 0.0) sX = 1.0;
+    thread_local std::vector<double> largestInColumn, t;
+    largestInColumn.assign(at(q), 0.0);
+    t.assign(at(q), 0.0);
+    for (long i = 0; i < r; ++i)
+        for (long l = 0; l < q; ++l) largestInColumn[at(l)] = std::max(largestInColumn[at(l)], std::fabs(a[i * q + l]) / sA);
+    for (long k = 0; k < q; ++k)
+        for (long l = 0; l < q; ++l) t[at(k)] += std::fabs(X[k * ldx + l]) / sX * largestInColumn[at(l)];
+    const auto part = [&](long i, long k) { return std::fabs(a[i * q + k]) / sA * t[at(k)]; };
+    for (long i = 0; i < r; ++i) {
+        double largest = 0.0;
+        for (long k = 0; k < q; ++k) largest = std::max(largest, part(i, k));
+        for (long k = 0; k < q; ++k)
+            if (part(i, k) <= kQformNegligible * largest) a[i * q + k] = 0.0;
+    }
+}
 
 bool useBlas(long m, long n, long k) {
     return static_cast<double>(m) * static_cast<double>(n) * static_cast<double>(k) >= kBlasThreshold;
@@ -226,10 +263,8 @@ long Matrix::matrix_qform(const MatrixPtr& A, long amod, const MatrixPtr& X, con
     double* AX = a + r * q;
     double* W = AX + r * q;
     for (long i = 0; i < r; ++i)
-        for (long k = 0; k < q; ++k) {
-            const double x = tr ? A->get(k, i) : A->get(i, k);
-            a[i * q + k] = (std::isnan(x) || std::fabs(x) <= kQformNegligible) ? 0.0 : x;
-        }
+        for (long k = 0; k < q; ++k) a[i * q + k] = tr ? A->get(k, i) : A->get(i, k);
+    dropNegligible(a, r, q, X->m_block.data(), X->m_n);
     gemm(false, false, r, q, q, 1.0, a, q, X->m_block.data(), X->m_n, 0.0, AX, q);
     gemm(false, true, r, r, q, 1.0, AX, q, a, q, 0.0, W, r);
     for (long i = 0; i < r; ++i)

@@ -139,6 +139,30 @@ TEST(Products, DestinationSharedWithOperandAndNonConformable) {
     EXPECT_EQ(err, 0);
 }
 
+TEST(Products, QuadraticFormsInAnyUnits) {
+    // b'Xb of a Wald statistic, b = (3, 0.5) and X = [[2, 0.3], [0.3, 4]] (3 b0^2 ... = 18 + 0.9 + 1 = 19.9),
+    // read in other units: all of b in units 10^k and X in 10^-k gives the form in 10^k; the first
+    // coefficient alone in 10^k (a regressor in other units) and X's first row and column in 10^-k leave it
+    // as it was. A coefficient at most 1e-20 was dropped, and the form was 1.
+    Matrix s;
+    long err = 0;
+    const double base = 2 * 9 + 2 * 3 * 0.5 * 0.3 + 4 * 0.25;
+    for (int k : {-300, -200, -150, -100, -21, 0, 21, 100, 150, 200, 300}) {
+        SCOPED_TRACE(k);
+        const double f = std::pow(10.0, k);
+        const double whole = s.scalar_qform(ptr({{3 * f}, {0.5 * f}}), ptr({{2 / f, 0.3 / f}, {0.3 / f, 4 / f}}), &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_NEAR(whole / f, base, 1e-13 * base);
+        if (std::abs(k) > 150) continue;  // X's corner in 10^-2k would leave the range of doubles
+        const double column = s.scalar_qform(ptr({{3 * f}, {0.5}}), ptr({{2 / f / f, 0.3 / f}, {0.3 / f, 4}}), &err);
+        EXPECT_NEAR(column, base, 1e-13 * base);
+        auto C = std::make_shared<Matrix>(2, 2);
+        ASSERT_EQ(s.matrix_qform(ptr({{3 * f, 0.5}, {0.0, 1.0}}), 0, ptr({{2 / f / f, 0.3 / f}, {0.3 / f, 4}}), C, 0), 0);
+        EXPECT_NEAR(C->get(0, 0), base, 1e-13 * base);
+        EXPECT_NEAR(C->get(0, 1), 3 * 0.3 + 0.5 * 4, 1e-13);
+    }
+}
+
 TEST(Products, DotProductsAndQuadraticForms) {
     Matrix s;
     long err = 0;
@@ -154,11 +178,15 @@ TEST(Products, DotProductsAndQuadraticForms) {
     EXPECT_EQ(s.scalar_qform(ptr({{1, 2, 3}}), ptr({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), &err), NADBL);
     EXPECT_EQ(err, 37);
 
-    // An entry of 1e-21 in A takes no part; a NaN there neither.
+    // An entry whose part in the form is negligible beside the other parts takes none; a NaN entry neither.
+    // The share is relative: the same 1e-21 beside a weight of 1e42 is a part of the form, as much as 2
+    // beside 1 (it took none: an absolute cut at 1e-20).
     auto C = std::make_shared<Matrix>(1, 1);
     const double NaN = std::nan("");
-    EXPECT_EQ(s.matrix_qform(ptr({{1e-21, 2}}), 0, ptr({{1e30, 0}, {0, 1}}), C, 0), 0);
+    EXPECT_EQ(s.matrix_qform(ptr({{1e-21, 2}}), 0, ptr({{1, 0}, {0, 1}}), C, 0), 0);
     EXPECT_EQ(C->get(0, 0), 4);
+    EXPECT_EQ(s.matrix_qform(ptr({{1e-21, 2}}), 0, ptr({{1e42, 0}, {0, 1}}), C, 0), 0);
+    EXPECT_DOUBLE_EQ(C->get(0, 0), 5);
     EXPECT_EQ(s.matrix_qform(ptr({{NaN, 2}}), 0, ptr({{1, 0}, {0, 1}}), C, 0), 0);
     EXPECT_EQ(C->get(0, 0), 4);
 
