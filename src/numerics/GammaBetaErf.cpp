@@ -160,6 +160,12 @@ double psi(double x) {
 }
 
 double igami(double a, double y0) {
+    // The search probes points far from the root, where the integral underflows to its exact 0 (or 1):
+    // that is the probe's value, not a fault of the inverse, so the probes report nothing.
+    const auto probe = [a](double at) {
+        const QuietMathScope quiet;
+        return igamc(a, at);
+    };
     double x0 = MAXNUM, yl = 0.0, x1 = 0.0, yh = 1.0;
     const double dithresh = 5.0 * MACHEP;
     double d = 1.0 / (9.0 * a);
@@ -169,7 +175,7 @@ double igami(double a, double y0) {
     bool newtonConverged = false;
     for (int i = 0; i < 10; ++i) {
         if (x > x0 || x < x1) break;
-        y = igamc(a, x);
+        y = probe(x);
         if (y < yl || y > yh) break;
         if (y < y0) {
             x0 = x;
@@ -197,7 +203,7 @@ double igami(double a, double y0) {
         // Bounded: the multiplier doubles each step, so x passes every finite bound long before.
         for (int step = 0; x0 == MAXNUM && step < 2000; ++step) {
             x = (1.0 + d) * x;
-            y = igamc(a, x);
+            y = probe(x);
             if (y < y0) {
                 x0 = x;
                 yl = y;
@@ -210,7 +216,7 @@ double igami(double a, double y0) {
     int dir = 0;
     for (int i = 0; i < 400; ++i) {
         x = x1 + d * (x0 - x1);
-        y = igamc(a, x);
+        y = probe(x);
         double lg = (x0 - x1) / (x1 + x0);
         if (std::fabs(lg) < dithresh) break;
         lg = (y - y0) / y0;

@@ -55,6 +55,10 @@ void set_math_error_hook(const void* hook) {
     quietHook = hook;
 }
 
+const void* math_error_hook() {
+    return quietHook;
+}
+
 long gamma_sign() {
     return sgngam;
 }

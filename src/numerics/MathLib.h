@@ -42,7 +42,21 @@ int mtherr_no_arg(const char* name, long kind);
 // Returns math_error_flag and clears it.
 long take_math_error();
 void set_math_error_hook(const void* hook);
+// The quiet hook installed now (null when reports are logged and flagged).
+const void* math_error_hook();
 long gamma_sign();
+
+// Keeps the library quiet while it lives and puts back the hook it found, so that scopes nest.
+class QuietMathScope {
+public:
+    QuietMathScope() : previous_(math_error_hook()) { set_math_error_hook(this); }
+    ~QuietMathScope() { set_math_error_hook(previous_); }
+    QuietMathScope(const QuietMathScope&) = delete;
+    QuietMathScope& operator=(const QuietMathScope&) = delete;
+
+private:
+    const void* previous_;
+};
 
 inline constexpr double MACHEP = 2.220446049250313e-16;  // 2^-52
 inline constexpr double MAXNUM = 1.7976931348623157e308;

@@ -87,6 +87,32 @@ TEST_F(PValueCalculatorTest, StudentChiSquareAndF) {
     EXPECT_EQ(errno, 0);
 }
 
+TEST_F(PValueCalculatorTest, ChiSquareQuantilesOfManyDegreesOfFreedom) {
+    // The inverse's search probes points far from the root, where the integral underflows; that probe's
+    // report made some 4 % of ordinary quantiles NA from 9,801 degrees of freedom on.
+    // scipy 1.10: stats.chi2.isf(a, df) for the critical value, stats.chi2.ppf(p, df) for the inverse.
+    const struct {
+        long df;
+        double p, critical;
+    } right[] = {{9801, 0.038, 10050.852987164171},
+                 {9801, 0.508, 9797.525965823814},
+                 {20000, 0.029, 20380.865099347207},
+                 {100000, 0.031, 100836.28656994112}};
+    for (const auto& c : right) EXPECT_NEAR(pv.chisq_critval(c.df, c.p), c.critical, 1e-9 * c.critical) << c.df;
+    const struct {
+        long df;
+        double p, quantile;
+    } left[] = {{9801, 0.057, 9580.727576898036}, {20000, 0.047, 19666.273920464228}, {100000, 0.053, 99278.18468371409}};
+    for (const auto& c : left) EXPECT_NEAR(pv.chisq_cdf_inverse(c.df, c.p), c.quantile, 1e-9 * c.quantile) << c.df;
+    long missing = 0;
+    for (long df : {9801L, 30000L, 100000L})
+        for (int i = 1; i < 1000; ++i) {
+            missing += pv.chisq_critval(df, i / 1000.0) == NA;
+            missing += pv.chisq_cdf_inverse(df, i / 1000.0) == NA;
+        }
+    EXPECT_EQ(missing, 0);
+}
+
 TEST_F(PValueCalculatorTest, BinomialAndPoisson) {
     EXPECT_EQ(pv.binomial_pmf(10, 0, 0.5), std::pow(0.5, 10));
     EXPECT_NEAR(pv.binomial_pmf(10, 4, 0.3), 0.2001209489999999, 1e-14);  // scipy binom.pmf
