@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,90 @@ TEST(DescribeNormality, NoSpreadOrAValueThatIsNoNumberGivesNAWithTheReason) {
         EXPECT_EQ(reference.dizo_normality_test("x", *testing::namedDataset({without}, {"x"}), 0x1), 0);
         EXPECT_EQ(*d.outputResults, *reference.outputResults) << bad;
         EXPECT_EQ(d.outputResults->find("nan"), std::string::npos) << *d.outputResults;
+    }
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// The normality tests, the two-sample tests and the correlograms of two series read in units 10^k (both
+// alike): every statistic and p-value is the unscaled one. Squares of values near 1e155 overflowed (the
+// variance ratio and the correlogram NaN, Lilliefors' p 0.5) and those near 1e-162 vanished (two varying
+// samples called constant); Shapiro-Wilk's absolute cut on the range called a series near 1e-160 one
+// without spread.
+TEST(DescribeScale, NormalityTwoSampleAndCorrelogramInAnyUnits) {
+    const std::vector<double> a = sample(30);
+    std::vector<double> b(30);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::cos(0.9 * static_cast<double>(i)) + 2.0;
+    const auto times = [](std::vector<double> v, double f) {
+        for (double& e : v) e *= f;
+        return v;
+    };
+    using Figures = std::function<std::vector<double>(double)>;
+    const auto twoSample = [&](double f, int test) {
+        auto dset = testing::namedDataset({times(a, f), times(b, f)}, {"A", "B"});
+        VozazovStat_DIZO_describe d;
+        const EngineError code = test == 2 ? d.vars_test({1, 2}, *dset) : d.means_test({1, 2}, *dset, test ? 0x4000 : 0);
+        std::string text;
+        return std::vector<double>{static_cast<double>(code.code()), d.utils->get_last_test_statistic(&text),
+                                   d.utils->get_last_pvalue(&text)};
+    };
+    const struct {
+        const char* name;
+        Figures figures;
+    } rows[] = {
+        {"Shapiro-Wilk",
+         [&](double f) {
+             VozazovStat_DIZO_describe d;
+             double W = NA, p = NA;
+             const auto code = d.shapiro_wilk(times(a, f), 0, 29, &W, &p);
+             return std::vector<double>{static_cast<double>(code.code()), W, p};
+         }},
+        {"Lilliefors",
+         [&](double f) {
+             double L = NA, p = NA;
+             const auto code = VozazovStat_DIZO_describe::lilliefors_test(times(a, f), 0, 29, &L, &p);
+             return std::vector<double>{static_cast<double>(code.code()), L, p};
+         }},
+        {"means, equal variances", [&](double f) { return twoSample(f, 0); }},
+        {"means, unequal variances", [&](double f) { return twoSample(f, 1); }},
+        {"variances", [&](double f) { return twoSample(f, 2); }},
+        {"autocorrelations and Ljung-Box",
+         [&](double f) {
+             auto dset = testing::namedDataset({times(a, f)}, {"A"});
+             VozazovStat_DIZO_describe d;
+             std::int64_t err = 0;
+             std::vector<double> out;
+             if (const auto m = d.acf_vec(dset->series(1), 5, dset.get(), dset->n, &err))
+                 for (long k = 0; k < 5; ++k) out.insert(out.end(), {m->get(k, 0), m->get(k, 1)});
+             out.push_back(d.ljung_box(5, 0, 29, dset->series(1), &err));
+             out.push_back(static_cast<double>(err));
+             return out;
+         }},
+        {"cross-correlations",
+         [&](double f) {
+             auto dset = testing::namedDataset({times(a, f), times(b, f)}, {"A", "B"});
+             VozazovStat_DIZO_describe d;
+             std::int64_t err = 0;
+             std::vector<double> out;
+             if (const auto m = d.xcf_vec(dset->series(1), dset->series(2), 3, dset.get(), dset->n, &err))
+                 for (long k = 0; k < 7; ++k) out.push_back(m->get(k, 0));
+             out.push_back(static_cast<double>(err));
+             return out;
+         }},
+    };
+    for (const auto& row : rows) {
+        const std::vector<double> base = row.figures(1.0);
+        for (int k : {-300, -200, -170, -162, -100, -20, 20, 100, 155, 160, 200, 300}) {
+            const std::vector<double> got = row.figures(std::pow(10.0, k));
+            ASSERT_EQ(got.size(), base.size()) << row.name << " 10^" << k;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], base[i], 1e-12 * std::fabs(base[i]) + 1e-14)
+                    << row.name << " 10^" << k << " figure " << i;
+        }
     }
 }
 

@@ -46,16 +46,20 @@ std::int64_t VozazovStat_DIZO_describe::auto_acf_order(std::int64_t T) {
 double VozazovStat_DIZO_describe::dizo_acf(std::int64_t k, std::int64_t t1, std::int64_t t2, Series y,
                                            double ybar) const {
     if (t2 < t1) return NA;
+    // The deviations in units near 1 (dizo_unit, exact): their products near 1e+-155 left the range of
+    // doubles, and the ratio came out as NaN (or 0 / 0).
+    const double unit = dizo_unit(t1, t2, y);
+    const auto deviation = [&](std::int64_t t) { return y[at(t)] * unit - ybar * unit; };
     double num = 0, den = 0;
     std::int64_t count = 0;
     for (std::int64_t t = t1; t <= t2; ++t) {
         if (na(y[at(t)])) return NA;
         if (t - k >= t1) {
             if (na(y[at(t - k)])) return NA;
-            num += (y[at(t - k)] - ybar) * (y[at(t)] - ybar);
+            num += deviation(t - k) * deviation(t);
             ++count;
         }
-        den += (y[at(t)] - ybar) * (y[at(t)] - ybar);
+        den += deviation(t) * deviation(t);
     }
     return count == 0 ? NA : num / den;
 }
@@ -299,15 +303,17 @@ EngineError VozazovStat_DIZO_describe::corrgram(std::int64_t v, std::int64_t ord
 
 double VozazovStat_DIZO_describe::dizo_xcf(std::int64_t k, std::int64_t t1, std::int64_t t2, Series x, Series y,
                                            double xbar, double ybar) const {
+    // Each series in units near 1 (dizo_unit, exact), as for the autocorrelations.
+    const double ux = dizo_unit(t1, t2, x), uy = dizo_unit(t1, t2, y);
     double num = 0, sxx = 0, syy = 0;
     for (std::int64_t t = t1; t <= t2; ++t) {
         if (na(x[at(t)]) || na(y[at(t)])) return NA;
-        const double dx = x[at(t)] - xbar, dy = y[at(t)] - ybar;
-        if ((k >= 0 && t - k >= t1) || (k < 0 && t - k <= t2)) num += (y[at(t - k)] - ybar) * dx;
+        const double dx = x[at(t)] * ux - xbar * ux, dy = y[at(t)] * uy - ybar * uy;
+        if ((k >= 0 && t - k >= t1) || (k < 0 && t - k <= t2)) num += (y[at(t - k)] * uy - ybar * uy) * dx;
         sxx += dx * dx;
         syy += dy * dy;
     }
-    return num / std::sqrt(sxx * syy);
+    return num / (std::sqrt(sxx) * std::sqrt(syy));
 }
 
 EngineError VozazovStat_DIZO_describe::xcf_data_check(Series x, Series y, std::int64_t T, int* badvar) {

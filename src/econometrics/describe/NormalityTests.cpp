@@ -124,7 +124,8 @@ void VozazovStat_DIZO_describe::sw_coeff(std::int64_t n, std::int64_t h, std::ve
 EngineError VozazovStat_DIZO_describe::sw_w(const std::vector<double>& x, std::int64_t n, std::int64_t nu,
                                             const std::vector<double>& a, double* W, double* pval) {
     const double range = x[at(nu - 1)] - x[0];
-    if (range < small) {
+    // Too small beside the values themselves (relative, so that series near 1e-160 have a spread).
+    if (!(range > small * std::max(std::fabs(x[0]), std::fabs(x[at(nu - 1)])))) {
         *outputResults += "sw_w: range is too small\n";
         return E_FAILED;
     }
@@ -225,11 +226,14 @@ EngineError VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t1
     const auto n = static_cast<std::int64_t>(v.size());
     if (n < 5) return E_DATA;
     const double dn = static_cast<double>(n);
+    // The values in units near 1 (exact): the squares of values near 1e155 overflowed, every z was 0 and
+    // the p-value 0.5.
+    const double unit = dizo_unit(0, n - 1, v);
     double mean = 0;
-    for (double e : v) mean += e;
+    for (double e : v) mean += e * unit;
     mean /= dn;
     double ss = 0;
-    for (double e : v) ss += (e - mean) * (e - mean);
+    for (double e : v) ss += (e * unit - mean) * (e * unit - mean);
     const double s = std::sqrt(ss / (dn - 1));
     // A series without spread has no distribution shape to test (every z would be 0 / 0).
     if (!(s > 0)) return E_FAILED;
@@ -237,7 +241,7 @@ EngineError VozazovStat_DIZO_describe::lilliefors_test(Series x, std::int64_t t1
     PValueCalculator pvc;
     double D = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        const double F = pvc.normal_cdf((v[at(i)] - mean) / s);
+        const double F = pvc.normal_cdf((v[at(i)] * unit - mean) / s);
         D = std::max({D, static_cast<double>(i + 1) / dn - F, F - static_cast<double>(i) / dn});
     }
     *L = D;

@@ -75,12 +75,16 @@ EngineError VozazovStat_DIZO_describe::means_test(const RozivList& list, const V
     const double diff = s.meanA - s.meanB;
     const std::int64_t df = static_cast<std::int64_t>(s.a.size() + s.b.size()) - 2;
     const bool separate = opt & 0x4000;
+    // The standard deviations in units of the larger one: their squares near 1e+-155 left the range of
+    // doubles (t of 0, or two varying samples taken as constant).
+    const double unit = std::max(s.sA, s.sB) > 0 ? std::max(s.sA, s.sB) : 1.0;
+    const double a = s.sA / unit, b = s.sB / unit;
     double se;
     if (separate) {
-        se = std::sqrt(s.sA * s.sA / nA + s.sB * s.sB / nB);
+        se = unit * std::sqrt(a * a / nA + b * b / nB);
     } else {
-        const double s2 = ((nA - 1) * s.sA * s.sA + (nB - 1) * s.sB * s.sB) / static_cast<double>(df);
-        se = std::sqrt(s2 / nA + s2 / nB);
+        const double s2 = ((nA - 1) * a * a + (nB - 1) * b * b) / static_cast<double>(df);
+        se = unit * std::sqrt(s2 / nA + s2 / nB);
     }
     const bool undefined = se == 0.0;
     const double t = undefined ? NA : diff / se;
@@ -106,7 +110,10 @@ EngineError VozazovStat_DIZO_describe::vars_test(const RozivList& list,
                                                  const VozazovStat_DIZO_dataset& dset) {
     TwoSamples s;
     if (const auto code = two_samples(*this, list, dset, &s)) return code;
-    const double vA = s.sA * s.sA, vB = s.sB * s.sB;
+    // The variances in units of the larger standard deviation, whose squares near 1e+-155 left the range
+    // of doubles (a ratio of NaN, or of 0 / 0 for two varying samples).
+    const double unit = std::max(s.sA, s.sB) > 0 ? std::max(s.sA, s.sB) : 1.0;
+    const double vA = (s.sA / unit) * (s.sA / unit), vB = (s.sB / unit) * (s.sB / unit);
     const auto nA = static_cast<long>(s.a.size()), nB = static_cast<long>(s.b.size());
     double F;
     long dfn, dfd;
