@@ -15,8 +15,8 @@
 // so every field has a getter named after it and a setter "set" + name.
 
 #include "classifiers/framework/CostMatrix.h"
-#include "classifiers/framework/EvaluationMetric.h"
 #include "classifiers/framework/EntropySums.h"
+#include "classifiers/framework/EvaluationMetric.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/NominalPrediction.h"
 
@@ -218,8 +218,8 @@ public:
                                              std::shared_ptr<InstancesDataset> data,
                                              const std::vector<std::string>& options);
     // A cost file in either form: a first data line of two numbers is the matrix form, of three the triple
-    // form (sized by this evaluation's class count). A file that does not read, or that neither form
-    // reads, alerts and gives nothing.
+    // form (sized by numClasses, the class count of the rows evaluated). A file that does not read, or that
+    // neither form reads, alerts and gives nothing.
     std::shared_ptr<CostMatrix> handleCostOption(const std::string& fileName, long numClasses);
     static std::string makeOptionString(const AbstractClassifier& classifier);
     static std::string getGlobalInfo(const AbstractClassifier& classifier);

@@ -3,17 +3,17 @@
 #include "classifiers/framework/Drawable.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/Messages.h"
-#include "platform/Files.h"
 #include "classifiers/framework/ThresholdCurve.h"
-#include "data/core/InstancesDataset.h"
 #include "data/DataErrors.h"
+#include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
-#include "data/options/OptionValues.h"
 #include "data/io/DataSourcesConverters.h"
+#include "data/options/OptionValues.h"
 #include "data/options/Range.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -23,8 +23,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace norvatek {
 
@@ -231,7 +231,9 @@ void settleHeader(DriverPlan& plan) {
 
 void readCostFile(DriverPlan& plan, Evaluation& driver, std::vector<std::string>& opts) {
     if (const auto costFile = Utilities::getOption("m", opts); costFile && !costFile->empty()) {
-        plan.costs = driver.handleCostOption(*costFile, driver.m_NumClasses());
+        // The triple form names cells by class index and needs the size of the matrix: the class count of
+        // the header every evaluation reads (the driver's own evaluation knows no data yet).
+        plan.costs = driver.handleCostOption(*costFile, plan.header->numClasses());
         if (!plan.costs) throw RunEnded{};  // the file could not be read: no run with other costs
     }
 }
@@ -410,8 +412,9 @@ public:
             varies = varies || value != *first;
         }
         if (rows <= parameters)
-            endRun(kEvaluationError, stringWithFormat(rows == parameters ? kObsEqualCoefficients : kFewerObsThanCoefficients,
-                                                      rows, parameters));
+            endRun(kEvaluationError,
+                   stringWithFormat(rows == parameters ? kObsEqualCoefficients : kFewerObsThanCoefficients,
+                                    rows, parameters));
         if (first && !varies)
             endRun(kEvaluationError, stringWithFormat(kClassDoesNotVary, data.classAttribute()->name(),
                                                       stringWithFormat("%g", *first)));
@@ -535,7 +538,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& fileName, long /*numClasses*/) {
+std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& fileName, long numClasses) {
     if (fileName.empty()) return nullptr;
     const auto text = platform::readTextFile(fileName);
     if (!text) {
@@ -564,7 +567,7 @@ std::shared_ptr<CostMatrix> Evaluation::handleCostOption(const std::string& file
         if (fields == 0) continue;
         seen = true;
         if (fields == 3) {
-            costs->costMatrix(m_NumClasses_);
+            costs->costMatrix(numClasses);
             read = costs->readOldFormat(*text);
         } else {
             read = costs->costMatrixString(*text);

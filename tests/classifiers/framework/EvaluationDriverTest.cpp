@@ -274,7 +274,8 @@ TEST_F(EvaluationDriver, DefaultRunCrossValidatesInTwoFolds) {
 
     // The seed fixes the folds: the listing under cross-validation follows the shuffled rows.
     const auto listing = [&](const std::string& seed) {
-        const std::string r = AbstractClassifier().runClassifier(learner, data, {"-p first-last", "-s " + seed});
+        const std::string r =
+            AbstractClassifier().runClassifier(learner, data, {"-p first-last", "-s " + seed});
         return r.substr(r.find("=== Predictions under cross-validation ==="));
     };
     EXPECT_EQ(listing("5"), listing("5"));
@@ -468,12 +469,16 @@ TEST_F(EvaluationDriver, RefusedOptions) {
          "The option -x cannot take the value 1e20: a whole number from 0 to 100000 is expected."},
         {{"-x 99999999999999999999"},
          "Illegal Option Value!",
-         "The option -x cannot take the value 99999999999999999999: a whole number from 0 to 100000 is expected."},
+         "The option -x cannot take the value 99999999999999999999: a whole number from 0 to 100000 is "
+         "expected."},
         {{"-split-percentage nan"},
          "Illegal Option Value!",
-         "The option -split-percentage cannot take the value nan: a finite number from the most negative number "
+         "The option -split-percentage cannot take the value nan: a finite number from the most negative "
+         "number "
          "to the largest number is expected."},
-        {{"-T /nonexistent/test.csv"}, "Evaluation Error", "The test file /nonexistent/test.csv cannot be read as a dataset."},
+        {{"-T /nonexistent/test.csv"},
+         "Evaluation Error",
+         "The test file /nonexistent/test.csv cannot be read as a dataset."},
     };
     for (const auto& c : cases) {
         TableLearner learner;
@@ -499,13 +504,21 @@ TEST_F(EvaluationDriver, CostFilesInBothForms) {
     const std::string triples = folder.write("t.cost", "% actual predicted cost\n0 1 5\n");
     auto data = labelled(2, 5);
     for (const std::string& file : {matrix, triples}) {
-        TableLearner learner;
-        platform::RecordingAlerts alerts;
-        const std::string report =
-            AbstractClassifier().runClassifier(learner, data, {"-no-cv", "-m " + file});
-        EXPECT_TRUE(alerts.empty()) << file;
-        EXPECT_NE(report.find("\n=== Evaluation Cost Matrix ===\n\n 0 5\n 1 0\n"), std::string::npos) << file;
-        EXPECT_NE(report.find("Total Cost"), std::string::npos);
+        // Through a learner's run, whose evaluation has seen the rows, and through a driver that has seen
+        // nothing before it reads the file (the triple form takes its size from the rows' class).
+        for (const bool fresh : {false, true}) {
+            SCOPED_TRACE(fresh ? "fresh driver" : "learner's run");
+            TableLearner learner;
+            platform::RecordingAlerts alerts;
+            const std::vector<std::string> options{"-no-cv", "-m " + file};
+            const std::string report =
+                fresh ? Evaluation().evaluateModelClassifier(learner, data, options).value_or("")
+                      : AbstractClassifier().runClassifier(learner, data, options);
+            EXPECT_TRUE(alerts.empty()) << file;
+            EXPECT_NE(report.find("\n=== Evaluation Cost Matrix ===\n\n 0 5\n 1 0\n"), std::string::npos)
+                << file;
+            EXPECT_NE(report.find("Total Cost"), std::string::npos);
+        }
     }
 }
 
@@ -519,8 +532,10 @@ TEST_F(EvaluationDriver, ACostFileThatDoesNotReadStopsTheRun) {
         const char* title;
         const char* alert;
     } cases[] = {
-        {"matrix without its size line", "0 5 10\n5 0 10\n10 5 0\n", "Cost Matrix Error", "Class index out of range!"},
-        {"short matrix", "3 3\n0 1 1\n1 0 1\n", "Cost Matrix Error Data Input", "too few matrix elements provided"},
+        {"matrix without its size line", "0 5 10\n5 0 10\n10 5 0\n", "Cost Matrix Error",
+         "Class index out of range!"},
+        {"short matrix", "3 3\n0 1 1\n1 0 1\n", "Cost Matrix Error Data Input",
+         "too few matrix elements provided"},
         {"triple with a zero cost", "0 1 0\n", "Cost Matrix Error", "Only positive weights allowed!"},
     };
     auto data = labelled(3, 4);
@@ -534,7 +549,8 @@ TEST_F(EvaluationDriver, ACostFileThatDoesNotReadStopsTheRun) {
         EXPECT_TRUE(alerts.contains(
             "Evaluation Error",
             "The cost file " + file +
-                " could not be read as costs, so the run stops. A matrix file begins with a line holding its numbers "
+                " could not be read as costs, so the run stops. A matrix file begins with a line holding its "
+                "numbers "
                 "of rows and columns; a file of triples holds one \"actual predicted cost\" line per cost."));
         EXPECT_FALSE(learner.trained());
     }
