@@ -531,6 +531,8 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
         const std::string_view number = platform::trimBlanks(text);
         return number.empty() ? std::string(fallback) : std::string(number);
     };
+    // Every choice draws with the seed the window shows: the shuffles of a split or the folds, and a
+    // learner that draws while it learns (a random order of the variables), so that a run repeats.
     const std::string seed = "-s " + typed(seedField.text, "7");
     auto crossValidation = [&] {
         options.push_back(seed);
@@ -539,11 +541,8 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
     switch (validationMatrix.cell()) {
         case 0:
             options.push_back("-split-percentage " + typed(pctSplitField.text, "67"));
-            // The split's shuffle draws from the seed the window shows, so that a run repeats.
-            if (preserveOrderButton.on)
-                options.push_back("-preserve-order");
-            else
-                options.push_back(seed);
+            if (preserveOrderButton.on) options.push_back("-preserve-order");
+            options.push_back(seed);
             break;
         case 1:
             crossValidation();
@@ -566,6 +565,7 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
                         return std::nullopt;
                     }
                     options.push_back("-T " + choice.path);
+                    options.push_back(seed);
                     break;
                 }
                 case ValidationFileChoice::Outcome::Cancelled:
@@ -579,6 +579,7 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
         }
         default:
             options.push_back("-no-cv");
+            options.push_back(seed);
             break;
     }
     return options;

@@ -254,10 +254,10 @@ TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
     };
     for (const Case& c : {Case{0, "", "", {}, false, {"-split-percentage 67", "-s 7"}},
                           Case{0, "50", "1", {}, false, {"-split-percentage 50", "-s 1"}},
-                          Case{0, "80", "", {}, true, {"-split-percentage 80", "-preserve-order"}},
+                          Case{0, "80", "", {}, true, {"-split-percentage 80", "-preserve-order", "-s 7"}},
                           Case{1, "", "", {}, false, {"-s 7", "-x 10"}},
                           Case{1, "", "3", 1, false, {"-s 3", "-x 3"}},
-                          Case{3, "", "", {}, false, {"-no-cv"}}}) {
+                          Case{3, "", "", {}, false, {"-no-cv", "-s 7"}}}) {
         w->validationMatrix.row = c.row;
         w->pctSplitField.text = c.split;
         w->seedField.text = c.seed;
@@ -285,7 +285,7 @@ TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
     w->services().chooseValidationFile = [&] {
         return ValidationFileChoice{ValidationFileChoice::Outcome::Chosen, file.string()};
     };
-    EXPECT_EQ(w->validationOptions(), (std::vector<std::string>{"-T " + file.string()}));
+    EXPECT_EQ(w->validationOptions(), (std::vector<std::string>{"-T " + file.string(), "-s 7"}));
 }
 
 // The percentage split shuffles with the seed the window shows: two runs of the same model give the same
@@ -309,6 +309,38 @@ TEST_F(BayesWindowTest, APercentageSplitDrawsWithTheSeedShown) {
     platform::random::seedFromSystem();
     EXPECT_EQ(first, maskMeasured(runner.runClassifier(alone, w->newStructure("Group", {"Age", "Height", "Sex"}),
                                                       {"-split-percentage 67", "-s 1"})));
+}
+
+// A network searched in a random order of its variables learns the same network on every run with the
+// seed the window shows, whatever the validation (the seed once went only with the folds and an unordered
+// split, so that a run on the training rows drew its order unseeded).
+TEST_F(BayesWindowTest, ARandomOrderSearchRepeatsWithTheSeedShownUnderEveryValidation) {
+    auto w = window();
+    choose(*w, kBayesNetwork, "Sex", {"Age", "Group", "Height"});
+    w->searchAlgorithMatrix.column = 1;
+    w->searchMatrix();
+    ASSERT_TRUE(w->bayesNetAlgorithm.select("K2 Local"));
+    w->searchAlgorithmSelection();
+    w->bayesModelSetup();
+    w->bayesOptionsController()->widget("randomOrder").on = true;
+    w->bayesOptionsController()->widget("initAsNaiveBayes").on = false;
+    w->bayesOptionsController()->okOptions();
+    ASSERT_EQ(w->seedField.text, "1");
+    const auto report = [&](std::uint64_t state) {
+        // Whatever the process-wide generator holds before the run.
+        platform::random::seed(state);
+        w->bayesModelRun();
+        const std::string text = w->outputResults();
+        return maskMeasured(text.substr(text.find("\n\n") + 2));
+    };
+    for (const long row : {3L, 0L}) {
+        SCOPED_TRACE(row);
+        w->validationMatrix.row = row;
+        w->preserveOrderButton.on = true;
+        const std::string first = report(1);
+        EXPECT_THAT(first, HasSubstr("Correctly Classified"));
+        for (const std::uint64_t state : {2u, 3u, 4u, 5u, 6u, 7u}) EXPECT_EQ(report(state), first);
+    }
 }
 
 TEST_F(BayesWindowTest, OptionFieldsReachTheLearners) {
@@ -360,12 +392,13 @@ TEST_F(BayesWindowTest, ReportOptionsFollowTheCheckBoxesButTheDiscriminativeMode
     w->bayesModelRun();
     EXPECT_EQ(std::count(w->bayesOptions().begin(), w->bayesOptions().end(), "-i"), 0);
     EXPECT_EQ(w->bayesOptions()[0], "-no-cv");
-    EXPECT_EQ(w->bayesOptions()[1], "-k");
+    EXPECT_EQ(w->bayesOptions()[1], "-s 1");
+    EXPECT_EQ(w->bayesOptions()[2], "-k");
 
     choose(*w, kNaiveBayes, "Sex", {"Age"});
     w->bayesModelRun();
-    EXPECT_THAT(std::vector<std::string>(w->bayesOptions().begin(), w->bayesOptions().begin() + 3),
-                ElementsAre("-no-cv", "-i", "-k"));
+    EXPECT_THAT(std::vector<std::string>(w->bayesOptions().begin(), w->bayesOptions().begin() + 4),
+                ElementsAre("-no-cv", "-s 1", "-i", "-k"));
 }
 
 // ---- The model dataset and the report files --------------------------------------------------------------------
