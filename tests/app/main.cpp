@@ -1,4 +1,5 @@
 // The window tests share one application object, created before any test and destroyed after all.
+#include "SeededDraws.h"
 #include "app/shell/Application.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        norvatek::testing::seedEveryTestFromItsName();
         status = RUN_ALL_TESTS();
     }
     if (!screen.empty()) std::remove(screen.c_str());

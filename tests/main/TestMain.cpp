@@ -2,6 +2,8 @@
 // as the application's does when the toolkit starts: run under LC_ALL=de_DE.UTF-8 (scripts/test.sh runs the
 // suite so a second time), a number or date that goes through the process locale on its way to a file, an
 // archive or a report shows as the failure of the test that reads it back.
+#include "SeededDraws.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,5 +11,6 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     ::testing::InitGoogleTest(&argc, argv);
+    norvatek::testing::seedEveryTestFromItsName();
     return RUN_ALL_TESTS();
 }
