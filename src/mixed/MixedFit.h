@@ -117,16 +117,17 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
            Int npar, double* wvec, Int& info);
 // Gradient (first ncol entries of grad) and Hessian (leading ncol x ncol block of H, leading dimension
 // npar) of -L with respect to theta = (beta, the upper triangle of W by columns) at the point of the last
-// dsetup, L the profiled (restricted) log likelihood. Codes: 1 scratch, 2 W singular, 3 R_beta beyond
-// 1e150 (its products would overflow), 4 release, 10 + c plrml failed with c, 20 + c dwrtl failed with c.
-void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
-           double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
-           Int npar, Int& info);
+// dsetup (whose R11 and stk it reads), L the profiled (restricted) log likelihood; W may be singular. Codes:
+// 1 scratch, 3 R_beta beyond 1e150 (its products would overflow), 4 release, 10 + c plrml failed with c,
+// 20 + c dwrtl failed with c.
+void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* R11, const double* stk, const double* fg,
+           const double* qraux, const double* rsd, double ssq, double rss, Int p, Int q, Int m, Int nobs, double* grad,
+           double* H, Int npar, Int& info);
 // The restricted-likelihood terms of plder (REML): adds those of log |det R_beta| to the gradient gM (q x q)
 // and the Hessian hMM (q^2 x q^2, M vectorized by columns) of -L with respect to M = W^T W. Codes: 1 scratch,
-// 2 release, 3 W singular.
-void plrml(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* store,
-           Int p, Int q, Int m, double* gM, double* hMM, Int& info);
+// 2 release.
+void plrml(MixedFitContext& ctx, const double* R11, const double* stk, const double* fg, const double* qraux, Int p,
+           Int q, Int m, double* gM, double* hMM, Int& info);
 // The change of parameters from M = W^T W to theta = (beta, the upper triangle of W by columns): grad and H
 // (leading dimension ldH) from the derivatives in M, gM (q x q) and hMM (q^2 x q^2), and those in beta and M,
 // hbM (p x q^2) and hbb (p x p). Codes: 1 scratch, 2 release.

@@ -42,14 +42,18 @@ void symmetricCopy(const double* H, Int ldH, Int n, double* h) {
         for (Int i = 1; i <= j; ++i) at(h, n, i, j) = at(h, n, j, i) = at(H, ldH, i, j);
 }
 
-// The factor A_i = W^-1 Q11_i (q x q) of group i, column by column against the upper triangular W; the code
-// of a failed solve.
-Int groupFactor(const double* W, Int ldW, const double* store, Int qm, Int q, Int i, double* Ai) {
-    for (Int j = 1; j <= q; ++j) {
-        for (Int k = 1; k <= q; ++k) at(Ai, q, k, j) = at(store, qm, (i - 1) * q + k, j);
-        if (const Int code = linpack::dtrsl(W, ldW, q, &at(Ai, q, 1, j), 1)) return code;
-    }
-    return 0;
+// The factor A_i = R11_i^T T_i^-1 (q x q) of group i, T_i^-1 the top block of the group's stk. (It equals
+// W^-1 Q11_i, but needs no inverse of W: W is singular where the optimum puts a correlation of +-1 or a
+// variance of 0 between the random effects, and the likelihood and its derivatives are defined there.)
+void groupFactor(const double* R11, const double* stk, Int q, Int i, double* Ai) {
+    const double* r11 = R11 + (i - 1) * q * q;
+    const double* tinv = stk + (i - 1) * 2 * q * q;
+    for (Int c = 1; c <= q; ++c)
+        for (Int a = 1; a <= q; ++a) {
+            double v = 0.0;
+            for (Int l = 1; l <= c; ++l) v += at(r11, q, l, a) * at(tinv, 2 * q, l, c);
+            at(Ai, q, a, c) = v;
+        }
 }
 
 // B = A A^T for the q x cols A.
@@ -126,8 +130,8 @@ void dsigma(MixedFitContext& ctx, Int p, Int nobs, Int q, Int m, const double* r
     sigma = std::sqrt((sumsq(rsd, q * m) + ssq + rss) / (static_cast<double>(nobs) - c * static_cast<double>(p)));
 }
 
-void plrml(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* store,
-           Int p, Int q, Int m, double* gM, double* hMM, Int& info) {
+void plrml(MixedFitContext& ctx, const double* R11, const double* stk, const double* fg, const double* qraux, Int p,
+           Int q, Int m, double* gM, double* hMM, Int& info) {
     const Int qm = q * m, N = qm + p, q2 = q * q;
     const Int mark = take(ctx, "plrml", N);
     const Int iF = take(ctx, "plrml", N * p);
@@ -153,11 +157,7 @@ void plrml(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
     std::fill(gK, gK + q2, 0.0);
     const auto vi = [q](Int a, Int b) { return a + (b - 1) * q; };
     for (Int i = 1; i <= m; ++i) {
-        if (const Int code = groupFactor(W, ldW, store, qm, q, i, Ai)) {
-            say(ctx, "error in dtrsl", code);
-            info = 3;
-            return;
-        }
+        groupFactor(R11, stk, q, i, Ai);
         gram(Ai, q, q, Bi);
         groupK(Ai, F, N, q, p, i, Ki);
         gram(Ki, q, p, KK);
@@ -252,9 +252,9 @@ void dwrtl(MixedFitContext& ctx, const double* W, Int ldW, Int p, Int q, const d
     }
 }
 
-void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, const double* qraux, const double* rsd,
-           double ssq, double rss, Int p, Int q, Int m, Int nobs, const double* store, double* grad, double* H,
-           Int npar, Int& info) {
+void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* R11, const double* stk, const double* fg,
+           const double* qraux, const double* rsd, double ssq, double rss, Int p, Int q, Int m, Int nobs, double* grad,
+           double* H, Int npar, Int& info) {
     const Int qm = q * m, N = qm + p, q2 = q * q;
     const Int mark = take(ctx, "plder", N);
     const Int iF = take(ctx, "plder", N * p);
@@ -297,11 +297,7 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
     const bool reml = ctx.rml != 0;
 
     for (Int i = 1; i <= m; ++i) {
-        if (const Int code = groupFactor(W, ldW, store, qm, q, i, Ai)) {
-            say(ctx, "error in dtrsl", code);
-            info = 2;
-            return;
-        }
+        groupFactor(R11, stk, q, i, Ai);
         const double* rt = rsd + (i - 1) * q;
         for (Int a = 1; a <= q; ++a) {
             double v = 0.0;
@@ -343,7 +339,7 @@ void plder(MixedFitContext& ctx, const double* W, Int ldW, const double* fg, con
                 s * at(hw, q2, ab, cd) - s * (at(Pw, q2, ab, 1) / wrss) * at(Pw, q2, cd, 1) + at(hu, q2, ab, cd);
     if (reml) {
         Int code = 0;
-        plrml(ctx, W, ldW, fg, qraux, store, p, q, m, gM, hw, code);
+        plrml(ctx, R11, stk, fg, qraux, p, q, m, gM, hw, code);
         if (code != 0) {
             say(ctx, "error in plrml ", code);
             info = code + 10;
@@ -381,7 +377,6 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
     enter(ctx, "dnrpl");
     const Int qm = q * m, N = qm + p, q2 = q * q;
     const Int mark = take(ctx, "dnrpl", qm);
-    const Int iw3 = take(ctx, "dnrpl", q2);
     const Int ifv1 = take(ctx, "dnrpl", p + 1 + q2);
     const Int ifv2 = take(ctx, "dnrpl", p + 1 + q2);
     const Int ifg = take(ctx, "dnrpl", N * p);
@@ -395,7 +390,6 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         info = 1;
         return;
     }
-    double* w3 = ptr(ctx, iw3);
     double* fv1 = ptr(ctx, ifv1);
     double* fv2 = ptr(ctx, ifv2);
     double* fg = ptr(ctx, ifg);
@@ -450,8 +444,12 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         return change;
     };
     constexpr double kSettled = 1e-8;
-    // Past the criterion: each further step must shrink the change, else rounding has the last word.
-    double lastChange = HUGE_VAL;
+    // Past the criterion: each further step must shrink the change, else rounding has the last word. Not
+    // when the likelihood still rises by more than its rounding, though: along a direction in which it is
+    // nearly flat (towards a correlation of +-1 between random effects whose variance is small) the steps
+    // shrink slowly or not at all while the point is still short of the optimum, and stopping there would
+    // report a point whose likelihood is lower than the optimum's as converged.
+    double lastChange = HUGE_VAL, lastPolished = -HUGE_VAL;
     bool stalled = false;
 
     for (;;) {
@@ -469,7 +467,7 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             info += 100;
             return;
         }
-        plder(ctx, W, q, fg, qraux, rsd, ssq, rss, p, q, m, nobs, store, grad, H, npar, info);
+        plder(ctx, W, q, R11, stk, fg, qraux, rsd, ssq, rss, p, q, m, nobs, grad, H, npar, info);
         if (info != 0) {
             say(ctx, "info from plder: ", info);
             info += 200;
@@ -479,8 +477,10 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
         if (niter > maxit || stalled) break;
         if (polishing) {
             const double change = stepChange();
-            if (change < kSettled || !(change < lastChange)) break;
+            const bool rising = lglik - lastPolished > 1e-12 * std::max(1.0, std::abs(lglik));
+            if (change < kSettled || (!(change < lastChange) && !rising)) break;
             lastChange = change;
+            lastPolished = lglik;
         }
 
         // Make H positive definite by shifting its diagonal past its smallest eigenvalue.
@@ -560,15 +560,13 @@ void dnrpl(MixedFitContext& ctx, double* R12, Int ldR12, double* R22, Int ldR22,
             for (Int b = 1; b <= q; ++b)
                 for (Int a = 1; a <= q; ++a)
                     at(hess, ncol, a, b) = at(W, q, a, b) + (a <= b ? f * grad[p + b * (b - 1) / 2 + a - 1] : 0.0);
-            // Whether the trial is singular does not depend on the units of the random effects: its
-            // columns are brought near a unit diagonal (by powers of two, in fv1) before the estimate.
-            for (Int b = 1; b <= q; ++b) {
-                const double d = std::abs(at(hess, ncol, b, b));
-                const double c = d > 0.0 && std::isfinite(d) ? std::exp2(-std::floor(std::log2(d))) : 1.0;
-                for (Int a = 1; a <= q; ++a) at(fv1, q, a, b) = at(hess, ncol, a, b) * c;
-            }
-            const double rcond = linpack::dtrco(fv1, q, q, w3, 1);
-            if (1.0 + rcond == 1.0) {
+            // A trial factor may be singular: the likelihood is defined for every W, and the optimum lies
+            // where W is singular when the random effects are perfectly correlated (or one has no variance),
+            // a point the iterations must be able to reach. Only a trial that is no number cannot be judged.
+            bool finite = true;
+            for (Int b = 1; b <= q; ++b)
+                for (Int a = 1; a <= b; ++a) finite = finite && std::isfinite(at(hess, ncol, a, b));
+            if (!finite) {
                 info = 5;
                 return;
             }

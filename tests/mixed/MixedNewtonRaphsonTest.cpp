@@ -131,7 +131,7 @@ Derivatives derivatives(const Problem& pr, const std::vector<double>& W, Int rml
     d.npar = p + q * q;
     d.grad.assign(d.npar, 0.0);
     d.H.assign(d.npar * d.npar, 0.0);
-    plder(ctx, Wc.data(), q, fg.data(), qraux.data(), rsd.data(), ssq, rss, p, q, m, pr.nobs, store.data(),
+    plder(ctx, Wc.data(), q, R11.data(), stk.data(), fg.data(), qraux.data(), rsd.data(), ssq, rss, p, q, m, pr.nobs,
           d.grad.data(), d.H.data(), d.npar, info);
     EXPECT_EQ(info, 0);
     d.theta = beta;
@@ -229,6 +229,45 @@ TEST(MixedNewtonRaphson, FitsMatchTheReference) {
                     EXPECT_EQ(f.maxit, 50 + nem) << what;
                 }
             }
+}
+
+// Designs whose maximum-likelihood optimum puts a correlation of +-1 between the random intercept and slope
+// (tests/fixtures/mixed/boundary_ml.R): the fit reaches the optimum, its deviance no larger than lme4's, or
+// says that it did not converge. Before, design 1 (as most such designs) ended with code 13005, a trial
+// factor judged singular on the way to the optimum, and design 32 was reported converged at a correlation
+// of -0.97 with a deviance 4.7e-5 above the optimum's: along the nearly flat way to the boundary its steps
+// did not shrink, which was taken for rounding. Design 90, flatter still, may end at its iteration limit.
+TEST(MixedNewtonRaphson, AnOptimumAtACorrelationOfPlusOrMinusOne) {
+    static const auto table = ::norvatek::test::readNamedRows("mixed/boundary_ml.txt");
+    const struct {
+        int seed;
+        bool mustConverge;
+    } cases[] = {{1, true}, {32, true}, {90, false}};
+    for (const auto& c : cases)
+        for (Int nem : {0, 25}) {
+            const std::string tag = "boundary" + std::to_string(c.seed);
+            const std::string what = tag + " nem " + std::to_string(nem);
+            const auto& d = table.at(tag + "_data");
+            const auto& ref = table.at(tag + "_ml");  // deviance, correlation
+            std::vector<double> y, x, one;
+            std::vector<Int> group;
+            for (std::size_t r = 0; r + 2 < d.size(); r += 3) {
+                y.push_back(d[r]);
+                x.push_back(d[r + 1]);
+                group.push_back(static_cast<Int>(d[r + 2]));
+                one.push_back(1.0);
+            }
+            const Problem pr = Problem::make(y, group, {one, x}, {one, x});
+            const Fit f = run(pr, 50, 0, nullptr, 0, {}, 0.0, nem, 1);
+            if (!c.mustConverge && f.info == 13002) continue;  // the iteration limit, which the report states
+            EXPECT_EQ(f.info, 0) << what << "\n" << f.out;
+            if (f.info != 0) continue;
+            const double deviance = -2.0 * f.lglik + static_cast<double>(pr.nobs) * std::log(2.0 * std::numbers::pi);
+            EXPECT_LE(deviance, ref[0] + 1e-9 * ref[0]) << what;
+            if (c.mustConverge) {
+                EXPECT_NEAR(f.varb[2] / std::sqrt(f.varb[0] * f.varb[3]), ref[1], 1e-6) << what;
+            }
+        }
 }
 
 // The restricted-likelihood terms and the change of parameters are routines of their own: their failures
