@@ -258,7 +258,9 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
         setJobStatus(0);
         return ok;
     };
-    if (executor.writesResults() && m_output.empty()) {
+    // Refused by every process of a run, not only by the one that would write the file: the others would
+    // go on to share out the input and wait for it forever.
+    if (m_output.empty()) {
         platform::alert(bigdatamsg::kJobError, bigdatamsg::kNoOutput, {"Ok"});
         return finish(false);
     }
@@ -267,27 +269,37 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
         return finish(false);
     }
     if (!checkColumns()) return finish(false);
+    // A stop asked for while the chunks are combined or the results made is said as one asked for while
+    // they are mapped, and nothing is written.
+    const auto stopped = [this, &finish] {
+        platform::clearMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
+        logMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
+        return finish(false);
+    };
     for (int phase = 0; phase < numPhases(); ++phase) {
         std::vector<Bytes> partials;
         if (!executor.mapPhase(*this, phase, partials)) {
-            if (m_stopRunningJob || platform::stopRequested()) {
-                platform::clearMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
-                logMessage(fmt::sprintf(bigdatamsg::kJobStopped, title()));
-            }
+            if (stopAsked()) return stopped();
             return finish(false);
         }
         const bool last = phase + 1 == numPhases();
         if (last && !executor.writesResults()) break;
         m_reduceCores = std::max(1L, m_threads > 0 ? m_threads : executor.reduceCores(last));
-        if (!reducePhase(phase, partials)) return finish(false);
+        platform::setMessage(fmt::sprintf(bigdatamsg::kJobCombining, title(), phase + 1, numPhases()));
+        const bool reduced = reducePhase(phase, partials);
+        if (stopAsked()) return stopped();
+        if (!reduced) return finish(false);
     }
-    if (executor.writesResults())
-        for (const auto& file : results())
+    if (executor.writesResults()) {
+        const auto files = results();
+        if (stopAsked()) return stopped();
+        for (const auto& file : files)
             if (const auto problem = platform::writeTextFileAtomically(file.path, file.bytes)) {
                 platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, file.path, *problem),
                                 {"Ok"});
                 return finish(false);
             }
+    }
     const std::string report = runReport();
     if (!report.empty()) logMessage(report);
     platform::clearMessage(fmt::sprintf(bigdatamsg::kJobFinished, title()) +

@@ -12,6 +12,7 @@
 #include "bigdata/ChunkedCSVSource.h"
 #include "bigdata/DistributedJob.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,9 @@ public:
     virtual std::string title() const = 0;
     // What the finished job adds to its closing status line and its log (rows it left out); empty by default.
     virtual std::string runReport() const { return {}; }
+    // Whether the run is to stop: the job's own request, or the stop button (an interrupt of norvatek-job).
+    // Long steps of a reduce and of making the results poll it.
+    bool stopAsked() const { return stopRequested() || platform::stopRequested(); }
 
     void setInput(std::string path) { m_input = std::move(path); }
     const std::string& getInput() const { return m_input; }

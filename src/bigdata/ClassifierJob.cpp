@@ -88,7 +88,10 @@ ClassifierJob::Bytes ClassifierJob::trainChunk(const DataChunk& chunk) {
     Json partial = {{"count", 0}, {"incremental", task.isIncremental()}};
     if (!task.setup(*header)) {
         // A learner that refused the chunk's header has said why; the job fails as for a failed training.
+        // Any other refusal (a filter the learner cannot take) holds for every chunk: the job fails on it
+        // without a word more.
         if (task.getClassifier() && task.getClassifier()->trainingFailed()) partial["failedChunk"] = chunk.index;
+        else partial["refused"] = true;
         return toBytes(partial);
     }
     for (const auto& row : chunk.rows) {
@@ -134,7 +137,9 @@ bool ClassifierJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
                             {"Ok"});
             return false;
         }
-        // A chunk whose set-up failed has said why and brings no model.
+        // A chunk whose set-up was refused has said why: a model trained without what was asked for
+        // (a filter left out) would be no answer.
+        if (partial.contains("refused")) return false;
         if (!partial.contains("model")) continue;
         models.push_back(unarchived<AbstractClassifier>(partial.at("model")));
         counts.push_back(partial.at("count").get<long>());

@@ -50,7 +50,8 @@ CorrelationMatrixJob::Bytes CorrelationMatrixJob::mapChunk(int phase, const Data
     task.setOptions(options);
     Json partial = {{"sums", Json::array()}, {"counts", Json::array()}};
     task.setTreatZerosAsMissing(nameReader()->getTreatZerosAsMissing());
-    if (!task.setup(*summaryHeaderCopy())) return toBytes(partial);
+    // A refused set-up (one numeric column) holds for every chunk and has said why.
+    if (!task.setup(*summaryHeaderCopy())) return toBytes(Json{{"refused", true}});
     task.setMeans(exactMeans(*task.trainingHeader()));
     for (const auto& row : chunk.rows) {
         try {
@@ -80,8 +81,10 @@ bool CorrelationMatrixJob::reducePhase(int phase, const std::vector<Bytes>& part
     std::vector<std::vector<std::vector<double>>> sums(static_cast<std::size_t>(n));
     std::vector<std::vector<std::vector<long>>> counts(static_cast<std::size_t>(n));
     for (const auto& bytes : partials) {
+        if (stopAsked()) return false;
         const Json partial = fromBytes(bytes);
-        // A chunk whose set-up failed has said why and adds nothing.
+        // A chunk whose set-up was refused has said why: the job fails on it without a word more.
+        if (partial.contains("refused")) return false;
         if (static_cast<long>(partial.at("sums").size()) != n) continue;
         for (long k = 0; k < n; ++k) {
             sums[static_cast<std::size_t>(k)].push_back(partial.at("sums").at(static_cast<std::size_t>(k)));
@@ -102,6 +105,7 @@ bool CorrelationMatrixJob::reducePhase(int phase, const std::vector<Bytes>& part
     CorrelationMatrixRowReduceTask reduce;
     m_matrix.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
     for (long k = 0; k < n; ++k) {
+        if (stopAsked()) return false;
         const auto row = reduce.aggregate(k, sums[static_cast<std::size_t>(k)],
                                           settings.getIgnoreMissingValues() ? &counts[static_cast<std::size_t>(k)] : nullptr,
                                           summary, !settings.getIgnoreMissingValues(), settings.getCovariance(),
@@ -121,6 +125,8 @@ std::vector<ChunkedJob::ResultFile> CorrelationMatrixJob::results() const {
     std::string text = "% " + fmt::format("{}", fmt::join(m_names, ", ")) + "\n% Rows\tColumns\n";
     text += fmt::format("{}\t{}\n% Matrix elements\n", m_matrix.size(), m_matrix.size());
     for (const auto& row : m_matrix) {
+        // A stopped run writes nothing: the text is not finished for nothing.
+        if (stopAsked()) return {};
         for (double value : row) text += fmt::format("{}\t", value);
         text += "\n";
     }

@@ -182,6 +182,7 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     m_rowsOfOtherLength = m_unreadableRows = 0;
     m_exact.clear();
     for (auto& partial : read) {
+        if (stopAsked()) return false;
         // Added up in chunk order, so that every run gives the same bits.
         if (partial.exact.is_object())
             for (const auto& [name, figures] : partial.exact.items()) {

@@ -55,6 +55,8 @@ inline constexpr const char* kIllegalOption = "Illegal option";
 inline constexpr const char* kIllegalUserProperty = "Illegal user property-value specification: %s";
 inline constexpr const char* kUnknownOption = "%s has no option %s.";
 inline constexpr const char* kFlagWithValue = "The option %s takes no value; %s was given.";
+inline constexpr const char* kNestedWithoutLearner =
+    "The options after -- (%s) are a learner's own, but no learner is named with -W: they would be dropped.";
 inline constexpr const char* kRepeatedOption =
     "The option %s is given twice (%s and %s): it takes one value, and a job does not choose between them.";
 inline constexpr const char* kSpecNamesNoColumn =
@@ -113,6 +115,7 @@ inline constexpr const char* kModelLeftOut =
     "of the largest chunk's (the evaluation still counts its rows).";
 inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
+inline constexpr const char* kJobCombining = "%s, step %d of %d: combining the chunks";
 inline constexpr const char* kJobFinished = "%s finished.";
 inline constexpr const char* kRowsOfOtherLength =
     "%ld rows were left out: their number of fields differs from the header's.";

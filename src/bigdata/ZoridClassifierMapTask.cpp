@@ -87,6 +87,16 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
         // The registry has said that it knows no such learner; another trained in its place would be a
         // model nobody asked for.
         if (!classifier) refuseUnknownClass(*className);
+    } else if (const auto nested = Utilities::partitionOptions(options)) {
+        // Options after "--" are a learner's own; with no learner named they would be dropped unread.
+        std::string given;
+        for (const auto& element : *nested)
+            if (!element.empty()) given += (given.empty() ? "" : " ") + element;
+        if (!given.empty()) {
+            const std::string text = fmt::sprintf(bigdatamsg::kNestedWithoutLearner, given);
+            platform::alert(bigdatamsg::kIllegalOption, text, {"Ok"});
+            throw OptionValueError(bigdatamsg::kIllegalOption, text);
+        }
     }
     const bool forceBatch = Utilities::getFlag("force-batch", options);
     const auto fold = getIntegerOption("fold-number", options, -1, kMaxFolds);
@@ -199,8 +209,8 @@ long ZoridClassifierMapTask::seedValue() const {
     return integerOf(text).value_or(1);
 }
 
-void ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesDataset& header) {
-    if (m_continueTrainingUpdateable || m_filtersToUse.empty()) return;
+bool ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesDataset& header) {
+    if (m_continueTrainingUpdateable || m_filtersToUse.empty()) return true;
     const auto& base = m_baseClassifier;
     const bool baseUpdateable = dynamic_cast<const UpdateableClassifier*>(base.get()) && !m_forceBatchForUpdateable;
     if (!dynamic_cast<const Aggregateable*>(base.get()) || m_forceVotedEnsemble) {
@@ -209,7 +219,7 @@ void ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesData
                 if (!dynamic_cast<const StreamableFilter*>(f.get())) {
                     platform::alert(bigdatamsg::kClassifierMapTaskError,
                                     fmt::sprintf(bigdatamsg::kUpdateableNeedsStreamable, f->className()), {"Ok"});
-                    return;
+                    return false;
                 }
         std::shared_ptr<FilteredClassifier> wrapper = baseUpdateable ? std::make_shared<FilteredClassifierUpdateable>()
                                                                      : std::make_shared<FilteredClassifier>();
@@ -222,7 +232,7 @@ void ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesData
             wrapper->setFilter(chain);
         }
         m_classifier = wrapper;
-        return;
+        return true;
     }
     std::vector<std::shared_ptr<Filter>> ready;
     for (const auto& f : m_filtersToUse) {
@@ -235,7 +245,7 @@ void ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesData
         } else {
             platform::alert(bigdatamsg::kClassifierMapTaskError,
                             fmt::sprintf(bigdatamsg::kAggregateableNeedsStreamable, f->className()), {"Ok"});
-            return;
+            return false;
         }
     }
     std::shared_ptr<Filter> filter = ready.front();
@@ -253,6 +263,7 @@ void ZoridClassifierMapTask::determineWrapperClassifierToUse(const InstancesData
     wrapper->setClassifier(base);
     wrapper->setPreConstructedFilter(filter);
     m_classifier = wrapper;
+    return true;
 }
 
 bool ZoridClassifierMapTask::setup(const InstancesDataset& header) {
@@ -265,7 +276,8 @@ bool ZoridClassifierMapTask::setup(const InstancesDataset& header) {
         platform::alert(bigdatamsg::kClassifierEvaluationError, bigdatamsg::kNoClassIndex, {"Ok"});
         return false;
     }
-    determineWrapperClassifierToUse(header);
+    // A learner that cannot take the filters asked for is not trained without them.
+    if (!determineWrapperClassifierToUse(header)) return false;
     // An incremental learner starts from the header. A batch learner is trained at the end: built on an
     // empty header here it would only complain about having no rows (a tree's pruning folds do). And a
     // learner that is to go on training keeps what it has learned.

@@ -102,7 +102,8 @@ public:
     void setEnvironment(std::shared_ptr<Environment> env) { m_env = std::move(env); }
 
     // Wraps the base classifier with the filters, when there are any.
-    void determineWrapperClassifierToUse(const InstancesDataset& header);
+    // False, after its alert, when a filter asked for cannot go with the learner.
+    bool determineWrapperClassifierToUse(const InstancesDataset& header);
     // Prepares training on data of this header (class index set); false after an alert.
     bool setup(const InstancesDataset& header);
     void processInstance(const Instance& row);

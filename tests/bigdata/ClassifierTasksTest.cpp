@@ -149,9 +149,9 @@ TEST(ClassifierMapTask, OptionsWrappersAndRefusals) {
         ZoridClassifierMapTask task;
         auto options = c.options;
         task.setOptions(options);
-        ASSERT_TRUE(task.setup(*idRows(4)));
+        // Refused: a learner trained without the filter asked for would be a model nobody asked for.
+        EXPECT_FALSE(task.setup(*idRows(4)));
         EXPECT_TRUE(alerts.contains("Classifier Map Task Error", c.alert)) << c.options[0];
-        EXPECT_EQ(task.getClassifier()->className(), c.options[0].substr(3));  // left unwrapped
     }
     ZoridClassifierMapTask batch;
     std::vector<std::string> options = {"-W NaiveBayesUpdateable", "-force-batch", "-force-vote", "-filter Remove -R 1",

@@ -428,6 +428,50 @@ TEST(JobRunner, AStopEndsTheJobWithAMessageAndNoResult) {
     EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't read " + folder.path("nothing.csv") + "."));
 }
 
+namespace {
+// Asks for a stop when the job starts to combine the chunks of its last step.
+struct StopWhenCombining : platform::StatusHandler {
+    explicit StopWhenCombining(std::string step) : step(std::move(step)) {}
+    std::string step, last;
+    void setMessage(std::string_view text) override {
+        last = text;
+        if (last.ends_with(step)) platform::requestStop();
+    }
+    void clearMessage(std::string_view text) override { last = text; }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+}  // namespace
+
+// A stop asked for while the chunks are combined or the results made (an interrupt of a correlation of
+// thousands of columns) was not heard: the job went on, wrote its result and succeeded.
+TEST(JobRunner, AStopWhileTheChunksAreCombinedEndsTheJobWithAMessageAndNoResult) {
+    TempFolder folder;
+    const std::pair<const char*, const char*> cases[] = {{"header", "step 1 of 1: combining the chunks"},
+                                                         {"correlation", "step 2 of 2: combining the chunks"}};
+    for (const auto& [kind, step] : cases) {
+        SCOPED_TRACE(kind);
+        auto status = std::make_shared<StopWhenCombining>(step);
+        const auto previous = platform::setStatusHandler(status);
+        auto job = jobNamed(kind);
+        const bool ran = runJob(*job, {"-i " + kTestData, "-o " + folder.path("out"), "-chunk-rows 29", "-threads 1"});
+        platform::setStatusHandler(previous);
+        platform::clearStopRequest();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(status->last, job->title() + " stopped; no result was written.");
+        EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+}
+
+// A refusal that the first process decides (no result file named) reached none of the others, which went
+// on to share out the input and waited there for ever: the run hung.
+TEST(JobRunner, ARefusalOfTheFirstProcessEndsEveryProcessOfTheRun) {
+    TempFolder folder;
+    const auto run = runUnderMpi("header", {"-i " + kTestData}, folder.path("errors"));
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.count("Big Data Job Error: No result file given: name it with -o."), 1);
+}
+
 // A class position past the data's columns is known to be wrong only once the header is merged: the job
 // fails there, naming the option and the value, and writes nothing (it once went on without a class).
 TEST(JobRunner, AClassPositionPastTheColumnsFailsTheJobNamingIt) {
@@ -461,6 +505,10 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
     for (int r = 0; r < 400; ++r) manyRows += std::to_string(r) + ",1\n";
     const std::string lateNul = folder.write("late-nul.csv", manyRows + std::string("9,\0\n", 4));
     const std::string lateNames = folder.write("late-names.csv", std::string(500, '\n') + "\"x,y\n1,2\n");
+    const std::string oneNumber = folder.write("one-number.csv", "a,b\n1,x\n2,y\n3,x\n");
+    std::string reviewRows = "text,class\n";
+    for (int r = 0; r < 100; ++r) reviewRows += r % 2 == 0 ? "\"good fine\",pos\n" : "\"bad sad\",neg\n";
+    const std::string reviews = folder.write("reviews.csv", reviewRows);
     const struct {
         const char* kind;
         std::vector<std::string> options;
@@ -511,17 +559,30 @@ TEST(JobRunner, TheConsoleProgramSaysARefusalOrAFailureOnceFailsAndWritesNothing
         {"header", {"-i " + lateNames},
          "Big Data Job Error: The header line of " + lateNames +
              " has a quoted field that is not closed: its columns cannot be named."},
+        {"classifier", {"--", "-M 3"},
+         "Illegal option: The options after -- (-M 3) are a learner's own, but no learner is named with -W: they "
+         "would be dropped."},
+        {"classifier", {"-i " + reviews, "-W NaiveBayesMultinomialText", "-filter StringToWordVector"},
+         "Classifier Map Task Error: Base classifier is Aggregateable. In this case all filters must be "
+         "StreamableFilters but StringToWordVector is not Streamable"},
+        {"correlation", {"-i " + oneNumber}, "Correlation Matrix Reduce Error: Only one numeric attribute in the input data!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
+        // The job's options go before the learner's own, if any.
         auto options = c.options;
-        if (options.front().rfind("-i ", 0) != 0) options.push_back("-i " + kTestData);
+        const auto nested = std::find(options.begin(), options.end(), "--");
+        std::vector<std::string> learner(nested, options.end());
+        options.erase(nested, options.end());
+        if (options.empty() || options.front().rfind("-i ", 0) != 0) options.push_back("-i " + kTestData);
         options.push_back("-o " + folder.path("out"));
         if (std::none_of(options.begin(), options.end(), [](const std::string& o) { return o.starts_with("-chunk-rows"); }))
             options.push_back("-chunk-rows 60");
+        options.insert(options.end(), learner.begin(), learner.end());
         const auto run = runUnderMpi(c.kind, options, folder.path("errors"));
         EXPECT_FALSE(run.succeeded);
         EXPECT_EQ(run.count(c.message), 1);
+        EXPECT_EQ(run.count("Correlation Matrix Reduce Error: Nothing to aggregate"), 0);
         for (const auto& line : run.lines) EXPECT_EQ(line.find("terminate called"), std::string::npos) << line;
         EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
@@ -551,12 +612,29 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
     // Files the CSV loader refuses as not text.
     const std::string nul = folder.write("nul.csv", std::string("x,y\n1,2\n3,a\0b\n", 15));
     const std::string latin1 = folder.write("latin1.csv", "x,y\n1,caf\xe9\n");
+    const std::string oneNumber = folder.write("one-number.csv", "a,b\n1,x\n2,y\n3,x\n");
+    const std::string reviews = folder.write("reviews.csv", "text,class\n\"good fine\",pos\n\"bad sad\",neg\n"
+                                                            "\"great love\",pos\n\"poor hate\",neg\n");
     const struct {
         const char* kind;
         std::vector<std::string> options;
         const char* title;
         std::string text;
+        bool onlyAlert = false;  // the run shows no other alert
     } cases[] = {
+        // Options for a learner with no learner named were dropped without a word.
+        {"classifier", {"-i " + kTestData, "--", "-M 3"}, "Illegal option",
+         "The options after -- (-M 3) are a learner's own, but no learner is named with -W: they would be dropped.",
+         true},
+        // The learner was trained without the filter, and the job succeeded.
+        {"classifier", {"-i " + reviews, "-W NaiveBayesMultinomialText", "-filter StringToWordVector"},
+         "Classifier Map Task Error",
+         "Base classifier is Aggregateable. In this case all filters must be StreamableFilters but StringToWordVector "
+         "is not Streamable",
+         true},
+        // A second alert, "Nothing to aggregate", followed the reason.
+        {"correlation", {"-i " + oneNumber}, "Correlation Matrix Reduce Error",
+         "Only one numeric attribute in the input data!", true},
         {"classifier", {"-i " + kTestData, "-W NoSuch"}, "Class Error", "Can't find a class called NoSuch"},
         {"classifier", {"-i " + kTestData, "-W REPTree -M nan"}, "Class Error",
          "Can't find a class called REPTree -M nan"},
@@ -582,7 +660,8 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
         platform::RecordingAlerts alerts;
         auto job = jobNamed(c.kind);
         auto options = c.options;
-        options.insert(options.end(), {"-o " + folder.path("out"), "-threads 1"});
+        // Before the learner's own options, if any.
+        options.insert(std::find(options.begin(), options.end(), "--"), {"-o " + folder.path("out"), "-threads 1"});
         bool ran = false;
         try {
             ran = runJob(*job, options);
@@ -593,6 +672,9 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
         std::size_t times = 0;
         for (const auto& alert : alerts.alerts()) times += alert.title == c.title && alert.informativeText == c.text;
         EXPECT_EQ(times, 1u);
+        if (c.onlyAlert) {
+            EXPECT_EQ(alerts.count(), 1u) << alerts.last().informativeText;
+        }
         EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
     }
 }

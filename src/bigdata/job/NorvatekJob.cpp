@@ -72,7 +72,12 @@ public:
     void stopProgress() override {}
 };
 
-extern "C" void onSignal(int) { MapReduceExecutor::requestStop(); }
+// Both flags are lock-free atomics: the mapping polls the executor's, the reduce and the writing of the
+// results the platform's stop request.
+extern "C" void onSignal(int) {
+    MapReduceExecutor::requestStop();
+    platform::requestStop();
+}
 
 // A process that no launcher started runs alone, and then starts no MPI at all: starting it (a runtime
 // daemon to register with, every transport and its devices probed, the machine's hardware discovered)
