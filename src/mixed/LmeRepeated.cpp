@@ -65,6 +65,38 @@ bool withinDoubleRange(const Matrix& M, const std::vector<std::string>& names, s
     return true;
 }
 
+// The coefficient of a column, fixed or random, is in units of the response per those of the column: its
+// variance (and a random effect's, its covariances) in their square. A ratio of the largest values of the
+// two whose square leaves the range of doubles (a slope near 1e160 or 1e-160 from columns that are each
+// within it) would leave variances of infinity or zero, standard errors to match and z values of 0, or
+// end Newton-Raphson on a Hessian in those units. Refused with the ratio and the two variables; the same
+// bounds as for a column.
+bool coefficientsWithinDoubleRange(const Matrix& Y, const std::string& response, const Matrix& M,
+                                   const std::vector<std::string>& names, std::string& status) {
+    const long n = M.getRowDimension();
+    const double high = std::sqrt(std::numeric_limits<double>::max() / static_cast<double>(std::max(n, 1L)));
+    const double low = std::sqrt(std::numeric_limits<double>::min());
+    const auto largestOf = [n](const Matrix& A, long j) {
+        double largest = 0.0;
+        for (long i = 0; i < n; ++i)
+            if (!std::isnan(A.get(i, j))) largest = std::max(largest, std::abs(A.get(i, j)));
+        return largest;
+    };
+    const double y = largestOf(Y, 0);
+    if (y == 0.0) return true;
+    for (long j = 0; j < M.getColumnDimension(); ++j) {
+        const double x = largestOf(M, j);
+        if (x == 0.0) continue;
+        const double ratio = y / x;
+        if (ratio <= high && ratio >= low) continue;
+        const std::string name =
+            static_cast<std::size_t>(j) < names.size() ? names[static_cast<std::size_t>(j)] : "";
+        return refuseRepeated(status, fmt::sprintf(mixedmsg::kMixedCoefficientBeyondRange, name, response, name,
+                                                   ratio, response, name));
+    }
+    return true;
+}
+
 // The fixed-effects design without the columns exactly collinear with the columns before them (the
 // constant first), as a least-squares fit that keeps the earlier of two aliased columns: the fit is then
 // that of the model without them. Their names, in the order of the list, go to `omitted`.
@@ -146,7 +178,9 @@ void Lme::lme_Repeated(std::string& status) {
                        static_cast<long>(m_Individuals.value_or(0.0)), spec.response, status))
         return;
     if (!withinDoubleRange(call.Y, {spec.response}, status) || !withinDoubleRange(allFixed, fixed, status) ||
-        !withinDoubleRange(R, random, status))
+        !withinDoubleRange(R, random, status) ||
+        !coefficientsWithinDoubleRange(call.Y, spec.response, allFixed, fixed, status) ||
+        !coefficientsWithinDoubleRange(call.Y, spec.response, R, random, status))
         return;
     const Matrix F = withoutAliasedColumns(allFixed, fixed, call.omitted);
     const long q = R.getColumnDimension(), p = F.getColumnDimension();

@@ -116,6 +116,12 @@ inline constexpr const char* kMixedRowsPerGroup =
 inline constexpr const char* kMixedBeyondRange =
     "\n The largest value of %s is %g: its square lies beyond the range of double precision, so no mixed "
     "model can be fitted; rescale the variable";
+// printf format: a column, the response and the column again, the ratio of their largest values, and the
+// two again.
+inline constexpr const char* kMixedCoefficientBeyondRange =
+    "\n The coefficient of %s, in units of %s per %s, is of the size of %g (the ratio of their largest "
+    "values): its square lies beyond the range of double precision, so no mixed model can be fitted; rescale "
+    "%s or %s";
 inline constexpr const char* kMixedConstantResponse =
     "\n The response \"%s\" takes the same value in every row: there is nothing to fit";
 

@@ -685,7 +685,8 @@ TEST(MixedEffectsRun, EveryScaleOfTheResponseAndTheEffects) {
             ASSERT_EQ(base.info, 0) << base.report;
             for (const auto& [fy, fx] : {std::pair{1e14, 1.0}, {1e-13, 1.0}, {1.0, 1e-13}, {1.0, 1e14}, {1e50, 1.0},
                                          {1e-50, 1.0}, {1.0, 1e50}, {1.0, 1e-50}, {1e-13, 1e-13}, {1e150, 1.0},
-                                         {1e-150, 1.0}, {1.0, 1e-150}, {1.0, 1e150}, {1e60, 1e-60}}) {
+                                         {1e-150, 1.0}, {1.0, 1e-150}, {1.0, 1e150}, {1e60, 1e-60},
+                                         {1e75, 1e-75}, {1e-75, 1e75}, {1e100, 1e-40}, {1e-40, 1e100}}) {
                 const std::string what = fmt::format("{} {} y x {:g}, Days x {:g}", method,
                                                      newton ? "Newton-Raphson" : "EM", fy, fx);
                 const Fitted f = fit(fy, fx, method, newton);
@@ -716,6 +717,21 @@ TEST(MixedEffectsRun, EveryScaleOfTheResponseAndTheEffects) {
                 EXPECT_EQ(f.status, "YES") << fy << " " << fx;
                 EXPECT_NE(f.alert.find(text), std::string::npos) << f.alert;
             }
+            // The slope in units 10^k, |k| from 160 to 300, of data each within the range: its variance and
+            // that of its random effect lie beyond it. Refused, naming the ratio of the largest values (466.3535
+            // for Reaction, 9 for Days). Before, Newton-Raphson stopped with code 4 and EM printed z 0 with a
+            // standard error of inf (or 0).
+            for (const int k : {160, 200, 250, 300})
+                for (const int sign : {1, -1}) {
+                    const double fy = std::pow(10.0, sign * k / 2), fx = std::pow(10.0, -sign * k / 2);
+                    const Fitted f = fit(fy, fx, method, newton);
+                    EXPECT_EQ(f.status, "YES") << "slope x 1e" << sign * k << "\n" << f.report;
+                    EXPECT_NE(f.alert.find(fmt::sprintf("The coefficient of Days, in units of Reaction per Days, "
+                                                        "is of the size of %g (the ratio of their largest values)",
+                                                        466.3535 * fy / (9.0 * fx))),
+                              std::string::npos)
+                        << "slope x 1e" << sign * k << ": " << f.alert;
+                }
         }
 }
 
