@@ -77,16 +77,21 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
     std::vector<double> v(x.begin(), x.begin() + n * p);
     if (standardisation == 1) {
         for (long k = 0; k < p; ++k) {
-            double s1 = 0.0, s2 = 0.0;
+            // The deviation from the squares about the mean, in a second pass: the sum of squares less
+            // the squared sum over the count loses the spread of values far from 0 (1e8 + a unit spread).
+            double s1 = 0.0;
             long m = 0;
             for (long i = 0; i < n; ++i)
                 if (v[i * p + k] > kMissing) {
                     s1 += v[i * p + k];
-                    s2 += v[i * p + k] * v[i * p + k];
                     ++m;
                 }
             if (m < 2) continue;
-            const double sd = std::sqrt((s2 - s1 * s1 / m) / (m - 1));
+            const double mean = s1 / static_cast<double>(m);
+            double s2 = 0.0;
+            for (long i = 0; i < n; ++i)
+                if (v[i * p + k] > kMissing) s2 += (v[i * p + k] - mean) * (v[i * p + k] - mean);
+            const double sd = std::sqrt(s2 / static_cast<double>(m - 1));
             if (sd > 0.0)
                 for (long i = 0; i < n; ++i)
                     if (v[i * p + k] > kMissing) v[i * p + k] /= sd;

@@ -50,6 +50,22 @@ TEST(FiniteMixStarts, HierarchicalGroupingsMatchThePeers) {
     }
 }
 
+TEST(FiniteMixStarts, StandardisedGroupingDoesNotDependOnTheOrigin) {
+    // The standardised grouping divides each variable by its standard deviation, which does not change when
+    // a constant is added to the variable: the partition stays that of the peer. The deviation came from
+    // the sum of squares less the squared sum over the count, which at an origin of 1e8 lost every digit
+    // of the spread (or was negative, so no variable was divided), and gave another partition.
+    const std::vector<double>& data = startsReference().at("hc_data");
+    for (const double origin : {1e4, 1e8, 1e12})
+        for (long column : {0L, 1L, 2L}) {
+            SCOPED_TRACE(fmt::format("variable {} + {:g}", column, origin));
+            std::vector<double> x = data;
+            for (long i = 0; i < 40; ++i) x[static_cast<std::size_t>(i * 3 + column)] += origin;
+            EXPECT_TRUE(samePartition(hierarchicalGrouping(40, 3, 3, x, 1, 2, -0.25),
+                                      startsReference().at("hc_average_std")));
+        }
+}
+
 TEST(FiniteMixStarts, GroupingRules) {
     // Equal dissimilarities: the last pair scanned merges first, so (2, 3) before (0, 1) and (1, 2); the
     // clusters that never merged come first in entity order.
