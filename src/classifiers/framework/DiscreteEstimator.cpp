@@ -27,7 +27,10 @@ void DiscreteEstimator::discreteEstimatorPrior(long numSymbols, double fPrior) {
 
 long DiscreteEstimator::symbolIndex(double data) const {
     if (!(data > -1.0) || !(data < static_cast<double>(m_Counts.size()))) return -1;
-    return static_cast<long>(data);
+    // A symbol is truncated to its whole index: one in (-1, 0) is symbol 0, which an estimator without counts
+    // does not have.
+    const auto symbol = static_cast<long>(data);
+    return symbol < static_cast<long>(m_Counts.size()) ? symbol : -1;
 }
 
 void DiscreteEstimator::addValue(double data, double weight) {

@@ -3,6 +3,7 @@
 #include "classifiers/framework/FrameworkClasses.h"
 #include "classifiers/framework/KernelEstimator.h"
 #include "data/core/DataClasses.h"
+#include "filters/FilterCases.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Random.h"
@@ -101,6 +102,29 @@ TEST_F(CheckEstimatorTest, OptionsAndRecords) {
     EXPECT_TRUE(alerts.contains("Estimator Error", "Expected to have only one type set used wrongly."));
     EXPECT_EQ(AttrTypes(3).getSetType(), 3);
     EXPECT_EQ(CheckEstimator::probsToString({0.5, 0.25}), " 0.50.25");
+}
+
+// Every registered estimator, new and untouched, takes a symbol or value just below 0 and is asked for it
+// (a new discrete estimator truncated -0.5 to the symbol 0 and wrote through its empty count list), and goes
+// through every check of the harness.
+TEST_F(CheckEstimatorTest, EveryEstimatorTakesValuesBelowZeroNewAndThroughTheHarness) {
+    const auto estimators = testing::registeredOf<Estimator>();
+    ASSERT_GE(estimators.size(), 4u);
+    for (const auto& name : estimators) {
+        SCOPED_TRACE(name);
+        platform::RecordingAlerts alerts;
+        auto estimator = platform::ClassRegistry::createAs<Estimator>(name);
+        ASSERT_TRUE(estimator);
+        for (const double value : {-0.5, -1e-300, 0.5}) {
+            estimator->addValue(value, 1.0);
+            EXPECT_FALSE(std::isnan(estimator->getProbability(value))) << value;
+        }
+        CheckEstimator check;
+        check.setEstimator(platform::ClassRegistry::createAs<Estimator>(name));
+        check.setNumInstances(20);
+        check.doTests();
+        EXPECT_NE(check.log().find("=== Check on Estimator: " + name + " ==="), std::string::npos);
+    }
 }
 
 }  // namespace
