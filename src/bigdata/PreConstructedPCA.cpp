@@ -117,7 +117,7 @@ void PreConstructedPCA::setupStatsFromInstancesWithSummaryAtts(const InstancesDa
                                                                 static_cast<long>(m_stats->size())));
 }
 
-void PreConstructedPCA::loadHeaderWithSummaryAtts() {
+void PreConstructedPCA::loadHeaderWithSummaryAtts(long classIndex) {
     if (!isPlainFile(m_pathToHeaderWithSummaryAtts)) {
         platform::alert(filtermsg::kPcaErrorTitle,
                         fmt::sprintf(filtermsg::kPcaNoHeaderFile, m_pathToHeaderWithSummaryAtts));
@@ -127,7 +127,9 @@ void PreConstructedPCA::loadHeaderWithSummaryAtts() {
         const auto text = readText(m_pathToHeaderWithSummaryAtts);
         auto header = text ? ZoridParser::instancesScanner(*text) : nullptr;
         if (!header) return;
-        if (m_InputFormat) header->setClassIndex(m_InputFormat->classIndex());
+        // The class of the data the filter is set up for: the input format is set only after the files are
+        // read, so the first set-up would otherwise take the header without a class and drop the class.
+        if (classIndex < header->numAttributes()) header->setClassIndex(classIndex);
         setupStatsFromInstancesWithSummaryAtts(*header);
     } catch (const std::exception& error) {
         platform::alert(filtermsg::kPcaMissingModelTitle, error.what(), {"Cancel"});
@@ -156,7 +158,7 @@ bool PreConstructedPCA::setInputFormat(const InstancesDataset& instanceInfo) {
 }
 
 void PreConstructedPCA::setup(const InstancesDataset& dataHeader) {
-    if (!m_pathToHeaderWithSummaryAtts.empty()) loadHeaderWithSummaryAtts();
+    if (!m_pathToHeaderWithSummaryAtts.empty()) loadHeaderWithSummaryAtts(dataHeader.classIndex());
     if (!m_pathToMatrix.empty()) {
         loadMatrix();
         m_eigenvalues.reset();

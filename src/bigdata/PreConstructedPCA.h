@@ -92,7 +92,8 @@ public:
 
 private:
     void setupStatsFromInstancesWithSummaryAtts(const InstancesDataset& header);
-    void loadHeaderWithSummaryAtts();
+    // `classIndex`: the class of the data header being set up (-1 for none).
+    void loadHeaderWithSummaryAtts(long classIndex);
     void loadMatrix();
     bool removeNonNumeric();
     void removeUseless();

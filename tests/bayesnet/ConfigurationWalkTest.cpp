@@ -9,6 +9,7 @@
 #include "bayesnet/BayesNetEstimator.h"
 #include "bayesnet/SearchAlgorithm.h"
 #include "classifiers/framework/ConfigurationWalk.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "filters/FilterCases.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -75,6 +76,25 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchive
                 SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName());
                 testing::expectConfigurationComesBack([&] { return configured(search, estimator); }, *rows);
             }
+}
+
+// Data without a class: the network refuses it with a message in every configuration, and is then asked a row
+// without harm.
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorRefusesDataWithoutAClass) {
+    registerBayesNetClasses();
+    const auto data = testing::playTennis();
+    for (const auto& search : registeredOf<SearchAlgorithm>())
+        for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
+            SCOPED_TRACE(search + " with " + estimator);
+            testing::expectNoClassRefused(search + " with " + estimator,
+                                          [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
+        }
+    for (const auto& name : registeredOf<AbstractClassifier>()) {
+        SCOPED_TRACE(name + " as it comes");
+        testing::expectNoClassRefused(
+            name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+            *data);
+    }
 }
 
 // The searches that draw take their draws from their seed option: the same seed gives the same network

@@ -9,9 +9,12 @@
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
 #include "filters/FilterClasses.h"
+#include "data/TempFolder.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +242,41 @@ TEST_F(PreConstructedPCATest, RefusalsAndLeftOutAttributes) {
     EXPECT_TRUE(alerts.contains(
         "PCA Error", "The matrix file  /nonexistent/m.txt  does not seem to exist on the file system!"));
     EXPECT_TRUE(alerts.contains("No matrix and/or header supplied!", "No matrix and/or header supplied!"));
+}
+
+// Built from its two files inside a filtered learner, the filter gives the loaded header the class of the
+// data it is set up for, and the class is the last value of every output row: the first set-up read the header
+// before it had an input format, so the output had no class and naive Bayes, given rows without their class,
+// crashed in the cross-validation.
+TEST_F(PreConstructedPCATest, BuiltFromFilesItKeepsTheClassInsideAFilteredLearner) {
+    registerBigDataClasses();
+    testing::TempFolder folder;
+    const auto matrix = matrixOf(false);
+    std::string matrixText = "4 4\n";
+    for (long i = 0; i < 4; ++i)
+        for (long j = 0; j < 4; ++j) matrixText += fmt::format("{}{}", matrix->get(i, j), j == 3 ? "\n" : " ");
+    const std::string header = folder.write("header.txt", withSummaries(*iris, 4)->toString());
+    const std::string matrixFile = folder.write("matrix.txt", matrixText);
+
+    PreConstructedPCA pca;
+    Strings options{"-header " + header, "-matrix " + matrixFile};
+    pca.setOptions(options);
+    pca.setInputFormat(*InstancesDataset::createFrom(*iris, 0));
+    ASSERT_TRUE(pca.isConstructed());
+    const auto output = pca.getOutputFormat();
+    ASSERT_EQ(output->classIndex(), output->numAttributes() - 1);
+    EXPECT_EQ(output->classAttribute()->name(), "Species");
+    ASSERT_TRUE(pca.input(*iris->instance(120)));
+    EXPECT_EQ(pca.output()->classValue(), iris->instance(120)->classValue());
+
+    auto learner = AbstractClassifier::forName(
+        "FilteredClassifier", {"-F \"PreConstructedPCA -header " + header + " -matrix " + matrixFile + "\"",
+                               "-W NaiveBayes"});
+    ASSERT_TRUE(learner);
+    alerts.clear();
+    const std::string report = AbstractClassifier().runClassifier(*learner, iris->copy(), {"-x 10", "-s 1"});
+    EXPECT_NE(report.find("Correctly Classified Observations"), std::string::npos) << report;
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
 }
 
 }  // namespace

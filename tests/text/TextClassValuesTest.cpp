@@ -57,3 +57,23 @@ TEST(TextLearners, EveryOneAnswersEachValueOfItsClassOrRefuses) {
 }
 
 }  // namespace norvatek::testing
+
+namespace norvatek::testing {
+
+// Documents without a class: every learner the text library registers refuses them with a message and is
+// then asked a document without harm.
+TEST(TextLearners, EveryOneRefusesDocumentsWithoutAClass) {
+    registerTextClasses();
+    const auto data = documents();
+    long walked = 0;
+    for (const auto& name : registeredOf<AbstractClassifier>()) {
+        ++walked;
+        SCOPED_TRACE(name);
+        expectNoClassRefused(
+            name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+            *data);
+    }
+    EXPECT_GE(walked, 5);
+}
+
+}  // namespace norvatek::testing

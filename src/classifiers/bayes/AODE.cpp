@@ -38,6 +38,8 @@ void OneDependenceBase::buildClassifier(const InstancesDataset& given) {
     m_Instances.reset();
     m_NumInstances = 0;
     setTrainingFailed(false);
+    // Before the counts are laid out: a refused training leaves none (they were archived without a model).
+    if (!takesClassAttributeOf(given, errorTitle())) return;
     if (const auto refusal = m_Counts.layout(given, true, keepsCountsWithoutClass())) {
         failTraining(errorTitle(), *refusal, {"OK"});
         return;

@@ -126,8 +126,8 @@ std::string weightText(double w) {
 
 bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title) {
     m_TrainingFailed = false;
+    if (!takesClassAttributeOf(data, title)) return false;
     const long classIndex = data.classIndex();
-    if (classIndex < 0 || classIndex >= data.numAttributes()) return true;
     const auto& attribute = *data.attributeIndex(classIndex);
     const bool nominal = attribute.isNominal();
     const bool numeric = attribute.isNumeric();
@@ -144,6 +144,13 @@ bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds k
         refusal = classifiermsg::kNoClassValues;
     if (!refusal) return takesRowWeightsOf(data, title);
     failTraining(title, platform::stringWithFormat(refusal, className(), attribute.name()));
+    return false;
+}
+
+bool AbstractClassifier::takesClassAttributeOf(const InstancesDataset& data, const std::string& title) {
+    const long classIndex = data.classIndex();
+    if (classIndex >= 0 && classIndex < data.numAttributes()) return true;
+    failTraining(title, platform::stringWithFormat(classifiermsg::kNoClassAttribute, className(), data.relationName()));
     return false;
 }
 

@@ -119,8 +119,11 @@ protected:
     // class is of a kind the learner learns, some row has a class value and every row's weight is a finite
     // number of at least 0; otherwise the training fails, after an alert under `title` naming what the learner
     // cannot handle. Rows without a class at all are the start of a stream (an updateable learner then learns
-    // row by row) and are taken; data without a class attribute are left to the learner, whose dataset says so.
+    // row by row) and are taken; data without a class attribute are refused (takesClassAttributeOf).
     bool takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title);
+    // True when the data have a class attribute; otherwise the training fails, after an alert under `title`
+    // naming the learner and the data: a model without a class answers nothing a prediction could use.
+    bool takesClassAttributeOf(const InstancesDataset& data, const std::string& title);
     // The weight check of takesClassOf alone, for a learner that hands its data on to others (a filter may
     // drop the row whose weight is refused before they see it).
     bool takesRowWeightsOf(const InstancesDataset& data, const std::string& title);

@@ -15,6 +15,7 @@ inline constexpr const char* kLearnsNominalClass = "%@ learns a nominal class; t
 inline constexpr const char* kLearnsNumericClass = "%@ learns a numeric class; the class \"%@\" is not numeric.";
 inline constexpr const char* kLearnsNominalOrNumericClass =
     "%@ learns a nominal or a numeric class; the class \"%@\" is neither.";
+inline constexpr const char* kNoClassAttribute = "%@ learns a class; the data \"%@\" have no class attribute.";
 inline constexpr const char* kNoClassValues =
     "%@ learns from rows with a class value; the class \"%@\" is missing in every row.";
 

@@ -45,6 +45,19 @@ std::shared_ptr<Instance> throughFilter(Filter& filter, const Instance& row) {
     return filter.output();
 }
 
+// Why the filter's output leaves the base learner nothing to learn, or nothing: a base learner given no class
+// or no rows trained a model of nothing (or wrote through its empty tables) and the evaluation printed
+// statistics of it, so the output is checked before the base sees it.
+std::optional<std::string> filteredDataFault(const InstancesDataset& rows, const InstancesDataset& filtered,
+                                             const Filter& filter, const AbstractClassifier* base) {
+    const std::string learner = base ? base->className() : std::string();
+    if (filtered.classIndex() < 0)
+        return stringWithFormat(kFilterRemovesClass, filter.className(), rows.classAttribute()->name(), learner);
+    if (rows.numInstances() > 0 && filtered.numInstances() == 0)
+        return stringWithFormat(kFilterLeavesNoRows, filter.className(), rows.numInstances(), learner);
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- FilteredClassifier --------------------------------------------------------------------------------
@@ -66,6 +79,7 @@ std::string FilteredClassifier::getFilterSpec() const {
 
 void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
     setTrainingFailed(false);
+    m_FilteredInstances.reset();
     if (!m_Classifier) {
         failTraining(kFilteredClassifierError, kNoBaseClassifiers);
         return;
@@ -74,6 +88,7 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
         failTraining(kFilteredClassifierError, kNoFilterSet);
         return;
     }
+    if (!takesClassAttributeOf(data, kFilteredClassifierError)) return;
     if (!takesRowWeightsOf(data, kFilteredClassifierError)) return;
     // Rows without a class, and rows of weight 0 (which count as removed, for the filter too), are left out.
     auto rows = InstancesDataset::createFrom(data, data.numInstances());
@@ -85,6 +100,10 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
     if (!filtered) {
         // The filter has shown why it could not filter the rows.
         setTrainingFailed(true);
+        return;
+    }
+    if (const auto fault = filteredDataFault(*rows, *filtered, *m_Filter, m_Classifier.get())) {
+        failTraining(kFilteredClassifierError, *fault);
         return;
     }
     m_FilteredInstances = filtered->stringFreeStructure();
@@ -108,6 +127,8 @@ std::shared_ptr<Instance> FilteredClassifier::filterInstance(const Instance& ins
 }
 
 std::optional<std::vector<double>> FilteredClassifier::distributionForInstance(const Instance& instance) {
+    // A refused training leaves no model to answer from.
+    if (AbstractClassifier::trainingFailed()) return std::nullopt;
     const auto filtered = filterInstance(instance);
     if (!filtered || !m_Classifier) return noPrediction(instance);
     // A base classifier that gives no distribution makes no prediction either.
@@ -298,6 +319,7 @@ void AggregateableFilteredClassifier::loadFilter() {
 
 void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& data) {
     setTrainingFailed(false);
+    m_filteredInstances.reset();
     if (!m_pathToFilter.empty()) loadFilter();
     if (!m_Classifier) {
         failTraining(kFilterErrorLower, kNoBaseClassifierSet);
@@ -307,6 +329,7 @@ void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& da
         failTraining(kFilterErrorLower, kNoFilterSet);
         return;
     }
+    if (!takesClassAttributeOf(data, kFilterErrorLower)) return;
     if (!takesRowWeightsOf(data, kFilterErrorLower)) return;
     // Rows of weight 0 count as removed, for the filter too.
     auto rows = InstancesDataset::createFrom(data, data.numInstances());
@@ -315,6 +338,10 @@ void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& da
     const auto filtered = Filter::useFilter(*rows, *m_preConstructedFilter);
     if (!filtered) {
         setTrainingFailed(true);
+        return;
+    }
+    if (const auto fault = filteredDataFault(*rows, *filtered, *m_preConstructedFilter, m_Classifier.get())) {
+        failTraining(kFilterErrorLower, *fault);
         return;
     }
     m_filteredInstances = filtered->stringFreeStructure();

@@ -201,5 +201,10 @@ inline constexpr const char* kCannotAggregate =
 inline constexpr const char* kNotSameType =
     "The base classifier to aggregate is not of the same type as our base classifier!";
 inline constexpr const char* kMustBeUpdateable = "Base classifier ( %@  ) must be updateable!";
+// What a filter leaves of the training data must still be something to learn (the filter's name first).
+inline constexpr const char* kFilterRemovesClass =
+    "The filter %@ removes the class \"%@\": the learner %@ has no class left to learn.";
+inline constexpr const char* kFilterLeavesNoRows =
+    "The filter %@ leaves none of the %ld rows: the learner %@ has no rows left to learn from.";
 
 }  // namespace norvatek::classifiermsg

@@ -82,6 +82,9 @@ std::vector<std::shared_ptr<AbstractClassifier>> Vote::members() const {
 }
 
 void Vote::buildClassifier(const InstancesDataset& data) {
+    setTrainingFailed(false);
+    // Without a class there is nothing to vote on, whatever the members (none, or members that would say so).
+    if (!takesClassAttributeOf(data, classifiermsg::kVoteError)) return;
     auto rows = std::make_shared<InstancesDataset>();
     rows->instances(data);
     rows->deleteWithMissingClass();

@@ -421,6 +421,72 @@ inline void expectEveryClassAnsweredOrRefused(const std::string& name, const Lea
     }
 }
 
+// The data with no class attribute (the class column kept as an attribute), as a user can hand it over.
+inline std::shared_ptr<InstancesDataset> withoutClass(const InstancesDataset& data) {
+    auto out = data.copy();
+    out->setClassIndex(-1);
+    return out;
+}
+
+// The data with its nominal class moved to the first column, as "kind".
+inline std::shared_ptr<InstancesDataset> withClassFirst(const InstancesDataset& data) {
+    auto out = data.copy();
+    const long old = out->classIndex();
+    std::vector<std::string> labels;
+    for (long v = 0; v < out->classAttribute()->numValues(); ++v) labels.push_back(out->classAttribute()->value(v));
+    out->insertAttributeAt(*AttributeProperties::nominal("kind", labels), 0);
+    for (const auto& row : out->enumerateInstances()) row->setValue(0, row->valueIndex(old + 1));
+    out->setClassIndex(0);
+    out->deleteAttributeAt(old + 1);
+    return out;
+}
+
+// Data without a class: the learner refuses it with a message, and it and its copy are then asked a row
+// without harm (a learner that took such data archived a model and crashed on its first prediction).
+inline void expectNoClassRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    const auto bare = withoutClass(data);
+    platform::RecordingAlerts alerts;
+    const auto learner = make(*bare);
+    ASSERT_TRUE(learner) << name;
+    ASSERT_EQ(train(*learner, *bare), "") << name << ": the training threw";
+    EXPECT_TRUE(learner->trainingFailed()) << name << " trained on data without a class";
+    EXPECT_FALSE(alerts.empty()) << name << " refused without a message";
+    std::shared_ptr<AbstractClassifier> copy;
+    try {
+        copy = platform::copyByArchiving(*learner);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << name << ": the refused learner cannot be copied: " << error.what();
+    }
+    for (const auto& asked : {learner, copy}) {
+        if (!asked) continue;
+        EXPECT_EQ(ask(*asked, *bare->instance(0)).exception, "") << name << " asked after its refusal";
+    }
+}
+
+// A filtered learner whose filter may drop the class or every row: it refuses with a message, or answers every
+// row with one number per value of the class (a base learner given rows without their class wrote through
+// tables it never sized, or printed a report of a model of nothing).
+inline void expectClassLearntOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+    platform::RecordingAlerts alerts;
+    const auto learner = make(data);
+    ASSERT_TRUE(learner) << name;
+    ASSERT_EQ(train(*learner, data), "") << name << ": the training threw";
+    if (learner->trainingFailed()) {
+        EXPECT_FALSE(alerts.empty()) << name << " refused without a message";
+        return;
+    }
+    const auto values = static_cast<std::size_t>(data.classAttribute()->numValues());
+    for (long r = 0; r < data.numInstances(); ++r) {
+        const Answer a = ask(*learner, *data.instance(r));
+        const bool sound = a.exception.empty() && (!a.answered || (a.distribution.size() == values &&
+                               std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); })));
+        if (!sound) {
+            ADD_FAILURE() << name << " row " << r << " answers " << distributionText(a);
+            break;
+        }
+    }
+}
+
 }  // namespace norvatek::testing
 
 namespace norvatek::testing {

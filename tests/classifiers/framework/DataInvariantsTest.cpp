@@ -96,7 +96,9 @@ std::vector<Config> configurations() {
                              }});
             continue;
         }
-        cases.push_back({"FilteredClassifier", "iris", {"-F " + filter, "-W NaiveBayes"}});
+        // The range of rows to remove is required, and by default every row: a learner given none refuses.
+        const std::string settings = filter == "RemoveRange" ? " -R 1-10" : "";
+        cases.push_back({"FilteredClassifier", "iris", {"-F " + filter + settings, "-W NaiveBayes"}});
     }
     return cases;
 }
@@ -170,4 +172,16 @@ TEST(DataInvariants, EveryLearnerAnswersARowWithNothingKnown) {
 
 TEST(DataInvariants, EveryLearnerAnswersEachValueOfItsClassOrRefuses) {
     sweep(norvatek::testing::expectEveryClassAnsweredOrRefused);
+}
+
+// Data without a class: every learner refuses it with a message, whatever its configuration, and the learners
+// that no configuration covers (the bases) too.
+TEST(DataInvariants, EveryLearnerRefusesDataWithoutAClass) {
+    sweep(norvatek::testing::expectNoClassRefused);
+    for (const auto& name : registered<AbstractClassifier>()) {
+        SCOPED_TRACE(name + " as it comes");
+        norvatek::testing::expectNoClassRefused(
+            name, [&name](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+            *dataNamed("iris"));
+    }
 }

@@ -319,3 +319,36 @@ TEST(RowsWithNothingKnown, AreAnsweredByEveryLearner) {
     EXPECT_DOUBLE_EQ((*prior)[0], 0.5);
     EXPECT_DOUBLE_EQ((*prior)[1], 0.5);
 }
+
+// A filter that removes the class, or every row, leaves the base learner nothing to learn: the filtered
+// learner refuses before the base trains, and the cross-validation stops with that alert. Naive Bayes on data
+// without its class alerted twice and then wrote through tables it never sized; the majority learner printed
+// a whole report of such a model, and a filter that removed every row left statistics of no rows.
+TEST(FailedTraining, AFilterThatLeavesNoClassOrNoRowsStopsTheEvaluation) {
+    registerLearners();
+    const auto data = iris();
+    const struct {
+        const char* filter;
+        const char* base;
+        const char* text;
+    } cases[] = {
+        {"Remove -R last", "NaiveBayes",
+         "The filter Remove removes the class \"class\": the learner NaiveBayes has no class left to learn."},
+        {"Remove -R last", "ZeroR",
+         "The filter Remove removes the class \"class\": the learner ZeroR has no class left to learn."},
+        {"RemoveRange -R 1-last", "NaiveBayes",
+         "The filter RemoveRange leaves none of the 150 rows: the learner NaiveBayes has no rows left to learn "
+         "from."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " with " + c.base);
+        auto learner = AbstractClassifier::forName("FilteredClassifier", {std::string("-F ") + c.filter,
+                                                                          std::string("-W ") + c.base});
+        ASSERT_TRUE(learner);
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(AbstractClassifier().runClassifier(*learner, data->copy(), {"-x 10", "-s 1"}), "");
+        EXPECT_TRUE(alerts.contains("Filtered Classifier Error", c.text))
+            << (alerts.empty() ? std::string("no alert") : alerts.last().informativeText);
+        EXPECT_TRUE(learner->trainingFailed());
+    }
+}

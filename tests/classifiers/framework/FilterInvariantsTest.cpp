@@ -2,6 +2,7 @@
 // data's output or its output scaled, column by column, or a refusal naming the scale.
 
 #include "classifiers/framework/DataInvariants.h"
+#include "classifiers/framework/FilteredClassifier.h"
 #include "classifiers/framework/SweepData.h"
 #include "filters/Filter.h"
 #include "filters/FilterCases.h"
@@ -47,4 +48,47 @@ TEST(DataInvariants, EveryFilterGivesTheRescaledOutputOrRefusesNamingTheScale) {
     }
     for (const auto& name : registered<Filter>())
         EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no case";
+}
+
+// Every registered filter inside a filtered learner, on data where it may take the class or every row away
+// (the class last, the class first, a class of one value), and the settings that do take them away: the
+// learner learns a class or refuses with a message.
+TEST(DataInvariants, EveryFilterInsideAFilteredLearnerLeavesItAClassOrIsRefused) {
+    registerAll();
+    const auto iris = dataNamed("iris");
+    const std::vector<std::pair<std::string, std::shared_ptr<InstancesDataset>>> datasets{
+        {"iris", iris},
+        {"iris with the class first", norvatek::testing::withClassFirst(*iris)},
+        {"iris with a class of one value", norvatek::testing::withClassOfValues(*iris, 1)}};
+    std::vector<std::pair<std::string, std::string>> filters;  // filter specification, data
+    for (const auto& name : registered<Filter>())
+        if (!norvatek::testing::notFilters().contains(name))
+            for (const auto& [dataName, data] : datasets) filters.emplace_back(name, dataName);
+    for (const auto& [spec, dataName] : std::vector<std::pair<std::string, std::string>>{
+             {"Remove -R last", "iris"},
+             {"Remove -R first", "iris with the class first"},
+             {"Remove -V -R 1", "iris"},
+             {"RemoveRange -R 1-last", "iris"},
+             {"RemoveUseless", "iris with a class of one value"}})
+        filters.emplace_back(spec, dataName);
+    for (const auto& [spec, dataName] : filters) {
+        const std::string name = "FilteredClassifier -F \"" + spec + "\" -W NaiveBayes on " + dataName;
+        SCOPED_TRACE(name);
+        const auto& data = std::ranges::find(datasets, dataName, [](const auto& d) { return d.first; })->second;
+        norvatek::testing::expectClassLearntOrRefused(
+            name,
+            [spec](const InstancesDataset& header) -> std::shared_ptr<AbstractClassifier> {
+                auto learner = std::make_shared<FilteredClassifier>();
+                if (spec == "MakePreconstructedFilter") {
+                    // Made from a constructed filter, not by its name.
+                    learner->setFilter(norvatek::testing::preconstructedChain(*InstancesDataset::createFrom(header, 0)));
+                    learner->setClassifier(AbstractClassifier::forName("NaiveBayes", {}));
+                    return learner;
+                }
+                std::vector<std::string> options{"-F " + spec, "-W NaiveBayes"};
+                learner->setOptions(options);
+                return learner;
+            },
+            *data);
+    }
 }
