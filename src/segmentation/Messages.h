@@ -20,6 +20,11 @@ inline constexpr const char* kDataRefused = "Segmentation Data Refused";
 inline constexpr const char* kNotAFiniteValue =
     "Variable %ld of entity %s is %s: a mixture is fitted to numbers only, without missing or infinite "
     "values.";
+// A variable beyond the scales a fit takes (variable, its largest value or its spread, its power of ten).
+inline constexpr const char* kBeyondScale =
+    "Variable %ld lies at the scale %s (1e%d): a mixture is fitted to variables whose values lie below "
+    "1e140 in magnitude and whose spread lies above 1e-140. Rescale the variable (express it in other "
+    "units) and run again.";
 inline constexpr const char* kTooFewEntities =
     "A mixture is fitted to at least 2 entities; the data hold %ld.";
 inline constexpr const char* kMoreComponentsThanEntities =
@@ -86,6 +91,16 @@ inline constexpr const char* kCompleted = "Segmentation Completed";
 inline constexpr const char* kCompletedText =
     "View the results in the report below the options, the segments in the Segment Results tab and the plots "
     "in the Visualization tab";
+// A final fit that stopped at its iteration cap (g, cap), in the report and the numeric log.
+inline constexpr const char* kCapReachedLine =
+    "  The EM iterations of the fit of %ld components reached their cap of %d without converging: the "
+    "estimates are those of the last iteration\n";
+// The end of a run whose final fit stopped at its cap (the numbers of components).
+inline constexpr const char* kCapReachedText =
+    "The EM iterations reached their cap without converging (fit of %s components): the estimates are those "
+    "of the last iteration. Raise the number of iterations of the final fit in the preferences. ";
+inline constexpr const char* kCapReachedStatus =
+    "Segmentation Finished - the iterations reached their cap without converging";
 // A value of a segmentation variable that is not a number (observation, variable, value).
 inline constexpr const char* kNotANumberText = "Observation %s: the value \"%s\" of %s is not a number.";
 
@@ -108,6 +123,11 @@ inline constexpr const char* kFileValueBeyondRange =
 inline constexpr const char* kFileValueNotAModality =
     "line %ld, field %ld of %s: \"%s\" is not a modality of variable %d (a whole number from 1 to %d)";
 inline constexpr const char* kFileWeightNegative = "line %ld, field %ld of %s: the weight %s is negative";
+// Data in units the library cannot fit (file, variable, its spread or largest value, its power of ten).
+inline constexpr const char* kDataBeyondScale =
+    "the data of %s lie at a scale the library cannot fit: variable %d is of the order %s (1e%d), and the "
+    "squared spreads of the variables must multiply to between 1e-90 and 1e290, with no value of 1e150 or "
+    "more. Express the variables in other units";
 inline constexpr const char* kWeightCount = "%s holds %ld weights for %ld samples";
 // A keyword's value that is not a whole number (line, value, keyword).
 inline constexpr const char* kKeywordValueNotAWholeNumber = "line %ld: the value \"%s\" of %s is not a whole number";

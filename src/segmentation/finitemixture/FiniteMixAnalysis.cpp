@@ -167,6 +167,7 @@ void FiniteMixEngine::analysisModeSix() {
 
 void FiniteMixEngine::runAnalysis() {
     if (run.n == 0) return;  // no setup made the run ready
+    run.capReached.clear();
     try {
         analyseByMode();
     } catch (const FiniteMixRunEnded& ended) {

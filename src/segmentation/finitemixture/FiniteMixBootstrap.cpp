@@ -60,6 +60,7 @@ void copyParameters(const fm::EmWorkspace& from, fm::EmWorkspace& to) {
     to.sigma = from.sigma;
     to.winv = from.winv;
     to.det = from.det;
+    to.logdet = from.logdet;
     to.pi = from.pi;
     to.nu = from.nu;
 }

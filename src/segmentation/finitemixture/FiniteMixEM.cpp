@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <iomanip>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,32 @@ constexpr double kNuCap = 300.0;
 constexpr double kD0Floor = 1.0000000180025095e-35;
 constexpr double kRateLow = 0.9900000095367432;
 constexpr double kRateHigh = 1.0099999904632568;
+const double kNoDeterminant = -std::numeric_limits<double>::infinity();
+
+// The data's unit of volume as a power of two: the product over the variables of a power of two near each
+// one's spread. The smallest component density that counts in the mixture is 1e-30 in these units: a
+// density is a number per unit volume of the data, so an absolute floor dropped every entity of data in
+// large units (and kept too much of data in small ones). For data whose spreads lie near 1 the unit is 1
+// and the floor exactly 1e-30.
+int unitExponent(const EmWorkspace& ws) {
+    int exponent = 0;
+    for (long a = 0; a < ws.p; ++a) {
+        double mean = 0.0;
+        for (long j = 0; j < ws.n; ++j) mean += ws.x[j * ws.p + a];
+        mean /= static_cast<double>(std::max(1L, ws.n));
+        double largest = 0.0;
+        for (long j = 0; j < ws.n; ++j) largest = std::max(largest, std::abs(ws.x[j * ws.p + a] - mean));
+        if (!(largest > 0.0) || !std::isfinite(largest)) continue;
+        double squares = 0.0;  // on the deviations in units of the largest: no overflow or underflow
+        for (long j = 0; j < ws.n; ++j) {
+            const double d = (ws.x[j * ws.p + a] - mean) / largest;
+            squares += d * d;
+        }
+        exponent += static_cast<int>(std::lround(
+            std::log2(largest) + 0.5 * std::log2(squares / static_cast<double>(std::max(1L, ws.n)))));
+    }
+    return exponent;
+}
 
 bool estimatesNu(int dfOption) {
     return dfOption >= 2 && dfOption <= 4;
@@ -51,6 +78,7 @@ long poolAndInvert(EmWorkspace& ws, int covariance, const std::vector<double>& w
         std::copy_n(ws.sigma.begin(), pp, ws.sigma.begin() + i * pp);
         std::copy_n(ws.winv.begin(), pp, ws.winv.begin() + i * pp);
         ws.det[i] = ws.det[0];
+        ws.logdet[i] = ws.logdet[0];
     }
     return nullity;
 }
@@ -110,6 +138,7 @@ EmWorkspace::EmWorkspace(long n_, long p_, long g_)
       sigma(g * p * p, 0.0),
       winv(g * p * p, 0.0),
       det(g, 0.0),
+      logdet(g, kNoDeterminant),
       pi(g, 0.0),
       nu(g, 0.0),
       tau(n * g, 0.0),
@@ -126,10 +155,21 @@ long invertCovariances(EmWorkspace& ws, long count) {
     long largest = 0;
     for (long k = 0; k < count; ++k) {
         try {
-            zoridMatrix<double> work(p, p);
+            zoridMatrix<double> work(p, p), scaled(p, p);
+            // The decomposition sees the matrix in units of a power of two near its largest element: its
+            // products of two elements leave the range of doubles for data in units beyond 1e+-75, and the
+            // nullity and the pseudo-inverse (scaled back below) do not depend on the unit.
+            double element = 0.0;
             for (long a = 0; a < p; ++a)
-                for (long b = 0; b < p; ++b) work[a][b] = ws.S(k, a, b);
-            SVD svd(work);
+                for (long b = 0; b < p; ++b) element = std::max(element, std::abs(ws.S(k, a, b)));
+            // An even power, so that square roots scale exactly too.
+            const int unit = element > 0.0 && std::isfinite(element) ? 2 * (std::ilogb(element) / 2) : 0;
+            for (long a = 0; a < p; ++a)
+                for (long b = 0; b < p; ++b) {
+                    work[a][b] = ws.S(k, a, b);
+                    scaled[a][b] = std::ldexp(ws.S(k, a, b), -unit);
+                }
+            SVD svd(scaled);
             const long nullity = svd.nullity();
             largest = std::max(largest, nullity);
             if (nullity > 0) {
@@ -140,7 +180,7 @@ long invertCovariances(EmWorkspace& ws, long count) {
                 }
                 svd.pinv();
                 for (long a = 0; a < p; ++a)
-                    for (long b = 0; b < p; ++b) ws.W(k, a, b) = svd.pinvwork[a][b];
+                    for (long b = 0; b < p; ++b) ws.W(k, a, b) = std::ldexp(svd.pinvwork[a][b], -unit);
                 continue;
             }
             Cholesky chol(work);
@@ -149,8 +189,11 @@ long invertCovariances(EmWorkspace& ws, long count) {
             chol.inverse(inverse);
             for (long a = 0; a < p; ++a)
                 for (long b = 0; b < p; ++b) ws.W(k, a, b) = inverse[a][b];
-            ws.det[k] = std::exp(chol.logdet());
-            if (ws.det[k] == 0.0) {
+            // The densities read the logarithm: the determinant itself leaves the range of doubles for
+            // data in very small or very large units (p = 4 variables in units of 1e-100 give 1e-800).
+            ws.logdet[k] = chol.logdet();
+            ws.det[k] = std::exp(ws.logdet[k]);
+            if (ws.logdet[k] == kNoDeterminant) {
                 if (ws.log) *ws.log << "  Determinant is equal to zero for grp " << std::setw(3) << k << "\n";
                 ws.error = 5;
                 return largest;
@@ -173,6 +216,7 @@ void invertForStructure(EmWorkspace& ws, int covariance) {
     for (long i = 1; i < ws.g; ++i) {
         std::copy_n(ws.winv.begin(), pp, ws.winv.begin() + i * pp);
         ws.det[i] = ws.det[0];
+        ws.logdet[i] = ws.logdet[0];
     }
 }
 
@@ -233,13 +277,23 @@ void estimatesFromGrouping(EmWorkspace& ws, const EmControl& c, const std::vecto
 void eStep(EmWorkspace& ws, const EmControl& c, long k) {
     const long n = ws.n, p = ws.p, g = ws.g;
     for (long i = 0; i < g; ++i)
-        if (ws.det[i] == 0.0) {
+        if (ws.logdet[i] == kNoDeterminant) {
             ws.error = 5;
             return;
         }
     ws.L[k] = 0.0;
     const double halfP = static_cast<double>(static_cast<float>(p) / 2.0f);
-    std::vector<double> f(g), diff(p);
+    const int unit = unitExponent(ws);
+    const double floor = std::ldexp(kTiny, -unit);
+    const double floorLog = std::log(kTiny) - unit * std::log(2.0);
+    // Densities are formed directly while the determinants are numbers of the double range; in data of
+    // very small or very large units (4 variables in units of 1e-100 have determinants near 1e-800) they
+    // are taken as logarithms, the mixture density as its largest term times a sum near 1.
+    bool direct = true;
+    for (long i = 0; i < g; ++i) direct = direct && std::isnormal(ws.det[i]) && ws.det[i] > 0.0;
+    std::vector<double> f(g), lf(g), diff(p);
+    std::vector<char> counted(g);
+    const double noDensity = -std::numeric_limits<double>::infinity();
     for (long j = 0; j < n; ++j) {
         for (long i = 0; i < g; ++i) {
             for (long a = 0; a < p; ++a) diff[a] = ws.X(j, a) - ws.Mu(i, a);
@@ -250,36 +304,64 @@ void eStep(EmWorkspace& ws, const EmControl& c, long k) {
                 d += row * diff[a];
             }
             ws.Delta(j, i) = d;
+            const double logdet = direct ? std::log(ws.det[i]) : ws.logdet[i];
             if (c.dfOption == 0) {
-                f[i] = d > 175.0 ? 0.0
-                                 : std::exp(-d / 2.0) / (std::pow(2.0 * kPi, halfP) * std::sqrt(ws.det[i]));
+                if (direct) {
+                    f[i] = d > 175.0
+                               ? 0.0
+                               : std::exp(-d / 2.0) / (std::pow(2.0 * kPi, halfP) * std::sqrt(ws.det[i]));
+                } else {
+                    lf[i] = d > 175.0 ? noDensity : -d / 2.0 - halfP * std::log(2.0 * kPi) - 0.5 * logdet;
+                }
             } else {
                 if (ws.nu[i] > kNuCap) {
                     ws.nu[i] = kNuCap;
                     ws.error = -53;
                 }
                 const double v = ws.nu[i];
-                const double lf = gammln((v + p) / 2.0) - gammln(v / 2.0) - halfP * std::log(kPi * v) -
-                                  0.5 * std::log(ws.det[i]) - (v + p) / 2.0 * std::log1p(d / v);
-                f[i] = std::exp(lf);
+                lf[i] = gammln((v + p) / 2.0) - gammln(v / 2.0) - halfP * std::log(kPi * v) - 0.5 * logdet -
+                        (v + p) / 2.0 * std::log1p(d / v);
+                if (direct) f[i] = std::exp(lf[i]);
             }
-            ws.density[j * (g + 1) + i] = f[i];
+            ws.density[j * (g + 1) + i] = direct ? f[i] : std::exp(lf[i]);
+            counted[i] = ws.pi[i] > kTiny && (direct ? f[i] > floor : lf[i] > floorLog);
         }
-        double m = 0.0;
-        for (long i = 0; i < g; ++i)
-            if (ws.pi[i] > kTiny && f[i] > kTiny) m += ws.pi[i] * f[i];
+        double m = 0.0, logM = noDensity;
+        if (direct) {
+            for (long i = 0; i < g; ++i)
+                if (counted[i]) m += ws.pi[i] * f[i];
+            if (m > 0.0) logM = std::log(m);
+        } else {
+            double largest = noDensity;
+            for (long i = 0; i < g; ++i)
+                if (counted[i]) largest = std::max(largest, std::log(ws.pi[i]) + lf[i]);
+            if (largest > noDensity) {
+                double sum = 0.0;
+                for (long i = 0; i < g; ++i)
+                    if (counted[i]) sum += std::exp(std::log(ws.pi[i]) + lf[i] - largest);
+                logM = largest + std::log(sum);
+            }
+            m = std::exp(logM);
+        }
         ws.density[j * (g + 1) + g] = m;
         const int cl = c.partial ? ws.userLabels[j] : -1;
         if (cl >= 0) {
             for (long i = 0; i < g; ++i) ws.Tau(j, i) = i == cl ? 1.0 : 0.0;
-            if (f[cl] > kTiny && ws.pi[cl] > kTiny) ws.L[k] += ws.w[j] * std::log(f[cl] * ws.pi[cl]);
-        } else if (m == 0.0) {
+            if (counted[cl])
+                ws.L[k] += ws.w[j] * (direct ? std::log(f[cl] * ws.pi[cl]) : lf[cl] + std::log(ws.pi[cl]));
+        } else if (logM == noDensity) {
             for (long i = 0; i < g; ++i) ws.Tau(j, i) = 0.0;
             ws.error = -111;
         } else {
-            for (long i = 0; i < g; ++i)
-                ws.Tau(j, i) = (ws.pi[i] < kTiny || f[i] < kTiny) ? 0.0 : ws.w[j] * ws.pi[i] * f[i] / m;
-            ws.L[k] += ws.w[j] * std::log(m);
+            for (long i = 0; i < g; ++i) {
+                if (!counted[i])
+                    ws.Tau(j, i) = 0.0;
+                else if (direct)
+                    ws.Tau(j, i) = ws.w[j] * ws.pi[i] * f[i] / m;
+                else
+                    ws.Tau(j, i) = ws.w[j] * std::exp(std::log(ws.pi[i]) + lf[i] - logM);
+            }
+            ws.L[k] += ws.w[j] * logM;
         }
     }
 }
@@ -443,6 +525,11 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
             *ws.log << "  Warning: Some points have zero Likelihood\n         (will denote with -1 in "
                        "grouping)\n";
         bool stop = k >= cap - 1;
+        // At the cap the fit has stopped short unless the relative test holds there too; one normal
+        // component is fitted exactly by its first M-step.
+        ws.capReached =
+            stop && !(ws.g == 1 && c.dfOption == 0) &&
+            !(k >= 10 && std::abs(c.tolerance * ws.L[k - 10]) >= std::abs(ws.L[k] - ws.L[k - 10]));
         if (!stop && k >= 10) {
             double a = c.tolerance * ws.L[k - 10];
             double d = ws.L[k] - ws.L[k - 10];

@@ -37,6 +37,7 @@ struct EmWorkspace {
     std::vector<double> sigma;    // g x p x p
     std::vector<double> winv;     // g x p x p inverses
     std::vector<double> det;      // g
+    std::vector<double> logdet;   // g, their logarithms (-inf until a matrix is inverted)
     std::vector<double> pi;       // g
     std::vector<double> nu;       // g
     std::vector<double> tau;      // n x g, posteriors times the entity weight
@@ -51,6 +52,7 @@ struct EmWorkspace {
     bool failed = false;
     double finalLogLikelihood = 0.0;
     int iterations = 0;               // E-steps run by the last runEM
+    bool capReached = false;          // the last runEM stopped at its cap, its tests not met
     std::ostream* log = nullptr;      // the numeric log (trace lines); none when null
     std::function<double()> uniform;  // draws of the stochastic allocation, in (0, 1)
 

@@ -25,6 +25,9 @@ namespace {
 constexpr long kMaxEntities = 5000;
 constexpr long kMaxVariables = 40;
 constexpr long kMaxComponents = 10;
+// The scales of the data the fit takes: its sums of squares and determinants are formed in the data's units.
+constexpr double kLargestScale = 1e140;
+constexpr double kSmallestScale = 1e-140;
 // The replicate records of a bootstrap test hold this many replicates.
 constexpr long kMaxReplications = 1000;
 
@@ -411,6 +414,22 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
             const long parameters = freeParameters(gmax, p, run.covarianceType);
             if (n < parameters)
                 return refuse(fmt::sprintf(segmentationmsg::kFewerEntitiesThanParameters, gmax, parameters, n));
+            // The fit works in the data's own units and is the same in any of them, as long as the sums of
+            // squared deviations stay within the range of doubles: a variable beyond is refused naming its
+            // scale, for the user to rescale it.
+            for (long j = 0; j < p; ++j) {
+                double largest = 0.0, spread = 0.0, mean = 0.0;
+                for (long k = 0; k < n; ++k) largest = std::max(largest, std::abs(run.data[k * p + j]));
+                for (long k = 0; k < n; ++k) mean += run.data[k * p + j] / static_cast<double>(n);
+                for (long k = 0; k < n; ++k) spread = std::max(spread, std::abs(run.data[k * p + j] - mean));
+                const bool large = largest > kLargestScale;
+                if (large || (spread > 0.0 && spread < kSmallestScale)) {
+                    const double magnitude = large ? largest : spread;
+                    return refuse(fmt::sprintf(segmentationmsg::kBeyondScale, j + 1,
+                                               fmt::format("{:.3g}", magnitude),
+                                               static_cast<int>(std::floor(std::log10(magnitude)))));
+                }
+            }
         }
     }
 

@@ -96,6 +96,7 @@ struct FiniteMixRunArrays {
     long code = 0;            // 0, or a code of the failure table
     bool failed = false;      // some fit, inversion or estimate failed as a whole
     long lastComponents = 0;  // the last g the analysis fitted
+    std::vector<long> capReached;  // the g whose final fit stopped at the iteration cap, not converged
 };
 
 // Ends a run in order with a code of the failure table (an unusable generator, a result file that cannot

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <iomanip>
 
+#include <fmt/printf.h>
+
+#include "segmentation/Messages.h"
 #include "segmentation/finitemixture/FiniteMixEngine.h"
 
 namespace norvatek {
@@ -48,6 +51,13 @@ double FiniteMixEngine::runEM(fm::EmWorkspace& fit, long covarianceType) {
     if (options[8] != 1) return L;
     const long k = fit.iterations - 1;
     std::ostream& log = numericLog();
+    if (fit.capReached && fit.error < 1 && options[2] == 1) {
+        // What the fit reached is said where its numbers stand, and the run's end says it again.
+        const std::string line = fmt::sprintf(segmentationmsg::kCapReachedLine, fit.g, c.cap);
+        log << line;
+        standardOutput() << line;
+        run.capReached.push_back(fit.g);
+    }
     if (c.partial) {
         log << "  \n     *******************************\n"
             << (options[7] == 4 ? "    FIT USING PARTIAL CLASSIFIED DATA\n"
@@ -185,6 +195,7 @@ void FiniteMixEngine::prepareUserParameters(fm::EmWorkspace& fit, long covarianc
             std::copy_n(fit.sigma.begin(), pp, fit.sigma.begin() + i * pp);
             std::copy_n(fit.winv.begin(), pp, fit.winv.begin() + i * pp);
             fit.det[i] = fit.det[0];
+            fit.logdet[i] = fit.logdet[0];
         }
     } else {
         fm::invertCovariances(fit, fit.g);

@@ -3,7 +3,8 @@
 // and implied groupings. Numbers go out in the streams' general format: a precision stays in force on a
 // file until changed, a width applies to the next item only. Log-likelihoods and means go out in fixed
 // notation with the precision as decimals, so that values which differ in their decimals print apart (in
-// general format at six digits the means 999999.905541 and 1000003.140426 both printed "1e+06").
+// general format at six digits the means 999999.905541 and 1000003.140426 both printed "1e+06"); means
+// below 0.1 in magnitude keep the general format, whose digits fixed notation would lose.
 
 #include <cmath>
 #include <iomanip>
@@ -20,8 +21,11 @@ namespace {
 const char* const kDash = "      --------------------------------------------";
 const char* const kLongDash = "      ------------------------------------------------";
 
-// x in fixed notation with the stream's precision as its decimals, filled on the left to `width`.
+// x in fixed notation with the stream's precision as its decimals, filled on the left to `width`; a value
+// below 0.1 in magnitude, of which fixed notation would show fewer digits (in small units "-0.000000"), in
+// the general format with the precision as its significant digits.
 std::string fixedField(const std::ostream& out, double x, int width = 0) {
+    if (x != 0.0 && std::abs(x) < 0.1) return fmt::format("{:{}.{}g}", x, width, out.precision());
     return fmt::format("{:{}.{}f}", x, width, out.precision());
 }
 

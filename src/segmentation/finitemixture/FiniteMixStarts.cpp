@@ -19,7 +19,8 @@ namespace norvatek {
 namespace {
 
 constexpr double kMissing = -90.0;
-// The closest-pair search starts from the single-precision 1e20.
+// A pair without a common variable lies at least this far apart (the single-precision 1e20), and
+// farther than every measured pair of the data: in large units measured pairs lie beyond 1e20 too.
 const double kNoPair = static_cast<double>(1e20f);
 constexpr int kSlots = 20;
 
@@ -114,8 +115,16 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
                 ++m;
             }
             // A pair without a common variable is merged last.
-            d.at(i, j) = m > 0 ? sum / m : kNoPair;
+            d.at(i, j) = m > 0 ? sum / m : -1.0;
         }
+    double farthest = 0.0;
+    for (long i = 0; i < n; ++i)
+        for (long j = i + 1; j < n; ++j) farthest = std::max(farthest, d.at(i, j));
+    const double unreachable =
+        std::max(kNoPair, std::min(1e6 * farthest, 0.25 * std::numeric_limits<double>::max()));
+    for (long i = 0; i < n; ++i)
+        for (long j = i + 1; j < n; ++j)
+            if (d.at(i, j) < 0.0) d.at(i, j) = unreachable;
 
     std::vector<char> live(n, 1);
     std::vector<long> size(n, 1), id(n), parent(n);
@@ -137,7 +146,7 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
 
     for (long c = 0; c < n - g; ++c) {
         if (c % 256 == 0 && platform::pollStopRequest()) throw platform::StopRequestedError();
-        double best = kNoPair;
+        double best = std::numeric_limits<double>::infinity();
         long bi = -1, bj = -1;
         for (long i = 0; i < n; ++i)
             if (live[i] && rowArg[i] >= 0 && rowMin[i] <= best) {

@@ -208,11 +208,17 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
         return;
     }
     if (engine.run.failed) showSegmentationOutcome(1);
-    handBack(engine);
-    endRun(msg::kFinishedStatus);
+    std::string capNotice;
+    for (long g : engine.run.capReached) capNotice += (capNotice.empty() ? "" : ", ") + std::to_string(g);
+    if (!capNotice.empty()) capNotice = fmt::sprintf(msg::kCapReachedText, capNotice);
+    if (!handBack(engine, capNotice)) {
+        endRun(msg::kFinishedStatus);
+        return;
+    }
+    endRun(capNotice.empty() ? msg::kFinishedStatus : msg::kCapReachedStatus);
 }
 
-void SegmentationRun::handBack(FiniteMixEngine& engine) {
+bool SegmentationRun::handBack(FiniteMixEngine& engine, const std::string& notice) {
     const ModelingData& entities = m_statistics.mixModelDict();
     const std::vector<SegmentRecord>& rows = m_statistics.segmentModelData();
     const std::vector<std::string>& variables = m_statistics.segmentVariables();
@@ -253,17 +259,18 @@ void SegmentationRun::handBack(FiniteMixEngine& engine) {
     if (!engine.writeHomeText(path, text)) {
         engine.discardFiles();
         platform::alert(msg::kIOError, msg::kFooterText);
-        return;
+        return false;
     }
     if (const auto failure = engine.putFilesInPlace()) {
         platform::alert(msg::kIOError, fmt::sprintf(msg::kRunFilesNotWritten, *failure));
-        return;
+        return false;
     }
     m_statistics.setMixModelDict(std::move(result));
     m_statistics.setSegmentKeysData(std::move(keysAndSegments));
     m_statistics.publishKeysDataSegments();
     platform::NotificationCenter::defaultCenter().post("segmentationDidFinishNotification");
-    platform::alert(msg::kCompleted, msg::kCompletedText);
+    platform::alert(msg::kCompleted, notice + msg::kCompletedText);
+    return true;
 }
 
 }  // namespace norvatek

@@ -42,7 +42,9 @@ public:
     const FiniteMixOptions& preferences() const { return m_preferences; }
 
 private:
-    void handBack(FiniteMixEngine& engine);
+    // Hands the segments back and says the run completed (with the notice before the usual text); false
+    // when its files could not be put in place (the alert has said so).
+    bool handBack(FiniteMixEngine& engine, const std::string& notice);
 
     ZoridStatDistributions& m_statistics;
     FiniteMixOptions m_preferences;

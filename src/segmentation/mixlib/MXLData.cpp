@@ -261,6 +261,43 @@ void MXLGaussianData::read(std::istream& stream, const std::string& fileName) {
     weight.assign(static_cast<std::size_t>(nbSample), 1.0);
     weightTotal = static_cast<double>(nbSample);
     pointRows();
+    checkScale(fileName);
+}
+
+// The library tells a covariance matrix from a singular one by its determinant against fixed limits, so
+// it fits data only in units where the determinants lie well inside them: the squared spreads of the
+// variables must multiply to between 1e-90 and 1e290, and no value reach 1e150 (its square would leave the
+// range of doubles). Data beyond are refused naming the scale, for the analyst to choose other units; they
+// were refused as a singular matrix, with advice about the choice of the variables.
+void MXLGaussianData::checkScale(const std::string& fileName) const {
+    if (nbSample < 2) return;
+    double logDeterminant = 0.0;  // log10 of the product of the squared spreads
+    for (std::int32_t j = 0; j < pbDimension; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        double mean = 0.0, largest = 0.0;
+        for (const auto& sample : tabSample) mean += sample->values[at] / static_cast<double>(nbSample);
+        double spread = 0.0;
+        for (const auto& sample : tabSample) {
+            largest = std::max(largest, std::abs(sample->values[at]));
+            spread = std::max(spread, std::abs(sample->values[at] - mean));
+        }
+        const auto refuse = [&](double magnitude) {
+            raiseMixtureError(61, fmt::sprintf(segmentationmsg::kDataBeyondScale,
+                                               std::filesystem::u8path(fileName).filename().string(), j + 1,
+                                               fmt::format("{:.3g}", magnitude),
+                                               static_cast<int>(std::floor(std::log10(magnitude)))));
+        };
+        if (largest >= 1e150) refuse(largest);
+        if (!(spread > 0.0)) continue;  // a constant variable is the fit's own failure
+        double squares = 0.0;
+        for (const auto& sample : tabSample) {
+            const double d = (sample->values[at] - mean) / spread;
+            squares += d * d;
+        }
+        const double sd = spread * std::sqrt(squares / static_cast<double>(nbSample));
+        logDeterminant += 2.0 * std::log10(sd);
+        if (logDeterminant < -90.0 || logDeterminant > 290.0) refuse(sd);
+    }
 }
 
 void MXLGaussianData::print(std::ostream& stream) const {

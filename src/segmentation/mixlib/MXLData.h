@@ -86,6 +86,8 @@ public:
     void print(std::ostream& stream) const override;
     std::unique_ptr<MXLData> clone() const override;
     std::vector<std::shared_ptr<MXLGaussianSample>> cloneSamples() const;
+    // Refuses (61, naming the variable and its scale) data in units the fit cannot take.
+    void checkScale(const std::string& fileName) const;
 
     std::vector<std::shared_ptr<MXLGaussianSample>> tabSample;
     // tabSampleValues[i][j]: variable j of sample i.

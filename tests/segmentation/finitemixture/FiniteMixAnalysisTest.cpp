@@ -353,6 +353,63 @@ TEST(FiniteMixAnalysis, InformationStandardErrorsAlone) {
     EXPECT_NE(h.read("ZoridLogNumericComplete.out").find("  SE of Mixing Proportions"), std::string::npos);
 }
 
+// The segments numbered in order of first appearance: fits that reach one optimum from starts whose
+// log-likelihoods tie to rounding may number their components differently.
+std::vector<long> firstSeen(const std::vector<long>& segments) {
+    std::map<long, long> number;
+    std::vector<long> out;
+    for (long s : segments) out.push_back(number.emplace(s, static_cast<long>(number.size())).first->second);
+    return out;
+}
+
+// A fit of three components to iris in units 10^k: the same segments, and the log-likelihood of the
+// unit fit less n p ln(10^k) (each of the 150 x 4 values is 10^k times its unit value).
+TEST(FiniteMixFit, IrisInAnyUnitsGivesTheSameSegmentation) {
+    const std::vector<double> iris = testing::loadNumbers("iris.txt");
+    struct Fit {
+        long code;
+        double logLik;
+        std::vector<long> segments;
+    };
+    const auto fitIn = [&](int k) {
+        std::vector<double> x = iris;
+        for (double& v : x) v *= std::pow(10.0, k);
+        testing::EngineHarness h(x, 4);
+        h.engine.prefs.ng0 = 3;
+        h.engine.prefs.extraOptionsFlag = true;
+        h.engine.prefs.extraOptionsArray = {2};
+        h.engine.prefs.finalEMTolerance = 1e-12;
+        h.engine.prefs.finalEMIterations = 5000;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(h.setup(2), Outcome::Ready) << k;
+        h.engine.runAnalysis();
+        return Fit{h.engine.run.code, h.engine.run.rangeLogLikelihood[0],
+                   std::vector<long>(h.engine.classification.begin(), h.engine.classification.begin() + 150)};
+    };
+    const Fit unit = fitIn(0);
+    ASSERT_EQ(unit.code, 0);
+    for (int k : {-139, -100, -30, -6, -3, 3, 7, 8, 30, 100, 139}) {
+        const Fit scaled = fitIn(k);
+        ASSERT_EQ(scaled.code, 0) << k;
+        const double shift = 150.0 * 4.0 * k * std::log(10.0);
+        EXPECT_NEAR(scaled.logLik, unit.logLik - shift, 1e-6 * (std::abs(unit.logLik) + std::abs(shift)))
+            << k;
+        EXPECT_EQ(firstSeen(scaled.segments), firstSeen(unit.segments)) << k;
+    }
+    // Beyond, the sums of squares leave the range of doubles: refused, naming the variable and its scale.
+    for (int k : {-150, 150}) {
+        std::vector<double> x = iris;
+        for (double& v : x) v *= std::pow(10.0, k);
+        testing::EngineHarness h(x, 4);
+        h.engine.prefs.ng0 = 3;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(h.setup(2), Outcome::Failed) << k;
+        ASSERT_EQ(alerts.count(), 1u) << k;
+        EXPECT_NE(alerts.last().informativeText.find("Variable 1 lies at the scale"), std::string::npos);
+        EXPECT_NE(alerts.last().informativeText.find("(1e" + std::to_string(k) + ")"), std::string::npos);
+    }
+}
+
 TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
     // The numeric log goes to a full device made in the home folder: every write to it fails as on a full
     // disk.

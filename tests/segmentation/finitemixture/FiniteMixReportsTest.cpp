@@ -102,6 +102,24 @@ TEST(FiniteMixReports, LogLikelihoodsAndMeansPrintInFixedNotation) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
+// Means below 0.1 in magnitude keep their significant digits: in small units fixed notation printed
+// "-0.000000" and "0.000000" for every mean.
+TEST(FiniteMixReports, SmallMeansPrintTheirDigits) {
+    testing::EngineHarness h(std::vector<double>(8, 0.0), 2);
+    h.engine.options[2] = 1;
+    fm::EmWorkspace fit = smallFit(2);
+    fit.mu = {-5.84333e-6, 3.05733e-7, 0.0123456789, 0.0};
+    h.engine.writeEstimates(2, 2, 2, fit.mu, fit.sigma, fit.pi, fit.nu);
+    h.engine.writeFinalSummary(fit, 2);
+    const std::string report = h.read("zoridFMStandardOutput.out");
+    for (const char* line :
+         {"  Estimated mean (as a row vector) for component:  0\n   -5.84333e-06     3.05733e-07 \n",
+          "  Estimated mean (as a row vector) for component:  1\n      0.0123457        0.000000 \n",
+          "  Estimated mean (as a row vector) for component: 0\n-5.84e-06 3.06e-07 \n",
+          "  Estimated mean (as a row vector) for component: 1\n0.0123 0.000 \n"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
 TEST(FiniteMixReports, InputSummaryAndClassLabels) {
     testing::EngineHarness h({1.25, 2, 1.5, 2.5, 4, 0.125}, 2);
     // Mode 1 always writes the range line; with the test the range is g to g + 1.

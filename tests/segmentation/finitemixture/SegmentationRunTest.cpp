@@ -124,6 +124,42 @@ TEST(SegmentationRun, FaithfulSegmentsComeBack) {
     EXPECT_TRUE(h.alerts.contains("Output File"));
 }
 
+// A final fit stopped by its iteration cap, normal or t, says so in its report and log, in the closing alert
+// and on the status line (it said "Segmentation Completed" as after a converged fit); one that converges
+// before its cap does not.
+TEST(SegmentationRun, AFitStoppedByItsCapSaysSo) {
+    for (const long df : {0L, 1L}) {
+        for (const double cap : {3.0, 500.0}) {
+            SCOPED_TRACE(std::to_string(df) + " " + std::to_string(cap));
+            RunHarness h;
+            FiniteMixOptions options = twoComponents();
+            options.extraOptionsFlag = true;
+            options.extraOptionsArray = {2};
+            options.finalEMIterations = cap;
+            if (df == 1) {  // t components of 10 degrees of freedom
+                options.extraOptionsArray.push_back(9);
+                options.tNUEstimationMethod = 0;
+                options.tNUValueText = "10,10";
+            }
+            h.run.runModel(faithfulRecords(), kVariables, options);
+            ASSERT_TRUE(h.alerts.contains("Segmentation Completed"));
+            const bool capped = cap == 3.0;
+            const std::string notice =
+                "The EM iterations reached their cap without converging (fit of 2 components)";
+            EXPECT_EQ(h.alerts.last().informativeText.starts_with(notice), capped)
+                << h.alerts.last().informativeText;
+            EXPECT_EQ(h.status->messages.back(),
+                      capped ? "Segmentation Finished - the iterations reached their cap without converging"
+                             : "Segmentation Finished");
+            const std::string line =
+                "  The EM iterations of the fit of 2 components reached their cap of 3 without "
+                "converging: the estimates are those of the last iteration\n";
+            EXPECT_EQ(h.file("zoridFMStandardOutput.out").find(line) != std::string::npos, capped);
+            EXPECT_EQ(h.file("ZoridLogNumericComplete.out").find(line) != std::string::npos, capped);
+        }
+    }
+}
+
 TEST(SegmentationRun, PaddingOfTheClassificationFile) {
     RunHarness h;
     std::vector<SegmentRecord> records;

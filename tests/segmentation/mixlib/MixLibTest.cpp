@@ -292,6 +292,48 @@ TEST(MixLib, FailedRunsAlertOnceAndLeaveNothing) {
     EXPECT_TRUE(bare.xmodmix.empty());
 }
 
+// The faithful run in units 10^k: the same clusters where the library's determinants stay within its
+// limits, and beyond a refusal that names the variable and its scale (it was refused as a singular matrix,
+// with advice about the choice of the variables, or fitted to nothing).
+TEST(MixLib, DataInAnyUnitsClusterAlikeOrAreRefusedNamingTheirScale) {
+    const std::vector<double> faithful = numbers(mixlibFixture("faithful.txt"));
+    const auto runIn = [&](int k) {
+        RunFolder folder;
+        std::ostringstream data;
+        data.precision(17);
+        for (std::size_t i = 0; i < faithful.size(); i += 2)
+            data << faithful[i] * std::pow(10.0, k) << " " << faithful[i + 1] * std::pow(10.0, k) << "\n";
+        folder.write("faithful.txt", data.str());
+        MixLib lib;
+        lib.setQuietMode(true);
+        lib.openModelFile(folder.keywords);
+        std::vector<double> labels;
+        for (const auto& [key, row] : lib.xmodmix) labels.push_back(row.back());
+        return labels;
+    };
+    platform::RecordingAlerts none;
+    const std::vector<double> unit = runIn(0);
+    ASSERT_EQ(unit.size(), 272u);
+    for (int k : {-20, -6, 6, 20, 60}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_TRUE(sameUpToRenaming(runIn(k), unit)) << k;
+        EXPECT_TRUE(alerts.empty()) << k;
+    }
+    struct Refusal {
+        int k;
+        const char* named;
+    };
+    for (const Refusal& r : {Refusal{-30, "variable 2 is of the order 1.36e-29 (1e-29)"},
+                             Refusal{80, "variable 2 is of the order 1.36e+81 (1e81)"},
+                             Refusal{160, "variable 1 is of the order 5.1e+160 (1e160)"}}) {
+        platform::RecordingAlerts alerts;
+        EXPECT_TRUE(runIn(r.k).empty()) << r.k;
+        ASSERT_EQ(alerts.count(), 1u) << r.k;
+        EXPECT_NE(alerts.last().informativeText.find(r.named), std::string::npos)
+            << alerts.last().informativeText;
+    }
+}
+
 TEST(MixLib, ADeviceOrTheDataFileItselfInPlaceOfAnInputFileIsRefused) {
     const struct {
         const char* name;
