@@ -7,6 +7,11 @@
 // With at most 5000 entities, 40 variables and 10 components N reaches 8609 > n: then the matrix is
 // singular, and its eigenvectors are J's right singular vectors, so the decomposition of J serves without
 // any N x N matrix; the directions outside J's row space count with the threshold alone.
+//
+// The parameters come in the data's units and their squares beside proportions of order 1, so J's columns
+// are first brought to comparable lengths (each divided by a power of two near its norm) and the result
+// scaled back: the nullity test and the inverse then see the same matrix in any units of the data, where
+// the unscaled matrix took a regular information matrix for singular once the data's scale left 1e-3..1e3.
 
 #include <cblas.h>
 #include <lapacke.h>
@@ -49,7 +54,35 @@ void pseudoInverseDiagonal(const double* vt, const double* w, long count, long N
 }
 
 // The diagonal of the (pseudo-)inverse of J'J, J n x N row by row (overwritten); false when LAPACK fails.
-bool inverseDiagonal(std::vector<double>& J, long n, long N, std::vector<double>& diagonal) {
+bool unscaledInverseDiagonal(std::vector<double>& J, long n, long N, std::vector<double>& diagonal);
+
+// The same for J D^-1, D = diag(2^exponent) the powers of two near J's column norms (set here): the
+// diagonal of the inverse of J'J is diagonal * 2^(-2 exponent), and the same in any units of the
+// parameters. It is left unscaled, since its squares in very small units lie below the range of doubles.
+bool inverseDiagonal(std::vector<double>& J, long n, long N, std::vector<double>& diagonal,
+                     std::vector<int>& exponent) {
+    exponent.assign(N, 0);
+    for (long i = 0; i < N; ++i) {
+        double largest = 0.0;
+        for (long j = 0; j < n; ++j)
+            largest = std::max(largest, std::abs(J[static_cast<std::size_t>(j) * N + i]));
+        if (!(largest > 0.0) || !std::isfinite(largest)) continue;
+        double squares = 0.0;
+        for (long j = 0; j < n; ++j) {
+            const double v = J[static_cast<std::size_t>(j) * N + i] / largest;
+            squares += v * v;
+        }
+        exponent[i] = static_cast<int>(std::lround(std::log2(largest) + 0.5 * std::log2(squares)));
+    }
+    for (long j = 0; j < n; ++j)
+        for (long i = 0; i < N; ++i) {
+            double& v = J[static_cast<std::size_t>(j) * N + i];
+            v = std::ldexp(v, -exponent[i]);
+        }
+    return unscaledInverseDiagonal(J, n, N, diagonal);
+}
+
+bool unscaledInverseDiagonal(std::vector<double>& J, long n, long N, std::vector<double>& diagonal) {
     if (n < N) {
         // Thin decomposition of the wide J: its first n rows come back as V'.
         std::vector<double> sv(n), u(static_cast<std::size_t>(n) * n), unused(1);
@@ -131,18 +164,24 @@ void FiniteMixEngine::informationStandardErrors(const fm::EmWorkspace& fit,
     std::fill(seMeans.begin(), seMeans.end(), 0.0);
     std::fill(seCovariances.begin(), seCovariances.end(), 0.0);
     std::vector<double> diagonal;
-    if (!inverseDiagonal(J, n, N, diagonal)) {
+    std::vector<int> exponent;
+    if (!inverseDiagonal(J, n, N, diagonal, exponent)) {
         // The standard errors are skipped; a failure never leaves an earlier inverse in use.
         run.failed = true;
         return;
     }
     long at = 0;
-    for (long i = 0; i + 1 < g; ++i) seProportions[i] = std::sqrt(diagonal[at++]);
+    const auto se = [&] {
+        const double value = std::ldexp(std::sqrt(diagonal[at]), -exponent[at]);
+        ++at;
+        return value;
+    };
+    for (long i = 0; i + 1 < g; ++i) seProportions[i] = se();
     for (long i = 0; i < g; ++i)
-        for (long a = 0; a < p; ++a) seMeans[i * p + a] = std::sqrt(diagonal[at++]);
+        for (long a = 0; a < p; ++a) seMeans[i * p + a] = se();
     for (long i = 0; i < g; ++i)
         for (long b = 0; b < p; ++b)
-            for (long c = 0; c <= b; ++c) seCovariances[(i * p + b) * p + c] = std::sqrt(diagonal[at++]);
+            for (long c = 0; c <= b; ++c) seCovariances[(i * p + b) * p + c] = se();
 }
 
 }  // namespace norvatek

@@ -109,6 +109,35 @@ TEST(FiniteMixStandardErrors, InformationMatrixOfTheFaithfulFit) {
     EXPECT_EQ(pro[1], 0.0);
 }
 
+// The same fit in units 10^k: the standard errors of the means scale by 10^k, those of the covariances by
+// 10^2k, those of the proportions not at all (the information matrix was taken for singular outside
+// 1e-3..1e3, and its pseudo-inverse gave errors of the covariances 10 times too small and then all alike).
+TEST(FiniteMixStandardErrors, InformationMatrixInAnyUnits) {
+    const auto& r = reference();
+    const auto& want = r.at("faithful_se");
+    testing::EngineHarness h(faithful(), 2);
+    for (int k : {-120, -60, -8, -4, 4, 8, 60, 120}) {
+        const double s = std::pow(10.0, k);
+        fm::EmWorkspace fit(272, 2, 2);
+        fit.x = faithful();
+        for (double& v : fit.x) v *= s;
+        fit.pi = r.at("faithful_pro");
+        fit.mu = r.at("faithful_mean");
+        for (double& v : fit.mu) v *= s;
+        fit.sigma = r.at("faithful_sigma");
+        for (double& v : fit.sigma) v *= s * s;
+        fm::invertCovariances(fit, 2);
+        fm::eStep(fit, fm::EmControl{}, 0);
+        std::vector<double> pro(2), means(4), cov(8);
+        h.engine.informationStandardErrors(fit, pro, means, cov);
+        const std::vector<double> got = {pro[0],         means[0] / s,   means[1] / s,   means[2] / s,
+                                         means[3] / s,   cov[0] / s / s, cov[2] / s / s, cov[3] / s / s,
+                                         cov[4] / s / s, cov[6] / s / s, cov[7] / s / s};
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-6 * want[i]) << k << " " << i;
+    }
+}
+
 TEST(FiniteMixStandardErrors, InformationMatrixOfFortyVariablesAndTenComponents) {
     // N = 10 * 40 * 41 / 2 + 10 * 40 + 9 = 8609 parameters from 60 entities: sized to the fit, and singular.
     const long n = 60, p = 40, g = 10;
