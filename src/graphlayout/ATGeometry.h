@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace norvatek {
 
@@ -61,9 +62,13 @@ struct ATEdgeInsets {
 };
 
 // The length of (dx, dy) as the layout measures it: the squared length rounded to single precision, its
-// root taken in single precision and widened again. Distances, stop rules and hit tests all use it.
+// root taken in single precision and widened again. Distances, stop rules and hit tests all use it. A
+// length whose square lies beyond single precision is measured in double (it came out infinite, and a
+// direction divided by it not a number).
 inline double singleLength(double dx, double dy) {
-    return static_cast<double>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+    const double squared = dx * dx + dy * dy;
+    if (squared > static_cast<double>(std::numeric_limits<float>::max())) return std::hypot(dx, dy);
+    return static_cast<double>(std::sqrt(static_cast<float>(squared)));
 }
 inline double singleLength(ATPoint p) {
     return singleLength(p.x, p.y);

@@ -1,8 +1,11 @@
 #include "graphlayout/ATPhysics.h"
 
+#include "graphlayout/Messages.h"
+#include "platform/Log.h"
 #include "platform/Precondition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace norvatek {
@@ -72,7 +75,42 @@ bool ATPhysics::update() {
     return (energy_.max - energy_.mean) * 0.5 >= 0.05;
 }
 
+// Coordinates up to this size keep every length, force and speed of a step within the range of the
+// single-precision lengths.
+constexpr double kReach = 1e12;
+
+void ATPhysics::bringWithinReach() {
+    double largest = 0.0;
+    bool lost = false;
+    for (const auto& particle : particles_) {
+        const ATPoint p = particle->position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            lost = true;
+        else
+            largest = std::max({largest, std::abs(p.x), std::abs(p.y)});
+    }
+    if (largest > kReach) {
+        // The layout keeps its shape, shrunk by a power of two to the square of side 2 around the origin
+        // where the layout system places new nodes; from there it unfolds as a new layout does.
+        const int exponent = std::ilogb(largest) + 1;
+        for (const auto& particle : particles_) {
+            const ATPoint p = particle->position();
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                particle->setPosition({std::ldexp(p.x, -exponent), std::ldexp(p.y, -exponent)});
+        }
+        platform::logInfo(graphlayoutmsg::kLayoutBeyondReach, largest);
+    }
+    if (!lost) return;
+    // A particle without a place gets one as a new node does.
+    for (const auto& particle : particles_) {
+        const ATPoint p = particle->position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) particle->setPosition(layoutRandomSpread());
+    }
+    platform::logInfo("{}", graphlayoutmsg::kParticleWithoutPlace);
+}
+
 void ATPhysics::tendParticles() {
+    bringWithinReach();
     Extent extent;
     for (const auto& particle : particles_) {
         if (particle->tempMass() != 0.0) {

@@ -32,6 +32,9 @@ public:
 
     // The parts of a step, in the order `update` runs them.
     void tendParticles();
+    // Shrinks a layout whose coordinates lie beyond the reach of its lengths back around the origin, and
+    // places a particle whose position is not a number anew.
+    void bringWithinReach();
     void eulerIntegrator(double deltaTime);
     void applyBruteForceRepulsion();
     void applyBarnesHutRepulsion();

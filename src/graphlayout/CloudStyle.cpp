@@ -2,6 +2,7 @@
 
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,24 +15,38 @@ std::uint32_t random32() {
 
 }  // namespace
 
+namespace {
+
+// The font size of `value` on the scale from minValue to maxValue, measured by `measure` (the square
+// root, the logarithm): a value outside the range (a count below 0) takes the nearer end, and a range
+// without width (every count 0) the smallest font, so that no word gets a size that is not a number.
+template <class Measure>
+double scaled(long value, long minValue, long maxValue, long minFont, long maxFont, Measure measure) {
+    if (maxValue <= minValue) return static_cast<double>(minFont);
+    const long v = std::clamp(value, minValue, maxValue);
+    const double low = measure(static_cast<double>(minValue));
+    const double share =
+        (measure(static_cast<double>(v)) - low) / (measure(static_cast<double>(maxValue)) - low);
+    return share * static_cast<double>(maxFont - minFont) + static_cast<double>(minFont);
+}
+
+}  // namespace
+
 double LinearFontScalar::scale(long value, long minValue, long maxValue) const {
-    return static_cast<double>(value - minValue) / static_cast<double>(maxValue - minValue) *
-               static_cast<double>(m_MaxFont - m_MinFont) +
-           static_cast<double>(m_MinFont);
+    return scaled(value, minValue, maxValue, m_MinFont, m_MaxFont, [](double v) { return v; });
 }
 
+// Counts below 0 have no square root: the scale then starts at the smallest value.
 double SqrtFontScalar::scale(long value, long minValue, long maxValue) const {
-    const double low = std::sqrt(static_cast<double>(minValue));
-    return (std::sqrt(static_cast<double>(value)) - low) / (std::sqrt(static_cast<double>(maxValue)) - low) *
-               static_cast<double>(m_MaxFont - m_MinFont) +
-           static_cast<double>(m_MinFont);
+    if (minValue < 0) minValue = std::min(0L, maxValue);
+    return scaled(value, minValue, maxValue, m_MinFont, m_MaxFont, [](double v) { return std::sqrt(v); });
 }
 
+// The logarithm of a scale that starts at 0 or below is taken from 1 above its start.
 double LogFontScalar::scale(long value, long minValue, long maxValue) const {
-    const double low = std::log(static_cast<double>(minValue));
-    return (std::log(static_cast<double>(value)) - low) / (std::log(static_cast<double>(maxValue)) - low) *
-               static_cast<double>(m_MaxFont - m_MinFont) +
-           static_cast<double>(m_MinFont);
+    const double shift = minValue > 0 ? 0.0 : 1.0 - static_cast<double>(minValue);
+    return scaled(value, minValue, maxValue, m_MinFont, m_MaxFont,
+                  [shift](double v) { return std::log(v + shift); });
 }
 
 AngleGenerator AngleGenerator::angleGenerator() {

@@ -11,6 +11,13 @@ inline constexpr const char* kShouldNotBeZero = "Should not be zero?";
 inline constexpr const char* kKernelStarted = "Kernel started.";
 inline constexpr const char* kKernelStopped = "Kernel stopped.";
 
+// Physics: a layout brought back within the reach of its lengths (its largest coordinate).
+inline constexpr const char* kLayoutBeyondReach =
+    "The layout reached {:g} from its centre, beyond the reach of its lengths: it is shrunk around the "
+    "centre, keeping its shape.";
+inline constexpr const char* kParticleWithoutPlace =
+    "A particle whose position was not a number was placed anew near the centre.";
+
 // Layout system.
 inline constexpr const char* kOverwroteNode =
     "Overwrote user data for a node... Be sure this is what you wanted.";

@@ -21,6 +21,26 @@ TEST(CloudStyle, FontScalersMapFrequencyToSize) {
     EXPECT_DOUBLE_EQ(LogFontScalar(10, 40).scale(100, 10, 1000), 25.0);
 }
 
+// Counts of 0 everywhere, or below 0, size their words at the smallest font (they gave sizes that are not
+// numbers, and a word of such a size took the process down when drawn).
+TEST(CloudStyle, CountsOfZeroOrBelowTakeTheSmallestFont) {
+    struct Case {
+        const FontScalar& scalar;
+        long value, min, max;
+        double size;
+    };
+    const SqrtFontScalar sqrt10to40(10, 40);
+    const LinearFontScalar linear10to40(10, 40);
+    const LogFontScalar log10to40(10, 40);
+    for (const Case& c :
+         {Case{sqrt10to40, 0, 0, 0, 10.0}, Case{linear10to40, 0, 0, 0, 10.0}, Case{log10to40, 0, 0, 0, 10.0},
+          Case{sqrt10to40, -4, 0, 100, 10.0}, Case{sqrt10to40, -4, 0, -1, 10.0},
+          Case{linear10to40, -4, 0, 100, 10.0}, Case{log10to40, -4, 0, 100, 10.0},
+          Case{log10to40, 100, 0, 100, 40.0}, Case{sqrt10to40, 100, -4, 100, 40.0}})
+        EXPECT_DOUBLE_EQ(c.scalar.scale(c.value, c.min, c.max), c.size)
+            << c.value << " in " << c.min << ".." << c.max;
+}
+
 TEST(CloudStyle, AngleGeneratorsGiveTheirAnglesInTurnOrZero) {
     constexpr double pi = std::numbers::pi;
     auto three = AngleGenerator::angleGenerator();

@@ -42,11 +42,12 @@ Graph randomTree(int n) {
     return g;
 }
 
-// Places the nodes as the layout system does and steps until the layout settles; returns the steps taken
-// (0 when it never settled) and the ratio of the last to the first energy sum.
-std::pair<int, double> settle(Graph& g, int nodes, ATPhysics& physics) {
+// Places the nodes as the layout system does (their coordinates times `scale`) and steps until the layout
+// settles; returns the steps taken (0 when it never settled) and the ratio of the last to the first energy
+// sum.
+std::pair<int, double> settle(Graph& g, int nodes, ATPhysics& physics, double scale = 1.0) {
     for (int i = 0; i < nodes; ++i) {
-        g.particles.push_back(particleAt(layoutRandomSpread()));
+        g.particles.push_back(particleAt(layoutRandomSpread() * scale));
         physics.addParticle(g.particles.back());
     }
     for (auto [a, b] : g.edges)
@@ -140,6 +141,32 @@ TEST(Physics, RefusesMissingArgumentsAndNonPositiveTimeSteps) {
                                             "Invalid parameter not satisfying: timestep > 0.0",
                                             "Invalid parameter not satisfying: timestep > 0.0"};
     EXPECT_EQ(recorded.reports(), expected);
+}
+
+// A layout placed far beyond the reach of single-precision lengths (its first step made every position
+// NaN, and the layout reported that it had settled) is shrunk back and settles as a new one does.
+TEST(Physics, LayoutsFarOutSettleWithFinitePositions) {
+    for (double scale : {1e20, 1e30, 1e150, 1e300}) {
+        SCOPED_TRACE(scale);
+        platform::random::seed(3);
+        Graph g = ring(30);
+        ATPhysics physics = windowsPhysics();
+        const auto [steps, ratio] = settle(g, 30, physics, scale);
+        EXPECT_GT(steps, 1) << "never settled, or took its first step for settled";
+        EXPECT_LT(ratio, 1e-4);
+        for (const auto& p : g.particles)
+            EXPECT_TRUE(std::isfinite(p->position().x) && std::isfinite(p->position().y));
+    }
+    // A particle whose position is not a number is placed anew.
+    platform::random::seed(3);
+    Graph g = ring(10);
+    ATPhysics physics = windowsPhysics();
+    g.particles.push_back(particleAt({std::nan(""), 0.0}));
+    physics.addParticle(g.particles.back());
+    const auto [steps, ratio] = settle(g, 10, physics);
+    EXPECT_GT(steps, 1);
+    for (const auto& p : g.particles)
+        EXPECT_TRUE(std::isfinite(p->position().x) && std::isfinite(p->position().y));
 }
 
 TEST(Physics, RingsAndTreesSettleAndOneSeedGivesOneLayout) {

@@ -101,6 +101,24 @@ TEST(WordCloud, RectangleModeRefusesOverlapsAndARebuildStartsBlank) {
     EXPECT_EQ(cloud.getSkipped().size(), 3u);
 }
 
+TEST(WordCloud, WordsCountedZeroOrBelowStandAtTheSmallestFont) {
+    BoxRasterizer boxes;
+    const std::vector<std::vector<WordFrequency>> dictionaries{{{"nothing", 0}, {"none", 0}},
+                                                               {{"many", 9}, {"few", 1}, {"owed", -3}}};
+    for (const auto& words : dictionaries) {
+        WordCloud cloud(boxes);
+        setUp(cloud, 300, 1, words);
+        cloud.setWordStartStrategy(std::make_shared<CenterWordStart>());
+        cloud.build(words);
+        ASSERT_EQ(cloud.placedWords().size(), words.size());
+        for (const auto& word : cloud.placedWords()) {
+            if (dictionaryOf(words).at(word->getWord()) <= 0) {
+                EXPECT_EQ(word->getDimension().height, 10.0) << word->getWord();
+            }
+        }
+    }
+}
+
 TEST(WordCloud, ColoursFollowTheWordListsPositiveFirst) {
     BoxRasterizer boxes;
     WordCloud cloud(boxes);
