@@ -1,5 +1,6 @@
 #include "bayesnet/BayesNet.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "bayesnet/ADNode.h"
@@ -116,6 +117,13 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
         noModel();
         return;
     }
+    // A structure whose tables would not fit is refused before any table is made (a search without a
+    // limit on the parents may give a node nearly every other node as a parent).
+    if (const auto tooLarge = tableTooLarge()) {
+        failTraining(bayesmsg::kBayesNetError, *tooLarge);
+        noModel();
+        return;
+    }
     // The tables of an earlier build belong to another structure or other data. An estimator that refuses
     // the structure the search found (model averaging over more than one parent) leaves none, so the
     // network has no model rather than one that reads outside its tables.
@@ -140,6 +148,29 @@ std::optional<std::string> BayesNet::valueOutsideNode(const InstancesDataset& pr
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> BayesNet::tableTooLarge() const {
+    if (!m_Instances) return std::nullopt;
+    // Counted from the nodes' values, stopping at the limit, so that parent sets whose configurations
+    // overflow a long are caught too.
+    long total = 0;
+    long largest = -1;
+    long largestCells = 0;
+    for (long i = 0; i < getNrOfNodes(); ++i) {
+        long cells = std::max(getCardinality(i), 1L);
+        for (long p : getParentSet(i).getParents()) {
+            const long values = std::max(getCardinality(p), 1L);
+            cells = cells > kMaxTableCells / values ? kMaxTableCells + 1 : cells * values;
+        }
+        if (cells > largestCells) {
+            largest = i;
+            largestCells = cells;
+        }
+        total = std::min(total + cells, kMaxTableCells + 1);
+    }
+    if (total <= kMaxTableCells) return std::nullopt;
+    return platform::stringWithFormat(bayesmsg::kNetworkTooLarge, getNodeName(largest), kMaxTableCells);
 }
 
 bool BayesNet::tablesFitStructure() const {

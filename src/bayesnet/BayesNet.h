@@ -91,6 +91,13 @@ public:
     // The first prepared attribute with a value that is not one of its own (none of its table's cells), as
     // the refusal's text; nothing when every value has its cell.
     static std::optional<std::string> valueOutsideNode(const InstancesDataset& prepared);
+    // The most numbers the tables of a network may hold together, as many as one table of a network read
+    // from a file may hold: a structure beyond it would take the memory of the machine for its tables and
+    // its report.
+    static constexpr long kMaxTableCells = 1L << 22;
+    // Nothing when the tables (values times parent configurations, over every node) fit within
+    // kMaxTableCells; otherwise the refusal's text, which names the node of the largest table.
+    std::optional<std::string> tableTooLarge() const;
     Tables& distributions() { return m_Distributions; }
     const Tables& distributions() const { return m_Distributions; }
     double getProbability(long node, long configuration, long value) const;

@@ -76,6 +76,13 @@ void BayesNetGenerator::generateRandomNetwork() {
     const long nodes = std::max(m_nNrOfNodes, 0L);
     InitNodes(nodes, m_nCardinality);
     generateRandomNetworkStructure(nodes, m_nNrOfArcs);
+    // Many arcs over many values may give a node more table than the machine holds: such a network is
+    // refused before its tables are drawn, and no rows come from it.
+    if (const auto tooLarge = tableTooLarge()) {
+        generationAlert(*tooLarge);
+        InitNodes(0, m_nCardinality);
+        return;
+    }
     generateRandomDistributions(nodes, m_nCardinality);
 }
 

@@ -13,6 +13,10 @@ inline constexpr const char* kUnknownParent = "Node %@: its parent %@ is not a v
 inline constexpr const char* kUnknownDefinition = "A definition is given for %@, which is not a variable of the network.";
 inline constexpr const char* kTableTooLarge =
     "Node %@: its table would hold more than %ld numbers, more than the file can hold or the limit allows.";
+inline constexpr const char* kNetworkTooLarge =
+    "Node %@ has the largest of the network's tables, which together would hold more than %ld numbers, the "
+    "most a network may hold. Fewer parents (a maximum number of parents for the search) or fewer values keep "
+    "them within the limit.";
 inline constexpr const char* kCannotSync = "Cannot synchronize networks: different number of variables..";
 inline constexpr const char* kNodeIgnored =
     "Warning: Node  %@ is ignored. It is found in initial network but not in data set.";

@@ -352,6 +352,8 @@ bool GlobalScoreSearchAlgorithm::estimateFor(BayesNet& network) {
     // from being shown for each candidate, and the rows from being classified with tables of another one.
     const auto& estimator = network.getEstimator();
     if (estimator && !estimator->canEstimate(network)) return false;
+    // Nor is one whose tables would not fit: its estimate would take the machine's memory.
+    if (network.tableTooLarge()) return false;
     network.estimateCPTs();
     return network.tablesFitStructure();
 }

@@ -7,6 +7,8 @@
 #include "BayesNetTestSupport.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetEstimator.h"
+#include "bayesnet/Messages.h"
+#include "bayesnet/ScoreSearch.h"
 #include "bayesnet/SearchAlgorithm.h"
 #include "classifiers/framework/ConfigurationWalk.h"
 #include "classifiers/framework/DataInvariants.h"
@@ -14,10 +16,12 @@
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,61 @@ TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {
         EXPECT_TRUE(networkOf(c.seed, 12) == first) << "the same seed gave another network";
         EXPECT_TRUE(networkOf(c.otherSeed, 11) != first) << "another seed gave the same network";
     }
+}
+
+// Two attributes of 2,100 values each, equal on every row: an arc between them gives the head a table of
+// 2 x 2,100 x 2,100 numbers beside the class, beyond what a node may hold, and the entropy score, which
+// has no penalty for parents, takes it. Every search with every score either keeps its network within the
+// limit or refuses it naming the node and the limit, and then leaves no model; none makes the tables
+// (K2 without a limit on the parents, and simulated annealing, once made tables of 2^19 and more numbers
+// per node on generated networks and ran out of memory). A search that keeps its arcs within the limit
+// learns as before.
+TEST(NetworkConfigurations, EverySearchKeepsItsTablesWithinTheLimitOrRefusesTheNetwork) {
+    registerBayesNetClasses();
+    std::vector<std::string> labels;
+    for (long k = 0; k < 2100; ++k) labels.push_back("v" + std::to_string(k));
+    auto rows = InstancesDataset::create(
+        "wide", {AttributeProperties::nominal("A", labels), AttributeProperties::nominal("B", labels),
+                 AttributeProperties::nominal("class", {"no", "yes"})});
+    rows->setClassIndex(2);
+    for (long i = 0; i < 24; ++i) rows->add(*Instance::make(1.0, {double(i), double(i), double(i % 2)}));
+    const std::string refusal =
+        platform::stringWithFormat(bayesmsg::kNetworkTooLarge, std::string("B"), BayesNet::kMaxTableCells);
+    const std::string refusalOfA =
+        platform::stringWithFormat(bayesmsg::kNetworkTooLarge, std::string("A"), BayesNet::kMaxTableCells);
+    ASSERT_NE(refusal.find("4194304"), std::string::npos);
+    std::set<std::string> refusing;
+    for (const auto& search : registeredOf<SearchAlgorithm>()) {
+        const bool local = static_cast<bool>(std::dynamic_pointer_cast<LocalScoreSearchAlgorithm>(
+            platform::ClassRegistry::createAs<SearchAlgorithm>(search)));
+        for (const char* score : {"", "ENTROPY"}) {
+            if (*score && !local) continue;
+            SCOPED_TRACE(search + " " + score);
+            auto network = configured(
+                search, "SimpleEstimator",
+                *score ? std::vector<std::string>{std::string("-S ") + score} : std::vector<std::string>{});
+            ASSERT_TRUE(network);
+            platform::RecordingAlerts alerts;
+            network->buildClassifier(*rows);
+            if (network->trainingFailed()) {
+                EXPECT_TRUE(alerts.contains(bayesmsg::kBayesNetError, refusal) ||
+                            alerts.contains(bayesmsg::kBayesNetError, refusalOfA))
+                    << (alerts.empty() ? "no alert" : alerts.last().informativeText);
+                EXPECT_TRUE(network->distributions().empty());
+                EXPECT_FALSE(network->distributionForInstance(*rows->instance(0)));
+                refusing.insert(search + " " + score);
+            } else {
+                EXPECT_FALSE(network->tableTooLarge());
+                EXPECT_TRUE(network->distributionForInstance(*rows->instance(0)));
+            }
+        }
+    }
+    EXPECT_TRUE(refusing.contains("K2 ENTROPY"));
+    EXPECT_TRUE(refusing.contains("SimulatedAnnealing ENTROPY"));
+    // A structure without an arc between the wide attributes, and a cross-validated search that passes over
+    // the candidates whose tables would not fit, learn.
+    EXPECT_FALSE(refusing.contains("NaiveBayesSearch "));
+    EXPECT_FALSE(refusing.contains("HillClimberGlobal "));
 }
 
 }  // namespace norvatek

@@ -131,6 +131,29 @@ TEST_F(Generator, ImpossibleArcCountsAlertAndEndWithinTheirBounds) {
     }
 }
 
+// Three nodes of 162 values joined by every arc give the last a table of 162^3 = 4,251,528 numbers, more
+// than a network may hold: the network is refused before its tables are drawn (they were drawn, and larger
+// requests ran out of memory), and no rows follow.
+TEST_F(Generator, ANetworkWhoseTablesWouldNotFitIsRefused) {
+    auto g = generator({"-N 3", "-A 3", "-C 162", "-M 5"});
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Error in Bayer Network Generation");
+    EXPECT_EQ(alerts.last().informativeText,
+              "Node Node3 has the largest of the network's tables, which together would hold more than 4194304 "
+              "numbers, the most a network may hold. Fewer parents (a maximum number of parents for the search) or "
+              "fewer values keep them within the limit.");
+    EXPECT_EQ(g->getNrOfNodes(), 0);
+    g->generateInstances();
+    EXPECT_EQ(g->getInstances()->numInstances(), 0);
+    // Three of 161 values pass the limit together (161^3 + 161^2 + 161 = 4,199,363); of 160 they fit.
+    alerts.clear();
+    EXPECT_EQ(generator({"-N 3", "-A 3", "-C 161"})->getNrOfNodes(), 0);
+    EXPECT_EQ(alerts.count(), 1u);
+    alerts.clear();
+    EXPECT_EQ(generator({"-N 3", "-A 3", "-C 160"})->getNrOfNodes(), 3);
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(Generator, SampledRowsFollowTheTables) {
     for (const auto& options : {std::vector<std::string>{"-M 10000"},
                                 std::vector<std::string>{"-M 10000", "-F " + bayesFixture("commute.bif")}}) {
