@@ -278,7 +278,6 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
             if (c < 0) continue;
             const double x = usable[at(a)] ? row.valueIndex(a) / unit[at(c)] : 0.0;
             S1[at(c)] += weights[at(i)] * x;
-            S2[at(c)] += weights[at(i)] * x * x;
         }
         const long y = static_cast<long>(labels[at(i)]);
         if (y >= 0 && y < K) N[at(y)] += 1.0;
@@ -307,12 +306,23 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
         return;
     }
 
+    // The squares about the means, in a second pass over the rows: the sum of squares less the weight
+    // times the squared mean loses the spread of a predictor far from 0 (an income counted from 1e11).
+    for (long i = 0; i < n; ++i) {
+        const auto& row = *rows[at(i)];
+        for (long a = 0; a < A; ++a) {
+            const long c = columnOf[at(a)];
+            if (c < 0) continue;
+            const double d = (usable[at(a)] ? row.valueIndex(a) / unit[at(c)] : 0.0) - S1[at(c)] / W;
+            S2[at(c)] += weights[at(i)] * d * d;
+        }
+    }
     std::vector<double> mean(at(C), 0.0);
     std::vector<double> sd(at(C), 1.0);
     for (long c = m_Intercept ? 1 : 0; c < C; ++c) {
         const double m = S1[at(c)] / W;
         mean[at(c)] = m * unit[at(c)];
-        sd[at(c)] = W > 1.0 ? std::sqrt(std::fabs(S2[at(c)] - W * m * m) / (W - 1.0)) * unit[at(c)] : 0.0;
+        sd[at(c)] = W > 1.0 ? std::sqrt(S2[at(c)] / (W - 1.0)) * unit[at(c)] : 0.0;
         // Without an intercept the predictors are scaled, not centred: a centring constant would have no
         // coefficient to go into.
         if (!m_Intercept) mean[at(c)] = 0.0;

@@ -268,6 +268,31 @@ TEST(MultinomialLogisticRegression, ThreeClassesAtTheOptimum) {
         << status;
 }
 
+TEST(MultinomialLogisticRegression, SlopesDoNotDependOnTheOriginOfAPredictor) {
+    // The predictors are standardised by their mean and deviation; the ridge acts on the standardised
+    // coefficients. A constant added to husband's income moves the constants only: the slopes and the
+    // likelihood stay those of the data as they are. The deviation came from the sum of squares less the
+    // squared sum over the weight, which with an income counted from 1e11 lost the spread's digits: the
+    // log likelihood came out 4.5e-4 below the optimum, the slopes 1e-5 off.
+    auto base = logistic({});
+    base->buildClassifier(*fixture("classifiers/regression/womenlf.csv", 2));
+    for (const double origin : {1e4, 1e8, 1e11}) {
+        SCOPED_TRACE(origin);
+        auto data = fixture("classifiers/regression/womenlf.csv", 2);
+        ASSERT_TRUE(data);
+        for (long i = 0; i < data->numInstances(); ++i)
+            data->instance(i)->setValue(0, data->instance(i)->valueIndex(0) + origin);
+        auto learner = logistic({});
+        learner->buildClassifier(*data);
+        for (long k = 0; k < 2; ++k)
+            for (long r = 1; r < 3; ++r)
+                EXPECT_NEAR(learner->getm_Par().get(r, k), base->getm_Par().get(r, k),
+                            1e-6 * std::fabs(base->getm_Par().get(r, k)))
+                    << r << " " << k;
+        EXPECT_NEAR(learner->getm_LL(), base->getm_LL(), 1e-8 * std::fabs(base->getm_LL()));
+    }
+}
+
 // Classes a, b, c; two predictors; a small overlap so the fit stays finite.
 std::shared_ptr<InstancesDataset> threeClasses() {
     registerClasses();
