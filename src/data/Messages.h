@@ -314,6 +314,9 @@ inline constexpr const char* kDateNotHeld =
     "back %@";
 // A date variable inside relational values, named in kDateNotHeld and kNulNotSaved after its own name.
 inline constexpr const char* kInRelationalVariable = " of the relational variable %@";
+// The same with the system's reason (a full disk, a name too long).
+inline constexpr const char* kWriteFailedBecause =
+    "The file %@ could not be written (%@); any earlier file of that name is unchanged.";
 // A dataset whose texts hold a NUL character is not saved: the loaders refuse such a file as binary data.
 // Where it is: one of the kNulIn texts.
 inline constexpr const char* kNulNotSaved =
@@ -329,6 +332,11 @@ inline constexpr const char* kDateReadEarlier = "%@ seconds earlier";
 inline constexpr const char* kDateNotRead = "as no date";
 
 }  // namespace norvatek::datamsg
+// A dataset whose texts hold a line end that the native reader takes as the end of a line (U+0085, U+2028,
+// U+2029) is not saved in that format: where it is (one of the kNulIn texts) and the character.
+inline constexpr const char* kLineEndNotSaved =
+    "%@ holds the character %@, which ends a line in this format wherever it stands, so the file could not be "
+    "read back: nothing was saved. Save it as CSV, or replace the character.";
 
 namespace norvatek::datamsg {
 

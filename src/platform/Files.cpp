@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -34,7 +35,28 @@ fs::path temporaryBeside(const fs::path& target) {
     return fs::path(temporaryNameBeside(target.string(), ".tmp-" + std::to_string(::getpid())));
 }
 
+// The count that gives each temporary file of this process a name of its own.
+std::atomic<std::uint64_t> g_temporaryCount{0};
+
 }  // namespace
+
+std::optional<std::string> createTemporaryBeside(const std::string& target, std::string_view suffix, unsigned mode,
+                                                 int& fd, std::string& path) {
+    fd = -1;
+    const std::string stem = std::string(suffix) + "-" + std::to_string(::getpid()) + "-";
+    int error = EEXIST;
+    // A name taken (by a left-over of a run that was killed, a link, a folder) is passed over, never reused.
+    for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
+        const std::string name = temporaryNameBeside(target, stem + std::to_string(g_temporaryCount++));
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            path = name;
+            return std::nullopt;
+        }
+        error = errno;
+    }
+    return std::string(std::strerror(error));
+}
 
 std::string temporaryNameBeside(const std::string& target, std::string_view suffix) {
     const fs::path path(target);
@@ -215,12 +237,19 @@ public:
     Buffer() : m_room(kRoom) { setp(m_room.data(), m_room.data() + m_room.size()); }
     ~Buffer() override { closeDescriptor(); }
 
-    std::optional<std::string> open(const std::string& path, bool create) {
+    std::optional<std::string> open(const std::string& path) {
         closeDescriptor();
         m_error = 0;
-        const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : O_NOCTTY);
-        m_fd = ::open(path.c_str(), flags, 0666);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (m_fd < 0) return std::string(std::strerror(errno));
+        setp(m_room.data(), m_room.data() + m_room.size());
+        return std::nullopt;
+    }
+    std::optional<std::string> createBeside(const std::string& target, std::string_view suffix,
+                                            std::string& temporary) {
+        closeDescriptor();
+        m_error = 0;
+        if (auto failure = createTemporaryBeside(target, suffix, 0666, m_fd, temporary)) return failure;
         setp(m_room.data(), m_room.data() + m_room.size());
         return std::nullopt;
     }
@@ -279,8 +308,15 @@ OutputFile::OutputFile() : std::ostream(nullptr), m_buffer(std::make_unique<Buff
 
 OutputFile::~OutputFile() { m_buffer->closeDescriptor(); }
 
-std::optional<std::string> OutputFile::open(const std::string& path, bool create) {
-    auto failure = m_buffer->open(path, create);
+std::optional<std::string> OutputFile::open(const std::string& path) {
+    auto failure = m_buffer->open(path);
+    clear(failure ? std::ios::failbit : std::ios::goodbit);
+    return failure;
+}
+
+std::optional<std::string> OutputFile::createBeside(const std::string& target, std::string_view suffix,
+                                                    std::string& temporary) {
+    auto failure = m_buffer->createBeside(target, suffix, temporary);
     clear(failure ? std::ios::failbit : std::ios::goodbit);
     return failure;
 }
@@ -404,11 +440,12 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
     // A file that is replaced keeps its permissions (a private file stays private), from its creation on.
     const fs::file_status previous = fs::status(target, ec);
     const bool replacing = !ec && fs::is_regular_file(previous);
-    const fs::path temp = temporaryBeside(target);
-    fs::remove(temp, ec);  // a left-over of a run that was killed
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          replacing ? static_cast<mode_t>(previous.permissions() & fs::perms::all) : 0666);
-    if (fd < 0) return std::string(std::strerror(errno));
+    int fd = -1;
+    std::string temp;
+    if (auto failure = createTemporaryBeside(
+            target.string(), ".tmp",
+            replacing ? static_cast<unsigned>(previous.permissions() & fs::perms::all) : 0666U, fd, temp))
+        return failure;
     int error = 0;
     if (const auto injected = injectedFailure(path)) error = *injected;
     if (!error) error = writeAll(fd, text);
@@ -418,15 +455,21 @@ std::optional<std::string> writeTextFileAtomically(const std::string& path, std:
 std::optional<std::string> copyFileAtomically(const std::string& source, const std::string& target) {
     const fs::path resolved = resolvedTarget(fs::path(target));
     if (isWrittenAsItStands(resolved)) return copyAsItStands(source, resolved, target);
-    const fs::path temp = temporaryBeside(resolved);
-    std::error_code ec;
-    fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return ec.message();
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return std::string(std::strerror(errno));
+    // A new file gets the source's permissions; a replaced one keeps its own (finishTemporary).
+    struct stat made {};
+    const unsigned mode = ::fstat(from, &made) == 0 ? static_cast<unsigned>(made.st_mode & 0777) : 0666U;
+    int fd = -1;
+    std::string temp;
+    if (auto failure = createTemporaryBeside(resolved.string(), ".tmp", mode, fd, temp)) {
+        ::close(from);
+        return failure;
     }
-    return putInPlace(temp.string(), resolved.string());
+    int error = copyAll(from, fd);
+    ::close(from);
+    if (!error) error = injectedFailure(resolved.string()).value_or(0);
+    return finishTemporary(fd, error, fs::path(temp), resolved, nullptr);
 }
 
 std::string atomicTarget(const std::string& path) { return resolvedTarget(fs::path(path)).string(); }

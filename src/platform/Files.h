@@ -19,6 +19,16 @@ namespace norvatek::platform {
 // bytes), the start of the target's name, a mark of the whole of it and the suffix, within that length.
 std::string temporaryNameBeside(const std::string& target, std::string_view suffix);
 
+// Makes a new file beside `target` (in the same folder) under a name no other writer takes: the target's
+// name with `suffix`, this process's number and a count of its own appended (within the longest name, as
+// above). The file is created exclusively and never through a link: a file, a folder or a link already at a
+// name is left alone and the next name is taken, so that two writers of one target (in one process or in
+// two) never share a temporary file, and a link planted beside the target never sends the bytes elsewhere.
+// `mode` is the new file's mode before the umask. Answers the reason when no file could be made; else `fd`
+// is the file's descriptor, open for writing, and `path` its name.
+std::optional<std::string> createTemporaryBeside(const std::string& target, std::string_view suffix, unsigned mode,
+                                                 int& fd, std::string& path);
+
 // The file's bytes, read in one piece, or nothing when it cannot be read (the reason then goes to `reason`
 // when given).
 std::optional<std::string> readTextFile(const std::string& path, std::string* reason = nullptr);
@@ -105,9 +115,13 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens the path for writing: a new or emptied file when `create`, else what is there as it stands (a
-    // device or a pipe, which waits for its reader). Nothing when open, else the reason it could not be.
-    std::optional<std::string> open(const std::string& path, bool create);
+    // Opens what the path names for writing as it stands (a device or a pipe, which waits for its reader).
+    // Nothing when open, else the reason it could not be.
+    std::optional<std::string> open(const std::string& path);
+    // Opens a new temporary file of its own beside `target` (see createTemporaryBeside), whose name goes to
+    // `temporary`. Nothing when open, else the reason it could not be made.
+    std::optional<std::string> createBeside(const std::string& target, std::string_view suffix,
+                                            std::string& temporary);
     bool is_open() const;
     // Writes what is buffered and closes the descriptor; a failure of either sets the stream's failbit.
     void close();

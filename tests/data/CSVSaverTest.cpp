@@ -1,4 +1,5 @@
 #include "DeviceNodes.h"
+#include "LocaleFree.h"
 #include "TempFolder.h"
 
 #include "data/io/CSVLoader.h"
@@ -94,7 +95,7 @@ TEST_F(CSVSaverTest, AFlushFailingWhileALargeFileIsWrittenFailsTheSave) {
     const std::string earlier(std::size_t{9} << 20, 'o');
     const std::string target = m_folder.write("large.csv", earlier);
     platform::setWriteFailureForTesting([&](const std::string& path) {
-        return path == target + ".part" ? std::optional<int>(EIO) : std::nullopt;
+        return path.starts_with(target + ".part") ? std::optional<int>(EIO) : std::nullopt;
     });
     CSVSaver saver;
     saver.setFile(target);
@@ -104,8 +105,9 @@ TEST_F(CSVSaverTest, AFlushFailingWhileALargeFileIsWrittenFailsTheSave) {
     EXPECT_FALSE(saver.lastFileCommitted());
     EXPECT_EQ(m_alerts.last(),
               (platform::AlertRequest{"Data save error",
-                                      "The file " + target +
-                                          " could not be written; any earlier file of that name is unchanged.",
+                                      "The file " + target + " could not be written (" +
+                                          testing::systemMessage(EIO) +
+                                          "); any earlier file of that name is unchanged.",
                                       {"Ok"}}));
     EXPECT_TRUE(platform::readTextFile(target) == earlier);
     const auto entries = [&] {
@@ -176,8 +178,8 @@ TEST_F(CSVSaverTest, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
             EXPECT_EQ(m_alerts.alerts(),
                       (std::vector<platform::AlertRequest>{
                           {"Data save error",
-                           "The file " + m_folder.path("full") +
-                               " could not be written; any earlier file of that name is unchanged.",
+                           "The file " + m_folder.path("full") + " could not be written (" +
+                               testing::systemMessage(ENOSPC) + "); any earlier file of that name is unchanged.",
                            {"Ok"}}}));
             EXPECT_EQ(nodeKind(m_folder.path("null")), 'c');
             EXPECT_EQ(nodeKind(m_folder.path("full")), 'c');
@@ -344,6 +346,50 @@ TEST_F(CSVSaverTest, RefusesWhatItCannotWrite) {
     const Instance row;
     saver.writeIncremental(&row);
     EXPECT_TRUE(m_alerts.contains("Output/Save File Error", "Batch and incremental saving cannot be mixed."));
+}
+
+// A destination that cannot be written gives one alert that says why, in both savers: the refusal of the
+// destination, or the failed save with the system's reason. A socket, a folder that is not there or a network
+// location added "No output file has been set" to their own alert; a name longer than the file system takes
+// failed without saying why.
+TEST_F(CSVSaverTest, ADestinationThatCannotBeWrittenGivesOneAlertSayingWhy) {
+    const std::string socket = m_folder.path("socket");
+    ASSERT_TRUE(testing::makeSocket(socket));
+    const std::string missing = m_folder.path("none/out.csv");
+    const std::string tooLong = m_folder.path(std::string(256, 'n'));
+    const struct {
+        std::string path;
+        std::string text;
+    } cases[] = {
+        {socket, "Error creating the File. " + socket + " cannot be written: " + testing::systemMessage(ENXIO) + "."},
+        {missing,
+         "Error creating the File. " + missing + " cannot be written: " + testing::systemMessage(ENOENT) + "."},
+        {"http://example.org/out.csv", "Only local files can be read: http://example.org/out.csv is a network "
+                                       "location and the system has no network access."},
+        {tooLong, "The file " + tooLong + " could not be written (" + testing::systemMessage(ENAMETOOLONG) +
+                      "); any earlier file of that name is unchanged."},
+    };
+    for (const bool native : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            m_alerts.clear();
+            std::unique_ptr<AbstractFileSaver> saver;
+            if (native)
+                saver = std::make_unique<ZoridSaver>();
+            else
+                saver = std::make_unique<CSVSaver>();
+            saver->setFile(c.path);
+            saver->setInstances(example());
+            saver->writeBatch();
+            EXPECT_FALSE(saver->lastFileCommitted());
+            ASSERT_EQ(m_alerts.count(), 1U);
+            EXPECT_EQ(m_alerts.last().informativeText, c.text);
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.path("")),
+                            std::filesystem::directory_iterator()),
+              1);  // the socket alone
+    m_alerts.clear();
 }
 
 TEST_F(CSVSaverTest, WritesRowByRow) {

@@ -44,6 +44,7 @@ struct Kind {
     std::string alert;
     bool refused = false;
     bool csv = true;  // whether the CSV format holds the kind (relational values it writes as texts)
+    bool nativeOnly = false;  // the alert and the refusal are the native saver's: the CSV file holds it
 };
 
 std::shared_ptr<InstancesDataset> column(std::shared_ptr<AttributeProperties> attribute,
@@ -105,6 +106,21 @@ const std::vector<Kind>& kinds() {
          }, {},
          "The text of the variable w in row 2 of the relational value of bag in row 1 holds a NUL character, as "
          "binary data does, which a data file cannot hold: nothing was saved.", true, false},
+        // The native reader ends a line at each of these wherever it stands; the CSV reader keeps them in
+        // a quoted value.
+        {"texts holding line ends", [] { return strings({"a\u2028b", "c\u2029", "\u0085d"}); }, {"-S 1"},
+         "The text of the variable s in row 1 holds the character U+2028, which ends a line in this format "
+         "wherever it stands, so the file could not be read back: nothing was saved.", true, true, true},
+        {"a label holding a line end", [] { return column(Attr::nominal("c", {"a", "b\u2029"}), {{1, 1}}); },
+         {"-N 1"}, "A label of the variable c holds the character U+2029", true, true, true},
+        {"a name holding a line end", [] { return column(Attr::numeric("x\u0085y"), {{1, 1}}); }, {},
+         "The name of variable 1 holds the character U+0085", true, true, true},
+        // At the start of a CSV file, read as a byte-order mark unless it is enclosed.
+        {"a first name that is a byte-order mark", [] { return column(Attr::numeric("\uFEFF"), {{1, 1}}); }, {},
+         ""},
+        {"a first name beginning with a byte-order mark", [] {
+             return column(Attr::numeric("\uFEFFx"), {{1, 2}});
+         }, {}, ""},
         {"dates", [] {
              return column(Attr::date("d", "yyyy-MM-dd'T'HH:mm:ss.SSSXXX"),
                            {{1, 1735552800.5}, {1, 1729989000}, {1, 1729992600}, {1, -1e9}, {1, kNaN}});
@@ -131,6 +147,8 @@ const std::vector<Kind>& kinds() {
 // The same values: numbers to the bit, texts and labels as texts, weights alike (NaN as NaN).
 void expectSameValues(const InstancesDataset& back, const InstancesDataset& ds, const std::string& what) {
     ASSERT_EQ(back.numInstances(), ds.numInstances()) << what;
+    ASSERT_EQ(back.numAttributes(), ds.numAttributes()) << what;
+    EXPECT_EQ(back.attributeIndex(0)->name(), ds.attributeIndex(0)->name()) << what;
     for (long r = 0; r < ds.numInstances(); ++r) {
         const Instance& a = *ds.instance(r);
         const Instance& b = *back.instance(r);
@@ -171,14 +189,16 @@ TEST(SaveLoadKinds, EveryValueReadsBackOrTheSaveSaysWhy) {
                 saver.setInstances(ds);
                 saver.writeBatch();
             }
-            if (kind.alert.empty()) {
+            const bool alerted = !kind.alert.empty() && (native || !kind.nativeOnly);
+            const bool refused = kind.refused && (native || !kind.nativeOnly);
+            if (!alerted) {
                 EXPECT_TRUE(alerts.empty()) << what << ": " << alerts.last().informativeText;
             } else {
                 ASSERT_EQ(alerts.count(), 1u) << what;
                 EXPECT_NE(alerts.last().informativeText.find(kind.alert), std::string::npos)
                     << what << ": " << alerts.last().informativeText;
             }
-            if (kind.refused) {
+            if (refused) {
                 for (const auto& entry : std::filesystem::directory_iterator(folder.path("")))
                     EXPECT_NE(entry.path().filename().string().rfind(name + ".", 0), 0u)
                         << what << ": " << entry.path() << " was left";
@@ -200,11 +220,72 @@ TEST(SaveLoadKinds, EveryValueReadsBackOrTheSaveSaysWhy) {
             } catch (const ParseError&) {
             }
             ASSERT_TRUE(back) << what << ": " << alerts.last().informativeText;
-            if (!kind.alert.empty()) continue;  // the dates named read back otherwise, as the alert says
+            if (alerted) continue;  // the dates named read back otherwise, as the alert says
             expectSameValues(*back, *ds, what);
         }
     }
     platform::setDefaultTimeZone("");
+}
+
+// Each save writes through a temporary file of its own, made anew beside the destination: a link planted at
+// a name such a file once had is never followed (the file it leads to stays as it was and the destination
+// becomes a file of the new rows), and two saves of one name that overlap each write their own rows and say
+// truthfully that they did; the file then holds the later one whole.
+TEST(SaveTemporaryFile, IsTheSavesOwnAndNoLinkIsFollowed) {
+    namespace fs = std::filesystem;
+    const auto rows = [](double first) {
+        auto ds = InstancesDataset::create("r", {Attr::numeric("a"), Attr::string("s")});
+        for (int r = 0; r < 50; ++r)
+            ds->add(*Instance::make(1, {first + r, static_cast<double>(ds->attributeIndex(1)->addStringValue(
+                                                       "row " + std::to_string(r)))}));
+        return ds;
+    };
+    for (const bool native : {true, false}) {
+        SCOPED_TRACE(native ? "native" : "CSV");
+        testing::TempFolder folder;
+        const auto saver = [native]() -> std::unique_ptr<AbstractFileSaver> {
+            if (native) return std::make_unique<ZoridSaver>();
+            return std::make_unique<CSVSaver>();
+        };
+        const auto saveAlone = [&](const std::string& path, const std::shared_ptr<InstancesDataset>& ds) {
+            const auto alone = saver();
+            alone->setFile(path);
+            alone->setInstances(ds);
+            alone->writeBatch();
+            return alone->lastFileCommitted();
+        };
+        const std::string extension = native ? ".Zorid" : ".csv";
+        const std::string target = folder.path("d" + extension);
+        ASSERT_TRUE(saveAlone(folder.path("a" + extension), rows(1)));
+        ASSERT_TRUE(saveAlone(folder.path("b" + extension), rows(100)));
+        const std::string savedA = testing::TempFolder::read(folder.path("a" + extension));
+        const std::string savedB = testing::TempFolder::read(folder.path("b" + extension));
+
+        const std::string elsewhere = folder.write("elsewhere", "not to be touched");
+        fs::create_symlink(elsewhere, target + ".part");
+        platform::RecordingAlerts alerts;
+        EXPECT_TRUE(saveAlone(target, rows(1)));
+        EXPECT_EQ(testing::TempFolder::read(elsewhere), "not to be touched");
+        EXPECT_TRUE(fs::is_symlink(target + ".part"));
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(testing::TempFolder::read(target), savedA);
+
+        // Both open their files before either writes.
+        const auto first = saver();
+        const auto second = saver();
+        first->setFile(target);
+        second->setFile(target);
+        first->setInstances(rows(1));
+        second->setInstances(rows(100));
+        first->writeBatch();
+        second->writeBatch();
+        EXPECT_TRUE(first->lastFileCommitted());
+        EXPECT_TRUE(second->lastFileCommitted());
+        EXPECT_EQ(testing::TempFolder::read(target), savedB);
+        for (const auto& alert : alerts.alerts()) EXPECT_EQ(alert.informativeText, "File exists and will be overridden.");
+        // Nothing is left beside the files: a, b, d, the link and the file it leads to.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator()), 5);
+    }
 }
 
 }  // namespace savekinds

@@ -11,9 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +29,36 @@ namespace {
 
 using Attr = AttributeProperties;
 using Strings = std::vector<std::string>;
+
+// While it lives, files of this process grow to no more than `bytes`: a write past that fails (EFBIG, the
+// signal held off), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit tiny = m_previous;
+        tiny.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int);
+};
+
+// The temporary files left beside `target` (named after it).
+long temporariesBeside(const std::string& target) {
+    long found = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+        found += entry.path().filename().string().starts_with(fs::path(target).filename().string() + ".part");
+    return found;
+}
 
 class ZoridFormat : public ::testing::Test {
 protected:
@@ -559,16 +591,19 @@ TEST_F(ZoridFormat, BatchSavesOfManyRowsWriteTheDatasetTextOrFailWhole) {
 
     // Every write is checked: on a full disk the save fails and the earlier file stays.
     const std::string target = write("full.Zorid", "old contents");
-    fs::create_symlink("/dev/full", target + ".part");
     platform::RecordingAlerts alerts;
     ZoridSaver full;
     full.setFile(target);
     full.setInstances(ds);
-    full.writeBatch();
+    {
+        const FileSizeLimit limit(4096);
+        full.writeBatch();
+    }
     EXPECT_FALSE(full.lastFileCommitted());
     EXPECT_TRUE(alerts.contains(
         "Data save error",
-        "The file " + target + " could not be written; any earlier file of that name is unchanged."));
+        "The file " + target + " could not be written (" + testing::systemMessage(EFBIG) +
+            "); any earlier file of that name is unchanged."));
     EXPECT_EQ(read(target), "old contents");
 }
 
@@ -578,6 +613,7 @@ TEST_F(ZoridFormat, SourcesThatCannotBeRead) {
     EXPECT_THROW(loader.setSourceFile(write("data.zorid.gz", "x")), ParseError);
     EXPECT_TRUE(alerts.contains("Data source error", "The Source file cannot be read or is not supported"));
     EXPECT_FALSE(loader.retrieveFile().has_value());
+    EXPECT_EQ(temporariesBeside(target), 0);
     EXPECT_THROW(loader.setSourceFile(path("missing.zorid")), ParseError);
     EXPECT_TRUE(alerts.contains("Data source error", "File not found!"));
     EXPECT_THROW(loader.getStructure(), ParseError);
@@ -599,16 +635,22 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     const std::string target = write("old.Zorid", "old contents");
     platform::RecordingAlerts alerts;
 
-    fs::create_directory(target + ".part");  // the temporary file cannot be created
+    // The temporary file cannot be created: the destination's folder is a file.
+    const std::string plain = write("plain", "not a folder");
     ZoridSaver saver;
-    saver.setFile(target);
-    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + target + " cannot be written: " +
-                                                   testing::systemMessage(EISDIR) + "."));
+    saver.setFile(plain + "/old.Zorid");
+    EXPECT_TRUE(alerts.contains("Output File", "Error creating the File. " + plain +
+                                                   "/old.Zorid cannot be written: " +
+                                                   testing::systemMessage(ENOTDIR) + "."));
     saver.setInstances(ds);
     saver.writeBatch();
-    EXPECT_TRUE(alerts.contains("Data save error", "No output file has been set: nothing was saved."));
+    // One failure, one alert: the save does not add that nothing was saved.
+    EXPECT_EQ(alerts.count(), 1u);
+    EXPECT_FALSE(saver.lastFileCommitted());
+    EXPECT_EQ(read(plain), "not a folder");
     EXPECT_EQ(read(target), "old contents");
-    fs::remove(target + ".part");
+    // A folder at the name a temporary file once had is no obstacle, and is left alone.
+    fs::create_directory(target + ".part");
 
     // A destination that cannot be replaced (a folder) is reported when the file is put in place.
     const std::string folder = path("folder.Zorid");
@@ -619,9 +661,10 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     other.writeBatch();
     EXPECT_TRUE(alerts.contains(
         "Data save error",
-        "The file " + folder + " could not be written; any earlier file of that name is unchanged."));
+        "The file " + folder + " could not be written (" + testing::systemMessage(EISDIR) +
+            "); any earlier file of that name is unchanged."));
     EXPECT_TRUE(fs::is_directory(folder + "/inside"));
-    EXPECT_FALSE(fs::exists(folder + ".part"));
+    EXPECT_EQ(temporariesBeside(folder), 0);
 
     // A successful save replaces the old file.
     ZoridSaver good;
@@ -635,11 +678,12 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
 }
 
 // A full disk fails the save with the alert and leaves the earlier file and no temporary file (injected when
-// the file is put in place; a real one, /dev/full, while the rows are written). A file that is replaced keeps
-// its permissions, and a link stays a link with the file it leads to replaced.
+// the file is put in place; a real one, a file that may grow no further, while the rows are written). A file
+// that is replaced keeps its permissions, and a link stays a link with the file it leads to replaced.
 // Any name the file system takes can be saved: a temporary name beside one of 251 to 255 bytes stays within
 // the longest name (a suffix appended went past it, and the save failed with "Error creating the File."). A
 // folder that refuses the file is named with the system's reason.
+    EXPECT_TRUE(fs::is_directory(target + ".part"));
 TEST_F(ZoridFormat, EveryLegalNameSavesAndAFolderThatRefusesIsNamed) {
     auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
     ds->add(*Instance::make(1, {1.5}));
@@ -698,20 +742,25 @@ TEST_F(ZoridFormat, AFullDiskFailsTheSaveAndASaveKeepsPermissionsAndLinks) {
         return std::distance(fs::directory_iterator(m_dir), fs::directory_iterator());
     };
     platform::RecordingAlerts alerts;
-    const std::string failed = "The file " + path("link.Zorid") +
-                               " could not be written; any earlier file of that name is unchanged.";
+    // The system's reason follows the name.
+    const auto failed = [&](int error) {
+        return "The file " + path("link.Zorid") + " could not be written (" + testing::systemMessage(error) +
+               "); any earlier file of that name is unchanged.";
+    };
 
     platform::setWriteFailureForTesting([](const std::string&) { return std::optional<int>(ENOSPC); });
     save(path("link.Zorid"));
     platform::setWriteFailureForTesting({});
-    EXPECT_TRUE(alerts.contains("Data save error", failed));
+    EXPECT_TRUE(alerts.contains("Data save error", failed(ENOSPC)));
     EXPECT_EQ(read(target), "old contents");
     EXPECT_EQ(entries(), 2);
 
-    fs::create_symlink("/dev/full", target + ".part");
-    save(path("link.Zorid"));
+    {
+        const FileSizeLimit limit(8);
+        save(path("link.Zorid"));
+    }
     EXPECT_EQ(alerts.count(), 4u);  // "File exists" and the failure, twice
-    EXPECT_EQ(alerts.last().informativeText, failed);
+    EXPECT_EQ(alerts.last().informativeText, failed(EFBIG));
     EXPECT_EQ(read(target), "old contents");
     EXPECT_EQ(entries(), 2);
 

@@ -21,7 +21,10 @@ std::string csvQuote(std::string_view text) {
     const bool lineBreak = text.find("\xC2\x85") != std::string_view::npos ||
                            text.find("\xE2\x80\xA8") != std::string_view::npos ||
                            text.find("\xE2\x80\xA9") != std::string_view::npos;
+    // A text that begins with U+FEFF would read back without it at the start of the file, as a byte-order
+    // mark.
     const bool needs = text.empty() || text == "?" || text.front() == '\'' || lineBreak ||
+                       text.starts_with("\xEF\xBB\xBF") ||
                        text.find_first_of(" ,;\t\f\v\"\\<&\n\r{}%") != std::string_view::npos ||
                        isNumeric(text) || isAllDigits(text);
     if (!needs) return std::string(text);

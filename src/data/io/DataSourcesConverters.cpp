@@ -267,7 +267,7 @@ bool DataSourcesConverters::write(const std::shared_ptr<InstancesDataset>& datas
     if (const auto failure = platform::writeTextFileAtomically(*path, dataset->toString(), &inPlace)) {
         platform::alert(datamsg::kDataSaveError,
                         inPlace ? platform::stringWithFormat(datamsg::kWrittenNotFlushed, *path, *failure)
-                                : platform::stringWithFormat(datamsg::kWriteFailed, *path));
+                                : platform::stringWithFormat(datamsg::kWriteFailedBecause, *path, *failure));
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -128,6 +129,7 @@ void AbstractFileSaver::resetOptions() {
     resetStructure();
     resetWriter();
     m_destination.reset();
+    m_destinationRefused = false;
     m_prefix.clear();
     m_dir.clear();
     m_incrementalCounter = 0;
@@ -157,14 +159,19 @@ void AbstractFileSaver::cancel() {
 void AbstractFileSaver::setFile(const std::optional<std::string>& location) {
     resetWriter();
     m_destination.reset();
+    m_destinationRefused = false;
     if (!location) return;
     const auto path = localPathOf(*location);
-    if (path) setDestination(*path);
+    if (path)
+        setDestination(*path);
+    else
+        m_destinationRefused = true;  // the alert has named the location
 }
 
 void AbstractFileSaver::setDestination(const std::string& path) {
     resetWriter();
     m_destination.reset();
+    m_destinationRefused = false;
     if (platform::writesInPlace(path)) {
         openInPlace(path);
         return;
@@ -173,20 +180,21 @@ void AbstractFileSaver::setDestination(const std::string& path) {
     if (fs::exists(path, ec)) platform::alert(datamsg::kOutputFile, datamsg::kFileWillBeOverridden);
     // The new text goes to a temporary file beside the destination; the destination itself is only
     // replaced once that file is complete. A link is written through: the file it leads to is replaced.
+    // The temporary file is this save's own, made anew: another save of the same name writes into a file
+    // of its own, and a link or a file left at a temporary name is never followed or emptied.
     m_target = platform::atomicTarget(path);
-    m_tempPath = platform::temporaryNameBeside(m_target, ".part");
+    m_tempPath.clear();
     m_flushError = 0;
     auto writer = std::make_unique<platform::OutputFile>();
-    if (const auto failure = writer->open(m_tempPath, true)) {
+    if (const auto failure = writer->createBeside(m_target, ".part", m_tempPath)) {
         // The path asked for and the system's reason (a folder that is read-only, full or missing).
         platform::alert(datamsg::kOutputFile, platform::stringWithFormat(datamsg::kErrorCreatingFileAt, path, *failure));
         m_tempPath.clear();
+        m_destinationRefused = true;
         return;
     }
     // A private file's new text is private from the start (the mode is set again when it is put in place).
-    // (Only a file this saver made: a left-over link is never followed to change another file's mode.)
-    if (const auto previous = fs::status(m_target, ec);
-        fs::is_regular_file(previous) && fs::is_regular_file(fs::symlink_status(m_tempPath, ec)))
+    if (const auto previous = fs::status(m_target, ec); fs::is_regular_file(previous))
         fs::permissions(m_tempPath, previous.permissions() & fs::perms::all, ec);
     m_writer = std::move(writer);
     m_destination = path;
@@ -199,8 +207,9 @@ void AbstractFileSaver::openInPlace(const std::string& path) {
     m_tempPath.clear();
     m_flushError = 0;
     auto writer = std::make_unique<platform::OutputFile>();
-    if (const auto failure = writer->open(path, false)) {
+    if (const auto failure = writer->open(path)) {
         platform::alert(datamsg::kOutputFile, platform::stringWithFormat(datamsg::kErrorCreatingFileAt, path, *failure));
+        m_destinationRefused = true;
         return;
     }
     m_writer = std::move(writer);
@@ -220,9 +229,11 @@ bool AbstractFileSaver::commitFile() {
     if (!m_writer || !m_destination) return false;
     m_writer->flush();
     const bool written = m_writer->good() && m_flushError == 0;
-    m_flushError = 0;
     m_writer->close();
     const bool closed = !m_writer->fail();
+    // The system's reason for a failed write, flush or close, which the alert gives.
+    const int writeError = m_writer->error() != 0 ? m_writer->error() : m_flushError;
+    m_flushError = 0;
     m_writer.reset();
     // A full disk shows in the stream, or at the latest when the bytes are flushed to the disk in
     // putInPlace; either way the temporary file goes and the destination stays as it was.
@@ -244,8 +255,11 @@ bool AbstractFileSaver::commitFile() {
         return false;
     }
     if (!written || !closed || failure) {
+        const std::string reason = failure ? *failure : writeError != 0 ? std::strerror(writeError) : "";
         platform::alert(datamsg::kDataSaveError,
-                        platform::stringWithFormat(datamsg::kWriteFailed, *m_destination));
+                        reason.empty() ? platform::stringWithFormat(datamsg::kWriteFailed, *m_destination)
+                                       : platform::stringWithFormat(datamsg::kWriteFailedBecause, *m_destination,
+                                                                    reason));
         m_dateWatches.clear();
         return false;
     }
@@ -336,37 +350,63 @@ void AbstractFileSaver::checkDates(const Instance& row, long rowNumber) {
 
 namespace {
 
-bool holdsNul(std::string_view text) {
-    return text.find('\0') != std::string_view::npos;
+// The first character of the text that no file of the saver can hold, named as the messages name it, or
+// nothing: a NUL character (the loaders refuse such a file as binary data), and where the format's texts
+// cannot hold a line end, the line ends its reader takes beside the line feed and carriage return, which it
+// escapes (U+0085, U+2028, U+2029): its reader ends a line at each, quoted or not.
+const char* unwritableIn(std::string_view text, bool lineEnds) {
+    if (text.find('\0') != std::string_view::npos) return "NUL";
+    if (lineEnds) return nullptr;
+    for (std::size_t i = text.find_first_of("\xC2\xE2"); i != std::string_view::npos;
+         i = text.find_first_of("\xC2\xE2", i + 1)) {
+        const std::string_view at = text.substr(i);
+        if (at.starts_with("\xC2\x85")) return "U+0085";
+        if (at.starts_with("\xE2\x80\xA8")) return "U+2028";
+        if (at.starts_with("\xE2\x80\xA9")) return "U+2029";
+    }
+    return nullptr;
 }
 
+// Where a text that no file of the saver can hold is, in words, and its character.
+struct Unwritable {
+    std::string where;
+    const char* character;
+};
+
 // Where the header's texts (its name, its variables' names, labels and date formats, those of its relational
-// variables) hold a NUL character, in words; nothing when none does.
-std::optional<std::string> nulInHeader(const InstancesDataset& header, const std::string& within) {
-    if (within.empty() && holdsNul(header.relationName())) return std::string(datamsg::kNulInDatasetName);
+// variables) hold a character the file cannot hold, in words; nothing when none does.
+std::optional<Unwritable> unwritableInHeader(const InstancesDataset& header, const std::string& within,
+                                             bool lineEnds) {
+    if (within.empty())
+        if (const char* c = unwritableIn(header.relationName(), lineEnds))
+            return Unwritable{datamsg::kNulInDatasetName, c};
     for (long i = 0; i < header.numAttributes(); ++i) {
         const auto& attribute = *header.attributeIndex(i);
-        if (holdsNul(attribute.name()))
-            return platform::stringWithFormat(datamsg::kNulInVariableName, i + 1, within);
-        if (attribute.isDate() && holdsNul(attribute.getDateFormat()))
-            return platform::stringWithFormat(datamsg::kNulInDateFormat, attribute.name(), within);
+        if (const char* c = unwritableIn(attribute.name(), lineEnds))
+            return Unwritable{platform::stringWithFormat(datamsg::kNulInVariableName, i + 1, within), c};
+        if (attribute.isDate())
+            if (const char* c = unwritableIn(attribute.getDateFormat(), lineEnds))
+                return Unwritable{platform::stringWithFormat(datamsg::kNulInDateFormat, attribute.name(), within), c};
         if (attribute.isNominal())
             if (const auto* labels = attribute.enumerateValues())
                 for (const auto& label : *labels)
-                    if (holdsNul(label)) return platform::stringWithFormat(datamsg::kNulInLabel, attribute.name(), within);
+                    if (const char* c = unwritableIn(label, lineEnds))
+                        return Unwritable{platform::stringWithFormat(datamsg::kNulInLabel, attribute.name(), within),
+                                          c};
         if (attribute.type() == AttributeProperties::RELATIONAL && attribute.relation())
-            if (auto found = nulInHeader(*attribute.relation(),
-                                         platform::stringWithFormat(datamsg::kInRelationalVariable, attribute.name()) +
-                                             within))
+            if (auto found = unwritableInHeader(
+                    *attribute.relation(),
+                    platform::stringWithFormat(datamsg::kInRelationalVariable, attribute.name()) + within, lineEnds))
                 return found;
     }
     return std::nullopt;
 }
 
-// Where the texts the row writes (its strings, the strings of the rows of its relational values) hold a NUL
-// character, in words; nothing when none does. The texts are those of the header's variables.
-std::optional<std::string> nulInRow(const Instance& row, const InstancesDataset& header, long rowNumber,
-                                    const std::string& within) {
+// Where the texts the row writes (its strings, the strings of the rows of its relational values) hold a
+// character the file cannot hold, in words; nothing when none does. The texts are those of the header's
+// variables.
+std::optional<Unwritable> unwritableInRow(const Instance& row, const InstancesDataset& header, long rowNumber,
+                                          const std::string& within, bool lineEnds) {
     for (long i = 0; i < header.numAttributes() && i < row.numAttributes(); ++i) {
         const auto& attribute = *header.attributeIndex(i);
         const double value = row.valueIndex(i);
@@ -374,9 +414,10 @@ std::optional<std::string> nulInRow(const Instance& row, const InstancesDataset&
         if (attribute.isString()) {
             const auto* texts = attribute.enumerateValues();
             const auto index = static_cast<long>(value);
-            if (texts && index >= 0 && index < static_cast<long>(texts->size()) &&
-                holdsNul((*texts)[static_cast<std::size_t>(index)]))
-                return platform::stringWithFormat(datamsg::kNulInText, attribute.name(), rowNumber, within);
+            if (texts && index >= 0 && index < static_cast<long>(texts->size()))
+                if (const char* c = unwritableIn((*texts)[static_cast<std::size_t>(index)], lineEnds))
+                    return Unwritable{
+                        platform::stringWithFormat(datamsg::kNulInText, attribute.name(), rowNumber, within), c};
         } else if (attribute.type() == AttributeProperties::RELATIONAL) {
             const auto nested = row.relationalValueIndex(i);
             if (!nested) continue;
@@ -385,24 +426,32 @@ std::optional<std::string> nulInRow(const Instance& row, const InstancesDataset&
             const auto& rows = nested->enumerateInstances();
             for (std::size_t r = 0; r < rows.size(); ++r)
                 if (rows[r])
-                    if (auto found = nulInRow(*rows[r], *nested, static_cast<long>(r) + 1, inside)) return found;
+                    if (auto found = unwritableInRow(*rows[r], *nested, static_cast<long>(r) + 1, inside, lineEnds))
+                        return found;
         }
     }
     return std::nullopt;
 }
 
+void alertUnwritable(const char* title, const Unwritable& found) {
+    if (std::string_view(found.character) == "NUL")
+        platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, found.where));
+    else
+        platform::alert(title, platform::stringWithFormat(datamsg::kLineEndNotSaved, found.where, found.character));
+}
+
 }  // namespace
 
-bool AbstractFileSaver::refuseNul(const char* title, const InstancesDataset& header) {
-    const auto found = nulInHeader(header, "");
-    if (found) platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, *found));
+bool AbstractFileSaver::refuseUnwritable(const char* title, const InstancesDataset& header) const {
+    const auto found = unwritableInHeader(header, "", textsHoldLineEnds());
+    if (found) alertUnwritable(title, *found);
     return !found;
 }
 
-bool AbstractFileSaver::refuseNul(const char* title, const Instance& row, const InstancesDataset& header,
-                                  long rowNumber) {
-    const auto found = nulInRow(row, header, rowNumber, "");
-    if (found) platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, *found));
+bool AbstractFileSaver::refuseUnwritable(const char* title, const Instance& row, const InstancesDataset& header,
+                                         long rowNumber) const {
+    const auto found = unwritableInRow(row, header, rowNumber, "", textsHoldLineEnds());
+    if (found) alertUnwritable(title, *found);
     return !found;
 }
 
@@ -419,18 +468,19 @@ bool AbstractFileSaver::beginBatch(const char* title) {
     setRetrieval(BATCH);
     setWriteMode(WRITE);
     if (!getWriter() || !retrieveFile()) {
-        // Nothing is shown in place of the file: the user is told plainly that nothing was saved.
-        platform::alert(title, datamsg::kNoOutputFile);
+        // Nothing is shown in place of the file: the user is told plainly that nothing was saved, unless the
+        // destination's refusal has said so already (one failure, one alert).
+        if (!m_destinationRefused) platform::alert(title, datamsg::kNoOutputFile);
         setWriteMode(WAIT);
         return false;
     }
     // A text the loaders would refuse (a NUL character) refuses the save before anything is written.
     const InstancesDataset& dataset = *getInstances();
-    bool writable = refuseNul(title, dataset);
+    bool writable = refuseUnwritable(title, dataset);
     if (writable && hasTexts(dataset)) {
         const auto& rows = dataset.enumerateInstances();
         for (std::size_t r = 0; writable && r < rows.size(); ++r)
-            if (rows[r]) writable = refuseNul(title, *rows[r], dataset, static_cast<long>(r) + 1);
+            if (rows[r]) writable = refuseUnwritable(title, *rows[r], dataset, static_cast<long>(r) + 1);
     }
     if (!writable) {
         setWriteMode(WAIT);
@@ -657,10 +707,10 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
     if (getWriteMode() == STRUCTURE_READY) {
         setWriteMode(WRITE);
         if (!canWrite) {
-            platform::alert(outputTitle, datamsg::kNoOutputFile);
+            if (!m_destinationRefused) platform::alert(outputTitle, datamsg::kNoOutputFile);
             return;
         }
-        if (!refuseNul(outputTitle, *header)) {
+        if (!refuseUnwritable(outputTitle, *header)) {
             resetOptions();  // nothing of the file is kept
             return;
         }
@@ -678,7 +728,7 @@ void AbstractFileSaver::writeIncrementalSteps(const Instance* row, const char* r
             platform::alert(outputTitle, datamsg::kNoOutputFile);
             return;
         }
-        if (!refuseNul(outputTitle, *row, *header, m_rowsWritten + 1)) {
+        if (!refuseUnwritable(outputTitle, *row, *header, m_rowsWritten + 1)) {
             // The file is not finished with a row left out: nothing of it is kept.
             resetOptions();
             return;

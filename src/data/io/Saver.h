@@ -91,6 +91,9 @@ public:
     void cancel();
     virtual void writeBatch() {}
     virtual void writeIncremental(const Instance* /*row*/) {}
+    // Whether a text of the file may hold the line ends U+0085, U+2028 and U+2029 (its reader reads them back
+    // inside a value); a saver whose reader ends a line at each refuses such a text.
+    virtual bool textsHoldLineEnds() const { return true; }
 
     std::optional<std::string> getFileExtension() const override { return FILE_EXTENSION; }
     void setFileExtension(std::string extension) { FILE_EXTENSION = std::move(extension); }
@@ -158,10 +161,12 @@ private:
     // Notes, for each watched variable not yet noted, a date of this row (counted from 1) that its format
     // cannot hold.
     void checkDates(const Instance& row, long rowNumber);
-    // Refuses (with an alert titled `title`) a dataset or row whose texts hold a NUL character, which no data
-    // file can hold (the loaders refuse such a file as binary data); true when it may be written.
-    static bool refuseNul(const char* title, const InstancesDataset& header);
-    static bool refuseNul(const char* title, const Instance& row, const InstancesDataset& header, long rowNumber);
+    // Refuses (with an alert titled `title`) a dataset or row whose texts hold a character the file cannot
+    // hold: a NUL character, which no data file can hold (the loaders refuse such a file as binary data), and
+    // unless textsHoldLineEnds, the line ends U+0085, U+2028 and U+2029. True when it may be written.
+    bool refuseUnwritable(const char* title, const InstancesDataset& header) const;
+    bool refuseUnwritable(const char* title, const Instance& row, const InstancesDataset& header,
+                          long rowNumber) const;
 
     // A date variable of the file being written, and the first row whose date its format cannot hold.
     struct DateWatch {
@@ -178,6 +183,8 @@ private:
     long m_rowsWritten = 0;  // of an incremental saving
 
     std::optional<std::string> m_destination;
+    // Whether the destination last set could not be opened, which its alert has said.
+    bool m_destinationRefused = false;
     std::string m_target;  // the file the destination names, its links followed
     std::string m_tempPath;  // empty while a device or a pipe is written as it stands
     std::unique_ptr<platform::OutputFile> m_writer;

@@ -20,6 +20,8 @@ public:
         FILE_EXTENSION = ".Zorid";
     }
     long incrementalCounter() const { return m_incrementalCounter; }
+    // The reader ends a line at U+0085, U+2028 and U+2029 wherever they stand, quoted or not.
+    bool textsHoldLineEnds() const override { return false; }
 
     // Writes the dataset text (no line feed after the last row) and puts the file in place; alerts and
     // writes nothing without a dataset, in incremental retrieval, or without an output file.
