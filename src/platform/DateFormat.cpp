@@ -105,6 +105,8 @@ struct PatternReader {
     std::size_t literalDigitCount = 0;
     // The reader lets a text end before the pattern's closing literal; such a text is refused here.
     icu::UnicodeString closingLiteral;
+    // The same pattern in UTC, for a date whose zone's offset has seconds (see DateFormatter::Impl::format).
+    std::unique_ptr<icu::SimpleDateFormat> inUtc;
 
     // Nothing when the pattern is not a valid date pattern.
     static std::optional<PatternReader> make(const icu::UnicodeString& pattern);
@@ -122,6 +124,8 @@ std::optional<PatternReader> PatternReader::make(const icu::UnicodeString& patte
     if (U_FAILURE(status)) return std::nullopt;
     reader.literalDigitCount = literalDigits(pattern).size();
     reader.closingLiteral = trailingLiteral(pattern);
+    reader.inUtc.reset(reader.format->clone());
+    if (reader.inUtc) reader.inUtc->setTimeZone(*icu::TimeZone::getGMT());
     if (reader.literalDigitCount > 0) {
         reader.placeholders = strictFormat(withPlaceholders(pattern), status);
         if (U_FAILURE(status)) reader.placeholders.reset();
@@ -200,8 +204,23 @@ struct DateFormatter::Impl {
 
     icu::UnicodeString format(UDate date) const {
         const bool beforeYearOne = signedYear && date < firstOfYearOne;
+        const PatternReader& reader = beforeYearOne ? *signedYear : plain;
         icu::UnicodeString out;
-        (beforeYearOne ? *signedYear : plain).format->format(date, out);
+        reader.format->format(date, out);
+        // Before the zones of standard time, a place kept its local mean time, whose offset has seconds
+        // (New York's -04:56:02); a pattern with an offset in minutes writes it rounded and cannot read the
+        // date back. The date is then written in UTC, which such a pattern writes exactly (the offset says
+        // so), where that gives it back; a pattern without an offset keeps the local text.
+        int32_t raw = 0, daylight = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        reader.format->getTimeZone().getOffset(date, false, raw, daylight, status);
+        if (U_SUCCESS(status) && (raw + daylight) % 60000 != 0 && reader.inUtc) {
+            if (const auto back = parse(out); !back || *back != date) {
+                icu::UnicodeString utc;
+                reader.inUtc->format(date, utc);
+                if (const auto again = parse(utc); again && *again == date) return utc;
+            }
+        }
         return out;
     }
     std::optional<UDate> parse(const icu::UnicodeString& text) const {

@@ -227,13 +227,13 @@ TEST_F(CSVLoaderTest, ForcedKinds) {
         EXPECT_EQ(alerts.count(), 1u);
         EXPECT_EQ(alerts.last().title, "Illegal Option Value!");
     }
-    // A date that would not read back once written stays a label: in New York 1653 is 4:56:02 behind, which
-    // the pattern writes in minutes; the column of 2024 dates alone is a date column.
+    // In New York 1653 is 4:56:02 behind, which the pattern writes in minutes: such a date is written back in
+    // UTC, exactly, so its column is a date column as the column of 2024 dates is.
     platform::setDefaultTimeZone("America/New_York");
     const Strings iso{"-D 1,2", "-format yyyy-MM-dd'T'HH:mm:ss.SSSXXX"};
     const auto offsets = load("d,e\n1653-02-10T01:17:18.000-04:56,2024-03-10T03:00:00.125-04:00\n", iso);
-    EXPECT_EQ(offsets->attributeIndex(0)->type(), Attr::NOMINAL);
-    EXPECT_EQ(labels(*offsets, 0), (Strings{"1653-02-10T01:17:18.000-04:56"}));
+    EXPECT_EQ(offsets->attributeIndex(0)->type(), Attr::DATE);
+    EXPECT_EQ(offsets->instance(0)->valueIndex(0), -10000000002.0);
     EXPECT_EQ(offsets->attributeIndex(1)->type(), Attr::DATE);
     EXPECT_EQ(offsets->instance(0)->valueIndex(1), 1710054000.125);
     platform::setDefaultTimeZone("UTC");

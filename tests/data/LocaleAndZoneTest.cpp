@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -161,6 +164,66 @@ TEST_F(LocaleAndZone, AWeekYearWithMonthAndDayIsRefusedInEveryLocale) {
         EXPECT_EQ(dateFormatOptionValue("format", "YYYY-'W'ww"), "YYYY-'W'ww");
         EXPECT_EQ(dateFormatOptionValue("format", "yyyy-MM-dd 'Y'"), "yyyy-MM-dd 'Y'");
         EXPECT_EQ(Attr::date("d", "yyyy-MM-dd")->formatDate(1735552800), "2024-12-30");
+    }
+}
+
+// The process's time zone from TZ, as a user's session gives it, for as long as it lives; TZ as it was after.
+class ZoneFromEnvironment {
+public:
+    explicit ZoneFromEnvironment(const char* zone) {
+        if (const char* before = std::getenv("TZ")) m_before = before;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        platform::setDefaultTimeZone("");
+    }
+    ~ZoneFromEnvironment() {
+        if (m_before)
+            ::setenv("TZ", m_before->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+        platform::setDefaultTimeZone("");
+    }
+    ZoneFromEnvironment(const ZoneFromEnvironment&) = delete;
+    ZoneFromEnvironment& operator=(const ZoneFromEnvironment&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
+
+// Before standard time a place kept its local mean time, whose offset has seconds (New York's -04:56:02,
+// Paris's +00:09:21) that an ISO offset in minutes cannot write. A file holding such a date in UTC opens in
+// every zone to the very moment, and saves and opens again to it; dates of standard time keep their zone's
+// offset.
+TEST_F(LocaleAndZone, DatesOfLocalMeanTimeOpenAndSaveInEveryZone) {
+    const double lmt = -3773779200.0;  // 1850-06-01T00:00:00Z
+    const double summer = 1719835200.0;  // 2024-07-01T12:00:00Z
+    std::string written;
+    {
+        const ZoneFromEnvironment utc("UTC");
+        auto ds = InstancesDataset::create("h", {Attr::date("d", kIso)});
+        for (const double date : {lmt, lmt + 0.5, summer}) ds->add(*Instance::make(1, {date}));
+        written = saveNative(ds, "utc.Zorid");
+    }
+    ASSERT_NE(written.find("1850-06-01T00:00:00.000Z"), std::string::npos) << written;
+    for (const char* zone : {"UTC", "Europe/London", "America/New_York", "Asia/Tokyo", "Europe/Berlin",
+                             "Europe/Paris", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        const ZoneFromEnvironment scope(zone);
+        platform::RecordingAlerts alerts;
+        const auto ds = loadNative(written);
+        ASSERT_TRUE(ds) << (alerts.empty() ? "" : alerts.last().informativeText);
+        const std::string again = saveNative(ds, "again.Zorid");
+        const auto back = loadNative(again);
+        ASSERT_TRUE(back) << again;
+        for (long r = 0; r < 3; ++r) {
+            EXPECT_EQ(ds->instance(r)->valueIndex(0), (std::vector<double>{lmt, lmt + 0.5, summer})[r]) << r;
+            EXPECT_EQ(back->instance(r)->valueIndex(0), ds->instance(r)->valueIndex(0)) << again;
+        }
+        EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+        if (std::string(zone) == "America/New_York") {
+            EXPECT_NE(again.find("2024-07-01T08:00:00.000-04:00"), std::string::npos) << again;
+        }
     }
 }
 

@@ -362,8 +362,9 @@ TEST_F(ZoridFormat, DatePatternsAreCheckedOnTheDatesTheyWriteAndRead) {
         "year)"))
         << (alerts.empty() ? "" : alerts.last().informativeText);
 
-    // In New York the local mean time of 1653 is 4:56:02 behind: written with the offset in minutes, the date
-    // would read back two seconds off. The dates of 2024 in the same file's pattern are taken.
+    // In New York the local mean time of 1653 is 4:56:02 behind: written with that offset in minutes, the date
+    // would read back two seconds off, so it is written in UTC, which the pattern's offset holds exactly. The
+    // dates of 2024 in the same file's pattern keep the zone's offset.
     platform::setDefaultTimeZone("America/New_York");
     const std::string header = "@dataset d\n@variable t date \"yyyy-MM-dd'T'HH:mm:ss.SSSXXX\"\n@data\n";
     alerts.clear();
@@ -371,11 +372,12 @@ TEST_F(ZoridFormat, DatePatternsAreCheckedOnTheDatesTheyWriteAndRead) {
     ASSERT_TRUE(modern) << (alerts.empty() ? "" : alerts.last().informativeText);
     EXPECT_EQ(modern->instance(0)->valueIndex(0), 1710054000.125);
     EXPECT_EQ(modern->instance(1)->valueIndex(0), 1735552800.0);
-    EXPECT_EQ(load(header + "2024-12-30T10:00:00.000Z\n1653-02-10T01:17:18.000-04:56\n"), nullptr);
-    EXPECT_TRUE(alerts.contains("Error in the data",
-                                "Please make sure the Dataset/File is available and in the right format- Check the "
-                                "date variables: the date format \"yyyy-MM-dd'T'HH:mm:ss.SSSXXX\" of the variable t "
-                                "writes \"1653-02-10T01:17:16.000-04:56\", which it cannot read back"))
+    const auto old = load(header + "2024-12-30T10:00:00.000Z\n1653-02-10T01:17:18.000-04:56\n");
+    ASSERT_TRUE(old) << (alerts.empty() ? "" : alerts.last().informativeText);
+    EXPECT_EQ(old->instance(1)->valueIndex(0), -10000000002.0);
+    EXPECT_EQ(old->attributeIndex(0)->formatDate(-10000000002.0), "1653-02-10T06:13:18.000Z");
+    EXPECT_EQ(old->attributeIndex(0)->formatDate(1735552800.0), "2024-12-30T05:00:00.000-05:00");
+    EXPECT_TRUE(alerts.empty())
         << (alerts.empty() ? "" : alerts.last().informativeText);
 }
 
