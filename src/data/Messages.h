@@ -208,6 +208,17 @@ inline constexpr const char* kInputStreamNotSupported = "Setting InputStream as 
 inline constexpr const char* kInputFileError = "Input File Error";
 inline constexpr const char* kSourceFileNull = "Source file object is null!";
 inline constexpr const char* kFileNotFound = "File not found!";
+// A source that is there but is no file a loader can read (the path, what it is).
+inline constexpr const char* kSourceNotAFile = "%@ is %@, not a file: only a file can be loaded.";
+inline constexpr const char* kKindFolder = "a folder";
+inline constexpr const char* kKindPipe = "a named pipe";
+inline constexpr const char* kKindSocket = "a socket";
+inline constexpr const char* kKindDevice = "a device";
+inline constexpr const char* kKindOther = "no regular file";
+inline constexpr const char* kSourceDanglingLink = "File not found! %@ is a link to %@, which does not exist.";
+inline constexpr const char* kSourceNameTooLong =
+    "File not found! A name in %@ is longer than the file system takes (%ld bytes), so no such file can exist.";
+inline constexpr const char* kSourceNotReachable = "File not found! %@ cannot be reached: %@.";
 inline constexpr const char* kNetworkLocation =
     "Only local files can be read: %@ is a network location and the system has no network access.";
 inline constexpr const char* kHelpRequested = "Help Requested";
@@ -303,6 +314,9 @@ inline constexpr const char* kNoInstancesInformation = "No instances information
 inline constexpr const char* kNoOutputFile = "No output file has been set: nothing was saved.";
 inline constexpr const char* kWriteFailed =
     "The file %@ could not be written; any earlier file of that name is unchanged.";
+// The same with the system's reason (a full disk, a name too long).
+inline constexpr const char* kWriteFailedBecause =
+    "The file %@ could not be written (%@); any earlier file of that name is unchanged.";
 // A write whose file replaced the earlier one, but whose last flush failed (the reason follows).
 inline constexpr const char* kWrittenNotFlushed = "The file %@ was written; %@.";
 // A file written with dates that do not read back as themselves (title kOutputFile): one clause
@@ -314,13 +328,15 @@ inline constexpr const char* kDateNotHeld =
     "back %@";
 // A date variable inside relational values, named in kDateNotHeld and kNulNotSaved after its own name.
 inline constexpr const char* kInRelationalVariable = " of the relational variable %@";
-// The same with the system's reason (a full disk, a name too long).
-inline constexpr const char* kWriteFailedBecause =
-    "The file %@ could not be written (%@); any earlier file of that name is unchanged.";
 // A dataset whose texts hold a NUL character is not saved: the loaders refuse such a file as binary data.
 // Where it is: one of the kNulIn texts.
 inline constexpr const char* kNulNotSaved =
     "%@ holds a NUL character, as binary data does, which a data file cannot hold: nothing was saved.";
+// A dataset whose texts hold a line end that the native reader takes as the end of a line (U+0085, U+2028,
+// U+2029) is not saved in that format: where it is (one of the kNulIn texts) and the character.
+inline constexpr const char* kLineEndNotSaved =
+    "%@ holds the character %@, which ends a line in this format wherever it stands, so the file could not be "
+    "read back: nothing was saved. Save it as CSV, or replace the character.";
 inline constexpr const char* kNulInDatasetName = "The name of the dataset";
 inline constexpr const char* kNulInVariableName = "The name of variable %ld%@";
 inline constexpr const char* kNulInDateFormat = "The date format of the variable %@%@";
@@ -332,11 +348,6 @@ inline constexpr const char* kDateReadEarlier = "%@ seconds earlier";
 inline constexpr const char* kDateNotRead = "as no date";
 
 }  // namespace norvatek::datamsg
-// A dataset whose texts hold a line end that the native reader takes as the end of a line (U+0085, U+2028,
-// U+2029) is not saved in that format: where it is (one of the kNulIn texts) and the character.
-inline constexpr const char* kLineEndNotSaved =
-    "%@ holds the character %@, which ends a line in this format wherever it stands, so the file could not be "
-    "read back: nothing was saved. Save it as CSV, or replace the character.";
 
 namespace norvatek::datamsg {
 
@@ -412,6 +423,8 @@ inline constexpr const char* kFileChangedWhileRead =
     "The file was changed by another program while it was read. Load it again once it is complete.";
 inline constexpr const char* kCsvWrongNumberOfValues = "wrong number of values. Read %ld, expected %ld";
 inline constexpr const char* kCsvOnLine = " (line %ld)";
+// A refusal that names a line, followed by the file it is a line of.
+inline constexpr const char* kLineOfFile = "%@, in the file %@";
 inline constexpr const char* kCsvUnclosedQuote = "a double quote opened on line %ld is never closed";
 inline constexpr const char* kCsvNumberBeyondRange = "the number %@ in column %ld (%@) is beyond the range of a double";
 inline constexpr const char* kCsvRightFormat =

@@ -362,8 +362,10 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
             platform::clearMessage(kOpeningNotSuccessful);
             return;
         case WorkspaceCsvResult::Outcome::BadLine:
+            // The line named, and the file it is a line of.
             platform::alert(kErrorInTheData,
-                            fmt::format(fmt::runtime(kWhatWasFound), kInadequateFormatting, result.problem));
+                            fmt::format(fmt::runtime(kWhatWasFound), kInadequateFormatting,
+                                        platform::stringWithFormat(datamsg::kLineOfFile, result.problem, path)));
             platform::clearMessage(kOpeningNotSuccessful);
             return;
     }

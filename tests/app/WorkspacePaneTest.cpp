@@ -245,7 +245,7 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
     load("ragged.csv", "Observation,a\n1,2\n2,3,4\n");
     EXPECT_EQ(alerts().last().informativeText,
               "Error must be probably due to inadequate formatting: wrong number of values. Read 3, expected 2 "
-              "(line 3)");
+              "(line 3), in the file " + (root() / "ragged.csv").string());
     EXPECT_EQ(app.pane->dataTable()->model()->rowCount(), 4);
     EXPECT_EQ(app.pane->dataSetName()->fullText(), QStringLiteral("cells.csv"));
     EXPECT_EQ(app.pane->histogramVariables()->count(), 1);

@@ -1,8 +1,10 @@
+#include "DeviceNodes.h"
 #include "LocaleFree.h"
 #include "TempFolder.h"
 
 #include "data/DataErrors.h"
 #include "data/io/CSVLoader.h"
+#include "data/io/ZoridLoader.h"
 #include "data/options/OptionValues.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -145,7 +148,7 @@ TEST_F(CSVLoaderTest, NumberBeyondTheDoubleRangeIsRefusedWithItsLineAndColumn) {
         EXPECT_THROW(loader.getDataSet(), ParseError);
         ASSERT_EQ(m_alerts.count(), 1U);
         EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
-        EXPECT_EQ(m_alerts.last().informativeText, c.message);
+        EXPECT_EQ(m_alerts.last().informativeText, c.message + ", in the file " + m_folder.path("beyond.csv"));
     }
     m_alerts.clear();
     const auto quoted = load("x,y\n1,\"1e309\"\n2,b\n");
@@ -267,7 +270,8 @@ TEST_F(CSVLoaderTest, WrongNumberOfValuesNamesTheLineAndLoadsNothing) {
     EXPECT_THROW(loader.getDataSet(), ParseError);
     ASSERT_EQ(m_alerts.count(), 1U);
     EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
-    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 2, expected 3 (line 4)");
+    EXPECT_EQ(m_alerts.last().informativeText,
+              "wrong number of values. Read 2, expected 3 (line 4), in the file " + m_folder.path("bad.csv"));
     EXPECT_THROW(loader.getStructure(), ParseError);
 }
 
@@ -278,7 +282,8 @@ TEST_F(CSVLoaderTest, DoubleQuoteThatNeverClosesRefusesTheFileNamingItsLine) {
     EXPECT_THROW(loader.getDataSet(), ParseError);
     ASSERT_EQ(m_alerts.count(), 1U);
     EXPECT_EQ(m_alerts.last().title, "File Cannot be Processed");
-    EXPECT_EQ(m_alerts.last().informativeText, "a double quote opened on line 3 is never closed");
+    EXPECT_EQ(m_alerts.last().informativeText,
+              "a double quote opened on line 3 is never closed, in the file " + m_folder.path("open.csv"));
 
     // Fields split on blanks: the look at the layout meets the quote first, and it is refused the same way.
     m_alerts.clear();
@@ -286,7 +291,8 @@ TEST_F(CSVLoaderTest, DoubleQuoteThatNeverClosesRefusesTheFileNamingItsLine) {
     blanks.setFile(m_folder.write("blanks.csv", "name age\n\"bob 3\n"));
     EXPECT_THROW(blanks.getDataSet(), ParseError);
     ASSERT_EQ(m_alerts.count(), 1U);
-    EXPECT_EQ(m_alerts.last().informativeText, "a double quote opened on line 2 is never closed");
+    EXPECT_EQ(m_alerts.last().informativeText,
+              "a double quote opened on line 2 is never closed, in the file " + m_folder.path("blanks.csv"));
 }
 
 TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {
@@ -335,6 +341,53 @@ TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {
     CSVLoader none;
     EXPECT_THROW(none.getDataSet(), ParseError);
     EXPECT_TRUE(m_alerts.contains(cannotOpen, "No Source has been specified"));
+}
+
+// A source that is no file says what it is, in both loaders: a folder, a pipe, a socket or a device was
+// "File not found!", and a link that leads nowhere or a name longer than the file system takes did not say
+// why.
+TEST_F(CSVLoaderTest, ASourceThatIsNoFileSaysWhatItIs) {
+    namespace fs = std::filesystem;
+    const std::string folder = m_folder.path("folder");
+    fs::create_directory(folder);
+    const std::string pipe = m_folder.path("pipe");
+    ASSERT_TRUE(testing::makePipe(pipe));
+    const std::string socket = m_folder.path("socket");
+    ASSERT_TRUE(testing::makeSocket(socket));
+    const std::string dangling = m_folder.path("dangling.csv");
+    fs::create_symlink("gone.csv", dangling);
+    const std::string longName = m_folder.path(std::string(256, 'n') + ".csv");
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {m_folder.path("missing.csv"), "File not found!"},
+        {folder, folder + " is a folder, not a file: only a file can be loaded."},
+        {pipe, pipe + " is a named pipe, not a file: only a file can be loaded."},
+        {socket, socket + " is a socket, not a file: only a file can be loaded."},
+        {dangling, "File not found! " + dangling + " is a link to gone.csv, which does not exist."},
+        {longName, "File not found! A name in " + longName +
+                       " is longer than the file system takes (255 bytes), so no such file can exist."},
+    };
+    const std::string device = m_folder.path("null");
+    if (testing::makeCharacterDevice(device, 1, 3))
+        cases.push_back({device, device + " is a device, not a file: only a file can be loaded."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_alerts.clear();
+        CSVLoader csv;
+        csv.setFile(c.path);
+        ASSERT_EQ(m_alerts.count(), 1U);
+        EXPECT_EQ(m_alerts.last().title, "Input File Error");
+        EXPECT_EQ(m_alerts.last().informativeText, c.text);
+        m_alerts.clear();
+        ZoridLoader native;
+        EXPECT_THROW(native.setFile(c.path), ParseError);
+        ASSERT_EQ(m_alerts.count(), 1U);
+        EXPECT_EQ(m_alerts.last().informativeText, c.text);
+    }
+    m_alerts.clear();
 }
 
 TEST_F(CSVLoaderTest, RowByRowGivesTheRowsOfTheBatch) {
@@ -476,7 +529,8 @@ TEST_F(CSVLoaderTest, ParsingInStretchesChangesNothing) {
         };
         const Read whole = readWith(std::numeric_limits<std::size_t>::max());
         if (c.refusal) {
-            EXPECT_EQ(whole.alerts, Strings{std::string("File Cannot be Processed / ") + c.refusal});
+            EXPECT_EQ(whole.alerts,
+                      Strings{std::string("File Cannot be Processed / ") + c.refusal + ", in the file " + path});
         } else {
             EXPECT_TRUE(whole.alerts.empty());
             EXPECT_GT(whole.weights.size(), 100U);
@@ -650,9 +704,11 @@ TEST_F(CSVLoaderTest, FilesAsSpreadsheetsSaveThem) {
 
     // A file that no separator reads whole is refused as before, naming the line.
     EXPECT_THROW(load("a,b\n1,2,3\n"), ParseError);
-    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 3, expected 2 (line 2)");
+    EXPECT_EQ(m_alerts.last().informativeText,
+              "wrong number of values. Read 3, expected 2 (line 2), in the file " + m_folder.path("data.csv"));
     EXPECT_THROW(load("a;b\n1;2\n3;4;5\n"), ParseError);
-    EXPECT_EQ(m_alerts.last().informativeText, "wrong number of values. Read 3, expected 2 (line 3)");
+    EXPECT_EQ(m_alerts.last().informativeText,
+              "wrong number of values. Read 3, expected 2 (line 3), in the file " + m_folder.path("data.csv"));
 }
 
 TEST_F(CSVLoaderTest, SeparatorsAndDecimalMarksThatCannotBeAreRefused) {

@@ -417,7 +417,8 @@ TEST_F(ZoridFormat, RefusedRows) {
         EXPECT_EQ(load(header + "1,y\n" + c.row + "\n"), nullptr) << c.row;
         EXPECT_TRUE(alerts.contains("Error in the data", c.informative)) << c.row;
         const std::string record =
-            std::string("Error reading record: ") + c.row + " (line 6, field " + std::to_string(c.field) + ")";
+            std::string("Error reading record: ") + c.row + " (line 6, field " + std::to_string(c.field) +
+            "), in the file " + path("in.zorid");
         EXPECT_TRUE(alerts.contains("Data source error", record)) << record;
     }
     {
@@ -425,7 +426,8 @@ TEST_F(ZoridFormat, RefusedRows) {
         platform::RecordingAlerts alerts;
         EXPECT_EQ(load("@dataset d\r\n@variable a numeric\r\n@variable b {x,y}\r\n@data\r\n1,y\r\n\r\n2,z\r\n"),
                   nullptr);
-        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 7, field 2)"));
+        EXPECT_TRUE(alerts.contains("Data source error",
+                                    "Error reading record: 2,z (line 7, field 2), in the file " + path("in.zorid")));
     }
     // A read that failed fails again: no dataset that silently lacks the refused row.
     ZoridLoader loader;
@@ -433,7 +435,9 @@ TEST_F(ZoridFormat, RefusedRows) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         platform::RecordingAlerts alerts;
         EXPECT_THROW(loader.getDataSet(), ParseError) << attempt;
-        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 6, field 2)")) << attempt;
+        EXPECT_TRUE(alerts.contains("Data source error",
+                                    "Error reading record: 2,z (line 6, field 2), in the file " + path("bad.zorid")))
+            << attempt;
     }
     const auto ok = load(header + "1.5 ; x\n?,y,{,2}\n. x\n{1 y}\n");
     ASSERT_TRUE(ok);
@@ -557,7 +561,9 @@ TEST_F(ZoridFormat, TheFirstRefusedRowInTheFileIsReported) {
         EXPECT_THROW(loader.getDataSet(), ParseError);
         EXPECT_EQ(alerts.alerts().size(), 2u) << chunk;
         EXPECT_TRUE(alerts.contains("Error in the data", "nominal value not declared in header")) << chunk;
-        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 5,z (line 125, field 2)")) << chunk;
+        EXPECT_TRUE(
+            alerts.contains("Data source error", "Error reading record: 5,z (line 125, field 2), in the file " + file))
+            << chunk;
     }
 }
 
@@ -607,6 +613,7 @@ TEST_F(ZoridFormat, BatchSavesOfManyRowsWriteTheDatasetTextOrFailWhole) {
         "The file " + target + " could not be written (" + testing::systemMessage(EFBIG) +
             "); any earlier file of that name is unchanged."));
     EXPECT_EQ(read(target), "old contents");
+    EXPECT_EQ(temporariesBeside(target), 0);
 }
 
 TEST_F(ZoridFormat, SourcesThatCannotBeRead) {
@@ -615,7 +622,6 @@ TEST_F(ZoridFormat, SourcesThatCannotBeRead) {
     EXPECT_THROW(loader.setSourceFile(write("data.zorid.gz", "x")), ParseError);
     EXPECT_TRUE(alerts.contains("Data source error", "The Source file cannot be read or is not supported"));
     EXPECT_FALSE(loader.retrieveFile().has_value());
-    EXPECT_EQ(temporariesBeside(target), 0);
     EXPECT_THROW(loader.setSourceFile(path("missing.zorid")), ParseError);
     EXPECT_TRUE(alerts.contains("Data source error", "File not found!"));
     EXPECT_THROW(loader.getStructure(), ParseError);
@@ -677,6 +683,7 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
     good.writeBatch();
     EXPECT_EQ(read(target), "@dataset d\n\n@variable a numeric\n\n@data\n1");
     EXPECT_EQ(good.getWriteMode(), ZoridSaver::CANCEL);
+    EXPECT_TRUE(fs::is_directory(target + ".part"));
 }
 
 // A full disk fails the save with the alert and leaves the earlier file and no temporary file (injected when
@@ -685,7 +692,6 @@ TEST_F(ZoridFormat, FailedSavesLeaveTheOldFile) {
 // Any name the file system takes can be saved: a temporary name beside one of 251 to 255 bytes stays within
 // the longest name (a suffix appended went past it, and the save failed with "Error creating the File."). A
 // folder that refuses the file is named with the system's reason.
-    EXPECT_TRUE(fs::is_directory(target + ".part"));
 TEST_F(ZoridFormat, EveryLegalNameSavesAndAFolderThatRefusesIsNamed) {
     auto ds = InstancesDataset::create("d", {Attr::numeric("a")});
     ds->add(*Instance::make(1, {1.5}));

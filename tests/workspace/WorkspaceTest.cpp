@@ -414,11 +414,12 @@ TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
     alerts().clear();
     m_posts = 0;
 
-    choose(dataFile("bad.csv", "Observation,a,b\n1,2,3\n2,3\n"));
+    const auto bad = dataFile("bad.csv", "Observation,a,b\n1,2,3\n2,3\n");
+    choose(bad);
     workspace->loadExistingDataModel();
     EXPECT_TRUE(alerts().contains(workspacemsg::kErrorInTheData,
                                   "Error must be probably due to inadequate formatting: wrong number of values. "
-                                  "Read 2, expected 3 (line 3)"));
+                                  "Read 2, expected 3 (line 3), in the file " + bad.string()));
     EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kOpeningNotSuccessful);
 
     struct Attempt {
@@ -495,17 +496,18 @@ TEST_F(WorkspaceTest, ARefusedFileSaysWhatWasFoundAndWhere) {
     const RowTable before = *rows;
     const std::string formatting = "Error must be probably due to inadequate formatting: ";
     const std::string notLoaded = "Data was not properly installed or did not load: ";
+    const std::string inFile = ", in the file " + (root() / "refused.csv").string();
     const struct {
         std::string contents;
         std::string title;
         std::string text;
     } cases[] = {
         {"Observation,a,b\n1,2,3\n2,\"4,5\n3,6,7\n", kErrorInTheData,
-         formatting + "a double quote opened on line 3 is never closed"},
+         formatting + "a double quote opened on line 3 is never closed" + inFile},
         {"Observation,a,b\n1,2,3\n\n2,3\n", kErrorInTheData,
-         formatting + "wrong number of values. Read 2, expected 3 (line 4)"},
+         formatting + "wrong number of values. Read 2, expected 3 (line 4)" + inFile},
         {"a,b\n1,2,3\n", kErrorInTheData,  // numbered: the count is the file's, not the table's
-         formatting + "wrong number of values. Read 3, expected 2 (line 2)"},
+         formatting + "wrong number of values. Read 3, expected 2 (line 2)" + inFile},
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR,\0\0\x01", 20), kOpeningWasNotSuccessful,
          notLoaded + "the file is not text (it holds NUL bytes, as binary data does)"},
         {"", kOpeningWasNotSuccessful, notLoaded + "the file is empty"},

@@ -913,7 +913,12 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
             std::optional<std::string> again;
             if (auto dataset = readText(body, *semicolon, bytes, again); dataset || !again) return dataset;
         }
-    platform::alert(datamsg::kCannotProcessTitle, *wrongCount);
+    refuseAtLine(*wrongCount);
+}
+
+void CSVLoader::refuseAtLine(const std::string& why) const {
+    platform::alert(datamsg::kCannotProcessTitle,
+                    m_File ? platform::stringWithFormat(datamsg::kLineOfFile, why, *m_File) : why);
     throw ParseError();
 }
 
@@ -933,9 +938,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, con
         hasHeader = reader.next(fields);
     } catch (const UnclosedQuoteError& error) {
         if (!isText(body)) return notText();
-        platform::alert(datamsg::kCannotProcessTitle,
-                        platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
-        throw ParseError();
+        refuseAtLine(platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
     }
     if (!hasHeader) {
         if (!isText(body)) return notText();
@@ -949,9 +952,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, con
     try {
         return readRecords(reader, fields, body, syntax, first, bytes, wrongCount);
     } catch (const UnclosedQuoteError& error) {
-        platform::alert(datamsg::kCannotProcessTitle,
-                        platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
-        throw ParseError();
+        refuseAtLine(platform::stringWithFormat(datamsg::kCsvUnclosedQuote, error.line()));
     }
 }
 
@@ -1030,10 +1031,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
             wrongCount = std::move(piece.refusal);
             return nullptr;
         }
-        if (piece.refusal) {
-            platform::alert(datamsg::kCannotProcessTitle, *piece.refusal);
-            throw ParseError();
-        }
+        if (piece.refusal) refuseAtLine(*piece.refusal);
         if (pieces.size() == 1) {
             columns = std::move(piece.columns);
         } else {

@@ -5,6 +5,11 @@
 #include "platform/Alert.h"
 #include "platform/Text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace norvatek {
@@ -58,6 +63,33 @@ std::string fileLocationOf(const std::string& path) {
     return location;
 }
 
+std::optional<std::string> whyNotAFile(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISREG(status.st_mode)) return std::nullopt;
+        const char* kind = S_ISDIR(status.st_mode)                             ? datamsg::kKindFolder
+                           : S_ISFIFO(status.st_mode)                          ? datamsg::kKindPipe
+                           : S_ISSOCK(status.st_mode)                          ? datamsg::kKindSocket
+                           : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? datamsg::kKindDevice
+                                                                               : datamsg::kKindOther;
+        return platform::stringWithFormat(datamsg::kSourceNotAFile, path, kind);
+    }
+    const int error = errno;
+    if (error == ENAMETOOLONG) {
+        const long limit = ::pathconf("/", _PC_NAME_MAX);
+        return platform::stringWithFormat(datamsg::kSourceNameTooLong, path, limit > 0 ? limit : 255L);
+    }
+    if (error == ENOENT) {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            const auto leadsTo = std::filesystem::read_symlink(path, ec);
+            if (!ec) return platform::stringWithFormat(datamsg::kSourceDanglingLink, path, leadsTo.string());
+        }
+        return std::string(datamsg::kFileNotFound);
+    }
+    return platform::stringWithFormat(datamsg::kSourceNotReachable, path, std::string(std::strerror(error)));
+}
+
 void AbstractLoader::setSource(const std::optional<std::string>& /*location*/) {
     platform::alert(datamsg::kFileLoader, datamsg::kFileAsSourceNotSupported);
 }
@@ -87,9 +119,8 @@ void AbstractFileLoader::setSource(const std::optional<std::string>& location) {
     }
     const auto path = localPathOf(*location);
     if (!path) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*path, ec)) {
-        platform::alert(datamsg::kInputFileError, datamsg::kFileNotFound);
+    if (const auto why = whyNotAFile(*path)) {
+        platform::alert(datamsg::kInputFileError, *why);
         return;
     }
     m_File = *path;

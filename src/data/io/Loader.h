@@ -22,6 +22,12 @@ std::optional<std::string> localPathOf(const std::string& location);
 // percent signs escaped.
 std::string fileLocationOf(const std::string& path);
 
+// Why a loader cannot read the path as a file, in words: "File not found!" for nothing at that name, and
+// for what is there but is no regular file (a folder, a pipe, a socket, a device) what it is; for a link
+// that leads nowhere, a name too long for the file system or a folder that cannot be searched, "File not
+// found!" and why. Nothing when the path names a regular file (its links followed).
+std::optional<std::string> whyNotAFile(const std::string& path);
+
 // The loader interface; every operation of the base does nothing or answers nothing.
 class Loader : public platform::Object, public OptionHandler {
 public:

@@ -45,8 +45,7 @@ void ZoridLoader::setSourceFile(const std::optional<std::string>& path) {
     dropSource();
     if (!path) sourceError(datamsg::kSourceCannotBeRead);
     if (path->ends_with(".zorid.gz")) sourceError(datamsg::kSourceNotSupported);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*path, ec)) sourceError(datamsg::kFileNotFound);
+    if (const auto why = whyNotAFile(*path)) sourceError(*why);
     setSourceStream(path);
     m_File = *path;
 }
@@ -130,6 +129,7 @@ void ZoridLoader::refuseRow() {
     m_failure = platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()) +
                 platform::stringWithFormat(datamsg::kRecordLineAndField, m_parser->lastLineNumber(),
                                            m_parser->lastField());
+    if (m_File) m_failure = platform::stringWithFormat(datamsg::kLineOfFile, *m_failure, *m_File);
     if (m_structure) m_structure->deleteAll();
     sourceError(*m_failure);
 }
