@@ -40,6 +40,13 @@ inline constexpr const char* kComponentLimit = "%ld segments were asked for; at 
 inline constexpr const char* kPosteriorOutOfRange =
     "Line %ld of the input file: the posterior probability of entity %ld in component %ld, \"%s\", is not a "
     "number from 0 to 1.";
+inline constexpr const char* kPosteriorRowShort =
+    "Line %ld of the input file: the row of entity %ld holds %ld of its %ld posterior probabilities.";
+inline constexpr const char* kPosteriorRowLong =
+    "Line %ld of the input file: the row of entity %ld holds more than %ld posterior probabilities (\"%s\" is "
+    "one too many).";
+inline constexpr const char* kPosteriorRowsMissing =
+    "The input file ends at line %ld: it holds the posterior probabilities of %ld entities, not %ld.";
 inline constexpr const char* kPosteriorsDoNotAddUp =
     "Line %ld of the input file: the posterior probabilities of entity %ld add up to %s, not 1.";
 // User parameters a sample cannot be simulated from, refused at set-up (printf format: the component).
@@ -134,6 +141,9 @@ inline constexpr const char* kKeywordValueNotAWholeNumber = "line %ld: the value
 inline constexpr const char* kKeywordValueNotANumber = "line %ld: the value \"%s\" of %s is not a number";
 inline constexpr const char* kKeywordValueBeyondRange =
     "line %ld: the value %s of %s is beyond the range of a double";
+// A word after a keyword's values that is no keyword (line, word, keyword).
+inline constexpr const char* kWordAfterKeywordValues =
+    "line %ld: the word \"%s\" after the values of %s is no keyword";
 inline constexpr const char* kSelectionFailed = "the selection by the %s criterion failed: %s";
 inline constexpr const char* kStopped = "Stopped by the user.";
 

@@ -462,7 +462,7 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
         if (code != 0) return SetupOutcome::Failed;
     }
     if (options[24] == 1) {
-        // A value refused has said why; a file too short or missing is unreadable.
+        // A value refused has said why; a file missing is unreadable.
         if (!readPosteriors()) return SetupOutcome::Failed;
         if (run.code != 0) return unreadable();
     }
@@ -668,20 +668,31 @@ bool FiniteMixEngine::readPosteriors() {
     }
     // Each value read whole, with the line it stands on: a posterior probability lies between 0 and 1 and
     // an entity's add up to 1 (-1, 5 or 1e18 once passed for starting values, and the run reported a
-    // degenerate fit, or "Nullity = 0" naming nothing).
+    // degenerate fit, or "Nullity = 0" naming nothing). Each entity's values are a row of their own, g of
+    // them: a value more on a row was taken as the next entity's first, and every value after it shifted.
     long line = 1;
-    const auto token = [&](std::string& word) {
+    const auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
+    // Goes to the start of the next row that is not blank; false at the end of the file.
+    const auto startRow = [&] {
+        for (int c = inputFile.peek(); c != std::char_traits<char>::eof(); c = inputFile.peek()) {
+            if (c == '\n')
+                ++line;
+            else if (!blank(c))
+                return true;
+            inputFile.get();
+        }
+        return false;
+    };
+    // The next value of the row; false at its end (its line feed is left to startRow).
+    const auto nextOnRow = [&](std::string& word) {
         word.clear();
-        for (int c = inputFile.get(); c != std::char_traits<char>::eof(); c = inputFile.get()) {
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-                if (!word.empty()) {
-                    inputFile.unget();
-                    return true;
-                }
-                if (c == '\n') ++line;
-                continue;
+        for (int c = inputFile.peek(); c != std::char_traits<char>::eof() && c != '\n'; c = inputFile.peek()) {
+            if (blank(c)) {
+                if (!word.empty()) return true;
+            } else {
+                word.push_back(static_cast<char>(c));
             }
-            word.push_back(static_cast<char>(c));
+            inputFile.get();
         }
         return !word.empty();
     };
@@ -692,18 +703,17 @@ bool FiniteMixEngine::readPosteriors() {
     };
     std::string word;
     for (long j = 0; j < run.n; ++j) {
+        if (!startRow()) return refuse(fmt::sprintf(segmentationmsg::kPosteriorRowsMissing, line, j, run.n));
         double sum = 0.0;
         for (long i = 0; i < g; ++i) {
-            if (!token(word)) {
-                run.code = 50;
-                return true;
-            }
+            if (!nextOnRow(word)) return refuse(fmt::sprintf(segmentationmsg::kPosteriorRowShort, line, j + 1, i, g));
             const auto value = platform::readNumber(word, platform::NumberRule::Whole);
             if (!value || !(*value >= 0.0 && *value <= 1.0))
                 return refuse(fmt::sprintf(segmentationmsg::kPosteriorOutOfRange, line, j + 1, i + 1, word));
             run.posteriors[j * run.gmax + i] = *value;
             sum += *value;
         }
+        if (nextOnRow(word)) return refuse(fmt::sprintf(segmentationmsg::kPosteriorRowLong, line, j + 1, g, word));
         // The files print a few decimals: a sum off by a rounding of each is a sum of 1.
         if (std::fabs(sum - 1.0) > 1e-4 * static_cast<double>(g))
             return refuse(fmt::sprintf(segmentationmsg::kPosteriorsDoNotAddUp, line, j + 1, fmt::format("{}", sum)));

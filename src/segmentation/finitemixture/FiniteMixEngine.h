@@ -252,8 +252,9 @@ private:
     struct StartRecord;
     bool readUserParameters();
     void readKnownGroups();
-    // False, after the alert that names the line and the entity, for a value that is no probability or
-    // an entity whose probabilities do not add up to 1; a file too short leaves code 50.
+    // False, after the alert that names the line and the entity, for a value that is no probability, an
+    // entity whose probabilities do not add up to 1, a row of more or fewer than g values, or a file that
+    // ends before the last entity; an input file that is not open leaves code 50.
     bool readPosteriors();
     bool openHomeFile(std::ofstream& stream, const std::string& name,
                       std::ios::openmode mode = std::ios::out);

@@ -160,6 +160,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
             type->read(stream, input.tabNbCluster[0]);
             input.tabModelType.push_back(std::move(type));
         }
+        refuseWordAfterValues(stream, "ListModel", 40);
     }
     stream.clear();
     stream.seekg(0);
@@ -181,6 +182,7 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
         input.tabCriterionType.clear();
         for (std::int32_t c = 0; c < criteria; ++c)
             input.tabCriterionType.push_back(readCriterionKind(stream));
+        refuseWordAfterValues(stream, "ListCriterion", 36);
     }
 
     if (lookUp(stream, "nbstrategy")) {

@@ -235,6 +235,7 @@ void MXLStrategyType::input(std::istream& stream, const MXLData& data,
                 setting.epsilon = keywordNumber(stream, "StopRuleValue", 47);
                 if (setting.epsilon < 0.000001) raiseMixtureError(24);
         }
+        refuseWordAfterValues(stream, "StopRuleValue", 47);
     }
 }
 

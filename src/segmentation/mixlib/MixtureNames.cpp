@@ -417,4 +417,23 @@ double keywordNumber(std::istream& stream, const char* keyword, std::int32_t cod
     return *value;
 }
 
+void refuseWordAfterValues(std::istream& stream, const char* keyword, std::int32_t code) {
+    stream.clear();
+    const std::streampos before = stream.tellg();
+    const auto [word, start] = valueWord(stream);
+    if (!word.empty()) {
+        const bool isKeywordWord = std::any_of(kKeywords.begin(), kKeywords.end(), [&](const char* k) {
+            std::string lower = k, given = word;
+            toLowerCase(lower);
+            toLowerCase(given);
+            return lower == given;
+        });
+        if (!isKeywordWord)
+            raiseMixtureError(code, fmt::sprintf(segmentationmsg::kWordAfterKeywordValues, lineOf(stream, start),
+                                                 word, keyword));
+    }
+    stream.clear();
+    if (before >= 0) stream.seekg(before);
+}
+
 }  // namespace norvatek

@@ -57,6 +57,12 @@ std::int64_t keywordWholeNumber(std::istream& stream, const char* keyword, std::
 // the range of a double ("1e309"), raises `code` with a reason that names its line and the keyword.
 double keywordNumber(std::istream& stream, const char* keyword, std::int32_t code);
 
+// Raises `code`, naming the line, the word and the keyword, when the next word of the stream is there and is
+// no keyword (in any letter case): a word left after a keyword's values ("100 1abc", a criterion name
+// followed by another word) would be passed over, and the run would go on as if it were not written. The
+// stream is left where it was.
+void refuseWordAfterValues(std::istream& stream, const char* keyword, std::int32_t code);
+
 void printAlgorithmEntry(std::ostream& stream, const MXLAlgoSetting& entry);
 void printModelTitle(std::ostream& stream, MXLModelKind modelType);
 // "S", "D", "G", "H" or "B" for the model's family; raises 78 outside 0..53.

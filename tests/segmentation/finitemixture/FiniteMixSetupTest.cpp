@@ -415,6 +415,12 @@ TEST(FiniteMixSetup, PosteriorsThatAreNoProbabilitiesAreRefusedNamingTheirLine) 
                      "not a number from 0 to 1."},
         {"0.3 0.3", "Line 3 of the input file: the posterior probabilities of entity 3 add up to 0.6, not 1."},
         {"0.333333 0.666667", ""},  // printed with six decimals
+        {"0.333333\t0.666667  \r", ""},
+        // A row of another length: the value more was taken as the next entity's first.
+        {"1 0 0", "Line 3 of the input file: the row of entity 3 holds more than 2 posterior probabilities (\"0\" is "
+                  "one too many)."},
+        {"1", "Line 3 of the input file: the row of entity 3 holds 1 of its 2 posterior probabilities."},
+        {"0.333333 0.666667\n\n", ""},  // blank lines between rows are no rows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entity);
@@ -430,6 +436,30 @@ TEST(FiniteMixSetup, PosteriorsThatAreNoProbabilitiesAreRefusedNamingTheirLine) 
             continue;
         }
         EXPECT_EQ(outcome, Outcome::Failed);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
+        EXPECT_EQ(alerts.last().informativeText, c.refusal);
+    }
+    // A file that ends before the last entity, or in the middle of its row, says where.
+    const struct {
+        std::string text;
+        std::string refusal;
+    } truncated[] = {
+        {"1 0\n0 1\n", "The input file ends at line 3: it holds the posterior probabilities of 2 entities, not 12."},
+        {[] {
+             std::string text;
+             for (int j = 0; j < 11; ++j) text += j % 2 ? "0.25 0.75\n" : "1 0\n";
+             return text + "0.5";
+         }(),
+         "Line 12 of the input file: the row of entity 12 holds 1 of its 2 posterior probabilities."},
+    };
+    for (const auto& c : truncated) {
+        SCOPED_TRACE(c.text);
+        testing::EngineHarness h(grid(12, 2), 2);
+        h.input(c.text);
+        h.engine.prefs.initialInt = 4;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(h.setup(2), Outcome::Failed);
         ASSERT_EQ(alerts.count(), 1u);
         EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
         EXPECT_EQ(alerts.last().informativeText, c.refusal);

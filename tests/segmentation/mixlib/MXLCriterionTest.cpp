@@ -240,6 +240,11 @@ TEST(MXLStrategyType, SectionReader) {
         {"12x", "NBITERATION", 47, "line 2: the value \"12x\" of StopRuleValue is not a whole number"},
         {"1e-3x", "EPSILON", 47, "line 2: the value \"1e-3x\" of StopRuleValue is not a number"},
         {"", "EPSILON", 47, "line 2: the value \"\" of StopRuleValue is not a number"},
+        // A word after the values that is no keyword: "100 1abc" was read as the tolerance 100.
+        {"100 1abc", "EPSILON", 47, "line 2: the word \"1abc\" after the values of StopRuleValue is no keyword"},
+        {"10\n0.01 zz", "NBITERATION_EPSILON", 47,
+         "line 3: the word \"zz\" after the values of StopRuleValue is no keyword"},
+        {"10 20", "NBITERATION", 47, "line 2: the word \"20\" after the values of StopRuleValue is no keyword"},
     };
     for (const auto& v : values) {
         SCOPED_TRACE(std::string(v.rule) + " " + v.value);

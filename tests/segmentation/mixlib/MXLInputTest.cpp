@@ -95,6 +95,14 @@ TEST(MXLInput, KeywordLimitsAndRefusals) {
         {kBase + "NbCriterion 1", 36},
         {kBase + "NbCriterion 1 ListCriterion bic", 7},
         {kBase + "NbCriterion 4 ListCriterion BIC ICL NEC BIC", 0},
+        // A word after the list that is no keyword is refused, not passed over.
+        {kBase + "NbCriterion 1 ListCriterion BIC xyz", 36},
+        {kBase + "NbCriterion 2 ListCriterion BIC ICL NEC", 36},
+        {kBase + "NbCriterion 1 ListCriterion BIC nbstrategy 1 InitType RANDOM NbAlgorithm 1 Algorithm EM "
+                 "StopRule NBITERATION StopRuleValue 10",
+         0},
+        {kBase + "NbModel 1 ListModel Gaussian_p_L_I Gaussian_p_L_C", 40},
+        {kBase + "NbModel 1 ListModel Gaussian_p_L_I 7", 40},
         {kBase + "NbStrategy 11", 15},
         {kBase + "NbStrategy 0", 16},
         {kBase + "NbCriterion 1 ListCriterion CV", 109},
