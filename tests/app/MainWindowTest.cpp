@@ -21,6 +21,7 @@
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/ApplicationLoop.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -88,17 +89,32 @@ void postDataDidChange() {
     platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange);
 }
 
-// Stands in for the desktop's opener: records the files handed to it and answers whether it took them.
+// The desktop's opener and its query of the application registered for PDF, without the desktop: the opener
+// records each file and takes it or not (or keeps the answer for later when `takes` is empty); the query
+// answers `viewer` (empty: the desktop has no viewer of PDF).
 struct RecordingOpener {
-    explicit RecordingOpener(bool takes) {
+    explicit RecordingOpener(std::optional<bool> takes, QString viewer = QStringLiteral("viewer.desktop")) {
         previous = setDesktopOpener([this, takes](const QString& path, OpenerAnswer answer) {
             paths << path;
-            answer(takes);
+            if (takes)
+                answer(*takes);
+            else
+                pending = std::move(answer);
+        });
+        previousQuery = setDefaultApplicationQuery([this, viewer](const QString& type, ApplicationAnswer answer) {
+            queried << type;
+            answer(viewer);
         });
     }
-    ~RecordingOpener() { setDesktopOpener(previous); }
+    ~RecordingOpener() {
+        setDesktopOpener(previous);
+        setDefaultApplicationQuery(previousQuery);
+    }
     QStringList paths;
+    QStringList queried;
+    OpenerAnswer pending;
     DesktopOpener previous;
+    ApplicationQuery previousQuery;
 };
 
 // The Help menu's documents by item, with their files.
@@ -461,6 +477,48 @@ TEST_F(MainWindowTest, HelpDocumentsNoDesktopApplicationTakesShowInTheHandbook) 
         ASSERT_NE(handbook->pdfView()->document(), nullptr);
         EXPECT_TRUE(handbook->fileViewController()->isVisible());
     }
+}
+
+// Where the desktop has no viewer of PDF, a help PDF shows in the handbook tab at once, without handing it to
+// the opener (which tried one program after another for seconds with "Ready" on the line); where it has one,
+// the line says the document is being handed to it until the opener answers.
+TEST_F(MainWindowTest, HelpDocumentsSayWhatHappensAndSkipTheOpenerWithoutAPdfViewer) {
+    Workbench app;
+    auto* handbook = qobject_cast<HandbookViewer*>(app.window.modulePage(QStringLiteral("handbook_manuals")));
+    ASSERT_NE(handbook, nullptr);
+    {
+        RecordingOpener opener(true, QString());
+        for (const char* title : {"Read Me", "Norvatek Handbook", "Modules User Manual"}) {
+            SCOPED_TRACE(title);
+            app.clickTab("welcome");
+            app.window.menuItem(title)->trigger();
+            EXPECT_TRUE(opener.paths.isEmpty());
+            EXPECT_TRUE(opener.queried.contains(QStringLiteral("application/pdf")));
+            EXPECT_EQ(app.current(), QStringLiteral("handbook_manuals"));
+            const QString shown = handbook->fileViewController()->url();
+            EXPECT_EQ(platform::currentStatusMessage(),
+                      fmt::format(fmt::runtime(shellmsg::kShownInHandbook), QFileInfo(shown).fileName().toStdString()));
+            EXPECT_FALSE(platform::statusMessageBusy());
+        }
+        // A document the handbook cannot show still goes to the opener.
+        app.window.menuItem("Credits")->trigger();
+        ASSERT_EQ(opener.paths.size(), 1);
+        EXPECT_TRUE(opener.paths.last().endsWith(QLatin1String("Credits.rtf")));
+    }
+    RecordingOpener opener(std::nullopt);
+    app.clickTab("welcome");
+    app.window.menuItem("Read Me")->trigger();
+    ASSERT_EQ(opener.paths.size(), 1);
+    EXPECT_TRUE(platform::statusMessageBusy());
+    EXPECT_EQ(platform::currentStatusMessage(),
+              fmt::format(fmt::runtime(shellmsg::kOpeningWithDesktop), "ReadMe.pdf", "viewer.desktop"));
+    ASSERT_TRUE(opener.pending);
+    opener.pending(true);
+    EXPECT_FALSE(platform::statusMessageBusy());
+    EXPECT_EQ(platform::currentStatusMessage(),
+              fmt::format(fmt::runtime(shellmsg::kOpenedWithDesktop), "ReadMe.pdf", "viewer.desktop"));
+    EXPECT_EQ(app.current(), QStringLiteral("welcome"));
+    EXPECT_TRUE(alerts().empty());
 }
 
 // The desktop's opener itself: the file is handed to xdg-open, whose end says whether it took it; a desktop

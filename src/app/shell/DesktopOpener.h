@@ -18,4 +18,15 @@ void openWithDesktop(const QString& path, OpenerAnswer answer);
 // Replaces the opener (tests); returns the one before. An empty opener puts the desktop's back.
 DesktopOpener setDesktopOpener(DesktopOpener opener);
 
+// The application the desktop has registered for a type of file ("application/pdf"), by the name of its
+// desktop entry, asked of xdg-mime; empty where none is registered or the desktop cannot say. Without one the
+// opener only tries one program after another, for seconds, before it gives up, so a caller with a viewer
+// of its own asks first. Called once, on the interface thread.
+using ApplicationAnswer = std::function<void(const QString& application)>;
+using ApplicationQuery = std::function<void(const QString& mimeType, ApplicationAnswer answer)>;
+
+void defaultDesktopApplication(const QString& mimeType, ApplicationAnswer answer);
+// Replaces the query (tests); returns the one before. An empty query puts the desktop's back.
+ApplicationQuery setDefaultApplicationQuery(ApplicationQuery query);
+
 }  // namespace norvatek

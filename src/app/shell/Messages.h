@@ -25,6 +25,14 @@ inline constexpr const char* kMissingDocument =
 inline constexpr const char* kCannotOpenDocument =
     "The document \"{}\" could not be opened: no application of the desktop takes it, and the workbench "
     "cannot show it itself.";
+// The status line while a document is being opened, and after.
+inline constexpr const char* kLookingForViewer = "Looking for the desktop's viewer of \"{}\"...";
+inline constexpr const char* kOpeningWithDesktop = "Handing \"{}\" to the desktop's {}...";
+inline constexpr const char* kOpenedWithDesktop = "\"{}\" opened by the desktop's {}";
+inline constexpr const char* kShownInHandbook = "\"{}\" shown in the handbook";
+inline constexpr const char* kNotOpened = "\"{}\" could not be opened";
+// Who the document is handed to when the desktop names no application for its type.
+inline constexpr const char* kDesktopOpener = "opener";
 // The Help menu's web entry: the workbench reads and opens nothing over a network.
 inline constexpr const char* kNoNetwork = "Norvatek has no network interface";
 inline constexpr const char* kNoNetworkInfo =

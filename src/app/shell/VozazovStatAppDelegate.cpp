@@ -136,13 +136,39 @@ bool VozazovStatAppDelegate::openResource(const std::string& name, const std::st
         return false;
     }
     const QString document = QString::fromStdString(*path);
+    const std::string file = fs::path(*path).filename().string();
     const bool pdf = type == "pdf";
-    openWithDesktop(document, [document, pdf](bool taken) {
-        if (taken) return;
-        // Without a desktop application for it, a PDF shows in the workbench's own handbook viewer.
-        if (pdf && documentViewer() && documentViewer()(document)) return;
-        platform::alert(shellmsg::kNorvatek,
-                        fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), document.toStdString()));
+    const auto showOwn = [document, file] {
+        if (!documentViewer() || !documentViewer()(document)) return false;
+        platform::clearMessage(fmt::format(fmt::runtime(shellmsg::kShownInHandbook), file));
+        return true;
+    };
+    // The line says what runs while the desktop looks for an application, which may take seconds.
+    const auto handToDesktop = [document, file, pdf, showOwn](const QString& application) {
+        const std::string who = application.isEmpty() ? shellmsg::kDesktopOpener : application.toStdString();
+        platform::setMessage(fmt::format(fmt::runtime(shellmsg::kOpeningWithDesktop), file, who));
+        openWithDesktop(document, [document, file, who, pdf, showOwn](bool taken) {
+            if (taken) {
+                platform::clearMessage(fmt::format(fmt::runtime(shellmsg::kOpenedWithDesktop), file, who));
+                return;
+            }
+            // Without a desktop application for it, a PDF shows in the workbench's own handbook viewer.
+            if (pdf && showOwn()) return;
+            platform::clearMessage(fmt::format(fmt::runtime(shellmsg::kNotOpened), file));
+            platform::alert(shellmsg::kNorvatek,
+                            fmt::format(fmt::runtime(shellmsg::kCannotOpenDocument), document.toStdString()));
+        });
+    };
+    if (!pdf) {
+        handToDesktop({});
+        return true;
+    }
+    // Where the desktop has no viewer of PDF, the opener would only try one program after another before it
+    // gives up: the handbook shows the document at once.
+    platform::setMessage(fmt::format(fmt::runtime(shellmsg::kLookingForViewer), file));
+    defaultDesktopApplication(QStringLiteral("application/pdf"), [handToDesktop, showOwn](const QString& application) {
+        if (application.isEmpty() && showOwn()) return;
+        handToDesktop(application);
     });
     return true;
 }
