@@ -131,7 +131,7 @@ inline constexpr const char* kAdaptModelStatus = "Please select a model which ad
 inline constexpr const char* kModelDatasetErrorTitle = "Selected Model  or Dataset Error";
 inline constexpr const char* kModelDatasetErrorText = "The selected model may not be adapted to the dataset";
 inline constexpr const char* kExecutedSuccessfully = "Model executed successfully";
-inline constexpr const char* kResultsInViewer = "Results can be found in the Output Viewer";
+inline constexpr const char* kResultsInViewer = "Results can be found in the output view, and the report's file in the list below it";
 inline constexpr const char* kImplementedModelStatus = "Please select an implemented model";
 inline constexpr const char* kModelErrorTitle = "Selected Model Error";
 inline constexpr const char* kModelErrorText = "The selected model may be wrong or not implemented";
@@ -139,7 +139,7 @@ inline constexpr const char* kModelErrorText = "The selected model may be wrong 
 // ---- Options window -------------------------------------------------------------------------------------
 inline constexpr const char* kSetupTitle = "Bayes Model Setup";
 inline constexpr const char* kSetupText =
-    "Bayes Model options are set. You May Run the Segmentation. Push OK Button";
+    "Bayes Model options are set. You May Run the Model. Push the Run Button";
 inline constexpr const char* kCancellingTitle = "Cancelling Model Setup";
 inline constexpr const char* kCancellingText = "Are you sure you want to cancel the model options?";
 inline constexpr const char* kResettingTitle = "Resetting Model Options to Default";

@@ -14,11 +14,11 @@ inline constexpr const char* kSettingUpPreferences = "Setting up Preferences for
 // Both placeholders take the model's name.
 inline constexpr const char* kSetupFiniteMixtureText =
     "You chose segmentation with %@. \nSetup options for the model first, in the %@ section, before running "
-    "the model.\n After setting up options, click Set Options button.\n To run the model click on the Run "
+    "the model.\n After setting up options, click OK button.\n To run the model click on the Run "
     "Model button for the selected model";
 inline constexpr const char* kSetupGeneralMixtureText =
     "You chose segmentation with %@. Setup options for the model first, in the %@ section, before running the "
-    "model.\n After setting up options, click Set Options button.\n To run the model click on the Run Model "
+    "model.\n After setting up options, click OK button.\n To run the model click on the Run Model "
     "button for the selected model";
 
 // ---- Results and output -------------------------------------------------------------------------------
@@ -181,7 +181,7 @@ inline constexpr const char* kMissingModelDataText = "Please Enter Model Data Pa
 inline constexpr const char* kFiniteMixtureSetup = "Setting up Preferences for Finite Mixture  Gaussian Model.";
 inline constexpr const char* kFiniteMixtureSetupText =
     "Setup options for the model first, in the Finite Mixture Gaussian Model section, before running the "
-    "model.\n After setting up options, click Set Options button.\n To run the model click on the Run Model "
+    "model.\n After setting up options, click OK button.\n To run the model click on the Run Model "
     "button.";
 
 // The preferences' typed numbers, as an alert names them.

@@ -102,12 +102,11 @@ inline constexpr const char* kUnreadableTextFileText =
 inline constexpr const char* kDataReadyTitle = "Data is created and ready for processing";
 inline constexpr const char* kDataReadyText =
     "Set text processing options and then select the Words or N-Grams model or set Word sselction options, "
-    "select a Text classification, and then analyze text data using the Classify Words button.";
+    "select a Text classification, and then analyze text data using the Run Classifier button.";
 inline constexpr const char* kDirectoryLayoutText =
     "Subfolders must contain text files. Subfolders names will become class values whereas the words in the "
     "text contained in the files will be used as independent variable values. After choosing the directory, "
-    "click Create Data button first, then select appropriate options, before clicking  Analyze & Mine Text "
-    "File.";
+    "click Create Data button first, then select appropriate options, before clicking  Analyze & Mine Text.";
 inline constexpr const char* kTwoSubfoldersText =
     "It appears the directory selection is empty or does not contain at least two subfolders, in which the "
     "text files are saved. Please select the directory with that meets the requirements";
@@ -150,8 +149,8 @@ inline constexpr const char* kDmnbCapabilityText =
 inline constexpr const char* kCapabilityCheckTitle = "Data capability check!";
 inline constexpr const char* kNBTextDoneTitle = "Naive Bayes Multinomial Text model executed successfully";
 inline constexpr const char* kRunDoneNote =
-    " model executed successfully. For results, check the output viewer. \n Note: Sentiment Analysis Tags "
-    "Cloud and Output Viewer requires running  Sentiment Analytics model first. \nPlease make sure Sentiment "
+    " model executed successfully. For results, check the output viewer. \n Note: the Word Cloud and 3-D View "
+    "buttons require running  Sentiment Analytics model first. \nPlease make sure Sentiment "
     "Analytics model was successfully run first, before accessing the module";
 inline constexpr const char* kSentimentDoneTitle = "Sentiment Analytics Model executed successfully";
 inline constexpr const char* kSentimentDoneText =

@@ -4,6 +4,9 @@
 
 #include "ModelWindowWorkbench.h"
 #include "ShellFixture.h"
+#include "app/bayes/BayesModelsWindow.h"
+#include "app/segment/SegmentationWindows.h"
+#include "app/text/TextProcessPane.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
 #include "bayeswindows/Messages.h"
@@ -16,7 +19,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 using namespace norvatek;
 using Messages = norvatek::testing::ShellTest;
@@ -60,4 +66,99 @@ TEST_F(Messages, TheControlsAndTabsNamedByTheGuidingAlertsExist) {
         }
     }
     EXPECT_GE(named, 12);
+}
+
+namespace {
+
+// The texts of a family's message header, by constant: adjacent literals joined, "\\n" and "\\"" read.
+std::vector<std::pair<std::string, QString>> headerTexts(const char* header) {
+    const auto path = std::filesystem::path(NORVATEK_FIXTURES_DIR).parent_path().parent_path() / "src" / header;
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    const QString source = QString::fromStdString(content.str());
+    std::vector<std::pair<std::string, QString>> texts;
+    const QRegularExpression constant(QStringLiteral(R"re(constexpr const char\* (\w+) =((?:\s*"(?:[^"\\]|\\.)*")+);)re"));
+    const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    for (auto it = constant.globalMatch(source); it.hasNext();) {
+        const auto match = it.next();
+        QString text;
+        for (auto piece = literal.globalMatch(match.captured(2)); piece.hasNext();) text += piece.next().captured(1);
+        text.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("\\\""), QLatin1String("\""));
+        texts.emplace_back(match.captured(1).toStdString(), text);
+    }
+    return texts;
+}
+
+std::set<QString> buttonTitles(const std::vector<const QWidget*>& windows) {
+    std::set<QString> titles;
+    for (const QWidget* window : windows)
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            titles.insert(button->text().replace(QLatin1String("&&"), QLatin1String("&")).remove(QChar(0x2026)));
+    return titles;
+}
+
+// The titles a text tells the user to click or push: "click Create Data button", "push Analyze & Mine Text to
+// run", "Push the Run Button", "using the Run Classifier button".
+QStringList namedButtons(const QString& text) {
+    QStringList names;
+    const QString title = QStringLiteral(R"re(([A-Z0-9][\w/-]*(?:\s+(?:&|[A-Z0-9][\w/-]*))*))re");
+    const QRegularExpression told(QStringLiteral(R"re((?:[Cc]lick(?:ing)?|[Pp]ush|[Pp]ress)\s+(?:on\s+)?(?:the\s+)?)re") + title);
+    const QRegularExpression button(QStringLiteral(R"re((?:\bthe|[Cc]lick(?:ing)?|[Pp]ush)\s+)re") + title +
+                                    QStringLiteral(R"re(\s+[Bb]utton\b)re"));
+    for (const auto* pattern : {&told, &button})
+        for (auto it = pattern->globalMatch(text); it.hasNext();) {
+            QString name = it.next().captured(1);
+            name.remove(QRegularExpression(QStringLiteral(R"re(\s+Button$)re")));
+            if (!names.contains(name)) names << name;
+        }
+    return names;
+}
+
+}  // namespace
+
+// Every message of the text, segmentation and Bayes windows that tells the user to click or push a button
+// names one that the window (or its options window) shows, or an answer of the alert itself. The text
+// panel's button read "Process Text" where its alerts said "Analyze & Mine Text", the segmentation set-up
+// said "Set Options" for OK, the Bayes set-up "Run the Segmentation. Push OK" after its OK had been pushed.
+TEST_F(Messages, EveryButtonAWindowsMessagesNameIsThere) {
+    norvatek::testing::ModelWindowWorkbench app;
+    auto* text = app.window.findChild<TextProcessPane*>();
+    auto* segmentation = app.window.modulePage(QStringLiteral("segmentation"));
+    auto* bayes = app.window.findChild<BayesModelsWindow*>();
+    ASSERT_TRUE(text && segmentation && bayes);
+    text->textOptionsController();
+    const std::set<QString> answers = {QStringLiteral("Ok"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                       QStringLiteral("Continue"), QStringLiteral("Retry")};
+    const struct {
+        const char* header;
+        std::vector<const QWidget*> windows;
+        bool answersCount;  // whether "push OK" may mean the alert's own answer
+    } families[] = {{"textwindows/Messages.h", {text}, true},
+                    {"segmentwindows/Messages.h", {segmentation}, true},
+                    {"bayeswindows/Messages.h", {bayes}, false}};
+    int named = 0;
+    for (const auto& family : families) {
+        const auto texts = headerTexts(family.header);
+        ASSERT_GT(texts.size(), 20u) << family.header;
+        const std::set<QString> buttons = buttonTitles(family.windows);
+        std::set<QString> tabs;
+        for (const QWidget* window : family.windows)
+            for (const QTabWidget* widget : window->findChildren<QTabWidget*>())
+                for (int i = 0; i < widget->count(); ++i) tabs.insert(widget->tabText(i));
+        for (const auto& [name, message] : texts) {
+            // A view named by its title is a tab of the window.
+            if (message.contains(QLatin1String("Output Viewer"))) {
+                EXPECT_TRUE(tabs.contains(QStringLiteral("Output Viewer"))) << family.header << " " << name;
+            }
+            for (const QString& button : namedButtons(message)) {
+                ++named;
+                EXPECT_TRUE(buttons.contains(button) || (family.answersCount && answers.contains(button)))
+                    << family.header << " " << name << " names \"" << button.toStdString() << "\"";
+            }
+        }
+    }
+    EXPECT_GE(named, 12);
+    // The Bayes set-up's message comes after its options window's OK; it names the model window's Run.
+    EXPECT_EQ(namedButtons(QString::fromUtf8(bayeswinmsg::kSetupText)), QStringList{QStringLiteral("Run")});
 }

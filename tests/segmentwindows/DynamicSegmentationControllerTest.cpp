@@ -140,8 +140,8 @@ TEST_F(DynamicSegmentationControllerTest, SetupOpensOnlyTheSectionOfTheChosenMod
     EXPECT_EQ(alerts().last().title, "Setting up Preferences for Mixture Segmentation Model. ");
     EXPECT_EQ(alerts().last().informativeText,
               "You chose segmentation with General Mixture Model. Setup options for the model first, in the "
-              "General Mixture Model section, before running the model.\n After setting up options, click Set "
-              "Options button.\n To run the model click on the Run Model button for the selected model");
+              "General Mixture Model section, before running the model.\n After setting up options, click OK "
+              "button.\n To run the model click on the Run Model button for the selected model");
 
     pane.setModelSelection(0);
     pane.setupModel();
@@ -150,7 +150,7 @@ TEST_F(DynamicSegmentationControllerTest, SetupOpensOnlyTheSectionOfTheChosenMod
     EXPECT_EQ(alerts().last().informativeText,
               "You chose segmentation with Finite Mixture Gaussian Model. \nSetup options for the model first, in "
               "the Finite Mixture Gaussian Model section, before running the model.\n After setting up options, "
-              "click Set Options button.\n To run the model click on the Run Model button for the selected model");
+              "click OK button.\n To run the model click on the Run Model button for the selected model");
 
     // A new dataset closes both sections again.
     loadDataset("Observation,a,b\n1,2,3\n");

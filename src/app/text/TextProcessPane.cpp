@@ -175,7 +175,7 @@ QWidget* TextProcessPane::buildInput() {
     layout->addWidget(button("directoryButton", tr("Open Folder")), 4, 0);
     layout->addWidget(button("openTextFileButton", tr("Open Text File")), 4, 1);
     layout->addWidget(button("processDirectoryButton", tr("Create Data")), 5, 0);
-    layout->addWidget(button("processTextButton", tr("Process Text")), 5, 1);
+    layout->addWidget(button("processTextButton", tr("Analyze && Mine Text")), 5, 1);
     auto* charset = new QComboBox(box);
     charset->setObjectName(QStringLiteral("characterSetField"));
     m_widgets["characterSetField"] = charset;
