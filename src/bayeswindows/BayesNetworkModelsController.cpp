@@ -25,8 +25,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
 
 #include <algorithm>
 #include <chrono>
@@ -587,19 +585,6 @@ std::optional<std::vector<std::string>> BayesNetworkModelsController::validation
 
 namespace {
 
-// The date and time of the report's first line, in the user's locale: medium date, long time.
-std::string reportDateTime() {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kLong));
-    if (!format) return {};
-    const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now().time_since_epoch())
-                                               .count());
-    icu::UnicodeString text;
-    format->format(now, text);
-    return toUtf8(text);
-}
-
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -677,7 +662,7 @@ void BayesNetworkModelsController::bayesModelRun() {
     if (m_bayesOptionsController) gatherWindowOptions();
 
     const double started = secondsNow();
-    m_outputResults = fmt::format(fmt::runtime(kReportDate), reportDateTime()) + "\n";
+    m_outputResults = fmt::format(fmt::runtime(kReportDate), platform::reportDate(started)) + "\n";
     m_outputResults += fmt::format(fmt::runtime(kReportModel), m_bayesModel) + "\n";
     if (!m_bayesNetEstimatorName.empty())
         m_outputResults += fmt::format(fmt::runtime(kReportEstimator), m_bayesNetEstimatorName) + "\n";

@@ -300,9 +300,17 @@ void setDefaultTimeZone(const std::string& zoneId) {
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId)));
 }
 
+namespace {
+constexpr std::string_view kReportDatePattern = "MMM d, y, h:mm:ss a z";
+}
+
+std::string reportDate(double secondsSince1970) {
+    return DateFormatter(kReportDatePattern).format(secondsSince1970);
+}
+
 void startDateFormats() {
     static std::once_flag once;
-    std::call_once(once, [] { (void)DateFormatter("MMM d, y, h:mm:ss a z").format(0); });
+    std::call_once(once, [] { (void)reportDate(0); });
 }
 
 }  // namespace norvatek::platform

@@ -48,6 +48,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The moment a report was made, as every report's "Date:" line writes it ("Dec 17, 2026, 3:29:57 AM
+// GMT+13:45"): one form in every report and the same English text in every locale, in the current time zone.
+std::string reportDate(double secondsSince1970);
+
 // Has the date library load what every date it writes needs (its data, the locale's calendar and names,
 // the time zone) by writing one date once. A process's first date otherwise takes 15-35 ms more than the
 // ones after it (the run report's date in a user's first fit, say). The application calls it once as it

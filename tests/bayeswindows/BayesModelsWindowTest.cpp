@@ -1,3 +1,4 @@
+#include "../platform/ProcessLocaleScope.h"
 #include "BayesWindowFixture.h"
 #include "ReportMask.h"
 
@@ -402,6 +403,22 @@ TEST_F(BayesWindowTest, ReportOptionsFollowTheCheckBoxesButTheDiscriminativeMode
 }
 
 // ---- The model dataset and the report files --------------------------------------------------------------------
+
+// The report's date has the form of every other report's, whatever the user's locale: under German it read
+// "17.12.2026, 03:28:27 GMT+13:45".
+TEST_F(BayesWindowTest, TheReportsDateHasTheOneFormOfReports) {
+    const norvatek::testing::ProcessLocaleScope scope("de_DE.UTF-8");
+    platform::setDefaultTimeZone("Pacific/Chatham");
+    auto w = window();
+    choose(*w, kNaiveBayes, "Group", {"Age", "Height", "Sex"});
+    w->validationMatrix.row = 3;
+    w->bayesModelRun();
+    platform::setDefaultTimeZone("UTC");
+    const std::string report = w->outputResults();
+    const std::string line = report.substr(0, report.find('\n'));
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(Date: [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M GMT\+13:45)")))
+        << line;
+}
 
 TEST_F(BayesWindowTest, TheModelDatasetKeepsDoublePrecisionAndPutsTheClassLast) {
     auto w = window();

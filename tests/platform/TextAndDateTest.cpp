@@ -1,3 +1,4 @@
+#include "ProcessLocaleScope.h"
 #include "platform/DateFormat.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
@@ -104,6 +105,19 @@ TEST(Text, FormatUsesPointWhateverTheLocale) {
     EXPECT_EQ(stringWithFormat("%d/%5.1f|%-4s|", 7, 1234.56, "ab"), "7/1234.6|ab  |");
     std::locale::global(savedGlobal);  // locale on purpose: put back
     std::setlocale(LC_ALL, savedC.c_str());
+}
+
+// A report's date reads the same in every locale: the month's English name and the 12-hour clock, with the
+// zone's offset, also under a German locale in a zone a quarter hour off the hour.
+TEST(DateFormat, ReportDatesHaveOneFormInEveryLocale) {
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        const norvatek::testing::ProcessLocaleScope scope(locale);
+        setDefaultTimeZone("Pacific/Chatham");
+        EXPECT_EQ(reportDate(1797428697.0), "Dec 17, 2026, 3:29:57 AM GMT+13:45") << locale;
+        setDefaultTimeZone("UTC");
+        EXPECT_EQ(reportDate(0.0), "Jan 1, 1970, 12:00:00 AM UTC") << locale;
+    }
+    setDefaultTimeZone("");
 }
 
 TEST(DateFormat, PatternRoundTripAndStrictRefusal) {

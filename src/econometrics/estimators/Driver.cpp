@@ -151,7 +151,7 @@ struct RunLayout {
 
 void write_report_header(std::string& out, double seconds, const std::string& word) {
     out.clear();
-    out += fmt::sprintf("Date: %s\n", platform::DateFormatter("MMM d, y, h:mm:ss a z").format(seconds));
+    out += fmt::sprintf("Date: %s\n", platform::reportDate(seconds));
     out += fmt::sprintf("Regression Model: %s\n", word);
 }
 
