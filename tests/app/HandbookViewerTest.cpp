@@ -628,3 +628,41 @@ TEST(SourceListCells, Geometry) {
     EXPECT_EQ(first, (PageRect{0, 14.5, 50, 1}));
     EXPECT_EQ(second, (PageRect{0, 15.5, 50, 1}));
 }
+
+// A save leaves the document saved once pending events have run: the annotation panel's field that had the
+// focus reported the end of its editing as the focus left it and its unchanged text was taken again, which
+// marked the document edited. A value still being typed when the user saves is saved with the document.
+TEST_F(HandbookViewerTest, ASavedDocumentStaysSavedWhenTheFocusLeavesThePanel) {
+    const QString path = open("Handbook.pdf");
+    view()->goToPage(1);
+    viewer->newAnnotation(8);
+    AnnotationPanel* panel = viewer->localAnnotationPanel();
+    ASSERT_NE(panel, nullptr);
+    QLineEdit* contents = panel->_circleContents;
+    const auto focusIn = [&](QWidget* window, QWidget* widget) {
+        window->activateWindow();
+        widget->setFocus();
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); }, 2000);
+    };
+    struct Case {
+        const char* typed;   // typed into the contents field before the save, nothing when empty
+        const char* saved;   // the contents the saved file holds
+    };
+    for (const Case c : {Case{"", ""}, Case{"Trimmed", "Trimmed"}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(focusIn(panel, contents));
+        QTest::keyClicks(contents, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(viewer->saveDocument());
+        EXPECT_FALSE(viewer->hasUnsavedChanges());
+        ASSERT_TRUE(focusIn(viewer.get(), view()));
+        QTest::qWait(50);
+        EXPECT_FALSE(viewer->hasUnsavedChanges());
+        EXPECT_FALSE(viewer->window()->isWindowModified());
+
+        PDFViewerController reopened;
+        ASSERT_TRUE(reopened.setDocumentPath(path));
+        const auto& annotations = reopened.annotationsOfPage(1);
+        ASSERT_EQ(annotations.size(), 1u);
+        EXPECT_EQ(annotations[0]->contents(), QString::fromLatin1(c.saved));
+    }
+}

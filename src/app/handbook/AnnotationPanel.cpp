@@ -58,6 +58,18 @@ T* named(T* widget, const char* name) {
     return widget;
 }
 
+// A field's text is taken when the user changed it since the panel filled it or last took it: the field also
+// reports the end of editing at every loss of focus (another window activated, a save panel shown), and taking
+// the unchanged text again would mark a document just saved as edited.
+template <class Take>
+void onEdited(QObject* receiver, QLineEdit* field, Take take) {
+    QObject::connect(field, &QLineEdit::editingFinished, receiver, [field, take = std::move(take)] {
+        if (!field->isModified()) return;
+        field->setModified(false);
+        take();
+    });
+}
+
 }  // namespace
 
 void systemBeep() {
@@ -126,7 +138,7 @@ QWidget* AnnotationPanel::buildKindPages() {
     };
     const auto text = [this](QWidget* owner, const char* name, void (AnnotationPanel::*slot)(QLineEdit*)) {
         auto* field = named(new QLineEdit(owner), name);
-        if (slot) connect(field, &QLineEdit::editingFinished, this, [this, field, slot] { (this->*slot)(field); });
+        if (slot) onEdited(this, field, [this, field, slot] { (this->*slot)(field); });
         return field;
     };
     const auto well = [this](QWidget* owner, const char* name, void (AnnotationPanel::*slot)(ColorWell*)) {
@@ -265,21 +277,21 @@ QWidget* AnnotationPanel::buildSharedControls() {
     _actionView->addWidget(_actionURL);
     _actionView->addWidget(new QWidget(_actionView));
     form->addRow(_actionView);
-    connect(_gotoPage, &QLineEdit::editingFinished, this, [this] { setActionPage(_gotoPage); });
+    onEdited(this, _gotoPage, [this] { setActionPage(_gotoPage); });
     connect(_hasGotoPointX, &QCheckBox::clicked, this, [this] { setHasActionPointX(_hasGotoPointX); });
     connect(_hasGotoPointY, &QCheckBox::clicked, this, [this] { setHasActionPointY(_hasGotoPointY); });
-    connect(_gotoPointX, &QLineEdit::editingFinished, this, [this] { setActionPointX(_gotoPointX); });
-    connect(_gotoPointY, &QLineEdit::editingFinished, this, [this] { setActionPointY(_gotoPointY); });
+    onEdited(this, _gotoPointX, [this] { setActionPointX(_gotoPointX); });
+    onEdited(this, _gotoPointY, [this] { setActionPointY(_gotoPointY); });
     connect(_actionName, &QComboBox::activated, this, [this] { setActionName(_actionName); });
     connect(_resetExclude, &QCheckBox::clicked, this, [this] { setResetExclude(_resetExclude); });
-    connect(_resetText, &QLineEdit::editingFinished, this, [this] { setResetFields(_resetText); });
-    connect(_actionURL, &QLineEdit::editingFinished, this, [this] { setActionURL(_actionURL); });
+    onEdited(this, _resetText, [this] { setResetFields(_resetText); });
+    onEdited(this, _actionURL, [this] { setActionURL(_actionURL); });
 
     _hasBorder = named(new QCheckBox(tr("Border"), shared), "_hasBorder");
     _thickness = named(new QLineEdit(shared), "_thickness");
     _dashed = named(new QCheckBox(tr("Dashed"), shared), "_dashed");
     connect(_hasBorder, &QCheckBox::clicked, this, [this] { setHasBorder(_hasBorder); });
-    connect(_thickness, &QLineEdit::editingFinished, this, [this] { setThickness(_thickness); });
+    onEdited(this, _thickness, [this] { setThickness(_thickness); });
     connect(_dashed, &QCheckBox::clicked, this, [this] { setDashed(_dashed); });
     form->addRow(_hasBorder, _thickness);
     form->addRow(_dashed);

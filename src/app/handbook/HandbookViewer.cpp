@@ -908,6 +908,10 @@ bool HandbookViewer::saveDocumentAs(const QString& path) {
 }
 
 bool HandbookViewer::writePDFToURL(const std::optional<QString>& location) {
+    // A value still being typed into the annotation panel is taken first, so that the file holds it.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field && localAnnotationPanel_ && localAnnotationPanel_->isAncestorOf(field))
+        emit field->editingFinished();
     auto* view = pdfView();
     Poppler::Document* document = view->document();
     if (!document || view->isLocked()) return false;
