@@ -1,5 +1,7 @@
 #include "app/visual/NetworkSceneNodes.h"
 
+#include "app/visual/RoundedRectangleMesh.h"
+
 #include "platform/Alert.h"
 #include "visualwindows/Messages.h"
 #include "visualwindows/VisualSizes.h"
@@ -9,7 +11,6 @@
 #include <Qt3DExtras/QCylinderMesh>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DExtras/QPhongMaterial>
-#include <Qt3DExtras/QPlaneMesh>
 #include <Qt3DExtras/QSphereMesh>
 
 #include <QFont>
@@ -111,17 +112,13 @@ QEntity* NetworkTree::nodeWithBranch(const NetworkGeometry& geometry, QEntity* n
         node->addComponent(mesh);
         node->addComponent(makeMaterial(geometry.diffuse, geometry.specular));
     } else {
-        // The plane mesh lies flat; it hangs on a child turned upright so that the node keeps its own
-        // transform for its position and its children.
+        // The rounded plane stands upright, facing the viewer; it hangs on a child so that the node keeps
+        // its own transform for its position and its children.
         auto* face = new QEntity(node);
-        auto* mesh = new Qt3DExtras::QPlaneMesh;
-        mesh->setWidth(static_cast<float>(geometry.width));
-        mesh->setHeight(static_cast<float>(geometry.height));
-        face->addComponent(mesh);
+        face->addComponent(new RoundedRectangleMesh(static_cast<float>(geometry.width),
+                                                    static_cast<float>(geometry.height),
+                                                    static_cast<float>(geometry.cornerRadius)));
         face->addComponent(makeMaterial(geometry.diffuse, geometry.specular));
-        auto* upright = new Qt3DCore::QTransform;
-        upright->setRotationX(90.0f);
-        face->addComponent(upright);
     }
     setNodePosition(node, position);
     return node;

@@ -2,6 +2,7 @@
 // entries, turning by drag and zooming by wheel, and the XML BIF text.
 
 #include "app/visual/NetworkSceneNodes.h"
+#include "app/visual/RoundedRectangleMesh.h"
 #include "app/visual/VisualizationController.h"
 #include "platform/Alert.h"
 
@@ -9,7 +10,6 @@
 #include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QExtrudedTextMesh>
 #include <Qt3DExtras/QPhongMaterial>
-#include <Qt3DExtras/QPlaneMesh>
 #include <Qt3DExtras/QSphereMesh>
 
 #include <QWheelEvent>
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -83,10 +84,10 @@ QStringList labelsUnder(QEntity* e) {
     return out;
 }
 
-Qt3DExtras::QPlaneMesh* planeOf(QEntity* e) {
+RoundedRectangleMesh* planeOf(QEntity* e) {
     for (auto* child : e->childNodes())
         if (auto* face = qobject_cast<QEntity*>(child))
-            for (auto* mesh : face->componentsOfType<Qt3DExtras::QPlaneMesh>()) return mesh;
+            for (auto* mesh : face->componentsOfType<RoundedRectangleMesh>()) return mesh;
     return nullptr;
 }
 
@@ -137,6 +138,18 @@ TEST(NetworkViewer, OneClassStandsBelowTheRootWithItsGroupsByNameAndItsWordsOnPl
         ASSERT_NE(planeOf(word), nullptr) << w.name;
         EXPECT_EQ(planeOf(word)->width(), w.width) << w.name;
         EXPECT_EQ(planeOf(word)->height(), 5.0f) << w.name;
+        // The plane is drawn with its rounded corners: half the shorter side, none of the square's corners.
+        const float radius = std::min(w.width, 5.0f) / 2;
+        EXPECT_EQ(planeOf(word)->cornerRadius(), radius) << w.name;
+        const QList<QPointF> outline = planeOf(word)->outline();
+        EXPECT_GT(outline.size(), 8) << w.name;
+        for (const QPointF& p : outline) {
+            const double cx = std::abs(p.x()) - (w.width / 2 - radius);
+            const double cy = std::abs(p.y()) - (2.5 - radius);
+            if (cx > 0 && cy > 0) {
+                EXPECT_LE(std::hypot(cx, cy), radius + 1e-4) << w.name;
+            }
+        }
         EXPECT_EQ(labelsUnder(word), QStringList{w.name});
     }
     // Every label reads on the viewer's black background.
