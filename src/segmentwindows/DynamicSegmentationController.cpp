@@ -172,7 +172,10 @@ std::vector<std::string> DynamicSegmentationController::selectedTitles() const {
 }
 
 void DynamicSegmentationController::refillChosenVariables() {
-    classState().chosen = selectedTitles();
+    std::vector<std::string> chosen = selectedTitles();
+    if (chosen == classState().chosen) return;
+    classState().chosen = std::move(chosen);
+    platform::NotificationCenter::defaultCenter().post(kSegmentVariablesDidChange);
 }
 
 void DynamicSegmentationController::rowSelected() {

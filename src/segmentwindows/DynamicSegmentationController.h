@@ -26,6 +26,11 @@
 
 namespace norvatek {
 
+// Posted (no object) when the variables chosen for segmentation change in the browser, so that the option
+// sections show the count they will run with before their OK.
+inline constexpr const char* kSegmentVariablesDidChange = "SegmentVariablesDidChangeNotification";
+
+
 // Where the pane takes each engine's results from (the model selected when a run ends decides).
 struct SegmentationServices {
     std::function<SegmentationResults()> finiteMixtureResults;  // model row 0

@@ -139,6 +139,11 @@ void MixLibOptionsController::awakeFromNib() {
     if (!m_observing) {
         platform::NotificationCenter::defaultCenter().addObserver(
             this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, kSegmentVariablesDidChange, [this](const platform::Notification&) {
+                variablesText = std::to_string(DynamicSegmentationController::runVariables().size());
+                changed();
+            });
         m_observing = true;
     }
     defaultOptions(false);

@@ -158,6 +158,11 @@ void PreferenceController::awakeFromNib() {
     if (!m_observing) {
         platform::NotificationCenter::defaultCenter().addObserver(
             this, notifications::kDataDidChange, [this](const platform::Notification&) { newDataLoaded(); });
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, kSegmentVariablesDidChange, [this](const platform::Notification&) {
+                variablesText.text = std::to_string(DynamicSegmentationController::runVariables().size());
+                changed();
+            });
         m_observing = true;
     }
     changed();

@@ -528,6 +528,34 @@ TEST_F(SegmentationWindowsTest, APreferenceThatHoldsNoNumberIsNamedAndTheSetUpIs
     EXPECT_TRUE(finiteMixtureRun(app)->isEnabled());
 }
 
+// The option sections count the variables chosen in the browser as the choice changes: after a variable was
+// dropped both said the count of the load until their OK.
+TEST_F(SegmentationWindowsTest, TheOptionSectionsCountTheChosenVariablesBeforeTheirOk) {
+    SegmentWorkbench app;
+    ASSERT_NE(app.pane, nullptr);
+    const QStringList rows = app.browserRows();
+    ASSERT_GE(rows.size(), 3);
+    const auto shown = [&app] {
+        QStringList counts;
+        for (QWidget* section : {static_cast<QWidget*>(app.pane->preferencesPane()),
+                                 static_cast<QWidget*>(app.pane->mixModelPane())}) {
+            auto* field = section->findChild<QLineEdit*>(QStringLiteral("variablesText"));
+            counts << (field ? field->text() : QStringLiteral("none"));
+        }
+        return counts;
+    };
+    const QString all = QString::number(rows.size());
+    EXPECT_EQ(shown(), (QStringList{all, all}));
+    app.choose(rows.mid(1));
+    const QString fewer = QString::number(rows.size() - 1);
+    EXPECT_EQ(shown(), (QStringList{fewer, fewer}));
+    for (const int model : {0, 1}) {
+        app.pane->modelSelection()->button(model)->click();
+        app.pane->setupModelButton()->click();
+        EXPECT_EQ(shown(), (QStringList{fewer, fewer})) << model;
+    }
+}
+
 TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset) {
     SegmentWorkbench app;
     ASSERT_NE(app.pane, nullptr);
