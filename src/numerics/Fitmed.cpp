@@ -43,16 +43,22 @@ double select(long k, NumVector<double>& arr) {
 Fitmed::Fitmed(const NumVector<double>& xx, const NumVector<double>& yy) : ndata(xx.count()), x(xx), y(yy) {
     // The bracket grows by a factor 2.6 a step: 2000 steps pass every finite slope.
     constexpr int maxBracketSteps = 2000;
-    double sx = 0.0, sy = 0.0, sxy = 0.0, sxx = 0.0;
+    // The least-squares start from sums about the means: n sxx - sx^2 from raw sums is rounding alone for x
+    // far from 0 (a time in seconds near 1.7e9), and gave a start and a bracket of any slope, or none.
+    double sx = 0.0, sy = 0.0;
     for (long j = 0; j < ndata; ++j) {
         sx += x[j];
         sy += y[j];
-        sxy += x[j] * y[j];
-        sxx += x[j] * x[j];
     }
-    const double del = ndata * sxx - sx * sx;
-    a = (sxx * sy - sx * sxy) / del;
-    b = (ndata * sxy - sx * sy) / del;
+    const double n = static_cast<double>(ndata), meanX = sx / n, meanY = sy / n;
+    double sxy = 0.0, sxx = 0.0;
+    for (long j = 0; j < ndata; ++j) {
+        sxy += (x[j] - meanX) * (y[j] - meanY);
+        sxx += (x[j] - meanX) * (x[j] - meanX);
+    }
+    const double del = n * sxx;
+    b = sxy / sxx;
+    a = meanY - b * meanX;
     double chisq = 0.0;
     for (long j = 0; j < ndata; ++j) {
         const double temp = y[j] - (a + b * x[j]);

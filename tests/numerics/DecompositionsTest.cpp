@@ -259,6 +259,20 @@ TEST(FitmedTest, ExactLineAndRobustness) {
 
     auto arr = vec({5, 1, 4, 2, 3});
     EXPECT_EQ(select(2, arr), 3.0);
+
+    // The line does not depend on the origin of x: the slope and the mean absolute deviation stay, the
+    // intercept moves by the slope times the origin. The least-squares start and the bracket's width came
+    // from n sxx - sx^2, which for x counted from 1e9 (a time in seconds) was rounding alone: the slope came
+    // out -0.07 at 1e9 and infinite at 1e10.
+    for (const double origin : {1e4, 1e9, 1.7e9, 1e10}) {
+        SCOPED_TRACE(origin);
+        auto shifted = xs;
+        for (long j = 0; j < shifted.count(); ++j) shifted[j] += origin;
+        Fitmed moved(shifted, ys);
+        EXPECT_NEAR(moved.b, robust.b, 1e-6);
+        EXPECT_NEAR(moved.abdev, robust.abdev, 1e-6 * robust.abdev);
+        EXPECT_NEAR(moved.a + moved.b * origin, robust.a, 1e-6 * origin);
+    }
 }
 
 TEST(ThrownTextsTest, DecompositionsAndFits) {
