@@ -8,6 +8,7 @@
 #include "platform/KeyedArchive.h"
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 namespace norvatek {
 
@@ -90,6 +91,19 @@ void ASSearch::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 void ASSearch::initWithCoder(platform::KeyedUnarchiver& coder) {
     restoreOptions(*this, coder);
+}
+
+bool ASEvaluation::takesAttributeKinds(const InstancesDataset& data) {
+    m_BuildFailed = false;
+    for (long a = 0; a < data.numAttributes(); ++a) {
+        const auto& attribute = *data.attributeIndex(a);
+        if (a == data.classIndex() || attribute.isNumeric() || attribute.isNominal()) continue;
+        platform::alert(asmsg::kEvaluatorError, fmt::sprintf(asmsg::kEvaluatorRefusesAttribute, className(),
+                                                             attribute.name(), attribute.isString() ? "string" : "relational"));
+        m_BuildFailed = true;
+        break;
+    }
+    return !m_BuildFailed;
 }
 
 bool ASEvaluation::takesNominalClass(const InstancesDataset& data) {

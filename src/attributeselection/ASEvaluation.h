@@ -83,6 +83,11 @@ protected:
     // What an evaluator that measures attributes against a nominal class asks first: true when the data has
     // one; otherwise the build is refused after the alert naming the evaluator.
     bool takesNominalClass(const InstancesDataset& data);
+    // What every evaluator asks of the attributes besides the class: true when each is numeric (a date too) or
+    // nominal; otherwise the build is refused after an alert naming the evaluator and the first other one. A
+    // string or relational attribute holds positions in its list: measured as a number, a column of row labels
+    // ranked first or was listed as selected at a merit of 0.
+    bool takesAttributeKinds(const InstancesDataset& data);
 
 private:
     bool m_DoNotCheckCapabilities = false;

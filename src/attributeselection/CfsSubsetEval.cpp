@@ -22,7 +22,7 @@ void CfsSubsetEval::resetOptions() {
 void CfsSubsetEval::buildEvaluator(const InstancesDataset& data) {
     m_trainInstances.reset();
     m_numAttribs = 0;
-    if (!takesNominalClass(data)) return;
+    if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
     auto copy = data.copy();
     copy->deleteWithMissingClass();
     m_classIndex = copy->classIndex();

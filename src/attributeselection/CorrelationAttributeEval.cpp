@@ -28,6 +28,8 @@ double correlation(const Column& x, const Column& y) {
 }  // namespace
 
 void CorrelationAttributeEval::buildEvaluator(const InstancesDataset& source) {
+    m_correlations = std::vector<double>(static_cast<std::size_t>(source.numAttributes()), 0.0);
+    if (!takesAttributeKinds(source)) return;
     auto copy = source.copy();
     copy->deleteWithMissingClass();
     ReplaceMissingValues replace;

@@ -15,7 +15,7 @@ void GainRatioAttributeEval::resetOptions() {
 
 void GainRatioAttributeEval::buildEvaluator(const InstancesDataset& data) {
     m_trainInstances.reset();
-    if (!takesNominalClass(data)) return;
+    if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
     m_classIndex = data.classIndex();
     m_numAttribs = data.numAttributes();
     m_numInstances = data.numInstances();

@@ -42,7 +42,7 @@ ContingencyTables::Table mergeMissing(const ContingencyTables::Table& t) {
 
 void InfoGainAttributeEval::buildEvaluator(const InstancesDataset& data) {
     m_InfoGains = std::vector<double>(static_cast<std::size_t>(data.numAttributes()), 0.0);
-    if (!takesNominalClass(data)) return;
+    if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
     std::shared_ptr<InstancesDataset> nominal;
     if (m_Binarize) {
         NumericToBinary binarize;

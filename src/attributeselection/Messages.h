@@ -61,6 +61,8 @@ namespace norvatek::asmsg {
 
 // Evaluators.
 inline constexpr const char* kEvaluatorNeedsNominalClass = "%s needs a nominal class attribute.";
+inline constexpr const char* kEvaluatorRefusesAttribute =
+    "%s evaluates numeric and nominal attributes only; the attribute \"%s\" is a %s attribute.";
 inline constexpr const char* kReliefTitle = "Relief Attributes";
 inline constexpr const char* kSigmaPositive = "value of sigma must be > 0!";
 inline constexpr const char* kNeighboursPositive = "number of neighbours must be > 0!";

@@ -24,7 +24,7 @@ void OneRattributeEval::resetOptions() {
 
 void OneRattributeEval::buildEvaluator(const InstancesDataset& data) {
     m_trainInstances.reset();
-    if (takesNominalClass(data)) m_trainInstances = data.copy();
+    if (takesNominalClass(data) && takesAttributeKinds(data)) m_trainInstances = data.copy();
 }
 
 double OneRattributeEval::evaluateAttribute(long attribute) {

@@ -54,6 +54,8 @@ void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data
     // Whether there is a class is decided afresh by every build.
     m_hasClass = false;
     m_classIndex = -1;
+    m_trainInstances.reset();
+    if (!takesAttributeKinds(data)) return;
 
     m_trainInstances = data.copy();
     m_trainHeader = InstancesDataset::createFrom(data, 0);

@@ -238,6 +238,7 @@ void ReliefFAttributeEval::buildEvaluator(const InstancesDataset& data) {
         platform::alert(asmsg::kEvaluatorError, fmt::sprintf("%s needs a class attribute.", className()));
         return;
     }
+    if (!takesAttributeKinds(data)) return;
     m_trainInstances = data.copy();
     m_classIndex = data.classIndex();
     m_numInstances = data.numInstances();

@@ -90,6 +90,12 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
         noModel();
         return;
     }
+    // A string (or relational) attribute would become a node whose values are the positions of its texts:
+    // every text not seen in training a value of its own, each row label a perfect predictor.
+    if (!takesAttributeKindsOf(data, bayesmsg::kBayesNetError)) {
+        noModel();
+        return;
+    }
     // A build that ends without tables (the reasons below have been shown) reports nothing from a model.
     setTrainingFailed(true);
     auto copy = data.copy();

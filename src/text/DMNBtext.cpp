@@ -19,14 +19,24 @@ namespace norvatek {
 
 // ---- One against the rest --------------------------------------------------------------------------------
 
+void DNBBinary::findWordAttributes() {
+    m_countsWords.clear();
+    if (!m_headerInfo) return;
+    for (const auto& attribute : m_headerInfo->enumerateAttributes())
+        m_countsWords.push_back(attribute->isNumeric() || attribute->isNominal());
+}
+
 void DNBBinary::initClassifier(const InstancesDataset& data) {
     m_numAttributes = data.numAttributes();
-    m_WordLaplace = std::log(static_cast<double>(m_numAttributes));
+    findWordAttributes();
+    // The attributes left out are no words of the vocabulary the smoothing spreads over.
+    const auto words = static_cast<double>(m_numAttributes - std::ranges::count(m_countsWords, false));
+    m_WordLaplace = std::log(words);
     m_classIndex = data.classIndex();
     const auto n = static_cast<std::size_t>(m_numAttributes);
     for (int c = 0; c < 2; ++c) {
         m_classDistribution[c] = 1;
-        m_wordsPerClass[c] = std::trunc(static_cast<double>(m_numAttributes) * m_WordLaplace);
+        m_wordsPerClass[c] = std::trunc(words * m_WordLaplace);
         m_perWordPerClass[c].assign(n, m_WordLaplace);
     }
     m_coefficient.assign(n, 0.0);
@@ -36,7 +46,7 @@ double DNBBinary::getLogProbForTargetClass(const Instance& instance) const {
     double s = m_classRatio;
     const long n = std::min(m_numAttributes, instance.numAttributes());
     for (long j = 0; j < n; ++j) {
-        if (j == m_classIndex) continue;
+        if (j == m_classIndex || !countsWords(j)) continue;
         const double v = instance.valueIndex(j);
         if (!(v > 0)) continue;
         const double term = m_coefficient[static_cast<std::size_t>(j)] - m_wordRatio;
@@ -59,7 +69,7 @@ void DNBBinary::updateClassifier(const Instance& instance) {
     const double e = instance.weight() * (1 - p);
     const long n = std::min(m_numAttributes, instance.numAttributes());
     for (long j = 0; j < n; ++j) {
-        if (j == m_classIndex) continue;
+        if (j == m_classIndex || !countsWords(j)) continue;
         const auto jj = static_cast<std::size_t>(j);
         const double v = instance.valueIndex(j);
         // Only words the row holds change; the other coefficients stay what they were.
@@ -79,7 +89,7 @@ std::string DNBBinary::toString() const {
     if (!m_headerInfo) return out;
     std::vector<long> order;
     for (long j = 0; j < m_headerInfo->numAttributes() && j < static_cast<long>(m_coefficient.size()); ++j)
-        if (j != m_headerInfo->classIndex()) order.push_back(j);
+        if (j != m_headerInfo->classIndex() && countsWords(j)) order.push_back(j);
     std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
         return std::fabs(m_coefficient[static_cast<std::size_t>(a)]) > std::fabs(m_coefficient[static_cast<std::size_t>(b)]);
     });
@@ -127,6 +137,7 @@ void DNBBinary::initWithCoder(platform::KeyedUnarchiver& coder) {
     m_numAttributes = static_cast<long>(coder.decodeInt("NumAttributes"));
     m_targetClass = static_cast<long>(coder.decodeInt("TargetClass"));
     m_WordLaplace = coder.decodeDouble("WordLaplace");
+    findWordAttributes();
 }
 
 // ---- The classifier ----------------------------------------------------------------------------------------
@@ -141,6 +152,8 @@ void DMNBtext::buildClassifier(const InstancesDataset& data) {
     m_binaryClassifiers.clear();
     m_numClasses = 0;
     if (!takesClassOf(data, kNominalClass, textmsg::kEstimatorError)) return;
+    // Says which attributes are left out; each one-against-the-rest model leaves them out of its counts.
+    usableAttributes(data, textmsg::kEstimatorError);
     m_Instances = data.copy();
     m_Instances->deleteWithMissingClass();
     const long k = m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0;

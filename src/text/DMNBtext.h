@@ -58,6 +58,13 @@ private:
     double m_wordRatio = 0;
     double m_classRatio = 0;
     double m_WordLaplace = 1.0;
+    // Per attribute: whether it counts words (numeric or nominal). A string or relational attribute holds
+    // positions in its list, which are no counts; it is left out. Worked out from the header.
+    std::vector<bool> m_countsWords;
+    void findWordAttributes();
+    bool countsWords(long j) const {
+        return j >= static_cast<long>(m_countsWords.size()) || m_countsWords[static_cast<std::size_t>(j)];
+    }
 };
 
 class DMNBtext : public AbstractClassifier, public UpdateableClassifier {

@@ -9,6 +9,7 @@
 #include "attributeselection/AttributeSelection.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/ConfigurationWalk.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "classifiers/framework/FilteredClassifier.h"
 #include "filters/FilterCases.h"
 #include "platform/Alert.h"
@@ -75,6 +76,37 @@ TEST(SelectionConfigurations, EveryEvaluatorWithEverySearchComesBackTrained) {
         EXPECT_TRUE(name == "ASEvaluation" || evaluators.contains(name)) << name << " was not walked";
     for (const auto& name : testing::registeredOf<ASSearch>())
         EXPECT_TRUE(name == "ASSearch" || searches.contains(name)) << name << " was not walked";
+}
+
+// An attribute of row labels (a string whose positions follow the class) is refused or left out with a word
+// by every evaluator with every search: the information-gain and gain-ratio rankings put it first, the
+// principal components took its positions as numbers, and the filtered naive Bayes then learnt other
+// attributes than it learns without it.
+TEST(SelectionConfigurations, EveryEvaluatorWithEverySearchRefusesOrLeavesOutAStringAttribute) {
+    registerAttributeSelectionClasses();
+    registerBayesClasses();
+    const auto data = testing::dataNamed("iris");
+    for (const auto& evaluator : testing::registeredOf<ASEvaluation>())
+        for (const auto& search : testing::registeredOf<ASSearch>()) {
+            if (evaluator == "ASEvaluation" || search == "ASSearch") continue;  // the bases
+            SCOPED_TRACE(evaluator + " with " + search);
+            {
+                platform::RecordingAlerts quiet;
+                auto trial = selection(evaluator, search);
+                if (!trial->getEvaluator() || !trial->getSearch()) continue;
+                trial->setInputFormat(*data);
+                if (!Filter::useFilter(*data, *trial) || !quiet.empty()) continue;
+            }
+            testing::expectLabelsLeftOutOrRefused(
+                evaluator + " with " + search,
+                [&](const InstancesDataset&) {
+                    auto learner = std::make_shared<FilteredClassifier>();
+                    learner->setFilter(selection(evaluator, search));
+                    learner->setClassifier(AbstractClassifier::forName("NaiveBayes", {}));
+                    return learner;
+                },
+                *data);
+        }
 }
 
 }  // namespace norvatek

@@ -5,6 +5,7 @@
 
 #include "TestEvaluators.h"
 #include "attributeselection/ASEvaluation.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "filters/FilterCases.h"
 #include "platform/Alert.h"
 
@@ -155,6 +156,35 @@ TEST(EvaluatorInvariants, ScaledDataGivesTheSameMeritsOrARefusalNamingTheScale) 
         }
     }
     EXPECT_GE(walked, 10u);
+}
+
+// An attribute of row labels is refused by name, or left out with a word at a merit of 0: the information
+// gain and gain ratio ranked it first (the class's entropy), ReliefF and the correlation evaluator gave it 0
+// without a word, principal components took its positions as numbers.
+TEST(EvaluatorInvariants, AnAttributeOfRowLabelsIsRefusedOrLeftOutByName) {
+    registerAttributeSelectionClasses();
+    for (const auto& c : configurations()) {
+        if (c.first == "ASEvaluation") continue;  // the base, which evaluates nothing
+        for (const char* dataName : {"iris", "mtcars"}) {
+            SCOPED_TRACE(caseName(c, dataName));
+            const auto data = testing::dataNamed(dataName);
+            {
+                platform::RecordingAlerts quiet;
+                if (!answers(*ASEvaluation::forName(c.first, c.second), *data)) continue;
+            }
+            const auto labelled = testing::withRowLabels(*data);
+            platform::RecordingAlerts alerts;
+            auto evaluator = ASEvaluation::forName(c.first, c.second);
+            evaluator->buildEvaluator(*labelled);
+            const bool named = std::ranges::any_of(alerts.alerts(), [](const auto& a) {
+                return a.informativeText.find("\"note\"") != std::string::npos;
+            });
+            EXPECT_TRUE(named) << "the attribute was taken without a word";
+            if (!evaluator->buildFailed() && evaluator->getAttributeEvaluator()) {
+                EXPECT_EQ(evaluator->evaluateAttribute(0), 0.0) << "the row labels have a merit of their own";
+            }
+        }
+    }
 }
 
 }  // namespace norvatek

@@ -101,6 +101,34 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorRefusesDataWithoutAClas
     }
 }
 
+// An attribute of row labels is refused by name in every configuration: the network made it a node, whose
+// texts unseen in training were values of their own, and learnt the labels as the best predictor.
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorRefusesAStringAttribute) {
+    registerBayesNetClasses();
+    const auto data = testing::playTennis();
+    for (const auto& search : registeredOf<SearchAlgorithm>())
+        for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
+            SCOPED_TRACE(search + " with " + estimator);
+            {
+                // A pairing that does not learn this data (a base, an estimator of at most one parent).
+                platform::RecordingAlerts quiet;
+                const auto plain = configured(search, estimator);
+                plain->buildClassifier(*data);
+                if (plain->trainingFailed()) continue;
+            }
+            testing::expectLabelsLeftOutOrRefused(search + " with " + estimator,
+                                                  [&](const InstancesDataset&) { return configured(search, estimator); },
+                                                  *data);
+        }
+    platform::RecordingAlerts alerts;
+    auto network = configured("K2", "SimpleEstimator");
+    network->buildClassifier(*testing::withRowLabels(*data));
+    EXPECT_TRUE(network->trainingFailed());
+    EXPECT_TRUE(alerts.contains("Bayes Network Error", "BayesNet learns from numeric and nominal attributes only; the "
+                                                       "attribute \"note\" is a string attribute."))
+        << (alerts.empty() ? std::string("no alert") : alerts.last().title + ": " + alerts.last().informativeText);
+}
+
 // The searches that draw take their draws from their seed option: the same seed gives the same network
 // whatever the process-wide generator holds (each gave another network on every run), another seed another.
 TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {

@@ -6,6 +6,9 @@
 #include "classifiers/framework/DataInvariants.h"
 #include "filters/FilterCases.h"
 #include "platform/ClassRegistry.h"
+#include "text/NaiveBayesMultinomialText.h"
+#include "text/SGDText.h"
+#include "text/StringToWordVector.h"
 #include "text/TextClasses.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,40 @@ TEST(TextLearners, EveryOneRefusesDocumentsWithoutAClass) {
             *data);
     }
     EXPECT_GE(walked, 5);
+}
+
+}  // namespace norvatek::testing
+
+namespace norvatek::testing {
+
+// Word counts with an attribute of row labels: every learner the text library registers, other than those
+// that read a string attribute as their document, leaves it out with a word or refuses it by name (the
+// discriminative multinomial learner read the labels' positions as counts of one word).
+TEST(TextLearners, EveryOneLeavesOutOrRefusesAStringAttributeItDoesNotRead) {
+    registerTextClasses();
+    platform::RecordingAlerts quiet;
+    StringToWordVector words;
+    std::vector<std::string> options{"-word-count"};
+    words.setOptions(options);
+    const auto text = documents();
+    words.setInputFormat(*text);
+    const auto counts = Filter::useFilter(*text, words);
+    ASSERT_TRUE(counts);
+    long walked = 0;
+    for (const auto& name : registeredOf<AbstractClassifier>()) {
+        const auto make = [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); };
+        const auto learner = make(*counts);
+        if (dynamic_cast<NaiveBayesMultinomialText*>(learner.get()) || dynamic_cast<SGDText*>(learner.get()))
+            continue;  // the string attribute is their document
+        learner->buildClassifier(*counts);
+        if (learner->trainingFailed()) continue;  // data it does not learn
+        ++walked;
+        SCOPED_TRACE(name);
+        // Whether it says so is its own affair where it reads no attribute (the majority learner, a vote of
+        // no members); what it answers is not.
+        expectLabelsLeftOutOrRefused(name, make, *counts, false);
+    }
+    EXPECT_GE(walked, 2);
 }
 
 }  // namespace norvatek::testing
