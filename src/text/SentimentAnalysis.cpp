@@ -78,16 +78,11 @@ void SentimentAnalysis::prepareIdioms() {
 void SentimentAnalysis::setM_netDict(nlohmann::ordered_json netDict) { m_netDictField = std::move(netDict); }
 
 std::unique_ptr<SentimentAnalysis> SentimentAnalysis::clone() const {
+    // The copy reports as the original does: the word lists decide the opinion words of each class, the
+    // running totals the tag cloud. Only the rows and the row being counted stay behind.
     auto copy = std::make_unique<SentimentAnalysis>(*this);
     copy->m_Instances.reset();
     copy->clearRow();
-    copy->clearTotals();
-    copy->m_pos.clear();
-    copy->m_neg.clear();
-    copy->m_stocks.clear();
-    copy->m_indices.clear();
-    copy->m_netDictField = nlohmann::ordered_json::object();
-    copy->m_reportedMaps.clear();
     return copy;
 }
 
@@ -232,6 +227,15 @@ void SentimentAnalysis::encodeWithCoder(platform::KeyedArchiver& coder) const {
     if (m_poswordsFile) coder.encodeString(*m_poswordsFile, "PoswordsFile");
     coder.encodeObject(&m_negwordsList, "Negwords");
     if (m_negwordsFile) coder.encodeString(*m_negwordsFile, "NegwordsFile");
+    // What the report and the tag cloud read besides the model: the opinion words, stocks and indices in
+    // the order the rows first met them, and the running totals.
+    coder.encodeJson(platform::Json(m_pos), "PosVector");
+    coder.encodeJson(platform::Json(m_neg), "NegVector");
+    coder.encodeJson(platform::Json(m_stocks), "StockVector");
+    coder.encodeJson(platform::Json(m_indices), "MKTIndexVector");
+    platform::Json totals = platform::Json::array();
+    for (const auto& [word, count] : m_totInputVector()) totals.push_back({word, count.m_count});
+    coder.encodeJson(totals, "Totals");
 }
 
 void SentimentAnalysis::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -255,6 +259,20 @@ void SentimentAnalysis::initWithCoder(platform::KeyedUnarchiver& coder) {
     if (coder.containsValueForKey("PoswordsFile")) m_poswordsFile = coder.decodeString("PoswordsFile");
     if (auto list = coder.decodeObjectOfClass<NegWords>("Negwords")) m_negwordsList = *list;
     if (coder.containsValueForKey("NegwordsFile")) m_negwordsFile = coder.decodeString("NegwordsFile");
+    const auto words = [&](const char* key, std::vector<std::string>& list) {
+        if (!coder.containsValueForKey(key)) return;
+        for (const auto& word : coder.decodeJson(key))
+            if (word.is_string()) list.push_back(word.get<std::string>());
+    };
+    words("PosVector", m_pos);
+    words("NegVector", m_neg);
+    words("StockVector", m_stocks);
+    words("MKTIndexVector", m_indices);
+    clearTotals();
+    if (coder.containsValueForKey("Totals"))
+        for (const auto& entry : coder.decodeJson("Totals"))
+            if (entry.is_array() && entry.size() == 2 && entry[0].is_string() && entry[1].is_number())
+                addToTotals(entry[0].get<std::string>(), entry[1].get<double>());
 }
 
 }  // namespace norvatek

@@ -63,12 +63,14 @@ public:
     static const std::unordered_set<std::string>& indexKeys();
     static void setExchangeKeys(std::unordered_set<std::string> stocks, std::unordered_set<std::string> indices);
 
-    // The keys of the text naive Bayes archive with "Poswords", "PoswordsFile", "Negwords", "NegwordsFile".
+    // The keys of the text naive Bayes archive with "Poswords", "PoswordsFile", "Negwords", "NegwordsFile",
+    // and the word lists and running totals ("PosVector", "NegVector", "StockVector", "MKTIndexVector",
+    // "Totals"), so that a saved model reports as the original.
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
-    // A copy as a lexicon sentiment learner (also of a subclass): the settings, the lexicons and the model,
-    // without the running totals, the word lists and the network dictionary.
+    // A copy as a lexicon sentiment learner (also of a subclass): the settings, the lexicons, the model,
+    // the word lists and the running totals, without the rows.
     std::unique_ptr<SentimentAnalysis> clone() const;
 
 protected:

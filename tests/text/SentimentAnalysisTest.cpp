@@ -3,6 +3,7 @@
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/KeyedArchive.h"
 #include "text/SentimentAnalysis.h"
 #include "text/TextClasses.h"
 
@@ -103,10 +104,10 @@ TEST(SentimentAnalysis, SettingsArchiveAndTraining) {
     auto copy = AbstractClassifier::makeCopy(*model);
     ASSERT_EQ(copy->className(), "SentimentAnalysis");
     EXPECT_EQ(*copy->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
-    // A clone carries the model and the settings, not the running totals and word lists.
+    // A clone carries the model, the settings, the running totals and the word lists.
     auto clone = model->clone();
-    EXPECT_TRUE(clone->m_totInputVector().empty());
-    EXPECT_TRUE(clone->m_posVector().empty());
+    EXPECT_EQ(clone->m_totInputVector().at("+POSITIVE+").m_count, 6.0);
+    EXPECT_EQ(clone->m_posVector(), model->m_posVector());
     EXPECT_EQ(*clone->distributionForInstance(*texts({{"good", "", NAN}})->instance(0)), p);
 
     // An unreadable stop-word file: one alert, and the row counts nothing.
@@ -144,6 +145,28 @@ TEST(SentimentAnalysis, Report) {
     EXPECT_EQ(network["neg"]["PositiveNodes"].size(), 2u);
     EXPECT_EQ(model->reportedClassMaps().at("0").count("+POSITIVE+"), 0u);
     EXPECT_EQ(model->m_probOfWordGivenClass()->at("0").count("+POSITIVE+"), 1u);
+
+    // A saved model, a copy and a clone report the same opinion words per class (they once listed none,
+    // where the original listed 6 and 2), and keep the running totals of the tag cloud.
+    const auto restored = platform::copyByArchiving<SentimentAnalysis>(*model);
+    const auto copied = AbstractClassifier::makeCopy(*model);
+    const auto cloned = model->clone();
+    const std::vector<std::pair<std::string, const SentimentAnalysis*>> copies{
+        {"archive", restored.get()},
+        {"copy", dynamic_cast<const SentimentAnalysis*>(copied.get())},
+        {"clone", cloned.get()}};
+    for (const auto& [how, copy] : copies) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(*copy->toString(), report);
+        EXPECT_EQ(copy->m_netDict(), model->m_netDict());
+        EXPECT_EQ(copy->m_posVector(), model->m_posVector());
+        EXPECT_EQ(copy->m_negVector(), model->m_negVector());
+        std::map<std::string, double> totals, original;
+        for (const auto& [word, count] : copy->m_totInputVector()) totals[word] = count.m_count;
+        for (const auto& [word, count] : model->m_totInputVector()) original[word] = count.m_count;
+        EXPECT_EQ(totals, original);
+    }
 
     // No tags at all.
     model = sentimentLearner();

@@ -191,7 +191,7 @@ TEST_F(SentimentValenceTest, CopiesAndTheBuiltLexicon) {
     const auto copy = s->clone();
     EXPECT_EQ(copy->className(), "SentimentAnalysis");
     EXPECT_EQ(dynamic_cast<SentimentValence*>(copy.get()), nullptr);
-    EXPECT_TRUE(copy->m_posVector().empty());
+    EXPECT_EQ(copy->m_posVector(), s->m_posVector());
     EXPECT_EQ(platform::copyByArchiving<platform::Codable>(*s)->className(), "SentimentValence");
 
     // The lexicon the build writes from the opinion words: +2 and -2, a word of both lists positive.
