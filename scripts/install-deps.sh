@@ -5,11 +5,12 @@
 # qt6-image-formats-plugins writes the TIFF image the handbook viewer copies with a page. The German and
 # French locales are compiled (from the locales package) for the tests that read and write files under a
 # decimal comma, as the application does in such a user's locale; tzdata holds the time zone the second run
-# of the suite takes (scripts/test.sh).
+# of the suite takes (scripts/test.sh). libclang-rt-16-dev holds the sanitizers' and the fuzzer's runtimes,
+# without which scripts/sanitize.sh and scripts/fuzz.sh cannot link.
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang-16 pkg-config
+  cmake ninja-build g++ clang-16 libclang-rt-16-dev pkg-config
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev
