@@ -224,7 +224,9 @@ void REPTree::growAndPrune(const InstancesDataset& data, const std::vector<long>
     TreeRows rows;
     const TreeGrowData columns = growData(data, grow, rows);
     std::vector<double> classProbs(static_cast<std::size_t>(columns.numClasses), 0.0);
+    // The sums about the first class value: the variance of class values far from 0 keeps its digits.
     double s = 0.0, ss = 0.0, totalWeight = 0.0;
+    const double origin = nominalClass || grow.empty() ? 0.0 : columns.classValues[0];
     for (std::size_t r = 0; r < grow.size(); ++r) {
         const double w = data.instance(grow[r])->weight();
         const double y = columns.classValues[r];
@@ -232,14 +234,14 @@ void REPTree::growAndPrune(const InstancesDataset& data, const std::vector<long>
         if (nominalClass) {
             classProbs[static_cast<std::size_t>(y)] += w;
         } else {
-            s += w * y;
-            ss += w * y * y;
+            s += w * (y - origin);
+            ss += w * (y - origin) * (y - origin);
         }
     }
     double initialVariance = 0.0;
     if (!nominalClass && totalWeight > 0.0) {
         initialVariance = Tree::singleVariance(s, ss, totalWeight) / totalWeight;
-        classProbs[0] = s / totalWeight;
+        classProbs[0] = origin + s / totalWeight;
     }
 
     auto settings = std::make_shared<const TreeSettings>(m_Settings);

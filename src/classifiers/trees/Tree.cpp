@@ -148,15 +148,26 @@ Candidate nominalClassSplit(const TreeGrowData& data, long a, const std::vector<
     return out;
 }
 
-// Sums of w y, w y^2 and w per branch.
+// Sums of w d, w d^2 and w per branch, d = y - origin with the origin a class value of the node: the
+// variances, shift-free, keep their digits for class values far from 0 (1e8 + a unit spread), where the
+// squares of y itself would leave them to rounding.
 struct Moments {
     std::vector<double> s, ss, w;
-    explicit Moments(std::size_t k) : s(k, 0.0), ss(k, 0.0), w(k, 0.0) {}
+    double origin = 0.0;
+    explicit Moments(std::size_t k, double origin = 0.0) : s(k, 0.0), ss(k, 0.0), w(k, 0.0), origin(origin) {}
     void add(std::size_t b, double y, double weight) {
-        s[b] += weight * y;
-        ss[b] += weight * y * y;
+        const double d = y - origin;
+        s[b] += weight * d;
+        ss[b] += weight * d * d;
         w[b] += weight;
     }
+    void remove(std::size_t b, double y, double weight) {
+        const double d = y - origin;
+        s[b] -= weight * d;
+        ss[b] -= weight * d * d;
+        w[b] -= weight;
+    }
+    double mean(std::size_t b) const { return origin + s[b] / w[b]; }
     double variance() const {
         double v = 0.0;
         for (std::size_t b = 0; b < w.size(); ++b)
@@ -172,14 +183,15 @@ Candidate numericClassSplit(const TreeGrowData& data, long a, const std::vector<
     const auto y = [&](long row) { return data.classValues[static_cast<std::size_t>(row)]; };
     Candidate out;
     const std::size_t branches = data.nominal[a] ? static_cast<std::size_t>(data.numValues[a]) : 2;
-    Moments best(branches), totals(1);
+    const double origin = list.empty() ? 0.0 : y(list[0]);
+    Moments best(branches, origin), totals(1, origin);
     if (data.nominal[a]) {
         for (std::size_t k = 0; k < known; ++k) {
             best.add(static_cast<std::size_t>(values[list[k]]), y(list[k]), weights[k]);
             totals.add(0, y(list[k]), weights[k]);
         }
     } else if (known > 0) {
-        Moments current(2);
+        Moments current(2, origin);
         for (std::size_t k = 0; k < known; ++k) current.add(1, y(list[k]), weights[k]);
         totals.add(0, 0.0, 0.0);
         totals.s[0] = current.s[1], totals.ss[0] = current.ss[1], totals.w[0] = current.w[1];
@@ -200,7 +212,7 @@ Candidate numericClassSplit(const TreeGrowData& data, long a, const std::vector<
             last = x;
             const double w = weights[k], yv = y(list[k]);
             current.add(0, yv, w);
-            current.s[1] -= w * yv, current.ss[1] -= w * yv * yv, current.w[1] -= w;
+            current.remove(1, yv, w);
         }
     }
     out.props = proportions(best.w);
@@ -209,10 +221,10 @@ Candidate numericClassSplit(const TreeGrowData& data, long a, const std::vector<
         for (std::size_t b = 0; b < branches; ++b) best.add(b, yv, out.props[b] * w);
         totals.add(0, yv, w);
     }
-    const double totalMean = totals.s[0] / totals.w[0];
+    const double totalMean = totals.mean(0);
     out.subsetWeights = best.w;
     for (std::size_t b = 0; b < branches; ++b)
-        out.dists.push_back({best.w[b] > 0.0 ? best.s[b] / best.w[b] : totalMean});
+        out.dists.push_back({best.w[b] > 0.0 ? best.mean(b) : totalMean});
     out.merit = Tree::singleVariance(totals.s[0], totals.ss[0], totals.w[0]) - best.variance();
     return out;
 }
@@ -295,7 +307,7 @@ void Tree::buildTree(TreeRows rows, const TreeGrowData& data, double totalWeight
     }
     double priorVariance = 0.0;
     if (!data.nominalClass) {
-        Moments m(1);
+        Moments m(1, data.classValues[rows.indices[h][0]]);
         for (std::size_t k = 0; k < rows.indices[h].size(); ++k)
             m.add(0, data.classValues[rows.indices[h][k]], rows.weights[h][k]);
         priorVariance = singleVariance(m.s[0], m.ss[0], m.w[0]);

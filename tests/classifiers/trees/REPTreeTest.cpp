@@ -401,6 +401,31 @@ TEST(REPTree, RootSplitsAndAccuracyMatchScikitLearnTrees) {
 // split had to reduce the squared error by an absolute 1e-8 (none did at 1e-10), so the scaled data grew a
 // single leaf. Splits of equal merit (one partition through two attributes) and prunings of equal error are
 // decided alike at every scale. A class whose squared deviations leave the range of numbers is refused.
+TEST(REPTree, ClassValuesCountedFromAnOriginGrowTheSameTree) {
+    // The split of a numeric class is chosen by the variance in its branches, which does not change when a
+    // constant is added to the class: the tree is the same, its predictions moved by the constant. The
+    // variances came from the sum of squares less the squared sum over the weight, which for mpg counted
+    // from 1e8 was rounding alone, and chose other splits.
+    auto base = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
+    ASSERT_TRUE(base);
+    base->setClassIndex(0);
+    REPTree plain;
+    plain.buildClassifier(*base);
+    for (const double origin : {1e4, 1e8, 1e10}) {
+        SCOPED_TRACE(origin);
+        auto moved = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
+        moved->setClassIndex(0);
+        for (long i = 0; i < moved->numInstances(); ++i)
+            moved->instance(i)->setValue(0, moved->instance(i)->valueIndex(0) + origin);
+        REPTree tree;
+        tree.buildClassifier(*moved);
+        for (long i = 0; i < base->numInstances(); ++i)
+            EXPECT_NEAR(tree.classifyInstance(*moved->instance(i)) - origin, plain.classifyInstance(*base->instance(i)),
+                        1e-9 + 1e-14 * origin)
+                << "row " << i;
+    }
+}
+
 TEST(REPTree, ScaledDataGrowsTheScaledTreeOrIsRefusedNamingTheScale) {
     registerTreeClasses();  // the scaled trees are copied through their archives
     auto mtcars = DataSourcesConverters::read(std::string(NORVATEK_FIXTURES_DIR) + "/filters/mtcars.csv");
