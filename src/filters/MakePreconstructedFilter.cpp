@@ -26,7 +26,11 @@ void MakePreconstructedFilter::setConstructed() {
 }
 
 bool MakePreconstructedFilter::setInputFormat(const InstancesDataset& instanceInfo) {
-    if (!m_delegate) return false;
+    if (!m_delegate) {
+        // Kept for the filter the options name later.
+        Filter::setInputFormat(instanceInfo);
+        return false;
+    }
     if (m_isReset) {
         m_isReset = false;
         return m_delegate->setInputFormat(instanceInfo);
@@ -82,6 +86,12 @@ void MakePreconstructedFilter::setOptions(std::vector<std::string>& options) {
     const std::string name = parts.front();
     parts.front().clear();
     if (auto filter = Utilities::forName<Filter>(name, &parts)) setBaseFilter(std::move(filter));
+    // A filter named after the input format was given starts on that format.
+    if (m_delegate && Filter::getInputFormat() && !m_delegate->getInputFormat()) {
+        const auto header = Filter::getInputFormat();
+        m_isReset = true;
+        setInputFormat(*header);
+    }
 }
 
 void MakePreconstructedFilter::encodeWithCoder(platform::KeyedArchiver& coder) const {

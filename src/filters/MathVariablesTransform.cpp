@@ -80,6 +80,8 @@ void MathVariablesTransform::setOptions(std::vector<std::string>& options) {
     setExpression(expression && !expression->empty() ? *expression : m_defaultExpression);
     if (const auto range = Utilities::getOption("R", options); range && !range->empty()) setIgnoreRange(*range);
     setInvertSelection(Utilities::getFlag("V", options));
+    // A range given after the input format learns its bounds from it, and the statistics start anew.
+    reapplyInputFormat();
 }
 
 std::vector<std::string> MathVariablesTransform::getOptions() const {

@@ -124,12 +124,13 @@ std::vector<Option> NominalToBinary::listOptions() const {
 }
 
 void NominalToBinary::setOptions(std::vector<std::string>& options) {
-    std::vector<std::string> own = options;
-    setBinaryAttributesNominal(Utilities::getFlag("N", own));
-    setTransformAllValues(Utilities::getFlag("A", own));
-    const auto range = Utilities::getOption("R", own);
+    // The options taken are taken out, so that an owner that checks for options left over (a filtered
+    // learner) does not call the applied ones conflicting.
+    setBinaryAttributesNominal(Utilities::getFlag("N", options));
+    setTransformAllValues(Utilities::getFlag("A", options));
+    const auto range = Utilities::getOption("R", options);
     setAttributeIndices(range && !range->empty() ? *range : "first-last");
-    setInvertSelection(Utilities::getFlag("V", own));
+    setInvertSelection(Utilities::getFlag("V", options));
     reapplyInputFormat();
 }
 

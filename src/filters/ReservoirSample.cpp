@@ -80,6 +80,8 @@ void ReservoirSample::setOptions(std::vector<std::string>& options) {
     setRandomSeed(seed);
     setSampleSize(sampleSize);
     Utilities::checkForRemainingOptions(options);
+    // Given after the input format, the seed and size take effect: the reservoir and the draws start anew.
+    reapplyInputFormat();
 }
 
 std::vector<std::string> ReservoirSample::getOptions() const {

@@ -36,7 +36,9 @@ TEST(NominalToBinary, ExpandsLabelsAndKeepsMissingValuesMissing) {
         NominalToBinary filter;
         auto options = c.options;
         filter.setOptions(options);
-        EXPECT_EQ(options, c.options);  // the caller's list keeps every element
+        // The options applied are taken out of the caller's list, so that an owner checking for leftovers
+        // (a filtered learner) does not report them as conflicting.
+        EXPECT_TRUE(options.empty());
         auto out = convertThrough(filter, *data);
         ASSERT_TRUE(out);
         EXPECT_EQ(namesOf(*out), c.names);
