@@ -62,6 +62,7 @@ AggregateableEvaluation& AggregateableEvaluation::aggregateEval(const Evaluation
     m_SumPredicted_ += other.m_SumPredicted();
     m_SumSqrPredicted_ += other.m_SumSqrPredicted();
     m_SumClassPredicted_ += other.m_SumClassPredicted();
+    m_CoMoments_.merge(other.coMoments());
     m_SumPriorAbsErr_ += other.m_SumPriorAbsErr();
     m_SumPriorSqrErr_ += other.m_SumPriorSqrErr();
     m_SumKBInfo_ += other.sumKBInfo();

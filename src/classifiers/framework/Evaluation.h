@@ -121,6 +121,17 @@ public:
     // 1 when nothing was evaluated.
     double kappa() const;
     double correlationCoefficient() const;
+    // Weighted means and co-moments about them of the actual and predicted numeric values that enter the
+    // sums of the class and the predictions, updated row by row (and merged with another evaluation's by
+    // their means): the variances and the covariance they give keep their digits for values far from 0,
+    // which the sums of squares less the squared sums do not. The weight is that of the rows they hold;
+    // where it is not the weight of the sums (sums restored from elsewhere), the sums are read as before.
+    struct CoMoments {
+        double weight = 0, meanActual = 0, meanPredicted = 0, actual = 0, predicted = 0, cross = 0;
+        void add(double a, double p, double w);
+        void merge(const CoMoments& other);
+    };
+    const CoMoments& coMoments() const { return m_CoMoments_; }
     double meanAbsoluteError() const { return m_SumAbsErr_ / m_WithClass_; }
     double meanPriorAbsoluteError() const;
     double relativeAbsoluteError() const;
@@ -388,6 +399,13 @@ protected:
            m_SumSqrClass_ = 0, m_SumPredicted_ = 0, m_SumSqrPredicted_ = 0, m_SumClassPredicted_ = 0,
            m_SumPriorAbsErr_ = 0, m_SumPriorSqrErr_ = 0;
     double m_SumKBInfo_ = 0;
+    CoMoments m_CoMoments_;
+    // The sums of squares and cross products about the means with the divisor w of the sums' formulas:
+    // S_aa - S_a^2 / w, S_pp - S_p^2 / w and S_ap - S_a S_p / w.
+    struct CentredSums {
+        double actual, predicted, cross;
+    };
+    CentredSums centredSums(double w) const;
     long k_MarginResolution_ = 500;
     std::optional<std::vector<double>> m_MarginCounts_;
     long m_NumTrainClassVals_ = 1;

@@ -593,7 +593,7 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     const double n = static_cast<double>(numTrainingRows);
     const double q = static_cast<double>(numCoefficients);
     const double p = q - 1;
-    const double sst = m_SumSqrClass_ - m_SumClass_ * m_SumClass_ / m_WithClass_;
+    const double sst = centredSums(m_WithClass_).actual;
     const double sse = m_SumSqrErr_;
     const double ssr = sst - sse;
     const auto number = [](double v) { return Utilities::doubleToString(v, 12, 4); };

@@ -165,6 +165,7 @@ void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) 
     m_SumClassPredicted_ += weight * actual * predicted;
     m_SumPredicted_ += weight * predicted;
     m_SumSqrPredicted_ += weight * predicted * predicted;
+    m_CoMoments_.add(actual, predicted, weight);
     if (!m_ErrorEstimator_) setNumericPriorsFromBuffer();
     m_Entropy.addNumeric(m_PriorErrorEstimator_, m_ErrorEstimator_, predicted - actual, actual, weight,
                          MIN_SF_PROB_);
@@ -202,16 +203,55 @@ double Evaluation::kappa() const {
     return 1.0;
 }
 
+void Evaluation::CoMoments::add(double a, double p, double w) {
+    if (!(w > 0)) return;
+    weight += w;
+    const double da = a - meanActual, dp = p - meanPredicted;
+    meanActual += da * (w / weight);
+    meanPredicted += dp * (w / weight);
+    actual += w * da * (a - meanActual);
+    predicted += w * dp * (p - meanPredicted);
+    cross += w * da * (p - meanPredicted);
+}
+
+void Evaluation::CoMoments::merge(const CoMoments& other) {
+    if (!(other.weight > 0)) return;
+    if (!(weight > 0)) {
+        *this = other;
+        return;
+    }
+    const double total = weight + other.weight, f = weight * other.weight / total;
+    const double da = other.meanActual - meanActual, dp = other.meanPredicted - meanPredicted;
+    actual += other.actual + da * da * f;
+    predicted += other.predicted + dp * dp * f;
+    cross += other.cross + da * dp * f;
+    meanActual += da * (other.weight / total);
+    meanPredicted += dp * (other.weight / total);
+    weight = total;
+}
+
+Evaluation::CentredSums Evaluation::centredSums(double w) const {
+    const CoMoments& c = m_CoMoments_;
+    const double summed = m_WithClass_ - m_Unclassified_;
+    if (!(c.weight > 0) || std::fabs(c.weight - summed) > 1e-12 * std::max(1.0, std::fabs(summed)))
+        return {m_SumSqrClass_ - m_SumClass_ * m_SumClass_ / w,
+                m_SumSqrPredicted_ - m_SumPredicted_ * m_SumPredicted_ / w,
+                m_SumClassPredicted_ - m_SumClass_ * m_SumPredicted_ / w};
+    // S_aa - S_a^2 / w = C_aa + S_a^2 (1 / W - 1 / w), W the weight of the summed rows: the second term is 0
+    // unless rows without a prediction count in w.
+    const double extra = w == c.weight ? 0.0 : 1.0 / c.weight - 1.0 / w;
+    return {c.actual + m_SumClass_ * m_SumClass_ * extra, c.predicted + m_SumPredicted_ * m_SumPredicted_ * extra,
+            c.cross + m_SumClass_ * m_SumPredicted_ * extra};
+}
+
 double Evaluation::correlationCoefficient() const {
     if (m_ClassIsNominal_) {
         platform::alert(classifiermsg::kEvaluationError, classifiermsg::kCorrelationNominal);
         return 0.0;
     }
-    const double w = m_WithClass_;
-    const double varActual = m_SumSqrClass_ - m_SumClass_ * m_SumClass_ / w;
-    const double varPredicted = m_SumSqrPredicted_ - m_SumPredicted_ * m_SumPredicted_ / w;
-    if (!(varActual * varPredicted > 0)) return 0.0;
-    return (m_SumClassPredicted_ - m_SumClass_ * m_SumPredicted_ / w) / std::sqrt(varActual * varPredicted);
+    const CentredSums c = centredSums(m_WithClass_);
+    if (!(c.actual * c.predicted > 0)) return 0.0;
+    return c.cross / std::sqrt(c.actual * c.predicted);
 }
 
 double Evaluation::meanPriorAbsoluteError() const {

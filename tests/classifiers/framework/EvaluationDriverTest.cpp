@@ -600,5 +600,39 @@ TEST_F(EvaluationDriver, AnovaOfANumericClass) {
     EXPECT_NE(report.find("ANOVA Table"), std::string::npos);
 }
 
+// The ANOVA block of mpg and R's fitted values counted from 1e8 (both moved alike): the total sum of squares,
+// and so R-squared, are those of the data as they are. It came from the sum of squares less the squared sum,
+// rounding alone there.
+TEST_F(EvaluationDriver, AnovaDoesNotDependOnTheOrigin) {
+    std::ifstream in(NORVATEK_FIXTURES_DIR "/classifiers/anova_mtcars.txt");
+    std::ifstream cars(NORVATEK_FIXTURES_DIR "/classifiers/mtcars.csv");
+    ASSERT_TRUE(in && cars);
+    constexpr double origin = 1e8;
+    std::string key, line;
+    double rSquared = 0;
+    std::vector<double> fitted;
+    while (in >> key) {
+        double v;
+        in >> v;
+        if (key == "coefficients") TableLearner::coefficients() = static_cast<long>(v);
+        if (key == "r_squared") rSquared = v;
+        if (key == "fitted") fitted.push_back(v);
+    }
+    auto data = InstancesDataset::create(
+        "mtcars", {AttributeProperties::numeric("id"), AttributeProperties::numeric("mpg")});
+    data->setClassIndex(1);
+    std::getline(cars, line);
+    for (double id = 0; std::getline(cars, line); ++id) {
+        data->add(*Instance::make(1, {id, testing::toDouble(line.substr(0, line.find(','))) + origin}));
+        TableLearner::table()[id] = {fitted[static_cast<std::size_t>(id)] + origin};
+    }
+    TableLearner learner;
+    const std::string report = AbstractClassifier().runClassifier(learner, data, {"-no-cv"});
+    const std::string label = "Coefficient of Multiple Determination:   ";
+    const auto at = report.find(label);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_NEAR(testing::toDouble(report.substr(at + label.size())), rSquared, 1e-4) << report;
+}
+
 }  // namespace
 }  // namespace norvatek

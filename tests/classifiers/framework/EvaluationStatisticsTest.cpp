@@ -1,3 +1,4 @@
+#include "classifiers/framework/AggregateableEvaluation.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/EvaluationFixtures.h"
 #include "classifiers/framework/KernelEstimator.h"
@@ -76,6 +77,43 @@ TEST(EvaluationStatistics, NumericClassMatchesPeers) {
     EXPECT_NEAR(e.relativeAbsoluteError(), x.at("rae"), 1e-9);
     EXPECT_NEAR(e.rootRelativeSquaredError(), x.at("rrse"), 1e-9);
     EXPECT_EQ(e.numInstances(), 32.0);
+}
+
+// The correlation of the predictions with the class does not change when a constant is added to both, nor
+// when the folds are evaluated apart and merged. It came from the sums of squares less the squared sums,
+// which for mtcars' mpg counted from 1e8 gave 0.7707 (0.7939 merged) for 0.7694, and from 1e10 0.
+TEST(EvaluationStatistics, NumericCorrelationDoesNotDependOnTheOrigin) {
+    const Fixture f = readFixture("evaluation_mtcars.txt");
+    for (const double origin : {0.0, 1e4, 1e8, 1e10}) {
+        SCOPED_TRACE(origin);
+        auto header = classOnly(0);
+        Evaluation whole;
+        whole.evaluation(*header);
+        AggregateableEvaluation merged;
+        std::unique_ptr<Evaluation> part;
+        long fold = -1;
+        for (const auto& row : f.rows) {
+            if (row.fold != fold) {
+                if (part) merged.aggregateEval(*part);
+                fold = row.fold;
+                part = std::make_unique<Evaluation>();
+                part->evaluation(*header);
+                if (fold == 0 || !merged.m_WithClass()) merged.aggregate(*part);
+                for (Evaluation* e : {&whole, part.get()})
+                    e->setPriors(*withRows(0, {{f.train.at(fold)[0] + origin, 1.0}}));
+            }
+            header->add(*Instance::make(1, {row.actual + origin}));
+            std::vector<double> values = row.values;
+            values[0] += origin;
+            whole.evaluateModelOnceArray(values, *header->lastInstance());
+            part->evaluateModelOnceArray(values, *header->lastInstance());
+        }
+        merged.aggregateEval(*part);
+        // Values counted from 1e10 are themselves held to about 1e-6.
+        const double tolerance = 1e-9 + 1e-16 * origin;
+        EXPECT_NEAR(whole.correlationCoefficient(), f.expect.at("correlation"), tolerance);
+        EXPECT_NEAR(merged.correlationCoefficient(), f.expect.at("correlation"), tolerance);
+    }
 }
 
 // The entropy sums of a numeric class are scored when asked for: they equal, to the last bit, the sums of
