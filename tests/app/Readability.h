@@ -186,6 +186,21 @@ inline std::vector<std::string> cutButtons(const QWidget& root) {
     return found;
 }
 
+// "<button>" for each shown push button that is not wholly in view: one that a scroll area holds partly or
+// wholly beyond its side, which the user reaches only by scrolling.
+inline std::vector<std::string> buttonsOutOfView(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        const QRect seen = button->visibleRegion().boundingRect();
+        if (seen != button->rect())
+            found.push_back(detail::nameOf(button) + ": " + button->text().toStdString() + " (" +
+                            std::to_string(seen.width()) + " x " + std::to_string(seen.height()) + " of " +
+                            std::to_string(button->width()) + " x " + std::to_string(button->height()) + " in view)");
+    }
+    return found;
+}
+
 // "<chart>: <text> over <text>" for each two texts of a shown chart whose boxes overlap (a turned label's
 // box turned with it).
 inline std::vector<std::string> overlappingLabels(const QWidget& root) {

@@ -59,7 +59,8 @@ protected:
         if (inner)
             if (auto* tabs = qobject_cast<QTabWidget*>(inner->parentWidget()->parentWidget()))
                 tabs->setCurrentWidget(inner);
-        for (const QSize size : {QSize(1366, 768), QSize(1400, 900), QSize(1920, 1080)}) {
+        // 1280 x 720 is 1920 x 1080 at scale 1.5.
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720), QSize(1400, 900), QSize(1920, 1080)}) {
             SCOPED_TRACE(name + " at " + std::to_string(size.width()) + " x " +
                          std::to_string(size.height()));
             app.window.resize(size);
@@ -68,7 +69,8 @@ protected:
             (void)QTest::qWaitFor(
                 [&app] {
                     return crampedTables(app.window).empty() && cutFields(app.window).empty() &&
-                           cutButtons(app.window).empty() && elidedTexts(app.window).empty() &&
+                           cutButtons(app.window).empty() && buttonsOutOfView(app.window).empty() &&
+                           elidedTexts(app.window).empty() &&
                            overlappingLabels(app.window).empty();
                 },
                 3000);
@@ -77,6 +79,7 @@ protected:
             EXPECT_THAT(crampedTables(app.window), IsEmpty());
             EXPECT_THAT(cutFields(app.window), IsEmpty());
             EXPECT_THAT(cutButtons(app.window), IsEmpty());
+            EXPECT_THAT(buttonsOutOfView(app.window), IsEmpty());
             EXPECT_THAT(elidedTexts(app.window), IsEmpty());
             EXPECT_THAT(overlappingLabels(app.window), IsEmpty());
             const std::string suffix =

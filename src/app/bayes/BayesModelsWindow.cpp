@@ -178,12 +178,12 @@ void BayesModelsWindow::build() {
     report->addWidget(checkBox(reportBox, "modelConfusiontMatrixButton", "Confusion matrix"), 1, 1);
     left->addWidget(reportBox);
 
+    // The set-up and run buttons stay in view under the controls however far these scroll.
     auto* buttons = new QHBoxLayout;
-    m_setup = bound(new QPushButton(tr("Set-up..."), controls), "setupModelButton", Kind::Button);
-    m_run = bound(new QPushButton(tr("Run"), controls), "runModelButton", Kind::Button);
+    m_setup = bound(new QPushButton(tr("Set-up..."), this), "setupModelButton", Kind::Button);
+    m_run = bound(new QPushButton(tr("Run"), this), "runModelButton", Kind::Button);
     buttons->addWidget(m_setup);
     buttons->addWidget(m_run);
-    left->addLayout(buttons);
 
     auto* results = new QSplitter(Qt::Vertical, this);
     m_output = new QTextEdit(results);
@@ -233,7 +233,10 @@ void BayesModelsWindow::build() {
     controlsScroll->setWidget(controls);
     controlsScroll->setMinimumWidth(controls->sizeHint().width() +
                                     controlsScroll->verticalScrollBar()->sizeHint().width());
-    outer->addWidget(controlsScroll);
+    auto* controlsColumn = new QVBoxLayout;
+    controlsColumn->addWidget(controlsScroll, 1);
+    controlsColumn->addLayout(buttons);
+    outer->addLayout(controlsColumn);
     outer->addWidget(results, 1);
 
     using M = BayesNetworkModelsController;

@@ -71,9 +71,13 @@ BigDataPane::BigDataPane(QWidget* parent) : QWidget(parent) {
 
 BigDataPane::~BigDataPane() = default;
 
-// The options, in a scrolling column.
+// The options, in a scrolling column, with the buttons that take them under it, in view however far the
+// column scrolls.
 QWidget* BigDataPane::buildOptions() {
-    auto* scroll = new QScrollArea(this);
+    auto* holder = new QWidget(this);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(holder);
     scroll->setWidgetResizable(true);
     auto* options = new QWidget(scroll);
     auto* column = new QVBoxLayout(options);
@@ -82,21 +86,22 @@ QWidget* BigDataPane::buildOptions() {
     column->addWidget(buildData(options));
     column->addWidget(buildCsvOptions(options));
     column->addWidget(buildAnalysis(options));
+    column->addWidget(buildClassification(options));
+    column->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    auto* ok = button(options, "_csvBigDataOptionsOK", tr("OK"));
-    auto* cancel = button(options, "_csvBigDataOptionsCancel", tr("Cancel"));
-    auto* reset = button(options, "_csvBigDataOptionsReset", tr("Reset"));
+    auto* ok = button(holder, "_csvBigDataOptionsOK", tr("OK"));
+    auto* cancel = button(holder, "_csvBigDataOptionsCancel", tr("Cancel"));
+    auto* reset = button(holder, "_csvBigDataOptionsReset", tr("Reset"));
     buttons->addWidget(reset);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
-    column->addLayout(buttons);
-    column->addWidget(buildClassification(options));
-    column->addStretch(1);
+    stack->addWidget(scroll, 1);
+    stack->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &BigDataPane::mapReduceOk);
     connect(reset, &QPushButton::clicked, this, &BigDataPane::resetOptions);
     connect(cancel, &QPushButton::clicked, this, &BigDataPane::resetOptions);
-    return scroll;
+    return holder;
 }
 
 QGroupBox* BigDataPane::buildData(QWidget* parent) {

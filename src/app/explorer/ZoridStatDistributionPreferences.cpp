@@ -106,7 +106,12 @@ void ZoridStatDistributionPreferences::buildControls() {
     m_distributionLabel->setMinimumHeight(24);
     column->addWidget(m_distributionLabel);
     column->addWidget(buildForm());
-    splitter->addWidget(scrollableColumn(inputs, splitter));
+    auto* inputsAndAnswer = new QWidget(splitter);
+    auto* stack = new QVBoxLayout(inputsAndAnswer);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(scrollableColumn(inputs, inputsAndAnswer), 1);
+    stack->addWidget(m_computeRow);
+    splitter->addWidget(inputsAndAnswer);
 
     splitter->addWidget(buildCharts());
     m_distributionNotesView = new PDFViewerController(splitter);
@@ -155,23 +160,27 @@ QWidget* ZoridStatDistributionPreferences::buildForm() {
     m_variableUpperText = field(QStringLiteral("variableUpperText"), 1, 2, tr("High x"));
     layout->addLayout(fields);
 
+    // The buttons and the answer stay in view under the inputs however far these scroll.
+    m_computeRow = new QWidget(this);
+    auto* computeRow = new QVBoxLayout(m_computeRow);
+    computeRow->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    m_setupAnalysisOptionsButton = new QPushButton(tr("Compute"), box);
-    m_plotButton = new QPushButton(tr("Plot"), box);
+    m_setupAnalysisOptionsButton = new QPushButton(tr("Compute"), m_computeRow);
+    m_plotButton = new QPushButton(tr("Plot"), m_computeRow);
     m_plotButton->setObjectName(QStringLiteral("plotButton"));
     buttons->addWidget(m_setupAnalysisOptionsButton);
     buttons->addWidget(m_plotButton);
-    layout->addLayout(buttons);
+    computeRow->addLayout(buttons);
     for (QPushButton* button : {m_setupAnalysisOptionsButton, m_plotButton})
         connect(button, &QPushButton::clicked, this, &ZoridStatDistributionPreferences::takeInputValue);
     for (QLineEdit* edit :
          {m_variableLowerText, m_variableUpperText, m_inputLowerRangeText, m_inputUpperRangeText})
         connect(edit, &QLineEdit::returnPressed, this, &ZoridStatDistributionPreferences::takeInputValue);
 
-    m_probabilityOutput = new QLineEdit(box);
+    m_probabilityOutput = new QLineEdit(m_computeRow);
     m_probabilityOutput->setObjectName(QStringLiteral("probabilityOutput"));
     m_probabilityOutput->setReadOnly(true);
-    layout->addWidget(m_probabilityOutput);
+    computeRow->addWidget(m_probabilityOutput);
     layout->addStretch(1);
     return box;
 }

@@ -161,6 +161,8 @@ private:
     QLineEdit* m_variableLowerText = nullptr;
     QLineEdit* m_variableUpperText = nullptr;
     QLineEdit* m_probabilityOutput = nullptr;
+    // The compute and plot buttons with the answer, under the column of inputs.
+    QWidget* m_computeRow = nullptr;
     QLabel* m_inputTextFormText = nullptr;
     QLineEdit* m_inputLowerRangeText = nullptr;
     QLineEdit* m_inputUpperRangeText = nullptr;

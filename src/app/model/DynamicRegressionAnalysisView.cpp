@@ -239,7 +239,11 @@ QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
         layout->addWidget(checkBox(name, title));
     layout->addWidget(checkBox("interactionButton", tr("Variables from a formula"), [&c] { c.interactionModel(); }));
     layout->addWidget(field("interactionField"));
-    layout->addWidget(button("regressionModelRunButton", tr("Run Regression"), [&c] { c.runRegression(); }));
+    auto* run = new QWidget(this);
+    auto* runRow = new QHBoxLayout(run);
+    runRow->setContentsMargins(0, 0, 0, 0);
+    runRow->addWidget(button("regressionModelRunButton", tr("Run Regression"), [&c] { c.runRegression(); }));
+    keepUnderColumn(run);
     layout->addStretch(1);
     return column;
 }

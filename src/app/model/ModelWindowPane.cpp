@@ -209,7 +209,17 @@ QWidget* ModelWindowPane::buildBrowsers(const std::vector<EffectList>& lists) {
 
 void ModelWindowPane::arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output) {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(scrollableColumn(modelColumn, splitter));
+    if (m_setUpButtons) {
+        // The buttons that set up and run the model stay in view however far the controls scroll.
+        auto* controls = new QWidget(splitter);
+        auto* stack = new QVBoxLayout(controls);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->addWidget(scrollableColumn(modelColumn, controls), 1);
+        stack->addWidget(m_setUpButtons);
+        splitter->addWidget(controls);
+    } else {
+        splitter->addWidget(scrollableColumn(modelColumn, splitter));
+    }
     splitter->addWidget(lists);
     splitter->addWidget(output);
     splitter->setStretchFactor(0, 0);
@@ -251,13 +261,12 @@ void ModelWindowPane::showReportWhole(int beyond) {
 void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> run) {
     column->addWidget(checkBox("initialDataButton", tr("Initialization data"), [this] { m_family->initializationData(); }));
     column->addWidget(field("initialDataPath", true));
-    auto* buttons = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons);
+    m_setUpButtons = new QWidget(this);
+    auto* row = new QHBoxLayout(m_setUpButtons);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(button("okButton", tr("Set Up"), [this] { m_family->okOptions(); }));
     row->addWidget(button("cancelButton", tr("Cancel Set-Up"), [this] { m_family->cancelOptions(); }));
     row->addWidget(button("runButton", tr("Run Model"), std::move(run)));
-    column->addWidget(buttons);
 }
 
 }  // namespace norvatek

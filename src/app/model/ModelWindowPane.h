@@ -61,10 +61,15 @@ protected:
         std::function<void()> select;
     };
     QWidget* buildBrowsers(const std::vector<EffectList>& lists);
-    // The initialization data box and path, and the set-up, withdrawal and run buttons.
+    // The initialization data box and path into the column, and the set-up, withdrawal and run buttons, which
+    // arrangeColumns places under the column.
     void addSetUpControls(QLayout* column, std::function<void()> run);
-    // The three columns side by side in a splitter: the model's controls (scrolling on a small screen),
-    // the variable lists and the output, which takes the widest share.
+    // Places the widget (the buttons that run the model) under the column of the model's controls, in view
+    // however far these scroll; arrangeColumns does it.
+    void keepUnderColumn(QWidget* buttons) { m_setUpButtons = buttons; }
+    // The three columns side by side in a splitter: the model's controls (scrolling on a small screen, with
+    // the set-up and run buttons under them in view), the variable lists and the output, which takes the
+    // widest share.
     void arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output);
 
 private:
@@ -75,6 +80,7 @@ private:
     ControlBinder m_binder;
     QPlainTextEdit* m_report = nullptr;
     QSplitter* m_columns = nullptr;
+    QWidget* m_setUpButtons = nullptr;
 };
 
 }  // namespace norvatek

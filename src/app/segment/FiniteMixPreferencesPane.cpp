@@ -190,6 +190,26 @@ void FiniteMixPreferencesPane::buildSetup() {
     auto* form = static_cast<QFormLayout*>(page->layout());
     addField(form, "entitiesText", tr("Observations:"), true);
     addField(form, "variablesText", tr("Variables:"), true);
+    // The file the analysis reads comes first, with its button in view on a small screen; the choices below
+    // it scroll.
+    PreferenceController& c = m_controller;
+    auto* pathRow = new QWidget(page);
+    auto* pathLayout = new QHBoxLayout(pathRow);
+    pathLayout->setContentsMargins(0, 0, 0, 0);
+    m_inputFile = new QLineEdit(pathRow);
+    name("inputFile", m_inputFile);
+    m_inputFile->setPlaceholderText(tr("model parameters, grouping or posterior probabilities"));
+    pathLayout->addWidget(m_inputFile, 1);
+    pathLayout->addWidget(
+        addButton(pathRow, "selectInputFileButton", tr("Choose…"), [&c] { c.setInputFileOptions(); }));
+    form->addRow(tr("Input file:"), pathRow);
+    // The input file may hold no path: the one control beside the board, shown by hand.
+    connect(m_inputFile, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty())
+            m_controller.inputFile.path.reset();
+        else
+            m_controller.inputFile.path = text.toStdString();
+    });
     addChoice(form, "setupMatrix", tr("Analysis:"),
               {tr("Simulate a sample from a normal mixture"), tr("Bootstrap assessment"),
                tr("Fit g components"), tr("Fit a range of g"), tr("Discriminant analysis"),
@@ -202,24 +222,6 @@ void FiniteMixPreferencesPane::buildSetup() {
     addSpin(form, "pctDataText", "pctDataStepper", tr("Percentage of the data:"), &C::pctDataStepperDidChange,
             100);
     addCheck(form, "setupExtraOptionsCheckbox", tr("Use the extra options"));
-    auto* pathRow = new QWidget(page);
-    auto* pathLayout = new QHBoxLayout(pathRow);
-    pathLayout->setContentsMargins(0, 0, 0, 0);
-    m_inputFile = new QLineEdit(pathRow);
-    name("inputFile", m_inputFile);
-    m_inputFile->setPlaceholderText(tr("model parameters, grouping or posterior probabilities"));
-    pathLayout->addWidget(m_inputFile, 1);
-    PreferenceController& c = m_controller;
-    pathLayout->addWidget(
-        addButton(pathRow, "selectInputFileButton", tr("Choose…"), [&c] { c.setInputFileOptions(); }));
-    form->addRow(tr("Input file:"), pathRow);
-    // The input file may hold no path: the one control beside the board, shown by hand.
-    connect(m_inputFile, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.isEmpty())
-            m_controller.inputFile.path.reset();
-        else
-            m_controller.inputFile.path = text.toStdString();
-    });
     addField(form, "outputFile", tr("Output file:"));
 }
 

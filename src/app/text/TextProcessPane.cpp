@@ -89,7 +89,11 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(column->sizeHint().width() + 24);
     new WheelScrollsColumn(scroll);
-    layout->addWidget(scroll);
+    // The buttons that run the models and show their results stay in view however far the controls scroll.
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(scroll, 1);
+    controls->addWidget(m_actions);
+    layout->addLayout(controls);
 
     // The data and the report one over the other, the pictures beside them: under the data table's dozen
     // rows a small screen has no height left for a word cloud.
@@ -275,12 +279,15 @@ QWidget* TextProcessPane::buildModels() {
         {"wordsSelectionOptions", "Selection Options"}, {"saveFileButton", "Save"},
         {"clearEditButton", "Clear"},                    {"run_NetTreeButton", "3-D View"},
         {"run_WordsCloudButton", "Word Cloud"},          {"doneButton", "Done"}};
+    m_actions = new QWidget(this);
+    auto* grid = new QGridLayout(m_actions);
+    grid->setContentsMargins(0, 0, 0, 0);
     int index = 0;
     for (const auto& [name, title] : buttons) {
-        auto* b = new QPushButton(tr(title), box);
+        auto* b = new QPushButton(tr(title), m_actions);
         b->setObjectName(QString::fromLatin1(name));
         m_widgets[name] = b;
-        layout->addWidget(b, row + index / 2, index % 2);
+        grid->addWidget(b, index / 2, index % 2);
         ++index;
     }
     return box;

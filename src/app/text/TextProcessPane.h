@@ -75,6 +75,8 @@ private:
     RowTableModel* m_tableModel = nullptr;
     QListWidget* m_browser = nullptr;
     QTextEdit* m_output = nullptr;
+    // The run, selection, save and view buttons, under the column of controls.
+    QWidget* m_actions = nullptr;
     QButtonGroup* m_chooseFileFormat = nullptr;
     QButtonGroup* m_selectVariableMatrix = nullptr;
     QButtonGroup* m_validationMatrix = nullptr;
