@@ -325,6 +325,10 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         }
         processRanges(n, UNDETERMINED);
         processNominalSpecs(n);
+        // The columns whose kind their values decide: those a text among numbers turns from numbers.
+        m_textsAmongNumbers.assign(static_cast<std::size_t>(n), {});
+        for (std::size_t c = 0; c < m_textsAmongNumbers.size(); ++c)
+            m_textsAmongNumbers[c].free = m_attributeTypes[c] == UNDETERMINED;
         // Dates are read with the format itself (checked when the options were set). Only a task with date
         // columns makes it: the first date format of a process loads the calendars and time zones, which took
         // longer than the rest of a run of a few rows.
@@ -369,13 +373,21 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
             updateStats(c, name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC);
             continue;
         }
+        TextAmongNumbers* mixed = c < m_textsAmongNumbers.size() && m_textsAmongNumbers[c].free &&
+                                          !(m_textsAmongNumbers[c].number && m_textsAmongNumbers[c].line > 0)
+                                      ? &m_textsAmongNumbers[c]
+                                      : nullptr;
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
                 if (const auto value = enclosed ? std::nullopt : fieldNumber(x, i, name)) {
                     kind = NUMERIC;
+                    if (mixed) mixed->number = true;
                     updateStats(c, name, *value, std::nullopt, NUMERIC);
-                } else if (kind == UNDETERMINED) {
+                    break;
+                }
+                noteText(mixed, x);
+                if (kind == UNDETERMINED) {
                     kind = NOMINAL;
                     m_nominalVals[i] = {std::string(x)};
                     updateStats(c, name, kQuietNaN, x, NOMINAL);
@@ -392,6 +404,11 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
                 break;
             }
             case NOMINAL: {
+                // A column that began with a text may hold numbers later.
+                if (mixed) {
+                    if (!enclosed && (numericValue(x) || writtenInfinity(trimBlanks(x)))) mixed->number = true;
+                    else noteText(mixed, x);
+                }
                 Column& column = m_columns[c];
                 if (!column.labels) {
                     column.labels = &m_nominalVals[i];
@@ -407,10 +424,19 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
                 updateStats(c, name, kQuietNaN, label, NOMINAL);
                 break;
             }
-            case STRING: updateStats(c, name, kQuietNaN, x, STRING); break;
+            case STRING:
+                if (mixed) noteText(mixed, x);
+                updateStats(c, name, kQuietNaN, x, STRING);
+                break;
             default: break;
         }
     }
+}
+
+void CSVToZoridHeaderMapTask::noteText(TextAmongNumbers* column, std::string_view text) const {
+    if (!column || column->line > 0) return;
+    column->text = std::string(text);
+    column->line = std::max(m_line, 1L);
 }
 
 void CSVToZoridHeaderMapTask::forgetColumns() {

@@ -167,6 +167,18 @@ public:
     void serializeAllQuantileEstimators();
     void deSerializeAllQuantileEstimators();
 
+    // Of each column whose kind its values decide: whether it holds a number, and the first text among its
+    // values that is none, with the line set for the row it was read in (1 when none was set).
+    struct TextAmongNumbers {
+        bool free = false;
+        bool number = false;
+        std::string text;
+        long line = 0;  // 0: no text
+    };
+    const std::vector<TextAmongNumbers>& textsAmongNumbers() const { return m_textsAmongNumbers; }
+    // The line of the file the next rows come from, for textsAmongNumbers.
+    void setLine(long line) { m_line = line; }
+
     const std::vector<int>& attributeTypes() const { return m_attributeTypes; }
     const std::vector<std::string>& attributeNames() const { return m_attributeNames; }
     const std::map<std::string, Stats>& summaryStats() const { return m_summaryStats; }
@@ -201,6 +213,7 @@ private:
                      int kind);
     // Drops what the columns keep, after the statistics or labels were replaced.
     void forgetColumns();
+    void noteText(TextAmongNumbers* column, std::string_view text) const;
 
     std::vector<int> m_attributeTypes;
     Range m_forceString, m_forceNominal, m_forceDate;
@@ -230,6 +243,8 @@ private:
     std::optional<FieldScanner> m_scanner;
     std::vector<ScannedField> m_fields;
     std::vector<std::string_view> m_numberFields;
+    std::vector<TextAmongNumbers> m_textsAmongNumbers;
+    long m_line = 0;
 };
 
 }  // namespace norvatek

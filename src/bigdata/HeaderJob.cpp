@@ -18,6 +18,9 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <stdexcept>
 
 namespace norvatek {
@@ -127,6 +130,7 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     task.setSeed(static_cast<std::int64_t>(chunkSeed(0, chunk.index) >> 1));
     const std::optional<std::vector<std::string>> names = chunk.names;
     for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
+        if (r < chunk.lines.size()) task.setLine(chunk.lines[r]);
         try {
             task.processRow(chunk.rows[r], names);
         } catch (const ParseError&) {
@@ -146,6 +150,13 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
             exact[name] = Json::array({figure(m[summary::COUNT]), figure(m[summary::SUM]), figure(m[summary::MISSING])});
         }
     partial["exact"] = std::move(exact);
+    // The columns of numbers that hold a text, or either: another chunk may hold the other.
+    Json mixed = Json::array();
+    const auto& texts = task.textsAmongNumbers();
+    for (std::size_t c = 0; c < texts.size() && c < task.attributeNames().size(); ++c)
+        if (texts[c].free && (texts[c].number || texts[c].line > 0))
+            mixed.push_back({task.attributeNames()[c], texts[c].number, texts[c].text, chunk.file, texts[c].line});
+    partial["textsAmongNumbers"] = std::move(mixed);
     partial["otherLength"] = task.rowsOfOtherLength();
     partial["unreadable"] = task.parsingErrors();
     if (task.getComputeQuartilesAsPartOfSummaryStats()) {
@@ -165,6 +176,7 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         std::shared_ptr<InstancesDataset> header;
         std::optional<std::map<std::string, EncodedTDigest>> digests;
         Json exact;
+        Json mixed;
     };
     std::vector<Read> read(partials.size());
     platform::parallelForInOrder(0, static_cast<long>(partials.size()), reduceCores(), [&](long k) {
@@ -175,7 +187,15 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         into.header = unarchived<InstancesDataset>(partial.at("header"));
         if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
         if (partial.contains("exact")) into.exact = partial.at("exact");
+        if (partial.contains("textsAmongNumbers")) into.mixed = partial.at("textsAmongNumbers");
     });
+    // Of each column: whether a chunk holds a number, and the first text that is none, in chunk order.
+    struct Mixed {
+        bool number = false;
+        std::optional<std::tuple<std::string, std::string, long>> text;  // text, file, line
+    };
+    std::vector<std::string> mixedOrder;
+    std::map<std::string, Mixed> mixed;
     std::vector<HeaderAndQuantileDataHolder> holders;
     std::vector<CSVToZoridHeaderReduceTask::Header> headers;
     bool quartiles = false;
@@ -190,6 +210,16 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
                 column.count += figures.at(0).get<double>();
                 column.sum += figures.at(1).get<double>();
                 column.missing += figures.at(2).get<double>();
+            }
+        if (partial.mixed.is_array())
+            for (const auto& column : partial.mixed) {
+                const auto name = column.at(0).get<std::string>();
+                auto [it, fresh] = mixed.try_emplace(name);
+                if (fresh) mixedOrder.push_back(name);
+                it->second.number = it->second.number || column.at(1).get<bool>();
+                if (!it->second.text && column.at(4).get<long>() > 0)
+                    it->second.text.emplace(column.at(2).get<std::string>(), column.at(3).get<std::string>(),
+                                            column.at(4).get<long>());
             }
         m_rowsOfOtherLength += partial.otherLength;
         m_unreadableRows += partial.unreadable;
@@ -210,6 +240,19 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     }
     if (!m_header || !headerReady()) return false;
     noteColumnsWithoutQuartiles();
+    // A column of numbers with a text among them (a peer's "NA") is no column of numbers: said once, a line
+    // per column, with how to read the text as missing.
+    std::string said;
+    for (const auto& name : mixedOrder) {
+        const Mixed& column = mixed.at(name);
+        const auto attribute = m_dataHeader->attributeName(name);
+        if (!column.number || !column.text || !attribute || attribute->isNumeric()) continue;
+        const auto& [text, file, line] = *column.text;
+        said += (said.empty() ? "" : "\n") +
+                fmt::sprintf(bigdatamsg::kTextAmongNumbers, name, text, file, line,
+                             attribute->isString() ? "string" : "nominal", text);
+    }
+    if (!said.empty()) platform::alert(bigdatamsg::kTextsAmongNumbersTitle, said, {"Ok"});
     return true;
 }
 

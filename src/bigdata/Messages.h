@@ -114,6 +114,11 @@ inline constexpr const char* kModelLeftOut =
     "The model of chunk %ld, learnt from %ld rows, is left out of the combined model: fewer than half the %ld rows "
     "of the largest chunk's (the evaluation still counts its rows).";
 inline constexpr const char* kJobProgress = "%s, step %d of %d: %ld of %ld chunks";
+// A column of numbers with a text among them, a line per column.
+inline constexpr const char* kTextsAmongNumbersTitle = "Columns of Numbers Read as Labels";
+inline constexpr const char* kTextAmongNumbers =
+    "%s holds numbers and the text \"%s\" (%s, line %ld is the first such): it is read as a %s column. To read "
+    "\"%s\" as a missing value, give it with -M.";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
 inline constexpr const char* kJobCombining = "%s, step %d of %d: combining the chunks";
 inline constexpr const char* kJobFinished = "%s finished.";

@@ -451,6 +451,12 @@ inline constexpr const char* kCsvDecimalMarkTitle = "Decimal Mark Error";
 inline constexpr const char* kCsvDecimalMarkInvalid = "\"%@\" is no decimal mark: give \".\" or \",\"";
 inline constexpr const char* kCsvDecimalMarkSeparates =
     "\"%@\" cannot be both the decimal mark and a field separator";
+// A column of numbers with texts among them (a peer's "NA"): said once per load, a line per column.
+inline constexpr const char* kCsvTextsAmongNumbersTitle = "Columns of Numbers Read as Labels";
+inline constexpr const char* kCsvTextAmongNumbers =
+    "%@ holds numbers and the text \"%@\" (row %ld is the first such): it is read as a nominal column of labels, "
+    "the numbers among them. ";
+inline constexpr const char* kCsvMissingValueAdvice = "To read \"%@\" as a missing value, give it with -M.";
 inline constexpr const char* kCsvSeparatorInvalid =
     "CSV separator string must not be empty and must not contain the double quote character or newline "
     "characters.";

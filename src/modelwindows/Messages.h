@@ -10,6 +10,12 @@ inline constexpr const char* kSelectAnother = "Please select another variable";
 // A model dataset needs a dependent column, and no column twice.
 inline constexpr const char* kModelSpecification = "Model Specification Error";
 inline constexpr const char* kNoDependentColumn = "The dependent variable '%s' is not a variable of the dataset.";
+// A dependent read as labels because a text stands among its numbers (a peer's "NA"): a fit on it would use
+// the labels' numbers.
+inline constexpr const char* kDependentTextAmongNumbers =
+    "The dependent variable '%s' holds the text \"%s\" among its numbers, so it was read as labels, and this "
+    "fit needs numbers. Read \"%s\" as a missing value when the data is loaded (the -M option, or the "
+    "missing-value field of the CSV import options) and fit again.";
 inline constexpr const char* kDependentAlsoEffect =
     "The dependent variable '%s' is also chosen as an effect. Please remove it from the effect lists.";
 

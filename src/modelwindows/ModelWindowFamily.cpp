@@ -1,6 +1,7 @@
 #include "modelwindows/ModelWindowFamily.h"
 
 #include "data/core/InstancesDataset.h"
+#include "data/text/NumberText.h"
 #include "data/text/UnicodeText.h"
 #include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
@@ -302,11 +303,13 @@ std::shared_ptr<InstancesDataset> ModelWindowFamily::newStructure(const std::str
     // The class columns: the dependent, or the two bounds of an interval regression (upper last).
     std::vector<std::string> classColumns = {dependent};
     if (const auto bounds = intervalBounds()) classColumns = {bounds->first, bounds->second};
-    for (const auto& name : classColumns)
+    for (const auto& name : classColumns) {
         if (!current || !current->attributeName(name)) {
             platform::alert(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, name));
             return nullptr;
         }
+        if (!dependentHoldsNumbers(name)) return nullptr;
+    }
 
     AttributeList columns;
     std::set<std::string> taken(classColumns.begin(), classColumns.end());
@@ -526,6 +529,31 @@ Lme& ModelWindowFamily::frontEndWithNewSpecification() {
     if (!m_lmeModel) m_lmeModel = std::make_shared<Lme>(std::make_shared<MixedPreparationFilters>());
     m_lmeModel->setLmeModelStructure(std::make_shared<LmeModelStructure>());
     return *m_lmeModel;
+}
+
+std::optional<std::string> ModelWindowFamily::textAmongNumbers(const AttributeProperties& column) {
+    if (!column.isNominal() && !column.isString()) return std::nullopt;
+    const auto* labels = column.enumerateValues();
+    if (!labels) return std::nullopt;
+    std::optional<std::string> text;
+    bool number = false;
+    for (const auto& label : *labels) {
+        if (numericValue(label)) number = true;
+        else if (!text) text = label;
+        if (number && text) return text;
+    }
+    return std::nullopt;
+}
+
+bool ModelWindowFamily::dependentHoldsNumbers(const std::string& name) {
+    const auto current = m_instanceDataset ? m_instanceDataset : m_dataset.instances();
+    const auto column = current ? current->attributeName(name) : nullptr;
+    if (!column) return true;
+    if (const auto text = textAmongNumbers(*column)) {
+        platform::alert(msg::kModelSpecification, fmt::sprintf(msg::kDependentTextAmongNumbers, name, *text, *text));
+        return false;
+    }
+    return true;
 }
 
 void ModelWindowFamily::takeCurrentDataset() {

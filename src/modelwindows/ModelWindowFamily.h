@@ -79,6 +79,12 @@ public:
     // The model dataset of `dependent` and `independent` (repeats taken once, in first-occurrence order)
     // from the current dataset: values in double precision, rows with their weights. Nothing, after an
     // alert, when the dependent names no column or is also among the independents.
+    // The first label of a nominal or string column that is no number, when others are numbers: a column of
+    // numbers that a text among them ("NA") made one of labels.
+    static std::optional<std::string> textAmongNumbers(const AttributeProperties& column);
+    // False, after an alert naming the column and the text, when the dependent `name` of the current dataset
+    // is such a column: a fit would use its labels' numbers.
+    bool dependentHoldsNumbers(const std::string& name);
     std::shared_ptr<InstancesDataset> newStructure(const std::string& dependent,
                                                    const std::vector<std::string>& independent);
 

@@ -470,6 +470,7 @@ void DynamicStatisticsController::csvOk() {
         const platform::StopScope running;
         AbstractFileLoader fileLoader;
         CSVLoader loader;
+        loader.setMissingValueAdvice(kImportMissingAdvice);
         fileLoader.runFileLoader(loader, options);
         loader.setOptions(options);
         dataset = loader.getDataSet();
@@ -826,7 +827,17 @@ std::optional<std::string> whyCellsNotNumeric(const std::string& name, std::size
     for (std::size_t r = 0; r < count; ++r) {
         const std::string_view value = cellAt(r);
         if (isMissingText(value)) continue;
-        if (!isWholeNumber(value)) return fmt::format(fmt::runtime(kLeftOutText), name, value, r + 1);
+        if (!isWholeNumber(value)) {
+            std::string why = fmt::format(fmt::runtime(kLeftOutText), name, value, r + 1);
+            // A variable of numbers but for such texts (a peer's "NA") would be one of numbers were the text
+            // read as missing: how to do that is said.
+            for (std::size_t k = 0; k < count; ++k)
+                if (const std::string_view cell = cellAt(k); !isMissingText(cell) && isWholeNumber(cell)) {
+                    why += fmt::format(fmt::runtime(kLeftOutMissingAdvice), value);
+                    break;
+                }
+            return why;
+        }
         if (!first)
             first = value;
         else

@@ -97,6 +97,12 @@ inline constexpr const char* kVerifyData = "Data may need to be verified";
 inline constexpr const char* kVariablesLeftOut = "Some variables are left out of the statistics and charts";
 // One line per variable left out: its name and why.
 inline constexpr const char* kLeftOutText = "{}: holds \"{}\" in row {}, which is not a number";
+// After the line of a variable that holds numbers and a text: how to read the text as missing.
+inline constexpr const char* kLeftOutMissingAdvice =
+    ". To read \"{}\" as a missing value, enter it in the missing-value field of the CSV import options.";
+// The same advice, as the CSV loader of the import takes it ("%@" for the text).
+inline constexpr const char* kImportMissingAdvice =
+    "To read \"%@\" as a missing value, enter it in the missing-value field of the CSV import options.";
 inline constexpr const char* kLeftOutOneValue = "{}: holds a single value";
 inline constexpr const char* kLeftOutNoValue = "{}: holds no values";
 // After the lines: where the variables that hold texts or one value are still offered.

@@ -233,8 +233,11 @@ TEST_F(WorkspacePaneTest, ALoadOffersOnlyNumericVariablesAndARefusedFileKeepsThe
     // The texts stay in the tests' list, to group the rows by.
     EXPECT_EQ(app.pane->browser(DynamicStatisticsController::Browser::All)->count(), 3);
     EXPECT_TRUE(alerts().contains("Some variables are left out of the statistics and charts",
-                                  std::string("B: holds \"abc\" in row 1, which is not a number\n"
-                                              "C: holds \"x9\" in row 3, which is not a number") +
+                                  std::string("B: holds \"abc\" in row 1, which is not a number. To read \"abc\" "
+                                              "as a missing value, enter it in the missing-value field of the CSV "
+                                              "import options.\nC: holds \"x9\" in row 3, which is not a number. To "
+                                              "read \"x9\" as a missing value, enter it in the missing-value field "
+                                              "of the CSV import options.") +
                                       workspacemsg::kLeftOutStillTested));
 
     load("picture.csv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));

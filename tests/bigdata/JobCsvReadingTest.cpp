@@ -132,10 +132,20 @@ TEST(JobCsvReading, TheJobReadsEveryFileAsTheLoaderDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         platform::RecordingAlerts alerts;
+        // Nothing is said but that a column of numbers holds a text, and that by both roads or neither.
+        const auto notes = [&alerts] {
+            long said = 0;
+            for (const auto& alert : alerts.alerts())
+                if (alert.title == "Columns of Numbers Read as Labels") ++said;
+                else ADD_FAILURE() << alert.title << ": " << alert.informativeText;
+            alerts.clear();
+            return said;
+        };
         const std::string file = folder.write("data.csv", c.text);
         EXPECT_EQ(byLoader(file, c.options), c.expected);
+        const long byTheLoader = notes();
         EXPECT_EQ(byJob(file, c.options, folder), c.expected);
-        for (const auto& alert : alerts.alerts()) ADD_FAILURE() << alert.title << ": " << alert.informativeText;
+        EXPECT_EQ(notes(), byTheLoader);
     }
 }
 

@@ -463,6 +463,36 @@ TEST(JobRunner, AStopWhileTheChunksAreCombinedEndsTheJobWithAMessageAndNoResult)
     }
 }
 
+// A column of numbers whose missing values a peer wrote as "NA" became a string or nominal column without a
+// word. The job says so once, a line per column, naming the first such cell's file, line and text and how
+// to read it as missing, alone and under mpirun.
+TEST(JobRunner, AColumnOfNumbersWithATextAmongThemIsSaidOnce) {
+    TempFolder folder;
+    const std::string data = folder.write("r.csv", "\"x\",\"y\",\"g\"\n1,NA,\"a\"\n2,3.5,\"b\"\nNA,4,\"a\"\n4,N/A,\"b\"\n");
+    const auto line = [&](const std::string& column, const std::string& text, int at, const std::string& kind) {
+        return column + " holds numbers and the text \"" + text + "\" (" + data + ", line " + std::to_string(at) +
+               " is the first such): it is read as a " + kind + " column. To read \"" + text +
+               "\" as a missing value, give it with -M.";
+    };
+    {
+        platform::RecordingAlerts alerts;
+        HeaderJob job;
+        ASSERT_TRUE(runJob(job, {"-i " + data, "-o " + folder.path("header"), "-threads 1"}));
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Columns of Numbers Read as Labels");
+        EXPECT_EQ(alerts.last().informativeText, line("x", "NA", 4, "string") + "\n" + line("y", "NA", 2, "nominal"));
+    }
+    const auto run = runUnderMpi("header", {"-i " + data, "-o " + folder.path("header")}, folder.path("errors"));
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.count("Columns of Numbers Read as Labels: " + line("x", "NA", 4, "string")), 1);
+    // Read as missing, the columns are numbers, and nothing is said.
+    platform::RecordingAlerts alerts;
+    HeaderJob job;
+    const std::string numbers = folder.write("numbers.csv", "x,y\n1,NA\n2,3\nNA,4\n");
+    ASSERT_TRUE(runJob(job, {"-i " + numbers, "-o " + folder.path("header"), "-M NA", "-threads 1"}));
+    EXPECT_TRUE(alerts.empty());
+}
+
 // A refusal that the first process decides (no result file named) reached none of the others, which went
 // on to share out the input and waited there for ever: the run hung.
 TEST(JobRunner, ARefusalOfTheFirstProcessEndsEveryProcessOfTheRun) {

@@ -78,7 +78,50 @@ TEST_F(CSVLoaderTest, ColumnKindsComeFromAllValues) {
     EXPECT_EQ(mixed[3], 1.0);
     EXPECT_TRUE(std::isnan(mixed[4]));
     EXPECT_EQ(labels(*ds, 2), (Strings{"a", "b", "c"}));
-    EXPECT_TRUE(m_alerts.empty());
+    // The load says that the column of numbers holds a text, once.
+    ASSERT_EQ(m_alerts.count(), 1u);
+    EXPECT_EQ(m_alerts.last().title, "Columns of Numbers Read as Labels");
+}
+
+// A column of numbers whose missing values a peer wrote as a text ("NA", "N/A", "-") turned nominal without
+// a word, and a fit on it then used the labels' numbers. The column stays nominal, and the load says so once,
+// a line per column: its name, the first such cell's row and text, and how to read the text as missing.
+TEST_F(CSVLoaderTest, ATextAmongNumbersIsSaidOncePerColumnWithTheWayToReadItAsMissing) {
+    const auto advice = [](const std::string& column, const std::string& text, int row) {
+        return column + " holds numbers and the text \"" + text + "\" (row " + std::to_string(row) +
+               " is the first such): it is read as a nominal column of labels, the numbers among them. To read \"" +
+               text + "\" as a missing value, give it with -M.";
+    };
+    const struct {
+        const char* file;
+        Strings options;
+        std::string said;  // empty: nothing
+        long nominal;      // the columns then nominal, as bits
+    } cases[] = {
+        // As a peer's writer leaves them: "NA" unquoted among numbers, texts quoted.
+        {"\"x\",\"y\",\"g\"\n1,NA,\"a\"\n2,3.5,\"b\"\nNA,4,\"a\"\n", {},
+         advice("x", "NA", 3) + "\n" + advice("y", "NA", 1), 0b111},
+        {"x,y\n1,N/A\n-,2\n3,4\n", {}, advice("x", "-", 2) + "\n" + advice("y", "N/A", 1), 0b11},
+        // Read as missing, the column is one of numbers, and nothing is said.
+        {"x,y\n1,NA\nNA,2\n3,4\n", {"-M NA"}, "", 0b00},
+        // A column of texts alone, or a forced one, is no column of numbers.
+        {"g,h\nNA,1\nb,2\n", {"-N 2"}, "", 0b11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_alerts.clear();
+        const auto ds = load(c.file, c.options);
+        ASSERT_TRUE(ds);
+        for (long a = 0; a < ds->numAttributes(); ++a)
+            EXPECT_EQ(ds->attributeIndex(a)->type() == Attr::NOMINAL, ((c.nominal >> a) & 1) != 0) << a;
+        if (c.said.empty()) {
+            EXPECT_TRUE(m_alerts.empty());
+        } else {
+            ASSERT_EQ(m_alerts.count(), 1u);
+            EXPECT_EQ(m_alerts.last().title, "Columns of Numbers Read as Labels");
+            EXPECT_EQ(m_alerts.last().informativeText, c.said);
+        }
+    }
 }
 
 TEST_F(CSVLoaderTest, FieldRules) {
@@ -532,7 +575,9 @@ TEST_F(CSVLoaderTest, ParsingInStretchesChangesNothing) {
             EXPECT_EQ(whole.alerts,
                       Strings{std::string("File Cannot be Processed / ") + c.refusal + ", in the file " + path});
         } else {
-            EXPECT_TRUE(whole.alerts.empty());
+            // At most the note on a column of numbers that holds a text (the same, row and all, below).
+            for (const auto& alert : whole.alerts)
+                EXPECT_TRUE(alert.starts_with("Columns of Numbers Read as Labels / ")) << alert;
             EXPECT_GT(whole.weights.size(), 100U);
         }
         for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{13}, std::size_t{200}}) {
@@ -690,8 +735,12 @@ TEST_F(CSVLoaderTest, FilesAsSpreadsheetsSaveThem) {
         EXPECT_EQ(column(*ds, 2), (std::vector<double>{6, 4, 6}));
         EXPECT_EQ(column(*ds, 3), (std::vector<double>{2.62, 2.32, 3.46}));
     }
-    // Told ";" alone, the numbers written with a comma are what the user asked for: texts.
+    // Told ";" alone, the numbers written with a comma are what the user asked for: texts, and the load
+    // says so.
+    EXPECT_TRUE(m_alerts.empty());
     EXPECT_EQ(load(german, {"-F ;"})->attributeIndex(3)->type(), Attr::NOMINAL);
+    EXPECT_TRUE(m_alerts.contains("Columns of Numbers Read as Labels"));
+    m_alerts.clear();
     // The same rows saved where the point is the decimal mark.
     const auto english = load("\xEF\xBB\xBF\"model\",\"mpg\"\nMazda RX4,21\nDatsun 710,22.8\n");
     EXPECT_EQ(english->attributeIndex(0)->name(), "model");
@@ -895,7 +944,9 @@ TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
                 }
             }
         }
-        EXPECT_TRUE(m_alerts.alerts().empty());
+        // At most the note on the mixed column.
+        for (const auto& alert : m_alerts.alerts()) EXPECT_EQ(alert.title, "Columns of Numbers Read as Labels");
+        m_alerts.clear();
     }
 }
 

@@ -63,6 +63,22 @@ TEST_F(MixedWindowTest, SetUpAfterADataChange) {
     EXPECT_FALSE(c.at("okButton").enabled);
 }
 
+// A response of numbers with R's "NA" among them, imported as labels, was fitted on the labels' numbers: the
+// run is refused naming the column and the text, and reports nothing.
+TEST_F(MixedWindowTest, AResponseOfNumbersReadAsLabelsIsRefusedNamingTheText) {
+    MixedEffectsModelWindowController window;
+    std::string rows = "Group,Before,After\n";
+    for (int r = 0; r < 12; ++r) rows += fmt::format("{},{},{}\n", r % 3, 10 + r, r == 4 ? "NA" : std::to_string(20 + r % 5));
+    makeCurrent(readCsv("mixed-na", rows));
+    chooseEffects(window);
+    alerts().clear();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(alerts().contains(msg::kModelSpecification,
+                                  fmt::sprintf(msg::kDependentTextAmongNumbers, "After", "NA", "NA")));
+    EXPECT_EQ(window.outputView(), "");
+}
+
 TEST_F(MixedWindowTest, AWindowReadsTheDatasetItWasGiven) {
     MixedEffectsModelWindowController window;
     window.setCurrentDataset(workspace().currentDataset());

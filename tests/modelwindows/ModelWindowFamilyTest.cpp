@@ -135,6 +135,27 @@ TEST_F(ModelWindowFamilyTest, AModelDatasetNeedsADependentColumnNotChosenAsEffec
     EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, "Intercept")));
 }
 
+// The model dataset of every window that fits numbers (econometric, mixed, regression) took a dependent read
+// as labels because a text ("NA") stood among its numbers, and the fit used the labels' numbers: it is
+// refused naming the column and the text. Labels alone, and numbers read with the text as missing, are taken.
+TEST_F(ModelWindowFamilyTest, ADependentOfNumbersReadAsLabelsIsRefusedNamingTheText) {
+    Econometrics window;
+    makeCurrent(readCsv("mixed", "A,Y,L\n1,2,a\n2,NA,b\n3,4,a\n"));
+    window.frontEndWithNewSpecification();
+    EXPECT_EQ(window.newStructure("Y", {"A"}), nullptr);
+    EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentTextAmongNumbers, "Y", "NA", "NA")));
+    alerts().clear();
+    EXPECT_NE(window.newStructure("L", {"A"}), nullptr);
+    EXPECT_TRUE(alerts().empty());
+    CSVLoader missing;
+    std::vector<std::string> options{"-M NA"};
+    missing.setOptions(options);
+    missing.setFile((root() / "mixed.csv").string());
+    makeCurrent(missing.getDataSet());
+    EXPECT_NE(window.newStructure("Y", {"A"}), nullptr);
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(ModelWindowFamilyTest, InitializationDataConfirmsTheSetUp) {
     const auto file = root() / "start.txt";
     writeFile(file, "2.5\n1.0, 0.3\n0.3 2.0\n");

@@ -160,6 +160,27 @@ TEST_F(RegressionWindowTest, RefusedRunsSayWhyAndEndTheStatusLine) {
     }
 }
 
+// A dependent of numbers with R's "NA" among them, imported as labels, was fitted on the labels' numbers: the
+// window refuses it, naming the column and the text, and reports nothing.
+TEST_F(RegressionWindowTest, ADependentOfNumbersReadAsLabelsIsRefusedNamingTheText) {
+    DynamicRegressionAnalysisController window(servicesFor());
+    makeCurrent(readCsv("ozone", "Ozone,Wind,Temp\n41,7.4,67\nNA,8,72\n12,12.6,74\n18,11.5,62\n28,14.9,66\n"));
+    ControlBoard& c = window.controls();
+    for (const char* model : {"Linear Regression", "General Linear Model"}) {
+        SCOPED_TRACE(model);
+        c["modelSelectionPopup"].selectTitle(model);
+        c["dependentVariablePopup"].selectTitle("Ozone");
+        window.selectDependent();
+        c["variablesBrowserRegression"].selection = {"Wind"};
+        alerts().clear();
+        window.runRegression();
+        EXPECT_EQ(window.fail(), "YES");
+        EXPECT_TRUE(alerts().contains(msg::kModelSpecification,
+                                      fmt::sprintf(msg::kDependentTextAmongNumbers, "Ozone", "NA", "NA")));
+        EXPECT_EQ(window.outputView(), "");
+    }
+}
+
 TEST_F(RegressionWindowTest, CsvDataRunsTheLeastSquaresFit) {
     DynamicRegressionAnalysisController window(servicesFor());
     // The sample dataset read by the workspace's own reader.

@@ -532,6 +532,11 @@ TEST_F(WorkspaceTest, ARefusedFileSaysWhatWasFoundAndWhere) {
 // A cell that is no number leaves its variable out whatever its text and wherever it stands: "x9" after two
 // different numbers is named as "abc" in the first row is, never counted as a missing value.
 TEST_F(WorkspaceTest, ACellThatIsNoNumberLeavesItsVariableOutWhereverItStands) {
+    // A variable of numbers but for a text says how to read the text as missing.
+    const auto advice = [](const std::string& text) {
+        return ". To read \"" + text + "\" as a missing value, enter it in the missing-value field of the CSV import "
+               "options.";
+    };
     auto workspace = launched();
     alerts().clear();
     choose(dataFile("cells.csv", "Observation,a,b,c,d\n1,1,abc,1,1\n2,2,3,2,2\n3,3,4,x9,3\n"
@@ -541,9 +546,9 @@ TEST_F(WorkspaceTest, ACellThatIsNoNumberLeavesItsVariableOutWhereverItStands) {
     EXPECT_THAT(workspace->browserVariables(), ElementsAre("A", "B", "C", "D"));  // texts group the rows
     EXPECT_EQ(alerts().last().title, workspacemsg::kVariablesLeftOut);
     EXPECT_EQ(alerts().last().informativeText,
-              std::string("B: holds \"abc\" in row 1, which is not a number\n"
-                          "C: holds \"x9\" in row 3, which is not a number\n"
-                          "D: holds \"1,2\" in row 4, which is not a number") +
+              std::string("B: holds \"abc\" in row 1, which is not a number") + advice("abc") +
+                  "\nC: holds \"x9\" in row 3, which is not a number" + advice("x9") +
+                  "\nD: holds \"1,2\" in row 4, which is not a number" + advice("1,2") +
                   workspacemsg::kLeftOutStillTested);
 }
 
@@ -727,6 +732,23 @@ TEST_F(WorkspaceTest, TheImportPanelsReadingOptionsReachBothRoads) {
     EXPECT_EQ(alerts().last().title, datamsg::kCsvFieldSeparatorTitle);
     EXPECT_EQ(workspace->csvReading().separators, "");
     EXPECT_EQ(workspace->csvReading().missingValue, "NA");
+}
+
+// A column of numbers with R's "NA" among them, imported through the panel, turned nominal without a word:
+// the load says so, with the panel's field that reads the text as missing.
+TEST_F(WorkspaceTest, AnImportedColumnOfNumbersWithATextSaysHowToReadItAsMissing) {
+    auto workspace = launched();
+    choose(dataFile("ozone.csv", "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12.6\n"));
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    alerts().clear();
+    alerts().scriptAnswer(0);  // the note
+    alerts().scriptAnswer(1);  // no save
+    workspace->csvOk();
+    EXPECT_TRUE(alerts().contains("Columns of Numbers Read as Labels",
+                                  "Ozone holds numbers and the text \"NA\" (row 2 is the first such): it is read as a "
+                                  "nominal column of labels, the numbers among them. To read \"NA\" as a missing "
+                                  "value, enter it in the missing-value field of the CSV import options."));
 }
 
 // A file saved by a spreadsheet where the decimal mark is the comma loads on both roads as it stands.

@@ -1052,6 +1052,20 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
 
     const std::size_t width = names.size();
     AttributeList attributes;
+    // A column of numbers with a text among them (a missing value written as "NA") turns nominal: that the
+    // load says, once per column, so that it is not taken for a column of numbers.
+    std::string textsAmongNumbers;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        if (column.kind != Column::Auto || !column.hasNumber || !column.hasText) continue;
+        const auto first = std::find_if(column.texts.begin(), column.texts.end(), [](int32_t t) { return t >= 0; });
+        if (first == column.texts.end()) continue;
+        const std::string& text = column.labels()[static_cast<std::size_t>(*first)];
+        textsAmongNumbers += (textsAmongNumbers.empty() ? "" : "\n") +
+                             platform::stringWithFormat(datamsg::kCsvTextAmongNumbers, names[c], text,
+                                                        static_cast<long>(first - column.texts.begin()) + 1) +
+                             platform::stringWithFormat(m_missingValueAdvice, text);
+    }
     for (std::size_t c = 0; c < columns.size(); ++c)
         attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), ReadValues{pieces, width},
                                           total, m_StringAttributes.isInRange(static_cast<long>(c)),
@@ -1068,6 +1082,7 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     }
     const auto rows = StretchRows::make(std::move(read), width, cores);
     for (Instance& row : rows->rows()) dataset->addOwned(std::shared_ptr<Instance>(rows, &row));
+    if (!textsAmongNumbers.empty()) platform::alert(datamsg::kCsvTextsAmongNumbersTitle, textsAmongNumbers);
     return dataset;
 }
 

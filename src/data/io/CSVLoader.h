@@ -19,6 +19,7 @@
 // The whole file is read at once (the kinds need every value); the rows are then handed out as one
 // dataset or one by one. Every failure shows its alert and raises ParseError.
 
+#include "data/Messages.h"
 #include "data/io/Loader.h"
 #include "data/options/Range.h"
 
@@ -78,6 +79,9 @@ public:
     static std::string stringAttributesTipText();
     static std::string dateAttributesTipText();
     static std::string dateFormatTipText() { return "The format to use for parsing date values."; }
+    // How the user gives a text that is to be read as missing, with "%@" for the text: the load names it when
+    // a column of numbers holds texts ("NA"). By default the -M option; a window names its own field.
+    void setMissingValueAdvice(std::string advice) { m_missingValueAdvice = std::move(advice); }
     static std::string missingValueTipText() { return "The placeholder for missing values, default is '?'."; }
     static std::string enclosureCharactersTipText();
     static std::string fieldSeparatorsTipText();
@@ -132,6 +136,7 @@ private:
     Range m_dateAttributes;
     std::string m_dateFormat;
     std::string m_MissingValue = "?";
+    std::string m_missingValueAdvice = datamsg::kCsvMissingValueAdvice;
     std::string m_Enclosures = "\",'";
     std::string m_fieldSeparators;  // as typed; empty: the defaults
     char m_decimalMark = '.';
