@@ -87,6 +87,10 @@ inline constexpr const char* kCheckData = "Check the data and try again";
 // The regression report's line naming the columns left out of a fit as exact copies of earlier ones.
 inline constexpr const char* kOmittedCollinear = "Omitted due to exact collinearity:";
 inline constexpr const char* kContinueOrReview = "Continue or Review data and rerun again";
+// A cell of a fitted variable that is no number.
+inline constexpr const char* kCellNotANumber =
+    "The variable %@ holds the text \"%@\" in row %ld, which is not a number, and this fit needs numbers. Read "
+    "\"%@\" as a missing value (the missing-value field of the CSV import options) and fit again.";
 inline constexpr const char* kPolynomialWarning =
     "General Polynomial Fit Warning!. You selected multiple independent variables. Only the first one: %@ "
     "will be "

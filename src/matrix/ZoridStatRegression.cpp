@@ -489,6 +489,20 @@ void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& d
     regressionIntercept = intercept;
     const double tol = tolerance.value_or(1e-5);
     if (dependent.empty() || data.size() < 2) return failModel(flag);
+    // A cell that is no number (a peer's "NA" for a missing value) was fitted as 0: refused, naming it.
+    std::vector<std::string> variables{dependent};
+    for (const auto& name : independent)
+        if (!isInterceptName(name)) variables.push_back(name);
+    for (std::size_t r = 0; r < data.size(); ++r)
+        for (const auto& name : variables) {
+            const auto it = data[r].find(name);
+            if (it == data[r].end() || it->second == ".") continue;
+            const std::string& text = it->second;
+            const auto first = text.find_first_not_of(" \t\r\n");
+            if (first != std::string::npos && !platform::readNumber(std::string_view(text).substr(first)))
+                return failModel(flag, platform::stringWithFormat(matrixmsg::kCellNotANumber, name, text,
+                                                                  static_cast<long>(r) + 1, text));
+        }
     const Design d = buildDesign(data, dependent, independent);
     if (d.n < 2) return failModel(flag);
 

@@ -3,10 +3,12 @@
 
 #include "ModelWindowsFixture.h"
 
+#include "matrix/Messages.h"
 #include "matrix/ZoridStatRegression.h"
 #include "modelwindows/DynamicRegressionAnalysisController.h"
 #include "modelwindows/Messages.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 
 #include <sstream>
 
@@ -178,6 +180,34 @@ TEST_F(RegressionWindowTest, ADependentOfNumbersReadAsLabelsIsRefusedNamingTheTe
         EXPECT_TRUE(alerts().contains(msg::kModelSpecification,
                                       fmt::sprintf(msg::kDependentTextAmongNumbers, "Ozone", "NA", "NA")));
         EXPECT_EQ(window.outputView(), "");
+    }
+}
+
+// A least-squares fit on the workspace's own rows read a cell that is no number (R's "NA" for a missing
+// value, a stray text) as 0 and fitted it: the fit is refused, naming the variable, the row and the text.
+TEST_F(RegressionWindowTest, ALeastSquaresFitRefusesACellThatIsNoNumber) {
+    const struct {
+        const char* rows;
+        std::string said;
+    } cases[] = {
+        {"Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12.6\n4,18,11.5\n",
+         platform::stringWithFormat(matrixmsg::kCellNotANumber, "Ozone", "NA", 2L, "NA")},
+        {"Observation,Ozone,Wind\n1,41,7.4\n2,36,8\n3,12,12.6\n4,18,x9\n",
+         platform::stringWithFormat(matrixmsg::kCellNotANumber, "Wind", "x9", 4L, "x9")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.rows);
+        DynamicRegressionAnalysisController window(servicesFor());
+        makeCurrentCsv(k.rows);
+        ControlBoard& c = window.controls();
+        c["modelSelectionPopup"].selectTitle("Simple Linear Least-Squares");
+        c["dependentVariablePopup"].selectTitle("Ozone");
+        window.selectDependent();
+        c["variablesBrowserRegression"].selection = {"Wind"};
+        alerts().clear();
+        window.runRegression();
+        EXPECT_EQ(window.fail(), "YES");
+        EXPECT_TRUE(alerts().contains(matrixmsg::kModelFailed, k.said));
     }
 }
 
