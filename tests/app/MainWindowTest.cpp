@@ -17,7 +17,12 @@
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/WindowLayout.h"
 #include "app/shell/ZoridStatPreferences.h"
+#include "app/text/TextOptionsWindow.h"
 #include "app/text/TextProcessPane.h"
+#include "app/visual/VisualizationController.h"
+#include "app/bayes/BayesOptionsWindow.h"
+#include "app/bayes/BayesVisualizationWindow.h"
+#include "app/dataview/DataViewWindowController.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/ApplicationLoop.h"
 #include "platform/NotificationCenter.h"
@@ -25,6 +30,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,6 +46,7 @@
 #include <QtTest/QTest>
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include <optional>
 
@@ -337,6 +345,75 @@ TEST_F(MainWindowTest, TheTextPanelHoldsTheApplicationController) {
     auto* pane = app.window.findChild<TextProcessPane*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->controller().appControl, &app.delegate);
+}
+
+// The windows of the Window menu are each module's own, never the empty window that stands in for a module
+// that provides none (the text options and the 3-D viewer were empty); and no item of any menu opens one.
+TEST_F(MainWindowTest, EveryMenuItemShowsItsOwnWindowNeverAnEmptyOne) {
+    Workbench app;
+    app.launch();
+    RecordingOpener opener(true);
+    const auto emptyWindows = [] {
+        QStringList found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (const QLabel* label : top->findChildren<QLabel*>())
+                    if (label->text() == QStringLiteral("This window has no content yet."))
+                        found << top->windowTitle();
+        return found;
+    };
+    const auto windowOf = [](AuxiliaryWindowController* controller) -> QWidget* {
+        return controller ? controller->window() : nullptr;
+    };
+    struct Item {
+        const char* title;
+        std::function<QWidget*()> window;
+        std::function<bool(QWidget*)> isOwn;
+    };
+    const Item items[] = {
+        {"Text Analysis Options", [&] { return windowOf(app.delegate.textOptionsController()); },
+         [](QWidget* w) { return dynamic_cast<TextOptionsWindow*>(w) != nullptr; }},
+        {"Sentiment Analysis Visualization", [&] { return windowOf(app.delegate.visualizationController()); },
+         [](QWidget* w) { return dynamic_cast<VisualizationController*>(w) != nullptr; }},
+        {"Bayes Models Options", [&] { return windowOf(app.delegate.bayesOptionsController()); },
+         [](QWidget* w) { return dynamic_cast<BayesOptionsWindow*>(w) != nullptr; }},
+        {"Bayes Network Visualization", [&] { return windowOf(app.delegate.bayesVisualizationController()); },
+         [](QWidget* w) { return dynamic_cast<BayesVisualizationWindow*>(w) != nullptr; }},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.title);
+        QAction* action = app.window.menuItem(item.title);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QWidget* shown = item.window();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(item.isOwn(shown)) << shown->metaObject()->className();
+    }
+    // The text options window is the options window with its evaluator and search, and the 3-D viewer
+    // shows its scene view (an empty scene before any text analysis, without an alert).
+    auto* options = dynamic_cast<TextOptionsWindow*>(items[0].window());
+    ASSERT_NE(options, nullptr);
+    EXPECT_GT(options->evaluatorModel()->count(), 0);
+    EXPECT_GT(options->searchAlgorithm()->count(), 0);
+    auto* viewer = dynamic_cast<VisualizationController*>(items[1].window());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_NE(viewer->sceneView(), nullptr);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
+    EXPECT_TRUE(alerts().empty());
+
+    // Every item of every menu but Quit.
+    for (QAction* menu : app.window.menuBar()->actions()) {
+        if (!menu->menu()) continue;
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->isSeparator() || action->text() == QStringLiteral("Quit")) continue;
+            SCOPED_TRACE(action->text().toStdString());
+            action->setEnabled(true);
+            action->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_THAT(emptyWindows(), ::testing::IsEmpty());
+        }
+    }
 }
 
 // Two application windows, each with its own workspace: the data loaded in one reaches the model, Bayes,

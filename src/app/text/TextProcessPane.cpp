@@ -464,6 +464,7 @@ void TextProcessPane::showTagCloud() {
 }
 
 TextProcessPane* addTextProcessPane(QWidget* page, std::shared_ptr<const CurrentDataset> dataset) {
+    registerTextMenuWindows();
     if (!page) return nullptr;
     // The page's module tabs, made by the first module that needs them.
     auto* tabs =

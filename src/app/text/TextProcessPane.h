@@ -90,4 +90,7 @@ private:
 TextProcessPane* addTextProcessPane(QWidget* bayesianBigDataTextPage,
                                     std::shared_ptr<const CurrentDataset> dataset);
 
+// Makes the application menu's "Text options" and 3-D viewer open the text module's own windows.
+void registerTextMenuWindows();
+
 }  // namespace norvatek
