@@ -390,7 +390,13 @@ void ReliefFAttributeEval::setOptions(std::vector<std::string>& options) {
     if (auto d = Utilities::getOption("D", options); d && !d->empty()) seed = asopt::toLong("D", *d);
     const auto k = Utilities::getOption("K", options);
     const long neighbours = k && !k->empty() ? asopt::toLong("K", *k) : 10;
-    if (auto a = Utilities::getOption("A", options); a && !a->empty()) sigma = asopt::toLong("A", *a);
+    // Sigma is a whole number, and a value with a fractional part reads as its integer part: the text
+    // panel writes its sigma field as a real ("-A 2.000000").
+    if (auto a = Utilities::getOption("A", options); a && !a->empty()) {
+        // (Bounds a whole number of the long range can hold.)
+        const double value = asopt::toDouble("A", *a, -9.0e18, 9.0e18);
+        sigma = static_cast<long>(std::trunc(value));
+    }
 
     resetOptions();
     setWeightByDistance(weightByDistance);

@@ -15,6 +15,7 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/options/OptionValues.h"
 #include "platform/Alert.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -118,8 +119,12 @@ bool TextProcessController::configureSelection(AttributeSelection_cmd& driver, s
     else if (s.searchAlgorithm == "Best First")
         search = std::make_shared<BestFirst>();
     auto searchOptions = textoptions::searchOptions(s, data->numAttributes());
-    if (search) search->setOptions(searchOptions);
-    evaluator->setOptions(*evaluatorOptions);
+    try {
+        if (search) search->setOptions(searchOptions);
+        evaluator->setOptions(*evaluatorOptions);
+    } catch (const OptionValueError&) {
+        return false;  // the class's alert has named the value; the run ends here, not the application
+    }
 
     driver.setEvaluator(evaluator);
     if (search) driver.setSearch(search);

@@ -3,6 +3,16 @@
 
 #include "textwindows/TextWindowFixture.h"
 
+#include "attributeselection/BestFirst.h"
+#include "attributeselection/CfsSubsetEval.h"
+#include "attributeselection/CorrelationAttributeEval.h"
+#include "attributeselection/GainRatioAttributeEval.h"
+#include "attributeselection/GreedyStepwise.h"
+#include "attributeselection/InfoGainAttributeEval.h"
+#include "attributeselection/OneRattributeEval.h"
+#include "attributeselection/PrincipalComponents.h"
+#include "attributeselection/Ranker.h"
+#include "attributeselection/ReliefFAttributeEval.h"
 #include "platform/NotificationCenter.h"
 #include "textwindows/Messages.h"
 #include "textwindows/TextOptionsController.h"
@@ -157,4 +167,64 @@ TEST_F(TextOptionsTest, TheSettingsReadEmptyFieldsAsZero) {
     EXPECT_EQ(s.sampleSize, 0);
     EXPECT_EQ(s.numberFolds, 10);
     EXPECT_EQ(s.numberSelectAttributes, -1);
+}
+
+// Every option array the window's choices give is one the receiving class reads: each evaluator with each
+// search the window lets it keep, from the defaults the window fills in (the sigma of the relief evaluator
+// was written "-A 2.000000", which the evaluator refused as not whole, so that word selection with it
+// never ran). A sigma typed with a fractional part reads as its integer part.
+TEST_F(TextOptionsTest, EveryOptionArrayOfTheWindowIsReadByItsClass) {
+    const std::map<std::string, std::function<std::shared_ptr<ASEvaluation>()>> evaluators = {
+        {"CFS Subset", [] { return std::make_shared<CfsSubsetEval>(); }},
+        {"Correlation Attribute", [] { return std::make_shared<CorrelationAttributeEval>(); }},
+        {"Gain Ratio", [] { return std::make_shared<GainRatioAttributeEval>(); }},
+        {"Info Gain Attribute", [] { return std::make_shared<InfoGainAttributeEval>(); }},
+        {"One R", [] { return std::make_shared<OneRattributeEval>(); }},
+        {"Principal Components", [] { return std::make_shared<PrincipalComponents>(); }},
+        {"Relief Attribute", [] { return std::make_shared<ReliefFAttributeEval>(); }},
+    };
+    const std::map<std::string, std::function<std::shared_ptr<ASSearch>()>> searches = {
+        {"Ranker", [] { return std::make_shared<Ranker>(); }},
+        {"Greedy Stepwise", [] { return std::make_shared<GreedyStepwise>(); }},
+        {"Best First", [] { return std::make_shared<BestFirst>(); }},
+    };
+    const auto evaluatorTitles = window()->control("evaluatorModel").items;
+    const auto searchTitles = window()->control("searchAlgorithm").items;
+    ASSERT_FALSE(evaluatorTitles.empty());
+    long walked = 0;
+    for (const std::string& evaluator : evaluatorTitles) {
+        for (const std::string& search : searchTitles) {
+            SCOPED_TRACE(evaluator + " with " + search);
+            auto w = window();
+            choose(*w, "evaluatorModel", evaluator.c_str());
+            w->changeEvaluator();
+            choose(*w, "searchAlgorithm", search.c_str());
+            w->changeSearchAlgorithm();
+            alerts().clear();  // an incompatible pair was put right by the window, which said so
+            const AttributeSelectionSettings settings = w->settings();
+            const auto evaluatorOptions = textoptions::evaluatorOptions(settings);
+            ASSERT_TRUE(evaluatorOptions);
+            ASSERT_TRUE(evaluators.contains(settings.evaluatorModel));
+            ASSERT_TRUE(searches.contains(settings.searchAlgorithm));
+            auto evaluatorArray = *evaluatorOptions;
+            auto searchArray = textoptions::searchOptions(settings, 10);
+            EXPECT_NO_THROW(evaluators.at(settings.evaluatorModel)()->setOptions(evaluatorArray));
+            EXPECT_NO_THROW(searches.at(settings.searchAlgorithm)()->setOptions(searchArray));
+            EXPECT_TRUE(alerts().empty()) << alerts().last().informativeText;
+            ++walked;
+        }
+    }
+    EXPECT_EQ(walked, static_cast<long>(evaluatorTitles.size() * searchTitles.size()));
+
+    for (const auto& [typed, sigma] : {std::pair{"2.5", 2L}, std::pair{"3", 3L}, std::pair{"7.9", 7L}}) {
+        auto w = window();
+        choose(*w, "evaluatorModel", "Relief Attribute");
+        w->changeEvaluator();
+        w->control("sigmaValue").text = typed;
+        auto options = *textoptions::evaluatorOptions(w->settings());
+        ReliefFAttributeEval relief;
+        relief.setOptions(options);
+        EXPECT_EQ(relief.getSigma(), sigma) << typed;
+        EXPECT_TRUE(alerts().empty());
+    }
 }
