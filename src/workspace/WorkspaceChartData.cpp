@@ -17,12 +17,13 @@ namespace norvatek {
 
 namespace {
 
-// The numbers of a column; a text that is no number is not drawn.
+// The numbers of a column; a text that is no number is not drawn, nor is an infinite value ("Infinity" as
+// the dataset savers write it), which is missing here as everywhere: it has no place on an axis or in a bin.
 std::vector<double> valuesOf(const RowTable& rows, const std::string& name) {
     std::vector<double> out;
     if (const std::vector<double>* values = rows.numbers(name))
         for (double v : *values)
-            if (!std::isnan(v)) out.push_back(v);
+            if (std::isfinite(v)) out.push_back(v);
     return out;
 }
 
@@ -199,7 +200,7 @@ bool WorkspaceChartData::updateCharts(const RowTable& rows, const std::string& x
     const std::vector<double>& px = *rows.numbers(x);
     const std::vector<double>& py = *rows.numbers(y);
     for (std::size_t r = 0; r < rows.rowCount(); ++r)
-        if (!std::isnan(px[r]) && !std::isnan(py[r])) dataForScattergram.emplace_back(px[r], py[r]);
+        if (std::isfinite(px[r]) && std::isfinite(py[r])) dataForScattergram.emplace_back(px[r], py[r]);
     pollStop();
     thinScattergram();
     return true;

@@ -4,7 +4,7 @@
 // up to 20 of them, otherwise bins of the Freedman-Diaconis width, trimmed to the 5-95 % positions
 // when that gives more than 10 bars), with relative frequencies. A window draws them.
 //
-// Missing values ("." or the text of a missing number) are not values: they take no part in ranges,
+// Missing values ("." or the text of a missing number, and infinite values) are not values: they take no part in ranges,
 // bins or frequencies, and a row whose X or Y is missing is not drawn. When the interquartile range is
 // 0 although there are more than 20 distinct values, Sturges' number of bins over [min, max] is used.
 

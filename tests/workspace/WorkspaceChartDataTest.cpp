@@ -108,6 +108,43 @@ TEST(WorkspaceChartDataTest, AVariableWithoutValuesIsRefused) {
     EXPECT_TRUE(alerts.contains(workspacemsg::kChartReadingError, workspacemsg::kChartShortInfo));
 }
 
+// An infinite value ("Infinity", "-Infinity" as the dataset savers write them) is missing in the charts as
+// "." is: the charts are those of the same rows with the cell missing. It gave bars labelled "inf inf" (the
+// first at 100 %), a scattergram axis [0, 0] and the alert "No skew/kurtosis when variance = 0".
+TEST(WorkspaceChartDataTest, AnInfiniteValueIsMissingInTheCharts) {
+    RowTable base({"x", "y", "h"});
+    for (int i = 0; i < 40; ++i) {
+        const auto v = norvatek::testing::fixedText(std::sin(i) * 10 + i % 7);
+        base.appendRow({v, norvatek::testing::fixedText(std::cos(i) * 3), v});
+    }
+    platform::RecordingAlerts alerts;
+    const std::pair<std::size_t, const char*> cases[] = {{2, "Infinity"}, {2, "-Infinity"}, {0, "Infinity"},
+                                                         {1, "-Infinity"}};
+    for (const auto& [column, cell] : cases) {
+        SCOPED_TRACE(std::string(cell) + " in column " + std::to_string(column));
+        RowTable withInfinity = base, withMissing = base;
+        withInfinity.setValue(7, column, cell);
+        withMissing.setValue(7, column, ".");
+        WorkspaceChartData expected, d;
+        ASSERT_TRUE(expected.updateCharts(withMissing, "x", "y", "h"));
+        ASSERT_TRUE(d.updateCharts(withInfinity, "x", "y", "h"));
+        EXPECT_TRUE(alerts.empty()) << alerts.last().title;
+        EXPECT_EQ(d.histogramLabels, expected.histogramLabels);
+        EXPECT_EQ(d.dataForHistogram, expected.dataForHistogram);
+        EXPECT_EQ(d.numberOfPoints, expected.numberOfPoints);
+        EXPECT_EQ(d.scatterValueXMin, expected.scatterValueXMin);
+        EXPECT_EQ(d.scatterValueXMax, expected.scatterValueXMax);
+        EXPECT_EQ(d.scatterValueYMin, expected.scatterValueYMin);
+        EXPECT_EQ(d.scatterValueYMax, expected.scatterValueYMax);
+        EXPECT_EQ(d.dataForScattergram, expected.dataForScattergram);
+        EXPECT_LT(d.scatterValueXMin, d.scatterValueXMax);
+        for (const std::string& label : d.histogramLabels) {
+            EXPECT_EQ(label.find("inf"), std::string::npos) << label;
+            EXPECT_EQ(label.find("nan"), std::string::npos) << label;
+        }
+    }
+}
+
 // The charts and the test dispatcher read the same cells as the same numbers: blanks before a number,
 // a plus sign and a bare point are numbers; "inf", "nan" and words are not (and are not drawn as 0).
 TEST(WorkspaceChartDataTest, ChartsAndTestsReadCellsAlike) {
