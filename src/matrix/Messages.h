@@ -112,6 +112,10 @@ inline constexpr const char* kResponseDoesNotVary = "The dependent variable %@ d
 inline constexpr const char* kSquaresBeyondRange =
     "The largest value of %@ is %@: its square in the fit %@ the range of double precision, so no sum of squares "
     "can be formed; rescale the variable";
+// Says which figures a fit without the constant reports.
+inline constexpr const char* kUncentredDetermination =
+    "(Without intercept: sums of squares about 0; the correlation coefficient is sum(yhat*y) / "
+    "sqrt(sum(y^2)*sum(yhat^2)), the square root of R-squared)";
 inline constexpr const char* kDirectionsDropped =
     "%ld direction(s) of the design fell below the tolerance %@ times the largest singular value and were left "
     "out of the fit: lower the tolerance to keep them\n";

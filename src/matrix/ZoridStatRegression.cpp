@@ -104,7 +104,9 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
     out.chisq = fit.chisq;
     out.nu = n - parameters;
     out.centred = centred;
-    out.dropped = fit.dropped;
+    // Without the constant its basis column is all zeros: that direction is always below any tolerance,
+    // and it is no direction of the user's design.
+    out.dropped = centred ? fit.dropped : std::max(0L, fit.dropped - 1);
     out.tolerance = fit.tol;
     double mean = 0.0;
     for (long i = 0; i < n; ++i) mean += y[i];
@@ -120,10 +122,17 @@ RegressionFit summarise(const Fitsvd& fit, const NumVector<double>& y, long para
         shy += (yhat - mean) * (y[i] - mean);
         shh += (yhat - mean) * (yhat - mean);
     }
-    // Without the constant the fit explains the sum of squares about 0 (R's lm, summary and anova alike).
+    // Without the constant the fit explains the sums of squares about 0 (R's lm, summary and anova alike),
+    // and the correlation is taken about 0 too: sum(yhat y) / sqrt(sum(y^2) sum(yhat^2)), the square root
+    // of that R-squared. (The products about the mean beside the total about 0 gave a figure that is
+    // neither this nor the correlation of y and yhat.)
     if (!centred) {
-        syy = 0.0;
-        for (long i = 0; i < n; ++i) syy += y[i] * y[i];
+        syy = shy = shh = 0.0;
+        for (long i = 0; i < n; ++i) {
+            syy += y[i] * y[i];
+            shy += out.yhat[static_cast<std::size_t>(i)] * y[i];
+            shh += out.yhat[static_cast<std::size_t>(i)] * out.yhat[static_cast<std::size_t>(i)];
+        }
     }
     out.sst = syy;
     for (long j = 0; j < fit.ma; ++j) {
@@ -276,6 +285,7 @@ public:
         w(20, correlationLabel).w(12, num(fit.r)).line();
         w(20, r2Label).w(12, num(fit.r2)).line();
         w(20, "Adjusted Coeff Multiple Determination, R-squared Adj: ").w(12, num(fit.adjustedR2)).line();
+        if (!fit.centred) line(matrixmsg::kUncentredDetermination);
     }
 
 private:

@@ -34,7 +34,7 @@ struct RegressionFit {
     double chisq = 0.0;       // residual sum of squares
     long nu = 0;              // n minus the number of fitted parameters
     double sst = 0.0;         // sum of (y - mean)^2
-    double r = 0.0;           // correlation of yhat and y; NaN when sst = 0
+    double r = 0.0;           // correlation of yhat and y (about 0 without the constant); NaN when sst = 0
     double r2 = 0.0;          // 1 - chisq / sst; NaN when sst = 0
     double adjustedR2 = 0.0;  // 1 - (1 - r2)(n - 1) / nu; NaN when nu <= 0
     // Basis positions left out of the fit as exact copies of earlier columns (the constant first); their

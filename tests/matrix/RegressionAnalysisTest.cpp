@@ -1,4 +1,6 @@
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -329,4 +331,84 @@ TEST(RegressionReport, AnAliasedColumnIsLeftOutAndNamed) {
         EXPECT_NEAR(poly.se[j], se[j], 1e-10);
     }
     for (std::size_t j = 3; j < 10; ++j) EXPECT_TRUE(std::isnan(poly.a[j]));
+}
+
+// A least-squares fit without intercept reports one defined correlation: about 0 like its R-squared, the
+// square root of R-squared (R: lm(mpg ~ 0 + wt + hp, mtcars), tests/fixtures/matrix/make_mtcars_no_intercept.R),
+// and says so; it mixed the total about 0 with products about the mean and printed -0.1806. The constant's
+// column of zeros, which the user switched off, is no direction of the design the tolerance left out.
+TEST(RegressionReport, WithoutInterceptTheCorrelationIsTheRootOfItsRSquared) {
+    std::map<std::string, double> reference;
+    {
+        std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/matrix/mtcars_no_intercept.txt");
+        std::string key;
+        double value = 0;
+        while (in >> key >> value) reference[key] = value;
+    }
+    ASSERT_EQ(reference.size(), 10u);
+    std::vector<RegressionRow> rows;
+    {
+        std::ifstream in(std::string(NORVATEK_FIXTURES_DIR) + "/app/mtcars_aliased.csv");
+        std::string line;
+        std::getline(in, line);  // mpg,hp,wt,wt2
+        while (std::getline(in, line)) {
+            std::stringstream fields(line);
+            RegressionRow row;
+            for (const char* name : {"y", "hp", "wt", "wt2"}) std::getline(fields, row[name], ',');
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 32u);
+    platform::RecordingAlerts alerts;
+    Outcome r;
+    analysisRegression().regressionAnalysis(rows, "y", {"wt", "hp"}, "Simple Linear Least-Squares", std::nullopt, 0,
+                                            r.output, r.flag);
+    EXPECT_EQ(r.flag, "NO");
+    EXPECT_TRUE(alerts.empty());
+    const auto figure = [&](const std::string& label) {
+        const auto at = r.output.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        return at == std::string::npos ? NAN : norvatek::testing::toDouble(
+                                                   r.output.substr(at + label.size(), r.output.find('\n', at) - at - label.size()));
+    };
+    EXPECT_NEAR(figure("Multiple Correlation Coefficient: "), reference["r_about_zero"], 5e-5);
+    EXPECT_NEAR(figure("Multiple Correlation Coefficient: "), reference["sqrt_r_squared"], 5e-5);
+    EXPECT_NEAR(figure("Coeff Multiple Determination: R-squared: "), reference["r_squared"], 5e-5);
+    EXPECT_NEAR(figure("Adjusted Coeff Multiple Determination, R-squared Adj: "), reference["adj_r_squared"], 5e-5);
+    EXPECT_NEAR(figure("Chi-squared: "), reference["rss"], 5e-5);
+    EXPECT_TRUE(contains(r.output, "(Without intercept: sums of squares about 0; the correlation coefficient is "));
+    EXPECT_FALSE(contains(r.output, "direction(s) of the design fell below the tolerance"));
+
+    zoridMatrix<double> X(32, 2);
+    NumVector<double> y(32);
+    for (long i = 0; i < 32; ++i) {
+        X[i][0] = norvatek::testing::toDouble(rows[static_cast<std::size_t>(i)].at("wt"));
+        X[i][1] = norvatek::testing::toDouble(rows[static_cast<std::size_t>(i)].at("hp"));
+        y[i] = norvatek::testing::toDouble(rows[static_cast<std::size_t>(i)].at("y"));
+    }
+    const RegressionFit fit = analysisRegression().fitBasisModel("Simple Linear Least-Squares", X, y, 0, 1e-5);
+    EXPECT_NEAR(fit.a[1], reference["coef_wt"], 1e-10);
+    EXPECT_NEAR(fit.a[2], reference["coef_hp"], 1e-12);
+    EXPECT_NEAR(fit.se[1], reference["se_wt"], 1e-10);
+    EXPECT_NEAR(fit.se[2], reference["se_hp"], 1e-12);
+    EXPECT_NEAR(fit.r, reference["r_about_zero"], 1e-12);
+    EXPECT_NEAR(fit.r2, reference["r_squared"], 1e-12);
+    EXPECT_EQ(fit.dropped, 0);
+
+    // With the intercept the figures stay the centred ones: r is the correlation of y and the fitted values.
+    const RegressionFit centred = analysisRegression().fitBasisModel("Simple Linear Least-Squares", X, y, 1, 1e-5);
+    double my = 0, mh = 0;
+    for (long i = 0; i < 32; ++i) {
+        my += y[i] / 32;
+        mh += centred.yhat[static_cast<std::size_t>(i)] / 32;
+    }
+    double sxy = 0, sxx = 0, syy = 0;
+    for (long i = 0; i < 32; ++i) {
+        const double dh = centred.yhat[static_cast<std::size_t>(i)] - mh, dy = y[i] - my;
+        sxy += dh * dy;
+        sxx += dh * dh;
+        syy += dy * dy;
+    }
+    EXPECT_NEAR(centred.r, sxy / std::sqrt(sxx * syy), 1e-12);
+    EXPECT_NEAR(centred.r * centred.r, centred.r2, 1e-12);
 }
