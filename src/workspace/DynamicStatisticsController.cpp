@@ -378,6 +378,17 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
                      static_cast<long>(m_modelData->rowCount())};
     m_current->setFormat("CSV");
     finishCsvLoad();
+    // Options other than the defaults were applied without a dialog: the line says which.
+    if (source != CsvSource::Sample) {
+        const CsvImportFields defaults = CsvImportFields::openingValues();
+        if (m_csvReading.separators != defaults.separators || m_csvReading.decimalMark != defaults.decimalMark ||
+            m_csvReading.missingValue != defaults.missingValue)
+            platform::clearMessage(platform::stringWithFormat(
+                kReadWithCsvOptions,
+                m_csvReading.separators.empty() ? std::string("the usual ones")
+                                                : "\"" + m_csvReading.separators + "\"",
+                m_csvReading.decimalMark, m_csvReading.missingValue));
+    }
 }
 
 void DynamicStatisticsController::finishCsvLoad() {
@@ -488,7 +499,8 @@ void DynamicStatisticsController::csvOk() {
         platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
-    takeReadingFields(m_csvReading, m_csvFields);  // the next file is read the same way, on either road
+    // What the panel held was for this import: the next file, read without the panel, is read with the
+    // options of "CSV Options..." (the defaults unless set there), not with this file's separators.
     m_isCSVTransformed = true;
     const bool installed = installInstances(dataset, lastPathComponent(path), true);
     m_isCSVTransformed = false;

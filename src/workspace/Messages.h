@@ -15,6 +15,10 @@ inline constexpr const char* kFinishedLoading =
     "Finished Loading Data- Please Check the data and the variables";
 inline constexpr const char* kFinishedLoadingText =
     "Finished Loading Data- Please check the data and the variables";
+// A file read as CSV without the import panel, with the reading options of "CSV Options..." that are not
+// the defaults: the status line says which it applied.
+inline constexpr const char* kReadWithCsvOptions =
+    "Finished Loading Data with the CSV options: separators %@, decimal mark \"%@\", missing value \"%@\"";
 inline constexpr const char* kLoadingFailed = "Loading data failed- Please Check the data and the variables";
 inline constexpr const char* kNameError =
     "Name of the dataset error- Please Check the data and the variables";

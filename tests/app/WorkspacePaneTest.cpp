@@ -18,6 +18,7 @@
 #include "app/workspace/TransformationPanelView.h"
 #include "data/core/InstancesDataset.h"
 #include "workspace/Messages.h"
+#include "platform/Text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -211,6 +213,61 @@ TEST_F(WorkspacePaneTest, TheCsvOptionsReachBothRoads) {
     EXPECT_THAT(norvatek::testing::cutFields(*panel), ::testing::IsEmpty());
     saveScreenshot(*panel, "norvatek-csv-import-options.png");
     panel->cancelButton()->click();
+}
+
+// The separators and decimal mark set in the import panel of one "Make Zorid" are that file's: the next
+// file, read by "Keep CSV" without a dialog, is read with the defaults (an ordinary comma file came as one
+// column "Größe,gewicht,gruppe" that was not numeric). Options set in "CSV Options..." still apply to it,
+// and the status line then says which.
+TEST_F(WorkspacePaneTest, TheImportPanelsSettingsStayWithTheirFile) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto german = root() / "german.csv";
+    std::ofstream(german) << "Größe;gewicht;gruppe\n1,5;60;a\n1,7;72;b\n1,6;65;a\n";
+    const auto plain = root() / "plain.csv";
+    std::ofstream(plain) << "Größe,gewicht,gruppe\n1.5,60,a\n1.7,72,b\n1.6,65,a\n";
+    std::filesystem::path chosen = german;
+    app.pane->controller().services().openFile = [&] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, chosen.string()};
+    };
+    app.pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
+    const auto line = [&app] { return app.window.msgTxtFieldObj()->text().toStdString(); };
+
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    CsvImportPanel* panel = app.pane->importPanel();
+    ASSERT_TRUE(panel->isVisible());
+    panel->findChild<QLineEdit*>("_csvFieldSeparatorsField")->setText(QStringLiteral(";"));
+    auto* decimal = panel->findChild<QComboBox*>("_csvDecimalMarkField");
+    decimal->setCurrentIndex(decimal->findText(QStringLiteral(",")));
+    alerts().setDefaultAnswer(1);  // "No" to saving
+    panel->okButton()->click();
+    alerts().setDefaultAnswer(0);
+    ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    ASSERT_EQ(DynamicStatisticsController::getZoridInstances()->attributeToDoubleArray(0),
+              (std::vector<double>{1.5, 1.7, 1.6}));
+
+    chosen = plain;
+    alerts().clear();
+    alerts().scriptAnswer(0);  // "Keep CSV"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    EXPECT_THAT(DynamicStatisticsController::getModelData()->keys(),
+                ::testing::ElementsAre("Größe", "Gewicht", "Gruppe", "Observation"));
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 2);  // Größe and Gewicht
+    const std::vector<double>* sizes = DynamicStatisticsController::getModelData()->numbers("Größe");
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(*sizes, (std::vector<double>{1.5, 1.7, 1.6}));
+    EXPECT_EQ(line(), workspacemsg::kFinishedLoading);
+
+    // Options the user set for every file: the load says it applied them.
+    app.pane->findChild<QPushButton*>("csvOptionsButton")->click();
+    ASSERT_TRUE(panel->isVisible());
+    panel->findChild<QLineEdit*>("_csvMissingValueField")->setText(QStringLiteral("NA"));
+    panel->okButton()->click();
+    alerts().scriptAnswer(0);  // "Keep CSV"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 2);
+    EXPECT_EQ(line(), platform::stringWithFormat(workspacemsg::kReadWithCsvOptions, "the usual ones", ".", "NA"));
 }
 
 // The pane offers a variable only when every cell it holds is a number or missing, wherever a cell that is
