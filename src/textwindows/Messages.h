@@ -196,6 +196,13 @@ inline constexpr const char* kSaveFailedText = "The data was not saved: %@";
 inline constexpr const char* kOpeningNotSuccessfulText = "Opening Data was not successful";
 inline constexpr const char* kTextRunStatus = "Text analytics: %@ is running";
 inline constexpr const char* kTextRunStoppedStatus = "Text analytics: the run was stopped; nothing was changed";
+inline constexpr const char* kTextRunFinishedStatus = "Text analytics: %@ has finished; the report is in the output";
+inline constexpr const char* kTextRunNoResultStatus = "Text analytics: %@ ended without a result";
+inline constexpr const char* kClassifierDoneTitle = "%@ model executed successfully";
+inline constexpr const char* kClassifierDoneText = "For results, check the output view below the data.";
+inline constexpr const char* kChoosingFolderStatus = "Text analytics: choosing the folder of texts";
+inline constexpr const char* kFolderChosenStatus =
+    "Text analytics: the folder %@ is chosen; Create Data reads its texts";
 
 // The panel's fields that need a number, as an alert names them.
 inline constexpr std::pair<const char*, const char*> kNumberFields[] = {

@@ -141,6 +141,9 @@ void TextProcessController::openTextFile() {
 }
 
 void TextProcessController::openTextDirectory() {
+    // The line says what the panel is doing, not what another window said last; a choice that ends
+    // without a folder leaves it empty.
+    const platform::BusyStatus busy(kChoosingFolderStatus, "");
     const auto picked = askThenChoose(kValenceLayoutTitle, kDirectoryLayoutText, m_services.chooseFolder);
     if (!picked) return;
     const OpenPanelResult& chosen = *picked;
@@ -178,6 +181,9 @@ void TextProcessController::openTextDirectory() {
                              "textProcessingModel"})
         control(name).enabled = false;
     notifyControls();
+    const fs::path folder = fs::path(chosen.path).lexically_normal();
+    const std::string name = folder.has_filename() ? folder.filename().string() : folder.parent_path().filename().string();
+    platform::clearMessage(platform::stringWithFormat(kFolderChosenStatus, name.empty() ? chosen.path : name));
     platform::alert(kDirectoryOpenedTitle, kDirectoryOpenedText);
     platform::stopProgress();
 }

@@ -381,7 +381,8 @@ void TextProcessController::processClassifier() {
     const auto dependent = [&]() -> std::shared_ptr<AttributeProperties> {
         return data && title ? data->attributeName(*title) : nullptr;
     };
-    platform::setMessage(platform::stringWithFormat(kTextRunStatus, model));
+    // A run refused before it starts (its alert says why) leaves no "is running" on the line.
+    const platform::BusyStatus busy(platform::stringWithFormat(kTextRunStatus, model), "");
     try {
         if (model == "Naive Bayes Multinomial") {
             if (!title) {
@@ -444,7 +445,9 @@ void TextProcessController::processClassifier() {
         platform::clearMessage(kTextRunStoppedStatus);
         return;
     }
-    platform::clearMessage("");
+    // The end of the run is said on the line and in an alert, as the other text runs say theirs; a run
+    // whose learner gave no report (its own alert said why) claims no success.
+    const bool reported = !report.empty();
     displayOutputAndLog(report);
     postTextDataLoaded();
     for (const char* name : {"directoryButton", "saveFileButton", "clearEditButton", "refreshTableButton",
@@ -453,6 +456,11 @@ void TextProcessController::processClassifier() {
     for (const char* name : {"processDirectoryButton", "textToWordAnagramsModel", "processTextButton"})
         control(name).enabled = false;
     notifyControls();
+    // Said last: the workspace, which takes the data handed over, says its own load has finished.
+    platform::clearMessage(platform::stringWithFormat(reported ? kTextRunFinishedStatus : kTextRunNoResultStatus,
+                                                      model));
+    if (reported && !model.empty())
+        platform::alert(platform::stringWithFormat(kClassifierDoneTitle, model), kClassifierDoneText);
 }
 
 }  // namespace norvatek

@@ -95,13 +95,21 @@ std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t
     std::vector<ScannedField> fields;
     std::vector<std::string_view> values(width);
     std::vector<std::string> scratch;
-    long count = 0;
+    // The rows of the stretch not yet counted in the progress; the last of them are counted at its end, so
+    // that the rows the read says it read are all of them.
+    long pending = 0;
+    const auto counted = [&] {
+        if (++pending == RowReadProgress::kBatch) {
+            progress.add(pending);
+            pending = 0;
+        }
+    };
     while (true) {
-        if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
         values.resize(width);
         if (scanner.nextRecordStart() < part.size() && scanner.nextNumberFields(width, values.data())) {
             applyRules(values, width, rules, scratch);
             cells.appendRow(values);
+            counted();
             continue;
         }
         try {
@@ -112,7 +120,9 @@ std::optional<RowTable::RowCells> readStretch(std::string_view part, std::size_t
         cellTexts(fields, values, rules, scratch);
         if (values.size() != width) return std::nullopt;
         cells.appendRow(values);
+        counted();
     }
+    progress.add(pending);
     return cells;
 }
 
@@ -318,6 +328,11 @@ WorkspaceCsvResult readWithSyntax(std::string_view text, bool headerRow,
         result.outcome = WorkspaceCsvResult::Outcome::Empty;
         result.problem = text.empty() ? workspacemsg::kFileIsEmpty : workspacemsg::kFileHoldsBlankLinesOnly;
     }
+    // A read long enough to have shown how far it was says how many rows it read in all (the line kept
+    // "Reading the data: 65536 rows" after 100,000).
+    if (result.outcome == WorkspaceCsvResult::Outcome::Read && lineNumber >= 65536)
+        platform::setMessage(
+            platform::stringWithFormat(datamsg::kReadRows, static_cast<long>(result.table.rowCount())));
     // Every statistic reads the columns as numbers: read once here, on all cores.
     result.table.readAllNumbers();
     return result;

@@ -227,7 +227,8 @@ TEST_F(Explorer, LowAboveHighShowsOnlyTheAlert) {
     EXPECT_EQ(alerts().last().title, "Bad Imput values");
     EXPECT_EQ(alerts().last().informativeText, "Low input Value must be less than Upper input value");
     EXPECT_EQ(alerts().last().buttons, (std::vector<std::string>{"Ok"}));
-    EXPECT_EQ(pane->probabilityOutput()->text(), line);
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_TRUE(pane->probabilityOutput()->text().isEmpty());  // no earlier answer beside the refusal
     EXPECT_EQ(points(pane->plot("DensityUnderCurve")), before);
 
     // Equal ends compute normally: a single point of a continuous distribution has probability 0.
@@ -238,8 +239,9 @@ TEST_F(Explorer, LowAboveHighShowsOnlyTheAlert) {
 }
 
 // A field that holds no number ("1,5" where the fields read a ".", a word, trailing letters, nothing) is
-// named in one alert, and nothing is computed with 0 or with its leading digits in its place: the line and
-// the charts stay as they were.
+// named in one alert, and nothing is computed with 0 or with its leading digits in its place: the charts
+// stay as they were, and the line holds no answer (the earlier one stood beside the refusal as if it
+// answered the fields).
 TEST_F(Explorer, AFieldThatHoldsNoNumberIsNamedAndNothingIsComputed) {
     compute("-1", "1");
     const QString line = pane->probabilityOutput()->text();
@@ -265,7 +267,7 @@ TEST_F(Explorer, AFieldThatHoldsNoNumberIsNamedAndNothingIsComputed) {
         EXPECT_EQ(alerts().last().informativeText,
                   std::string("The field \"") + c.named + "\" needs a number, written with \".\" as its decimal point: \"" +
                       c.text + "\" is not one.");
-        EXPECT_EQ(pane->probabilityOutput()->text(), line) << c.text;
+        EXPECT_TRUE(pane->probabilityOutput()->text().isEmpty()) << c.text;
         EXPECT_EQ(points(pane->plot("DensityUnderCurve")), before) << c.text;
         c.field->setText(kept);
     }

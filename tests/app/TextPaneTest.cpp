@@ -22,6 +22,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
 #include "textwindows/Messages.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Notifications.h"
@@ -353,6 +355,42 @@ TEST_F(TextPanel, OneRunShowsOneAlert) {
         EXPECT_EQ(alerts().last().title, run.said);
         // The workspace holds the panel's dataset all the same.
         EXPECT_EQ(DynamicStatisticsController::getZoridInstances(), TextProcessController::getModelData());
+    }
+}
+
+// The panel's status line says what the panel did: choosing the folder replaces another window's message
+// (it kept the Bayes window's), and each classifier run ends with its own text and an alert (the line and
+// the alerts said nothing of it).
+TEST_F(TextPanel, TheStatusLineAndAnAlertMarkTheEndOfEachStep) {
+    TextPanelInTheApplication app;
+    const auto line = [&app] { return app.window.msgTxtFieldObj()->text().toStdString(); };
+    platform::clearMessage("Bayesian network search is over");
+    app.button("directoryButton")->click();
+    EXPECT_EQ(line(), platform::stringWithFormat(textwindow::kFolderChosenStatus, "reviews"));
+    app.button("processDirectoryButton")->click();
+    auto* models = qobject_cast<QComboBox*>(app.pane->control("textToWordAnagramsModel"));
+    models->setCurrentIndex(models->findText(QStringLiteral("String To Word Vector")));
+    emit models->activated(models->currentIndex());
+    app.button("processTextButton")->click();
+    auto* dependent = qobject_cast<QComboBox*>(app.pane->control("dependentVariablePopUp"));
+    dependent->setCurrentIndex(dependent->findText(QStringLiteral("__class__")));
+    emit dependent->activated(dependent->currentIndex());
+    auto* classifiers = qobject_cast<QComboBox*>(app.pane->control("textProcessingModel"));
+    for (const char* model :
+         {"Naive Bayes Multinomial", "Stochastic Gradient Descent", "Discriminative Multinomial Naive Bayes"}) {
+        SCOPED_TRACE(model);
+        const int index = classifiers->findText(QString::fromLatin1(model));
+        ASSERT_GE(index, 0);
+        classifiers->setCurrentIndex(index);
+        emit classifiers->activated(index);
+        platform::clearMessage("Bayesian network search is over");
+        alerts().clear();
+        alerts().setDefaultAnswer(0);  // "Continue" to the capability question
+        ASSERT_TRUE(app.button("runClassifierButton")->isEnabled());
+        app.button("runClassifierButton")->click();
+        EXPECT_EQ(line(), platform::stringWithFormat(textwindow::kTextRunFinishedStatus, model));
+        ASSERT_FALSE(alerts().empty());
+        EXPECT_EQ(alerts().last().title, platform::stringWithFormat(textwindow::kClassifierDoneTitle, model));
     }
 }
 

@@ -205,6 +205,21 @@ TEST(WorkspaceReader, LargeFilesReadInStretchesGiveTheSameTable) {
     EXPECT_EQ(bad.badLine, 300007u + 2);  // the header is the first record
 }
 
+// A read long enough to show its progress ends by saying how many rows it read, all of them, whether read
+// in one pass or in stretches on the cores: 10^5 rows left "Reading the data: 65536 rows", 10^6 "The data is
+// read: 958464 rows".
+TEST(WorkspaceReader, TheStatusLineGivesTheRowsRead) {
+    const auto agree = [] { return true; };
+    for (const std::size_t rows : {std::size_t{100000}, std::size_t{1000000}}) {
+        std::string text = "x,y\n";
+        for (std::size_t r = 0; r < rows; ++r) text += std::to_string(r) + "," + std::to_string(r % 7) + "\n";
+        platform::clearMessage("");
+        const auto read = readWorkspaceCsv(text, true, agree);
+        ASSERT_EQ(read.table.rowCount(), rows);
+        EXPECT_EQ(platform::currentStatusMessage(), "The data is read: " + std::to_string(rows) + " rows");
+    }
+}
+
 // Files as spreadsheet programs save them: a byte-order mark before a quoted first name; where the decimal
 // mark is the comma, ";" between the fields and "," in the numbers (read with a point, so that every
 // statistic reads them); and the missing-value text the user gives ("NA", as R writes it).

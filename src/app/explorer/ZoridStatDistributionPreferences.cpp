@@ -406,6 +406,9 @@ std::optional<double> ZoridStatDistributionPreferences::typedFormValue(const nlo
 
 void ZoridStatDistributionPreferences::takeInputValue() {
     platform::UserActionScope action;
+    // The line holds the answer to these inputs or nothing: a refused input leaves no earlier answer beside
+    // its refusal, as if it were the answer to what the fields now hold.
+    m_probabilityOutput->clear();
     // Every field is read before anything changes: one that holds no number is named, and nothing is
     // computed with 0 or with its leading digits in its place.
     const auto typed = [](const QLineEdit* field, const char* label) {
