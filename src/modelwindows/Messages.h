@@ -152,6 +152,7 @@ inline constexpr const char* kStarting =
     "%s  Starting- Please Wait Until the Message Notifying that the Regression is Finished";
 inline constexpr const char* kFinishedSuccessfully =
     "%s  Finished Successfully- Please Check the Output Log for the results once the output is available";
+inline constexpr const char* kRunCancelled = "%s  Cancelled- nothing was run";
 inline constexpr const char* kFinishedWithError =
     "%s  Finished With Error- Please Check the Output Log for the results once the output is available";
 inline constexpr const char* kStoppedByUser = "Stopped by the user.";

@@ -613,8 +613,10 @@ ModelWindowFamily::RunOutcome ModelWindowFamily::runBehindStatusLine(const std::
     {
         const platform::StopScope running;
         platform::setMessage(fmt::sprintf(msg::kStarting, modelName));
+        m_runCancelled = false;
         try {
             outcome = fit() ? RunOutcome::Completed : RunOutcome::Failed;
+            if (outcome == RunOutcome::Failed && m_runCancelled) outcome = RunOutcome::Cancelled;
         } catch (const platform::StopRequestedError&) {
             outcome = RunOutcome::Stopped;
         } catch (const NorvatekError& error) {
@@ -631,6 +633,9 @@ ModelWindowFamily::RunOutcome ModelWindowFamily::runBehindStatusLine(const std::
             break;
         case RunOutcome::Stopped:
             platform::clearMessage(msg::kStoppedByUser);
+            break;
+        case RunOutcome::Cancelled:
+            platform::clearMessage(fmt::sprintf(msg::kRunCancelled, modelName));
             break;
     }
     return outcome;

@@ -163,11 +163,15 @@ protected:
     std::shared_ptr<InstancesDataset> m_instanceModelDataset;
     std::shared_ptr<Lme> m_lmeModel;
     std::string m_fail;
+    // Set by a run that the user cancelled in one of its questions (read by runBehindStatusLine).
+    bool m_runCancelled = false;
 
     // A fit behind the status line: the start text on green, the fit inside a stop scope, then the end
-    // text on grey: finished successfully, finished with error, or "Stopped by the user.". `fit` answers
-    // whether it succeeded; an error it raises counts as a failure after its alert.
-    enum class RunOutcome { Completed, Failed, Stopped };
+    // text on grey: finished successfully, finished with error, cancelled, or "Stopped by the user.". `fit`
+    // answers whether it succeeded; an error it raises counts as a failure after its alert. A fit that
+    // ends because the user cancelled one of its questions sets m_runCancelled: the run is then cancelled,
+    // not failed.
+    enum class RunOutcome { Completed, Failed, Stopped, Cancelled };
     RunOutcome runBehindStatusLine(const std::string& modelName, const std::function<bool()>& fit);
     // The end of a run: the front end's report shown under the header (the error lines of a failed
     // run too), saving allowed only after a completed run, the failure alert after a failed one.

@@ -150,8 +150,10 @@ void DynamicRegressionAnalysisController::regressionAnalysis(const std::string& 
         return;
     }
     if (platform::alert(msg::kModelAndVariableSelection, fmt::sprintf(msg::kConfirmNote, m_requirement),
-                        {"Cancel", "Ok"}) == 0)
+                        {"Cancel", "Ok"}) == 0) {
+        m_runCancelled = true;
         return;
+    }
 
     m_regressionOptions.insert(m_regressionOptions.end(), {"-i", "-k", "-p first-last"});
     const auto current = m_instanceDataset ? m_instanceDataset->attributeName(dependent) : nullptr;
@@ -203,7 +205,10 @@ bool DynamicRegressionAnalysisController::appendValidationOptions() {
         case 2: {
             const int answer = platform::alert(msg::kSupplyValidation, msg::kSupplyValidationInfo,
                                                {"Ok", "Continue", "Cancel"});
-            if (answer == 2) return false;
+            if (answer == 2) {
+                m_runCancelled = true;
+                return false;
+            }
             if (answer == 1) {
                 m_regressionOptions.emplace_back("-cv");
                 m_regressionOptions.push_back(seedOption());  // the folds' shuffle too
@@ -212,6 +217,7 @@ bool DynamicRegressionAnalysisController::appendValidationOptions() {
             const OpenPanelResult chosen = services().openFile ? services().openFile() : OpenPanelResult{};
             if (chosen.outcome == OpenPanelResult::Outcome::Cancelled) {
                 platform::alert(msg::kChoseToCancel, msg::kChoseToCancelInfo);
+                m_runCancelled = true;
                 return false;
             }
             if (chosen.outcome != OpenPanelResult::Outcome::Chosen) {

@@ -46,6 +46,7 @@
 #include <QUndoStack>
 #include <QtTest/QTest>
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -870,6 +871,49 @@ TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
     EXPECT_EQ(app.regression->controller().fail(), "YES");
     EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(pane, "regressionModelRunButton")->isEnabled());
+}
+
+// A run the user cancels in one of its questions (the confirmation "Model and Variable Selection", whose
+// first button "Cancel" is the one Enter presses, or the question for a test set) is cancelled: no failure
+// alert, no "Finished With Error", and the output stays as it was. It ended "Test: ... Has Failed!".
+TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    struct Case {
+        const char* what;
+        int validationRow;
+        int cancelAnswer;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"the confirmation", 3, 0, msg::kModelAndVariableSelection},
+        {"the test set's question", 2, 2, msg::kSupplyValidation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(pane, "modelSelectionPopup", "Linear Regression");
+        choose(pane, "dependentVariablePopup", "Weight");
+        select(pane, "variablesBrowserRegression", {"Height", "Age"});
+        pickRow(pane, "validationMatrix", c.validationRow);
+        const std::string before = outputOf(pane);
+        alerts().clear();
+        alerts().scriptAnswer(0);  // the format notice: Continue
+        alerts().scriptAnswer(c.cancelAnswer);
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        ASSERT_TRUE(alerts().contains(c.question)) << c.question;
+        for (const auto& alert : alerts().alerts()) {
+            EXPECT_EQ(alert.title.find("Has Failed"), std::string::npos) << alert.title;
+            if (alert.title == msg::kModelAndVariableSelection) {
+                EXPECT_THAT(alert.buttons, ::testing::ElementsAre("Cancel", "Ok"));
+            }
+        }
+        EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(),
+                  fmt::sprintf(msg::kRunCancelled, "Linear Regression"));
+        EXPECT_EQ(app.regression->controller().fail(), "YES");  // no model to save
+        EXPECT_EQ(outputOf(pane), before);
+        EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
+    }
 }
 
 using Screenshot = norvatek::testing::ShellTest;
