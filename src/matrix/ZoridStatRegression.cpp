@@ -495,7 +495,8 @@ void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& d
                                              const std::string& dependent,
                                              const std::vector<std::string>& independent,
                                              const std::string& model, std::optional<double> tolerance,
-                                             long intercept, std::string& output, std::string& flag) const {
+                                             long intercept, std::string& output, std::string& flag,
+                                             bool* cancelled) const {
     regressionIntercept = intercept;
     const double tol = tolerance.value_or(1e-5);
     if (dependent.empty() || data.size() < 2) return failModel(flag);
@@ -527,6 +528,7 @@ void ZoridStatRegression::regressionAnalysis(const std::vector<RegressionRow>& d
                             {"Ok", "Cancel"});
         if (answer == 1) {
             flag = "YES";
+            if (cancelled) *cancelled = true;
             return;
         }
         flag = "NO";

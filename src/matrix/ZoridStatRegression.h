@@ -63,10 +63,12 @@ public:
     // decomposition's default). intercept: 1 with, 0 without. On success output is replaced by the
     // report; flag becomes "YES" when the run fails or the user cancels, "NO" when the user continues past
     // a warning, and is left alone otherwise.
+    // `cancelled`, when given, is set when the user cancels the one-variable question (the flag is then
+    // "YES" as for a failure, and the caller may tell the two apart).
     void regressionAnalysis(const std::vector<RegressionRow>& data, const std::string& dependent,
                             const std::vector<std::string>& independent, const std::string& model,
                             std::optional<double> tolerance, long intercept, std::string& output,
-                            std::string& flag) const;
+                            std::string& flag, bool* cancelled = nullptr) const;
 
     // The four-line ANOVA table: regression (k = nindependent degrees of freedom), deviations
     // (sample - k - 1) and total (sample - 1); ssYhat is not used. Not centred (a fit without its

@@ -470,7 +470,7 @@ void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string&
     const RunOutcome outcome = runBehindStatusLine(model, [&] {
         std::string& output = outputResultsBuffer();
         ZoridStatRegression::shared().regressionAnalysis(rows, dependent, independent, model, tolerance, intercept,
-                                                         output, m_fail);
+                                                         output, m_fail, &m_runCancelled);
         return m_fail != "YES";
     });
     if (outcome == RunOutcome::Completed) {

@@ -916,6 +916,25 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
     }
 }
 
+// On CSV data the one-variable fits ask whether to go on with the first variable alone; "Cancel" there
+// cancels the run too (it said "Regression Analysis with Model: ... Has Failed!").
+TEST_F(RegressionAnalysisWindowTest, ACancelledLeastSquaresFitIsCancelledNotFailed) {
+    AnalysisWorkbench app;  // the sample dataset is CSV at launch
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Polynomial Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    const std::string before = outputOf(pane);
+    alerts().clear();
+    alerts().scriptAnswer(1);  // "Cancel" to going on with Height alone
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_FALSE(alerts().empty());
+    for (const auto& alert : alerts().alerts()) EXPECT_EQ(alert.title.find("Has Failed"), std::string::npos) << alert.title;
+    EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(),
+              fmt::sprintf(msg::kRunCancelled, "Polynomial Regression"));
+    EXPECT_EQ(outputOf(pane), before);
+}
+
 using Screenshot = norvatek::testing::ShellTest;
 
 TEST_F(Screenshot, RegressionReportTransformationPanelAndVolumeChart) {
