@@ -17,6 +17,9 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListView>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -182,6 +185,37 @@ inline std::vector<std::string> cutButtons(const QWidget& root) {
         title.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
         if (button->fontMetrics().horizontalAdvance(title) > room.width())
             found.push_back(detail::nameOf(button) + ": " + button->text().toStdString());
+    }
+    return found;
+}
+
+// "<pop-up>: <text>" for each shown pop-up whose chosen item is wider than the room the pop-up gives it, and
+// "<list>: <text>" for each item of a shown list wider than the list's view where the list cannot scroll
+// sideways to it (the list then shows only a part of it).
+inline std::vector<std::string> cutChoices(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QComboBox* combo : root.findChildren<QComboBox*>()) {
+        if (!combo->isVisible() || combo->isEditable() || combo->currentText().isEmpty()) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QRect room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        if (combo->fontMetrics().horizontalAdvance(combo->currentText()) > room.width())
+            found.push_back(detail::nameOf(combo) + ": " + combo->currentText().toStdString());
+    }
+    for (const QListView* list : root.findChildren<QListView*>()) {
+        if (!list->isVisible() || !list->model() || list->viewMode() != QListView::ListMode) continue;
+        if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && list->horizontalScrollBar()->maximum() > 0)
+            continue;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QModelIndex index = list->model()->index(r, 0);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            QFont font = list->font();
+            if (const QVariant f = index.data(Qt::FontRole); f.isValid()) font = f.value<QFont>();
+            if (QFontMetrics(font).horizontalAdvance(text) + 6 > list->viewport()->width())
+                found.push_back(detail::nameOf(list) + ": " + text.toStdString());
+        }
     }
     return found;
 }

@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 #include "app/explorer/DistributionBrowser.h"
 #include "app/explorer/ZoridStatDistributionPreferences.h"
+#include "app/model/DynamicRegressionAnalysisView.h"
 #include "app/shell/ElidedLabel.h"
 #include "app/shell/TabView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
@@ -70,6 +71,7 @@ protected:
                 [&app] {
                     return crampedTables(app.window).empty() && cutFields(app.window).empty() &&
                            cutButtons(app.window).empty() && buttonsOutOfView(app.window).empty() &&
+                           cutChoices(app.window).empty() &&
                            elidedTexts(app.window).empty() &&
                            overlappingLabels(app.window).empty();
                 },
@@ -80,6 +82,7 @@ protected:
             EXPECT_THAT(cutFields(app.window), IsEmpty());
             EXPECT_THAT(cutButtons(app.window), IsEmpty());
             EXPECT_THAT(buttonsOutOfView(app.window), IsEmpty());
+            EXPECT_THAT(cutChoices(app.window), IsEmpty());
             EXPECT_THAT(elidedTexts(app.window), IsEmpty());
             EXPECT_THAT(overlappingLabels(app.window), IsEmpty());
             const std::string suffix =
@@ -192,6 +195,23 @@ TEST_F(Readable, EveryModuleTabWithNativeData) {
                 checkTab(app, module, tabs->widget(i), std::string(module) + "-" + slug(tabs->tabText(i)));
         }
     }
+}
+
+// The regression window with its longest model chosen: the pop-up shows the model's whole name (at scale 1.5
+// it showed "Generalized Linear Model With S") and the variable lists their whole entries.
+TEST_F(Readable, RegressionWithTheLongestModel) {
+    ModelWindowWorkbench app;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importSample(alerts());
+    auto* window = app.window.findChild<DynamicRegressionAnalysisView*>();
+    ASSERT_NE(window, nullptr);
+    auto* model = window->findChild<QComboBox*>(QStringLiteral("modelSelectionPopup"));
+    ASSERT_NE(model, nullptr);
+    const int spline = model->findText(QStringLiteral("Generalized Linear Model With Spline"));
+    ASSERT_GE(spline, 0);
+    model->setCurrentIndex(spline);
+    emit model->activated(spline);
+    checkTab(app, "regression_econometrics", window, "regression_econometrics-regression-longest-model");
 }
 
 // The distribution explorer after a distribution over a range much wider than the charts: the labels of

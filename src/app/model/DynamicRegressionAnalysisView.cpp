@@ -206,7 +206,7 @@ QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
     auto* layout = new QVBoxLayout(column);
     auto* form = new QFormLayout;
     auto& c = m_controller;
-    form->addRow(tr("Model:"), popUp("modelSelectionPopup", [&c] { c.chooseRegression(); }));
+    form->addRow(tr("Model:"), modelPopUp("modelSelectionPopup", [&c] { c.chooseRegression(); }));
     form->addRow(tr("Dependent:"), popUp("dependentVariablePopup", [&c] { c.selectDependent(); }));
     form->addRow(tr("Weight:"), popUp("weightPop", [&c] { c.selectWeight(); }));
     form->addRow(tr("Denominator:"), popUp("denominatorPop", [&c] { c.selectDenominator(); }));

@@ -29,7 +29,7 @@ QWidget* MixedEffectsModelWindow::buildModelColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     auto* form = new QFormLayout;
-    form->addRow(tr("Model:"), popUp("mixedEffectsModelSelectionPopup"));
+    form->addRow(tr("Model:"), modelPopUp("mixedEffectsModelSelectionPopup"));
     form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
     form->addRow(tr("Maximum iterations:"), combo("maxIterCombo"));
     form->addRow(tr("EM iterations:"), combo("nemIterCombo"));

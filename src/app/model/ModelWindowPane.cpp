@@ -120,6 +120,19 @@ QComboBox* ModelWindowPane::popUp(const char* name, std::function<void()> action
     return box;
 }
 
+QComboBox* ModelWindowPane::modelPopUp(const char* name, std::function<void()> action) {
+    QComboBox* box = popUp(name, std::move(action));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The least width follows the names as the window fills the pop-up, so the column widens for them.
+    const auto fit = [box] { box->setMinimumWidth(box->sizeHint().width()); };
+    QAbstractItemModel* items = box->model();
+    connect(items, &QAbstractItemModel::rowsInserted, box, fit);
+    connect(items, &QAbstractItemModel::rowsRemoved, box, fit);
+    connect(items, &QAbstractItemModel::modelReset, box, fit);
+    connect(items, &QAbstractItemModel::dataChanged, box, fit);
+    return box;
+}
+
 QComboBox* ModelWindowPane::combo(const char* name) {
     auto* box = new QComboBox(this);
     box->setObjectName(qtext(name));

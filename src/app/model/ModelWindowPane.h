@@ -61,6 +61,9 @@ protected:
         std::function<void()> select;
     };
     QWidget* buildBrowsers(const std::vector<EffectList>& lists);
+    // A pop-up of the window's models: as wide as its longest name, which the column makes room for (a
+    // variable's pop-up keeps a fixed least width, since a dataset's names may be of any length).
+    QComboBox* modelPopUp(const char* name, std::function<void()> action = {});
     // The initialization data box and path into the column, and the set-up, withdrawal and run buttons, which
     // arrangeColumns places under the column.
     void addSetUpControls(QLayout* column, std::function<void()> run);

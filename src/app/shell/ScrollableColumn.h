@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QScrollArea>
+#include <QStyle>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -29,7 +30,9 @@ public:
 
 private:
     void follow(const QWidget* column) {
-        const int width = column->minimumSizeHint().width();
+        // The scroll bar that a short screen brings takes no width from the column.
+        const int width = column->minimumSizeHint().width() +
+                          m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area);
         if (width != m_area->minimumWidth()) m_area->setMinimumWidth(width);
     }
     QScrollArea* m_area;
