@@ -3,6 +3,8 @@
 #include "app/shell/Application.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,24 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+// Each case starts with no key held. A key clicked with Control in one case (Ctrl+C in the handbook viewer)
+// leaves the application's keyboard state at Control once the click is over, and a later case that
+// chooses a row of a table taking extended selections then adds the row to the selection instead of
+// choosing it (the charts kept the variable before). A key released with no modifier on a widget of no
+// window sets the state back; a case that means to hold a key still presses it itself.
+class NoKeyHeld : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+        QWidget nowhere;
+        QTest::keyRelease(&nowhere, Qt::Key_A, Qt::NoModifier);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Test discovery runs this program at build time, where there may be no display. Without one the
@@ -37,6 +57,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         norvatek::testing::seedEveryTestFromItsName();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new NoKeyHeld);
         status = RUN_ALL_TESTS();
     }
     if (!screen.empty()) std::remove(screen.c_str());
