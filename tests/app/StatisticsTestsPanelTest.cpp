@@ -466,3 +466,49 @@ TEST_F(StatisticsTestsPanelTest, TheChartsTitlesBesideAWideTableAreSeenWhole) {
     }
     saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-chart-titles", app.window.size()).c_str());
 }
+
+// Beside the one-way analysis-of-variance table on a small laptop screen, and in 1280 x 720 points (a large
+// screen at scale 1.5), the narrowed charts draw only what they can show whole: no axis label, axis title or
+// chart title is cut short: their axes' texts are set smaller, and an axis title left out where even so it
+// would be cut. The histogram's frequency labels read "...", its frequency title stood as a column of dots
+// and an axis title was cut ("Sepal....").
+TEST_F(StatisticsTestsPanelTest, TheChartsLabelsBesideAOneWayTableAreSeenWhole) {
+    for (const QSize size : {norvatek::testing::smallScreenSize(), QSize(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        StatisticsWorkbench app;
+        app.window.resize(size);
+        app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+        app.loadVariables();
+        app.tests->nonparametricButton()->setChecked(true);
+        app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: One-Way"));
+        QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+        WorkspaceChartsView* charts = app.tests->charts();
+        // The sample's charts, then those of a dataset with long names loaded beside the table.
+        for (const bool longNames : {false, true}) {
+            SCOPED_TRACE(longNames ? "long names" : "the sample");
+            if (longNames) {
+                const auto file = root() / "long-names.csv";
+                std::ofstream(file) << "Observation,Sepal.Length.cm,Sepal.Width.cm\n1,5.1,3.5\n2,4.9,3.0\n3,4.7,3.2\n"
+                                       "4,4.6,3.1\n5,5.0,3.6\n6,5.4,3.9\n7,6.3,2.5\n";
+                app.pane->controller().setFilePathModel(file.string());
+                app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+                QCoreApplication::processEvents();
+                charts->variablesPopup1()->setCurrentIndex(charts->variablesPopup1()->count() - 2);
+                charts->variablesPopup2()->setCurrentIndex(charts->variablesPopup2()->count() - 1);
+                ASSERT_TRUE(charts->variablesPopup1()->currentText().startsWith(QStringLiteral("Sepal")));
+            }
+            for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();  // each layout of a chart in turn
+            ASSERT_FALSE(charts->data().dataForHistogram.empty());
+            EXPECT_THAT(norvatek::testing::elidedTexts(*charts), ::testing::IsEmpty());
+            EXPECT_THAT(norvatek::testing::overlappingLabels(*charts), ::testing::IsEmpty());
+            // The frequency axis, left of the plot, still has labels to read.
+            int frequencies = 0;
+            const QRectF plot = charts->histogramView()->chart()->plotArea();
+            for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*charts->histogramView()))
+                if (norvatek::testing::detail::isNumber(text) && item->sceneBoundingRect().right() <= plot.left())
+                    ++frequencies;
+            EXPECT_GE(frequencies, 2);
+        }
+        saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-one-way-charts", size).c_str());
+    }
+}

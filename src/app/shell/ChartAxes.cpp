@@ -10,6 +10,8 @@
 #include <QLegend>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPointer>
+#include <QPolygonF>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -201,6 +203,124 @@ void keepTitlesAndLegendWhole(QChartView* view) {
     QObject::connect(chart, &QChart::plotAreaChanged, view, fit);
     QObject::connect(chart->legend(), &QGraphicsWidget::geometryChanged, view, fit);
     fit();
+}
+
+namespace {
+
+bool cutShort(const QString& text) {
+    return text.contains(QChar(0x2026)) || text.endsWith(QLatin1String("..."));
+}
+
+// The plain texts the chart draws now (its axes' labels and titles among them) that are whole and clear of
+// the others, and whether any is cut short or lies over another.
+QStringList clearTexts(const QChart* chart, bool* anyHidden) {
+    std::vector<std::pair<QString, QPolygonF>> drawn;
+    QList<QGraphicsItem*> items = chart->childItems();
+    while (!items.empty()) {
+        const QGraphicsItem* item = items.takeLast();
+        items.append(item->childItems());
+        if (!item->isVisible()) continue;
+        QString text;
+        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        if (!text.trimmed().isEmpty()) drawn.emplace_back(text, item->mapToScene(item->boundingRect()));
+    }
+    QStringList clear;
+    *anyHidden = false;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        bool hidden = cutShort(drawn[i].first);
+        for (std::size_t j = 0; j < drawn.size() && !hidden; ++j)
+            hidden = j != i && drawn[i].second.intersects(drawn[j].second);
+        if (hidden)
+            *anyHidden = true;
+        else
+            clear << drawn[i].first;
+    }
+    return clear;
+}
+
+QFont smallerBy(QFont font, int steps) {
+    // The least size still read without effort.
+    constexpr double kLeastPoints = 7.0;
+    constexpr int kLeastPixels = 9;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(std::min(kLeastPoints, font.pointSizeF()), font.pointSizeF() - steps));
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(std::min(kLeastPixels, font.pixelSize()), font.pixelSize() - steps));
+    return font;
+}
+
+// The texts of a chart's axes as the caller set them, and how far they are made smaller now.
+struct AxisTexts : QObject {
+    struct Full {
+        QPointer<QAbstractAxis> axis;
+        QFont labels, title;
+        bool titleShown;
+    };
+    std::vector<Full> full;
+    int level = 0;
+    bool checking = false;
+    QSizeF sizeAtLevel;
+};
+
+// The number of steps by which the fonts are made smaller before a cut title is left out.
+constexpr int kSmallerSteps = 5;
+
+void applyLevel(AxisTexts& state, const QStringList& drawn) {
+    for (const AxisTexts::Full& full : state.full) {
+        if (!full.axis) continue;
+        const int steps = std::min(state.level, kSmallerSteps);
+        const QFont labels = smallerBy(full.labels, steps), title = smallerBy(full.title, steps);
+        if (full.axis->labelsFont() != labels) full.axis->setLabelsFont(labels);
+        if (full.axis->titleFont() != title) full.axis->setTitleFont(title);
+        // Past the smallest fonts, a title the chart still cuts, or lays over a label, is left out.
+        const bool show = full.titleShown &&
+                          (state.level <= kSmallerSteps || !full.axis->isTitleVisible() ||
+                           drawn.contains(full.axis->titleText()));
+        if (full.axis->isTitleVisible() != show) full.axis->setTitleVisible(show);
+    }
+}
+
+void checkAxisTexts(QChart* chart, AxisTexts& state) {
+    state.checking = false;
+    if (chart->size().isEmpty()) return;
+    bool anyCut = false;
+    const QStringList drawn = clearTexts(chart, &anyCut);
+    if (!anyCut || state.level > kSmallerSteps) return;
+    if (state.level == 0) {
+        state.full.clear();
+        for (QAbstractAxis* axis : chart->axes())
+            state.full.push_back({axis, axis->labelsFont(), axis->titleFont(), axis->isTitleVisible()});
+    }
+    ++state.level;
+    state.sizeAtLevel = chart->size();
+    applyLevel(state, drawn);
+}
+
+}  // namespace
+
+void keepAxisTextsWhole(QChart* chart) {
+    auto* state = new AxisTexts;
+    state->setParent(chart);
+    // After the chart has laid its items out: the check reads what they show.
+    const auto check = [chart, state] {
+        if (state->checking) return;
+        state->checking = true;
+        QMetaObject::invokeMethod(state, [chart, state] { checkAxisTexts(chart, *state); }, Qt::QueuedConnection);
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, state, check);
+    // A chart made larger tries the full sizes again.
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, state, [chart, state, check] {
+        if (state->level == 0 || chart->size() == state->sizeAtLevel) return;
+        if (chart->size().width() < state->sizeAtLevel.width() && chart->size().height() < state->sizeAtLevel.height())
+            return check();
+        state->level = 0;
+        applyLevel(*state, {});
+        check();
+    });
+    check();
 }
 
 void keepPieLabelsInside(QChart* chart, QPieSeries* pie) {

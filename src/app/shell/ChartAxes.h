@@ -61,6 +61,12 @@ void turnCategoryLabelsOnlyWhenCrowded(QChart* chart, QBarCategoryAxis* axis, do
 // view's least height only grows, so a scroll area around it brings the rest into view.
 void keepTitlesAndLegendWhole(QChartView* view);
 
+// Keeps every axis label and axis title the chart draws whole when the chart is small: where the chart
+// cuts one short ("0.2...", "Sepal....", a title of dots), the axes' labels and titles are set smaller step
+// by step, down to a least readable size, and an axis title that is cut even so is left out. The full
+// sizes come back when the chart is resized. Checked after each layout of the chart.
+void keepAxisTextsWhole(QChart* chart);
+
 // Sizes the pie so that every slice's label, drawn outside it at the end of its arm, lies within the plot
 // area, now and whenever the plot area changes: the chart does not draw a label that reaches beyond it.
 void keepPieLabelsInside(QChart* chart, QPieSeries* pie);

@@ -271,6 +271,8 @@ void WorkspaceChartsView::drawScattergram(const QString& xName, const QString& y
     // Beyond the outermost points by half a marker and more: points at the ends were cut in half.
     keepMarkersInside(chart, xAxis, yAxis, m_data.markerSize());
     keepAxisLabelsWhole(chart);
+    // Beside a wide table the chart is narrow: its axes' texts are set smaller rather than cut.
+    keepAxisTextsWhole(chart);
 }
 
 void WorkspaceChartsView::drawHistogram(const QString& h) {
@@ -314,6 +316,7 @@ void WorkspaceChartsView::drawHistogram(const QString& h) {
     }
     labelSomeCategories(chart, xAxis, positions, labels, -0.5, last);
     keepAxisLabelsWhole(chart);
+    keepAxisTextsWhole(chart);
     // A bar's value is written above it only when the bar is as wide as the value.
     const auto showValuesThatFit = [series, chart, count = std::max(1.0, m_data.numberOfPoints)] {
         const double barPixels = chart->plotArea().width() / count * series->barWidth();
