@@ -30,7 +30,7 @@ QWidget* RegEconTimeSeriesView::buildModelColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     auto* form = new QFormLayout;
-    form->addRow(tr("Model:"), modelPopUp("dizoModelName", [this] { m_controller.setupDIZOEffectsModelAction(); }));
+    form->addRow(tr("Model:"), popUp("dizoModelName", [this] { m_controller.setupDIZOEffectsModelAction(); }));
     form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
     form->addRow(tr("Variant:"), combo("countDistributionCombo"));
     form->addRow(tr("Lower bound variable:"), popUp("lowerVariable", [this] { m_controller.selectDependent(); }));
