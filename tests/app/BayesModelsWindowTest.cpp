@@ -567,6 +567,9 @@ TEST_F(Screenshot, BayesReportWithItsNetworkTheOptionsWindowAndTheViewer) {
 }  // namespace
 }  // namespace norvatek::testing
 
+namespace norvatek::testing {
+namespace {
+
 // The viewer shows every node whole: its disc and its name lie inside the canvas once the layout has
 // spread the network over it. The layout put its outermost nodes on the canvas's edges, cut in half.
 using BayesNetworkViewer = ShellTest;
@@ -600,3 +603,6 @@ TEST_F(BayesNetworkViewer, EveryNodeIsSeenWhole) {
             << canvas.width() << " x " << canvas.height();
     }
 }
+
+}  // namespace
+}  // namespace norvatek::testing

@@ -11,6 +11,7 @@
 #include "DescribeFixtures.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "matrix/Matrix.h"
 
 namespace norvatek {
 namespace {

@@ -17,6 +17,7 @@
 #include "DescribeFixtures.h"
 #include "Golden.h"
 #include "econometrics/core/Records.h"
+#include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "platform/CFormat.h"

@@ -7,7 +7,6 @@
 namespace norvatek {
 namespace {
 
-constexpr std::uint8_t kNothing = 0;
 constexpr auto kWeights = static_cast<std::uint8_t>(ModelUse::Weights);
 constexpr auto kBoundVariables = static_cast<std::uint8_t>(ModelUse::BoundVariables);
 constexpr auto kBoundValues = static_cast<std::uint8_t>(ModelUse::BoundValues);

@@ -309,6 +309,8 @@ TEST(LinearRegression, RestoredAndMinimalModelsPredictAlike) {
 // absolute 1e-15 (no fit at 1e-50); simple linear regression started its search for the smallest error at
 // the largest single-precision number and found no useful attribute at 1e50; the multinomial logistic
 // regression fitted coefficients of 0 at 1e-300 and 1e300 and called them a model.
+namespace norvatek {
+
 TEST(RegressionLearners, ScaledDataGivesTheScaledFit) {
     registerClasses();
     const auto cars = mtcars();
@@ -323,3 +325,5 @@ TEST(RegressionLearners, ScaledDataGivesTheScaledFit) {
         norvatek::testing::expectRescaledOrRefused(
             c.learner, [&c](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(c.learner); }, c.data);
 }
+
+}  // namespace norvatek
