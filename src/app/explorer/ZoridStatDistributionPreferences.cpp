@@ -106,12 +106,7 @@ void ZoridStatDistributionPreferences::buildControls() {
     m_distributionLabel->setMinimumHeight(24);
     column->addWidget(m_distributionLabel);
     column->addWidget(buildForm());
-    auto* inputsAndAnswer = new QWidget(splitter);
-    auto* stack = new QVBoxLayout(inputsAndAnswer);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(scrollableColumn(inputs, inputsAndAnswer), 1);
-    stack->addWidget(m_computeRow);
-    splitter->addWidget(inputsAndAnswer);
+    splitter->addWidget(scrollableColumnAbove(inputs, m_computeRow, splitter));
 
     splitter->addWidget(buildCharts());
     m_distributionNotesView = new PDFViewerController(splitter);

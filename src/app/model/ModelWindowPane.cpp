@@ -224,12 +224,7 @@ void ModelWindowPane::arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidg
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     if (m_setUpButtons) {
         // The buttons that set up and run the model stay in view however far the controls scroll.
-        auto* controls = new QWidget(splitter);
-        auto* stack = new QVBoxLayout(controls);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->addWidget(scrollableColumn(modelColumn, controls), 1);
-        stack->addWidget(m_setUpButtons);
-        splitter->addWidget(controls);
+        splitter->addWidget(scrollableColumnAbove(modelColumn, m_setUpButtons, splitter));
     } else {
         splitter->addWidget(scrollableColumn(modelColumn, splitter));
     }

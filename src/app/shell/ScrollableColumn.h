@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace norvatek {
@@ -76,6 +77,17 @@ inline QScrollArea* scrollableColumn(QWidget* column, QWidget* parent) {
     // As wide as the column needs: only the height gives way.
     new ColumnWidthFollower(area, column);
     return area;
+}
+
+// A scrolling column with a row of controls under it (the buttons that act on the column), which stays in
+// view however far the column scrolls.
+inline QWidget* scrollableColumnAbove(QWidget* column, QWidget* footer, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(scrollableColumn(column, holder), 1);
+    stack->addWidget(footer);
+    return holder;
 }
 
 }  // namespace norvatek

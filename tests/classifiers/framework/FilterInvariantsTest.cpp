@@ -60,7 +60,7 @@ TEST(DataInvariants, EveryFilterInsideAFilteredLearnerLeavesItAClassOrIsRefused)
         {"iris", iris},
         {"iris with the class first", norvatek::testing::withClassFirst(*iris)},
         {"iris with a class of one value", norvatek::testing::withClassOfValues(*iris, 1)}};
-    std::vector<std::pair<std::string, std::string>> filters;  // filter specification, data
+    std::vector<std::pair<std::string, std::string>> filters;  // filter with its options, data
     for (const auto& name : registered<Filter>())
         if (!norvatek::testing::notFilters().contains(name))
             for (const auto& [dataName, data] : datasets) filters.emplace_back(name, dataName);
