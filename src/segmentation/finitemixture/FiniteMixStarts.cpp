@@ -18,7 +18,11 @@ namespace norvatek {
 
 namespace {
 
-constexpr double kMissing = -90.0;
+// A value is missing only where the data hold none (NaN): every number, -90 and below included, is a
+// measurement.
+bool isMissing(double value) {
+    return std::isnan(value);
+}
 // A pair without a common variable lies at least this far apart (the single-precision 1e20), and
 // farther than every measured pair of the data: in large units measured pairs lie beyond 1e20 too.
 const double kNoPair = static_cast<double>(1e20f);
@@ -83,7 +87,7 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
             double s1 = 0.0;
             long m = 0;
             for (long i = 0; i < n; ++i)
-                if (v[i * p + k] > kMissing) {
+                if (!isMissing(v[i * p + k])) {
                     s1 += v[i * p + k];
                     ++m;
                 }
@@ -91,11 +95,11 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
             const double mean = s1 / static_cast<double>(m);
             double s2 = 0.0;
             for (long i = 0; i < n; ++i)
-                if (v[i * p + k] > kMissing) s2 += (v[i * p + k] - mean) * (v[i * p + k] - mean);
+                if (!isMissing(v[i * p + k])) s2 += (v[i * p + k] - mean) * (v[i * p + k] - mean);
             const double sd = std::sqrt(s2 / static_cast<double>(m - 1));
             if (sd > 0.0)
                 for (long i = 0; i < n; ++i)
-                    if (v[i * p + k] > kMissing) v[i * p + k] /= sd;
+                    if (!isMissing(v[i * p + k])) v[i * p + k] /= sd;
         }
     }
     std::vector<int> labels(n, 0);
@@ -110,7 +114,7 @@ std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<
             long m = 0;
             for (long k = 0; k < p; ++k) {
                 const double a = v[i * p + k], b = v[j * p + k];
-                if (a <= kMissing || b <= kMissing) continue;
+                if (isMissing(a) || isMissing(b)) continue;
                 sum += (a - b) * (a - b);
                 ++m;
             }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,12 +67,30 @@ TEST(FiniteMixStarts, StandardisedGroupingDoesNotDependOnTheOrigin) {
         }
 }
 
+TEST(FiniteMixStarts, GroupingsDoNotDependOnAnOriginBelowMinusNinety) {
+    // Differences, and the standard deviations of the standardised starts, do not change when a constant is
+    // taken from a variable: the partitions stay the peer's. Values at or below -90 were read as missing, so
+    // the data in such units (temperatures in kelvin less 400, balances in debt) lost pairs or every pair.
+    const std::vector<double>& data = startsReference().at("hc_data");
+    for (const double origin : {-90.0, -1e3, -1e6})
+        for (const auto& [standardisation, peer] : {std::pair{0, "hc_average"}, std::pair{1, "hc_average_std"}}) {
+            SCOPED_TRACE(fmt::format("{:g}, standardisation {}", origin, standardisation));
+            std::vector<double> x = data;
+            for (double& v : x) v += origin;
+            EXPECT_TRUE(samePartition(hierarchicalGrouping(40, 3, 3, x, standardisation, 2, -0.25),
+                                      startsReference().at(peer)));
+        }
+}
+
 TEST(FiniteMixStarts, GroupingRules) {
     // Equal dissimilarities: the last pair scanned merges first, so (2, 3) before (0, 1) and (1, 2); the
     // clusters that never merged come first in entity order.
     EXPECT_EQ(hierarchicalGrouping(4, 1, 3, {0, 1, 2, 3}, 0, 2, 0.0), (std::vector<int>{0, 1, 2, 2}));
-    // A value at or below -90 is missing: the row is compared on its other variable only, and joins row 0.
-    EXPECT_EQ(hierarchicalGrouping(3, 2, 2, {0, 0, -99, 0.1, 5, 5}, 0, 1, 0.0), (std::vector<int>{1, 1, 0}));
+    // A NaN is missing: the row is compared on its other variable only, and joins row 0. A number is a value
+    // however negative: -99 sets the row apart (it was read as missing).
+    const double na = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(hierarchicalGrouping(3, 2, 2, {0, 0, na, 0.1, 5, 5}, 0, 1, 0.0), (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(hierarchicalGrouping(3, 2, 2, {0, 0, -99, 0.1, 5, 5}, 0, 1, 0.0), (std::vector<int>{1, 0, 1}));
     // k-means: R kmeans(centers = C0, algorithm = "Lloyd") on (x - mean)/var from rows 1, 15 and 30.
     const auto& ref = startsReference();
     std::vector<int> labels;
