@@ -35,8 +35,13 @@ std::string rightAligned(std::string_view text, long width) {
     return out;
 }
 
+// The engine's missing value prints as "NA", not as the digits of its constant.
+bool missingElement(double x) {
+    return x == NADBL;
+}
+
 std::string shortForm(double x) {
-    return c_format("%g", x);
+    return missingElement(x) ? std::string("NA") : c_format("%g", x);
 }
 
 bool hasTitle(const char* msg) {
@@ -142,7 +147,7 @@ void Matrix::matrix_print_to_prn(const MatrixPtr& M, const char* msg, long plain
         for (long j = 0; j < M->m_n; ++j) {
             const double x = M->get(i, j);
             if (w == 0) {
-                text += rightAligned(make_numstr(x), 12);
+                text += rightAligned(missingElement(x) ? std::string("NA") : make_numstr(x), 12);
             } else {
                 if (headings) text.append(static_cast<std::size_t>(10 - w), ' ');
                 text += rightAligned(shortForm(x), w + 2);

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
+
+#include <fmt/printf.h>
 
 #include <cblas.h>
 
@@ -145,6 +148,19 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     for (long t = 0; t < T; ++t)
         for (long j = 0; j < k; ++j) correction[j] += X->get(t, j) - xbar[j];
     for (long j = 0; j < k; ++j) xbar[j] += correction[j] / static_cast<double>(T);
+    // Each column in units of a power of two near its largest deviation from the mean (exact): products of
+    // two deviations near 1e+-160 leave the range of doubles, which gave covariances and correlations of
+    // inf, 0 or NaN. A column without deviations keeps the unit 1.
+    // Data within 2^+-100 of 1 keep their units, and their figures the bits they always had.
+    std::vector<int> unit(static_cast<std::size_t>(k), 0);
+    bool far = false;
+    for (long j = 0; j < k; ++j) {
+        double largest = 0.0;
+        for (long t = 0; t < T; ++t) largest = std::max(largest, std::fabs(X->get(t, j) - xbar[j]));
+        if (largest > 0.0 && std::isfinite(largest)) unit[j] = std::ilogb(largest);
+        far = far || std::abs(unit[j]) > 100;
+    }
+    if (!far) std::fill(unit.begin(), unit.end(), 0);
     // S = the cross products of every pair of centred columns (upper triangle), accumulated over blocks of
     // rows so that the centred values never need a copy of the whole of X.
     constexpr long kBlockRows = 512;
@@ -153,20 +169,32 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     for (long t0 = 0; t0 < T; t0 += kBlockRows) {
         const long rows = std::min(kBlockRows, T - t0);
         for (long t = 0; t < rows; ++t)
-            for (long j = 0; j < k; ++j) centred[t * k + j] = X->get(t0 + t, j) - xbar[j];
+            for (long j = 0; j < k; ++j) centred[t * k + j] = std::ldexp(X->get(t0 + t, j) - xbar[j], -unit[j]);
         cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, static_cast<int>(k), static_cast<int>(rows), 1.0,
                     centred.data(), static_cast<int>(k), 1.0, S.data(), static_cast<int>(k));
     }
 
+    // A covariance (or a sum of squares handed back) that the units cannot bring back into the range of
+    // doubles is refused, naming the column and its scale; correlations have no unit.
+    const auto inRange = [](double scaled, double value) {
+        return scaled == 0.0 || (std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min());
+    };
+    const auto refuseScale = [&](long j) {
+        m_outputResults += fmt::sprintf(matrixmsg::kCovarianceBeyondRange, j + 1, std::ldexp(1.0, unit[j]));
+        setErr(err, matrixerr::kDataError);
+        return nullptr;
+    };
     auto V = newMatrix(k, k);
     for (long i = 0; i < k; ++i)
         for (long j = i; j < k; ++j) {
             const double s = S[i * k + j];
             double v;
-            if (!corr)
-                v = s / static_cast<double>(T - 1);
-            else
+            if (!corr) {
+                v = std::ldexp(s / static_cast<double>(T - 1), unit[i] + unit[j]);
+                if (!inRange(s, v)) return refuseScale(std::abs(unit[i]) >= std::abs(unit[j]) ? i : j);
+            } else {
                 v = s != 0.0 ? s / std::sqrt(S[i * k + i] * S[j * k + j]) : 0.0;
+            }
             V->set(i, j, v);
             V->set(j, i, v);
         }
@@ -176,7 +204,11 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     }
     if (pssx) {
         pssx->matrix(k, 1, 0.0);
-        for (long j = 0; j < k; ++j) pssx->set(j, 0, S[j * k + j]);
+        for (long j = 0; j < k; ++j) {
+            const double ss = std::ldexp(S[j * k + j], 2 * unit[j]);
+            if (!inRange(S[j * k + j], ss)) return refuseScale(j);
+            pssx->set(j, 0, ss);
+        }
     }
     return V;
 }

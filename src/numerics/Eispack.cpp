@@ -1,8 +1,10 @@
 #include "numerics/Eispack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace norvatek::eispack {
 
@@ -362,13 +364,37 @@ void rs(Int nm, Int n, double* a, double* w, Int matz, double* z, double* fv1, d
         ierr = 10 * n;
         return;
     }
+    // A matrix far from 1 in size (its largest element beyond 2^+-100) is decomposed in units of a power of
+    // two near that element, which is exact: the squares the reductions form left the range of doubles (a
+    // matrix times 1e-160 or 1e+-300 gave wrong eigenvalues). The vectors are the same, the values scale back.
+    double largest = 0.0;
+    for (Int j = 0; j < n; ++j)
+        for (Int i = j; i < n; ++i) largest = std::max(largest, std::fabs(a[i + j * nm]));
+    const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+    if (exponent <= 100 && exponent >= -100) {
+        if (matz == 0) {
+            tred1(nm, n, a, w, fv1, fv2);
+            tqlrat(n, w, fv2, ierr);
+        } else {
+            tred2(nm, n, a, w, fv1, z);
+            tql2(nm, n, w, fv1, z, ierr);
+        }
+        return;
+    }
+    std::vector<double> scaled(static_cast<std::size_t>(nm * n), 0.0);
+    for (Int j = 0; j < n; ++j)
+        for (Int i = j; i < n; ++i) scaled[static_cast<std::size_t>(i + j * nm)] = std::ldexp(a[i + j * nm], -exponent);
     if (matz == 0) {
-        tred1(nm, n, a, w, fv1, fv2);
+        tred1(nm, n, scaled.data(), w, fv1, fv2);
         tqlrat(n, w, fv2, ierr);
+        // The reduction's vectors take the strict lower triangle, as they do without the scaling.
+        for (Int j = 0; j < n; ++j)
+            for (Int i = j + 1; i < n; ++i) a[i + j * nm] = scaled[static_cast<std::size_t>(i + j * nm)];
     } else {
-        tred2(nm, n, a, w, fv1, z);
+        tred2(nm, n, scaled.data(), w, fv1, z);
         tql2(nm, n, w, fv1, z, ierr);
     }
+    for (Int k = 0; k < n; ++k) w[k] = std::ldexp(w[k], exponent);
 }
 
 }  // namespace norvatek::eispack

@@ -16,10 +16,32 @@ double withSignOf(double a, double b) {
 }
 }  // namespace
 
+namespace {
+// The power of two near the largest element of a, when that element lies so far from 1 (beyond 2^+-100)
+// that the sweeps' products of two elements would leave the range of doubles (a matrix times 1e+-160 gave
+// singular values that were no numbers); 0 otherwise, and for a matrix of zeros or with a value that is no
+// finite number.
+int unitOf(const zoridMatrix<double>& a) {
+    double largest = 0.0;
+    for (long i = 0; i < a.nrows(); ++i)
+        for (long j = 0; j < a.ncols(); ++j) largest = std::max(largest, std::fabs(a[i][j]));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
+    const int exponent = std::ilogb(largest);
+    return exponent > 100 || exponent < -100 ? exponent : 0;
+}
+}  // namespace
+
 SVD::SVD(const zoridMatrix<double>& a)
     : m(a.nrows()), n(a.ncols()), u(a), v(n, n), w(n), eps(std::numeric_limits<double>::epsilon()), tsh(0.0) {
+    // The decomposition of a scaled by a power of two is exact: U and V are the same, W scales back.
+    const int unit = unitOf(a);
+    if (unit != 0)
+        for (long i = 0; i < m; ++i)
+            for (long j = 0; j < n; ++j) u[i][j] = std::ldexp(u[i][j], -unit);
     decompose();
     reorder();
+    if (unit != 0)
+        for (long j = 0; j < n; ++j) w[j] = std::ldexp(w[j], unit);
     tsh = thresholdFor(-1.0);
 }
 

@@ -74,6 +74,9 @@ TEST(FamilyPrinting, GoldenTexts) {
          "              x            y \n a            1            2 \nbb            3            4 \n\n"},
         {printed(dated, "D", 0, nullptr, &labels), "D (2 x 1) \n\n1983    0.5 \n1984   1.25 \n\n"},
         {printed(dated, "D"), "D (2 x 1) [t1 = 4, t2 = 5]\n\n   0.5 \n  1.25 \n\n"},
+        // A missing element prints as NA, in either form (it printed as 1.7977e+308).
+        {printed(ptr({{1, NADBL}}), nullptr), "   1   NA \n\n"},
+        {printed(ptr({{0.123456, NADBL}}), nullptr), "     0.12346           NA \n\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
 

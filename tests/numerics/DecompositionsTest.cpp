@@ -166,6 +166,33 @@ TEST(DecompositionsAgainstNumpy, GeneralEigenvalues) {
     EXPECT_NEAR(rotation.wri[1].imag(), -rotation.wri[0].imag(), 1e-15);
 }
 
+// A matrix times 10^k, |k| <= 300: the singular values are 10^k times those of the matrix, the vectors the
+// same. R: A <- matrix(c(4, 2, 1, 3, 1, 5, 2, 0, 2, 1, 6, 1), 4, 3); svd(A)$d. Beyond 1e+-160 the sweeps'
+// products left the range of doubles: the values were no numbers and `converged` false.
+TEST(DecompositionsTest, SingularValuesAtEveryScale) {
+    const double d[] = {8.4228491124212201, 4.1298441652664133, 3.7416573867739396};
+    const double a[4][3] = {{4, 1, 2}, {2, 5, 1}, {1, 2, 6}, {3, 0, 1}};
+    zoridMatrix<double> unit(4, 3);
+    for (long i = 0; i < 4; ++i)
+        for (long j = 0; j < 3; ++j) unit[i][j] = a[i][j];
+    const SVD reference(unit);
+    for (const int k : {-300, -250, -200, -160, -100, -20, 0, 20, 100, 160, 200, 250, 300}) {
+        SCOPED_TRACE(k);
+        const double scale = std::pow(10.0, k);
+        zoridMatrix<double> m(4, 3);
+        for (long i = 0; i < 4; ++i)
+            for (long j = 0; j < 3; ++j) m[i][j] = a[i][j] * scale;
+        SVD svd(m);
+        EXPECT_TRUE(svd.converged);
+        for (long j = 0; j < 3; ++j) {
+            EXPECT_NEAR(svd.w[j] / scale, d[j], 1e-13 * d[j]);
+            for (long i = 0; i < 4; ++i) EXPECT_NEAR(std::abs(svd.u[i][j]), std::abs(reference.u[i][j]), 1e-13);
+            for (long i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(svd.v[i][j]), std::abs(reference.v[i][j]), 1e-13);
+        }
+        EXPECT_EQ(svd.rank(), 3);
+    }
+}
+
 TEST(DecompositionsTest, SmallCasesFromTheirDefinitions) {
     LUdcmp swap(zoridMatrix<double>{{0, 1}, {1, 0}});
     EXPECT_EQ(swap.det(), -1.0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "NumericsTestSupport.h"
@@ -86,6 +87,34 @@ TEST(Eispack, RsMatchesNumpyOnAFixture) {
         const double sign = vectors.z[j * 12] * z[j] < 0 ? -1.0 : 1.0;
         for (int i = 0; i < 12; ++i) EXPECT_NEAR(sign * vectors.z[i + j * 12], z[i * 12 + j], 1e-12);
     }
+}
+
+// A symmetric matrix times 10^k, |k| <= 300, values alone and with vectors: the eigenvalues are 10^k times
+// those of the matrix, the vectors the same. R: S <- matrix(c(4, 1, 2, 0.5, 1, 3, 0.5, 1, 2, 0.5, 5, 1, 0.5,
+// 1, 1, 2), 4, 4); sort(eigen(S, symmetric = TRUE)$values). At 1e-160 and 1e+-300 the squares of the
+// reductions left the range of doubles and the values were wrong.
+TEST(Eispack, RsAtEveryScale) {
+    const double values[] = {1.1955368067350356, 2.4407946687693247, 3.1930657380301009, 7.1706027864655368};
+    const std::vector<double> s = {4, 1, 2, 0.5, 1, 3, 0.5, 1, 2, 0.5, 5, 1, 0.5, 1, 1, 2};
+    const Eigen unit = runRs(s, 4, 1);
+    for (const int k : {-300, -250, -200, -160, -100, 0, 100, 160, 200, 250, 300})
+        for (const Int matz : {0, 1}) {
+            SCOPED_TRACE(std::to_string(k) + (matz ? " with vectors" : " values"));
+            const double scale = std::pow(10.0, k);
+            std::vector<double> a = s;
+            for (double& x : a) x *= scale;
+            const Eigen e = runRs(a, 4, matz);
+            EXPECT_EQ(e.ierr, 0);
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(e.w[i] / scale, values[i], 1e-13 * values[i]);
+            if (matz) {
+                for (int i = 0; i < 16; ++i) EXPECT_NEAR(std::abs(e.z[i]), std::abs(unit.z[i]), 1e-13);
+            }
+            // The diagonal is kept, and with vectors the whole matrix.
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(e.a[i * 5], s[i * 5] * scale);
+            if (matz) {
+                EXPECT_EQ(e.a, a);
+            }
+        }
 }
 
 TEST(Eispack, RsEdgeCases) {

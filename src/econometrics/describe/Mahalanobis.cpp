@@ -1,6 +1,7 @@
 // Mahalanobis distances of the sample's observations from the centroid of a list of series, printed one
 // per line and optionally saved as a new series.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -131,6 +132,18 @@ EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList
         if (v != 0.0 && !(v >= std::numeric_limits<double>::min() && std::isfinite(v))) {
             *outputResults += fmt::sprintf(econmsg::kVarianceBeyondRange, dset.name(list[at(i)]), v);
             return E_DATA;
+        }
+        // A variance of 0 from values that differ: their squares fell below the range (values near 1e-170),
+        // which the inversion below would refuse as a singular matrix without naming the scale.
+        if (v == 0.0) {
+            const auto x = dset.series(list[at(i)]);
+            double largest = 0.0;
+            for (std::int64_t t = dset.t1; t <= dset.t2; ++t)
+                if (!na(x[at(t)])) largest = std::max(largest, std::fabs(x[at(t)] - means[at(i)]));
+            if (largest > 0.0) {
+                *outputResults += fmt::sprintf(econmsg::kDeviationsBeyondRange, dset.name(list[at(i)]), largest);
+                return E_DATA;
+            }
         }
         sd[at(i)] = v > 0.0 ? std::sqrt(v) : 1.0;
     }
