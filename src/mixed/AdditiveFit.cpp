@@ -25,12 +25,31 @@ constexpr int kMostHalvings = 60;
 
 // Whether the means are ones the family admits and give a deviance: finite, and positive for the gamma
 // family.
-bool validFit(Int n, const double* mu, double deviance, const std::string& family) {
-    if (!std::isfinite(deviance)) return false;
-    const bool positive = family == "gamma";
-    for (Int i = 0; i < n; ++i)
-        if (!std::isfinite(mu[i]) || (positive && !(mu[i] > 0.0))) return false;
+// Whether every finite mean is one the family admits, where the link does not keep it there itself: a gamma
+// mean is positive, so is a Poisson mean under a link other than the logarithm, and a binomial mean lies
+// between 0 and 1 under a link other than the logit (the deviance would score a mean of 1.3 as one of
+// 1 - 1e-10).
+bool meansAdmitted(Int n, const double* mu, const std::string& family, const std::string& link) {
+    const bool positive = family == "gamma" || (family == "poisson" && link != "logarithmic");
+    const bool probability = family == "binomial" && link != "logit";
+    for (Int i = 0; i < n; ++i) {
+        if (!std::isfinite(mu[i])) continue;
+        if ((positive || probability) && !(mu[i] > 0.0)) return false;
+        if (probability && !(mu[i] < 1.0)) return false;
+    }
     return true;
+}
+
+bool validFit(Int n, const double* mu, double deviance, const std::string& family, const std::string& link) {
+    if (!std::isfinite(deviance)) return false;
+    for (Int i = 0; i < n; ++i)
+        if (!std::isfinite(mu[i])) return false;
+    return meansAdmitted(n, mu, family, link);
+}
+
+// What a family's means must be, as the refusal of a fit that cannot keep them there says it.
+const char* admittedMeans(const std::string& family) {
+    return family == "binomial" ? "the interval (0, 1)" : "the positive numbers";
 }
 
 // A model without smooth terms is a maximum-likelihood fit: besides the deviance tolerance its iterations
@@ -253,7 +272,9 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         for (Int i = 0; i < n; ++i) {
             if (link == "logit")
                 a.mu[i] = (a.den[i] * a.y[i] + 0.5 - a.y[i]) / a.den[i];
-            else if ((link == "logarithmic" || link == "inverse") && a.y[i] == 0.0)
+            else if (family == "binomial")  // inside (0, 1) under every other link
+                a.mu[i] = (a.den[i] * a.y[i] + 0.5) / (a.den[i] + 1.0);
+            else if ((link == "logarithmic" || link == "inverse" || family == "poisson") && a.y[i] == 0.0)
                 a.mu[i] = a.y[i] + kZeroStart;
             else
                 a.mu[i] = a.y[i];
@@ -305,7 +326,10 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
                       : family_deviance(n, a.mu, a.y, a.w, a.den, family);
         // A step that leaves the means the family admits (a gamma mean that is not positive, a predictor of
         // 0 under the inverse link) is halved towards the predictor it started from, as often as needed.
-        for (int halving = 0; !cox && !validFit(n, a.mu, res.dev, family) && halving < kMostHalvings; ++halving) {
+        bool halved = false;
+        for (int halving = 0; !cox && !validFit(n, a.mu, res.dev, family, link) && halving < kMostHalvings;
+             ++halving) {
+            halved = true;
             const auto halve = [](double* now, const double* before, Int count) {
                 for (Int i = 0; i < count; ++i) now[i] = 0.5 * (now[i] + before[i]);
             };
@@ -315,6 +339,12 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
             halve(b.beta, previous.data(), p);
             inverse_link(n, b.eta, a.mu, link);
             res.dev = family_deviance(n, a.mu, a.y, a.w, a.den, family);
+        }
+        // Means the family does not admit however short the step (a deviance or means beyond the arithmetic
+        // are said after the fit).
+        if (!cox && !meansAdmitted(n, a.mu, family, link)) {
+            res.invalidMeans = admittedMeans(family);
+            return res;
         }
         ++res.iter;
         platform::logMessage(platform::LogLevel::Info,
@@ -327,7 +357,9 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         }
         // The first iteration starts from no coefficients: its move says nothing.
         const bool settled = q > 0 || (res.iter > 1 && !(moved > kCoefficientsSettled * size));
-        res.converged = oneStep || (!(std::abs((devold - res.dev) / devold) > tol) && settled);
+        // A step shortened to keep the means where the family admits them has not reached the likelihood's
+        // maximum, however little the deviance then moves: the line through the data leaves those means.
+        res.converged = oneStep || (!(std::abs((devold - res.dev) / devold) > tol) && settled && !halved);
         if (res.converged || res.iter >= maxit) break;
     }
     fit_covariance(n, p, q, a, a.var, res.scale);

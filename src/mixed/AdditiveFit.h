@@ -112,6 +112,9 @@ struct ScoringResult {
     // or (a model without smooth terms) the coefficients by more than 1e-8 of their size.
     bool converged = true;
     bool stopped = false;  // the user asked to stop: the outputs are those of the last finished iteration
+    // What the family's means must be, when a step could not be brought back there however far it was
+    // shortened: no fit.
+    const char* invalidMeans = nullptr;
 };
 // Everything local scoring reads and writes; the Cox arrays are used for the family "cox" only.
 struct ScoringArrays {

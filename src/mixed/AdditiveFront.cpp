@@ -102,6 +102,12 @@ std::int64_t LmeStats::getDimensions(const Matrix& data, const additive::RoleMap
     if (!contains(families, family)) return refuse(mixedmsg::kFamilySpecification);
     if (!contains(links, link)) return refuse(mixedmsg::kLinkSpecification);
     if ((family == "cox") != (link == "cox")) return refuse(mixedmsg::kCoxPair);
+    // Counts and positive values have means beyond 1, which the logit link cannot reach: such a fit
+    // "converged" with a deviance far above the null deviance.
+    if (link == "logit" && (family == "poisson" || family == "gamma")) {
+        platform::alert(mixedmsg::kModelSpecificationTitle, fmt::sprintf(mixedmsg::kLogitPair, family));
+        return -1;
+    }
     additive::AdditiveFitContext ctx;
     ctx.threshold1 = spec.lme_Control.real("tolerance");
     ctx.threshold2 = spec.lme_Control.real("msTol");

@@ -475,6 +475,10 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
         output += mixedmsg::kStoppedByUser;
         return kFitStopped;
     }
+    if (s.fit.invalidMeans) {
+        output += fmt::sprintf(mixedmsg::kNoValidMeans, ctx.link, ctx.family, s.fit.invalidMeans);
+        return -1;
+    }
     // Values beyond the range of the arithmetic (a response of 1e308, say) leave a deviance or
     // coefficients that are no numbers: that fit failed, and nothing of it is reported.
     const bool finite = std::isfinite(s.fit.dev) &&

@@ -313,6 +313,68 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
     }
 }
 
+// Every family with every link on data of its kind: the pair is refused by name, or the fit is reported;
+// a fit reported as converged keeps its means where the family admits them and its deviance at or below the
+// null deviance (the model with the intercept alone is among those it searched). Poisson with the logit link
+// was "converged" at a deviance far above the null deviance, binomial with the identity link on data whose
+// line leaves [0, 1] "converged" with z scores in the thousands.
+TEST(GeneralizedLinearModels, EveryFamilyAndLinkFitsOrSaysWhyNot) {
+    std::vector<double> x(20), gaussian(20), binary(20), counts(20), positive(20);
+    for (int i = 0; i < 20; ++i) {
+        x[i] = i + 1;
+        gaussian[i] = 0.05 + 0.04 * i + 0.03 * ((i * 7) % 5 - 2) / 2.0;  // within (0, 1)
+        binary[i] = i < 8 ? 0 : i >= 12 ? 1 : (i % 2);
+        counts[i] = std::round(std::exp(0.12 * (i + 1))) + (i % 3);
+        positive[i] = 1.0 + 0.3 * (i + 1) + 0.5 * ((i * 3) % 4);
+    }
+    const std::map<std::string, std::vector<double>> responses = {
+        {"gaussian", gaussian}, {"binomial", binary}, {"poisson", counts}, {"gamma", positive}};
+    for (const auto& [family, y] : responses)
+        for (const char* link : {"identity", "logarithmic", "inverse", "logit"}) {
+            SCOPED_TRACE(family + " " + link);
+            Glm g(dataset({{"x1", x}, {"y", y}}), family, link);
+            g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+            g.run();
+            if (g.report().find("FITTED RESULTS") == std::string::npos) {
+                EXPECT_EQ(g.status, "YES");
+                EXPECT_FALSE(g.alerts.empty());
+                continue;
+            }
+            if (g.report().find("NOT CONVERGED") != std::string::npos) continue;
+            EXPECT_LE(g.result.dev, g.result.dev0 * (1 + 1e-9)) << g.report();
+            for (double mu : g.result.mu) {
+                const bool admitted = family == "binomial" ? mu > 0.0 && mu < 1.0
+                                      : family == "gaussian" ? std::isfinite(mu)
+                                                             : mu > 0.0;
+                EXPECT_TRUE(admitted) << mu;
+            }
+        }
+
+    // R 4.2: glm(y ~ x1, family = poisson(link = "logit")) on the counts: "Error in family$linkfun(mustart):
+    // Value 1.1 out of range (0, 1)". Refused here before the fit, naming the pair.
+    Glm poissonLogit(dataset({{"x1", x}, {"y", counts}}), "poisson", "logit");
+    poissonLogit.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+    poissonLogit.run();
+    ASSERT_EQ(poissonLogit.alerts.count(), 1u);
+    EXPECT_EQ(poissonLogit.alerts.last().informativeText,
+              "Bad family-link Specification: the logit link keeps every mean between 0 and 1, and the poisson "
+              "family's means are not bounded by 1; use the logarithmic link");
+    EXPECT_EQ(poissonLogit.status, "YES");
+
+    // R 4.2: glm(y ~ x1, family = binomial(link = "identity")) on the binary response: "no valid set of
+    // coefficients has been found: please supply starting values" (its least-squares line runs from -0.2 to
+    // 1.2). Here too: every step is shortened to keep the means in (0, 1) until no shortening can.
+    Glm binomialIdentity(dataset({{"x1", x}, {"y", binary}}), "binomial", "identity");
+    binomialIdentity.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+    binomialIdentity.run();
+    EXPECT_NE(binomialIdentity.report().find("Error: no valid set of coefficients: under the identity link the "
+                                             "binomial family's fitted means leave the interval (0, 1)"),
+              std::string::npos)
+        << binomialIdentity.report();
+    EXPECT_EQ(binomialIdentity.report().find("FITTED RESULTS"), std::string::npos);
+    EXPECT_EQ(binomialIdentity.status, "YES");
+}
+
 TEST(GeneralizedLinearModels, AnAliasedColumnIsLeftOutAndNamed) {
     // x2 is exactly collinear with the intercept and x1: the fit and its report are those of the model
     // without x2, with a line naming it; the intercept stays even where it is the fitter's last column.
