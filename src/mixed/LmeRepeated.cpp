@@ -97,9 +97,9 @@ bool coefficientsWithinDoubleRange(const Matrix& Y, const std::string& response,
     return true;
 }
 
-// The fixed-effects design without the columns exactly collinear with the columns before them (the
-// constant first), as a least-squares fit that keeps the earlier of two aliased columns: the fit is then
-// that of the model without them. Their names, in the order of the list, go to `omitted`.
+// A design (the fixed or the random effects) without the columns exactly collinear with the columns before
+// them (the constant first), as a least-squares fit that keeps the earlier of two aliased columns: the fit is
+// then that of the model without them. Their names, in the order of the list, go to `omitted`.
 Matrix withoutAliasedColumns(const Matrix& F, const std::vector<std::string>& names, std::vector<std::string>& omitted) {
     const long n = F.getRowDimension(), p = F.getColumnDimension();
     std::vector<double> x(static_cast<std::size_t>(n * p));
@@ -183,10 +183,11 @@ void Lme::lme_Repeated(std::string& status) {
         !coefficientsWithinDoubleRange(call.Y, spec.response, R, random, status))
         return;
     const Matrix F = withoutAliasedColumns(allFixed, fixed, call.omitted);
-    const long q = R.getColumnDimension(), p = F.getColumnDimension();
+    const Matrix Z = withoutAliasedColumns(R, random, call.omittedRandom);
+    const long q = Z.getColumnDimension(), p = F.getColumnDimension();
     call.ZX = Matrix(n, q + p);
     for (long i = 0; i < n; ++i) {
-        for (long j = 0; j < q; ++j) call.ZX.set(i, j, R.get(i, j));
+        for (long j = 0; j < q; ++j) call.ZX.set(i, j, Z.get(i, j));
         for (long j = 0; j < p; ++j) call.ZX.set(i, q + j, F.get(i, j));
     }
     call.p = p;
@@ -198,6 +199,21 @@ void Lme::lme_Repeated(std::string& status) {
     call.maxit = spec.lme_Control.integer("maxIter");
     call.nem = spec.lme_Control.integer("niterEM");
     call.varb = spec.m_Varb;
+    // Starting variances given for the random effects as requested: those of the effects left out go.
+    if (call.varb && !call.omittedRandom.empty() && call.varb->getRowDimension() == R.getColumnDimension() &&
+        call.varb->getColumnDimension() == R.getColumnDimension()) {
+        std::vector<long> kept;
+        for (long j = 0; j < R.getColumnDimension(); ++j) {
+            const std::string& name = static_cast<std::size_t>(j) < random.size() ? random[static_cast<std::size_t>(j)] : "";
+            if (std::find(call.omittedRandom.begin(), call.omittedRandom.end(), name) == call.omittedRandom.end())
+                kept.push_back(j);
+        }
+        Matrix varb(static_cast<long>(kept.size()), static_cast<long>(kept.size()));
+        for (std::size_t a = 0; a < kept.size(); ++a)
+            for (std::size_t b = 0; b < kept.size(); ++b)
+                varb.set(static_cast<long>(a), static_cast<long>(b), call.varb->get(kept[a], kept[b]));
+        call.varb = varb;
+    }
     call.sigsqr = spec.sigsqr.value_or(0.0);
     call.nr = spec.m_nr ? 1 : 0;
     call.betaj = spec.m_Betaj ? 1 : 0;

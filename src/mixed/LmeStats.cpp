@@ -46,6 +46,11 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
         out += " \n";
     }
     out += fmt::sprintf(" Number of random effects (length of b sub i): %ld\n", static_cast<long>(call.q));
+    if (!call.omittedRandom.empty()) {
+        out += mixedmsg::kOmittedCollinear;
+        for (const auto& name : call.omittedRandom) out += " " + name;
+        out += " \n";
+    }
     out += fmt::sprintf(" Number of individuals (level 1 micro units): %ld\n", static_cast<long>(call.m));
     out += " Individual composed from the following grouping variables:\n";
     if (lmeModel && lmeModel->grouping_Effects) {
@@ -88,9 +93,13 @@ std::int64_t LmeStats::fitMixedModel(MixedModelCall& call) {
         const auto at = std::find(fixed.begin(), fixed.end(), name);
         if (at != fixed.end()) fixed.erase(at);
     }
-    const auto code = linearMixedRegression(call, spec ? spec->response : std::string(), fixed,
-                                            spec ? list(spec->random_Effects) : none, spec ? spec->trace : 0, *xRay,
-                                            out, traceStream);
+    std::vector<std::string> random = spec ? list(spec->random_Effects) : none;
+    for (const auto& name : call.omittedRandom) {
+        const auto at = std::find(random.begin(), random.end(), name);
+        if (at != random.end()) random.erase(at);
+    }
+    const auto code = linearMixedRegression(call, spec ? spec->response : std::string(), fixed, random,
+                                            spec ? spec->trace : 0, *xRay, out, traceStream);
     converged = code != 0 || call.converged;
     platform::clearMessage(converged ? mixedmsg::kFitDone : mixedmsg::kEmNotConvergedStatus);
     return code;

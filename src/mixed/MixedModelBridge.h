@@ -34,6 +34,9 @@ struct MixedModelCall {
     bool converged = true;
     // Fixed effects of the request left out of X as exactly collinear with the ones before them.
     std::vector<std::string> omitted;
+    // Random effects left out of Z likewise (a column of zeros, a constant beside the intercept, hours
+    // beside days): their variances would be arbitrary.
+    std::vector<std::string> omittedRandom;
 };
 
 // The bridge: runs the fit of `call` with the names for the report and appends to `output`. trace is the

@@ -431,6 +431,61 @@ TEST(MixedEffectsRun, AnAliasedFixedEffectIsLeftOutAndNamed) {
     }
 }
 
+TEST(MixedEffectsRun, AnAliasedRandomEffectIsLeftOutAndNamed) {
+    // sleepstudy with random Days and a column exactly collinear with the random effects before it: Hours
+    // (24 Days), a constant beside the random intercept, and zeros. Each is left out of Z and named, and the
+    // report is that of the model without it (lme4: lmer(Reaction ~ Days + (Days | Subject), sleepstudy),
+    // the figures of SleepstudyEndToEnd). Hours was fitted with arbitrary variances called converged (EM
+    // and Newton-Raphson disagreed), the constant stopped with the bare code 13006 and the zeros with 13004.
+    const auto& d = mixedfit::test::lmeRef("sleep_data");
+    std::string text = "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject "
+                       "numeric\n@variable Hours numeric\n@variable Constant numeric\n@variable Zeros numeric\n@data\n";
+    for (std::size_t r = 0; r + 3 <= d.size(); r += 3)
+        text += fmt::format("{},{},{},{},5,0\n", d[r], d[r + 1], d[r + 2], 24 * d[r + 1]);
+    const auto reportOf = [&](const Strings& random, const char* method, MixedModelCall& fitted) {
+        Lme lme;
+        auto spec = std::make_shared<LmeModelStructure>();
+        lme.setLmeModelStructure(spec);
+        lme.setM_TransformedData(parse(text, "Reaction"));
+        spec->response = "Reaction";
+        spec->fixed_Effects = makeTextList({"Intercept", "Days"});
+        spec->random_Effects = makeTextList(random);
+        spec->grouping_Effects = makeTextList({"Subject"});
+        spec->method = method;
+        spec->m_nr = true;
+        spec->lme_Control.set("maxIter", std::int64_t{50});
+        spec->lme_Control.set("niterEM", std::int64_t{10});
+        lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+            const auto code = stats.fitMixedModel(call);
+            fitted = call;
+            return code;
+        };
+        platform::RecordingAlerts alerts;
+        std::string status = "NO";
+        lme.lme_Repeated(status);
+        EXPECT_EQ(status, "NO") << *lme.outputResults();
+        EXPECT_TRUE(alerts.empty());
+        return *lme.outputResults();
+    };
+    for (const char* method : {"ML", "REML"}) {
+        MixedModelCall plain;
+        const std::string without = reportOf({"Intercept", "Days"}, method, plain);
+        const std::string tag = std::string("sleep_") + (method == std::string("ML") ? "ml" : "reml");
+        mixedfit::test::expectRelative(plain.beta, mixedfit::test::lmeRef(tag + "_beta"), 1e-6, tag);
+        for (const char* extra : {"Hours", "Constant", "Zeros"}) {
+            SCOPED_TRACE(std::string(method) + " " + extra);
+            MixedModelCall fitted;
+            const std::string report = reportOf({"Intercept", "Days", extra}, method, fitted);
+            const std::string line = std::string(" Omitted due to exact collinearity: ") + extra + " \n";
+            const auto at = report.find(line);
+            ASSERT_NE(at, std::string::npos) << report;
+            EXPECT_LT(report.find(" Number of random effects (length of b sub i): 2\n"), at);
+            EXPECT_EQ(report.substr(0, at) + report.substr(at + line.size()), without);
+            EXPECT_EQ(fitted.q, 2);
+        }
+    }
+}
+
 TEST(MixedEffectsRun, AFixedEffectFarFromOneInSize) {
     // age times 1e-150 has the fit of age with its standard error times 1e150 (lme4 REML, as above without
     // age2: 0.17130635562813776); times 1e-300 or 1e300 its squares leave the range of doubles, and the run
