@@ -123,6 +123,10 @@ inline constexpr const char* kMixtureRunError = "General Mixed Model Error!";
 inline constexpr const char* kMixtureRunErrorText =
     "The following Error was found: %s.  Review the model setup and rerun again.";
 inline constexpr const char* kResultsNotWritten = "the result files could not be written (%s)";
+// Cross-validation takes every unit of weight apart (the weight total and the limit, printf format).
+inline constexpr const char* kCrossValidationWeightTotal =
+    "cross-validation takes every unit of weight of the data apart: a weight total of %.0f is beyond the %.0f "
+    "units it can take (the other criteria fit such weights)";
 // A value of the library's data, weight or keyword file that cannot be taken (line, field, file, value).
 inline constexpr const char* kFileValueNotANumber = "line %ld, field %ld of %s: \"%s\" is not a number";
 inline constexpr const char* kFileValueBeyondRange =

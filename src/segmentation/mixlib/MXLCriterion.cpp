@@ -4,6 +4,9 @@
 #include <map>
 #include <ostream>
 
+#include <fmt/printf.h>
+
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
@@ -19,6 +22,7 @@ std::int64_t units(double weight) {
 }
 
 std::int64_t unitCount(const MXLData& data) {
+    checkCrossValidationUnits(data);
     std::int64_t count = 0;
     for (double w : data.weight) count += units(w);
     if (count != units(data.weightTotal)) raiseMixtureError(78);
@@ -26,6 +30,12 @@ std::int64_t unitCount(const MXLData& data) {
 }
 
 }  // namespace
+
+void checkCrossValidationUnits(const MXLData& data) {
+    if (data.weightTotal > kMostCrossValidationUnits)
+        raiseMixtureError(91, fmt::sprintf(segmentationmsg::kCrossValidationWeightTotal, data.weightTotal,
+                                           kMostCrossValidationUnits));
+}
 
 void MXLBICCriterion::run(bool) {
     value =
@@ -51,6 +61,7 @@ void MXLNECCriterion::run(bool) {
 }
 
 std::vector<MXLCVBlock> leaveOneOutBlocks(const MXLData& data) {
+    checkCrossValidationUnits(data);
     std::vector<MXLCVBlock> blocks;
     for (std::int64_t i = 0; i < data.nbSample; ++i)
         for (std::int64_t u = 0; u < units(data.weight[at(i)]); ++u) blocks.push_back({1, 1.0, {{i, 1.0}}});

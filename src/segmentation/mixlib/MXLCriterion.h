@@ -69,6 +69,12 @@ public:
     MXLCVInitBlocksKind cvInitBlocks;
 };
 
+// Cross-validation takes every unit of weight apart, an entry (and for leave-one-out a block and a refit)
+// per unit: a weight total beyond this many units (population or survey weights) is refused by the
+// cross-validation criteria alone, naming it (91 with that reason). Every other criterion fits such weights.
+inline constexpr double kMostCrossValidationUnits = 1e7;
+void checkCrossValidationUnits(const MXLData& data);
+
 class MXLSelection {
 public:
     // One criterion object per estimation (CV takes its block count and formation), or one double

@@ -12,6 +12,7 @@
 #include <fmt/printf.h>
 
 #include "segmentation/Messages.h"
+#include "segmentation/mixlib/MXLCriterion.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "platform/Index.h"
@@ -146,8 +147,6 @@ std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::fil
 
     if (lookUp(stream, "weightfile")) {
         input.data->setWeight(resolved(folder, readPathLine(stream)));
-        // Cross-validation enumerates every unit of weight.
-        if (input.data->weightTotal > kMaxWeightTotal) raiseMixtureError(26);
     }
 
     if (lookUp(stream, "nbmodel")) {
@@ -427,6 +426,7 @@ bool MXLInput::verify() {
     if (nbSample == 0 || pbDimension == 0 || tabNbCluster.empty() || !data) raiseMixtureError(123);
     const double W = data->weightTotal;
     if (W != std::floor(W)) raiseMixtureError(91);
+    if (hasCriterion(MXLCriterionKind::CV) || hasCriterion(MXLCriterionKind::DCV)) checkCrossValidationUnits(*data);
     if (hasCriterion(MXLCriterionKind::DCV)) {
         if (10.0 * numberOfDCVBlocks >= W)
             numberOfDCVBlocks = static_cast<std::int32_t>(static_cast<float>(W) / 10.0f);

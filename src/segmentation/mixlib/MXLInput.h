@@ -84,9 +84,6 @@ public:
 // A dump of the input for diagnostics (sizes, lists, settings, partitions, strategies, data).
 std::ostream& operator<<(std::ostream& stream, const MXLInput& input);
 
-// The largest weight total the cross-validation blocks enumerate unit by unit.
-constexpr double kMaxWeightTotal = 1e7;
-
 // Reads the keyword file from the stream into the input and finalises it. Relative data, weight and
 // partition file names are taken from `folder`. A data or weight file name runs to the end of its line.
 std::istream& readMXLInput(std::istream& stream, MXLInput& input, const std::filesystem::path& folder = {});

@@ -187,8 +187,27 @@ TEST(MXLInput, DefaultsWeightsAndBlockCounts) {
     EXPECT_EQ(input.data->weightTotal, 35.0);
     folder.write("half.txt", "1 2 3 4 5 20.5\n");
     EXPECT_EQ(folder.read(kBase + "WeightFile half.txt\n"), 91);
+    // Population weights: a total beyond 1e7 is read (it was refused as "Wrong weight file name"); only the
+    // cross-validation criteria, which take every unit of weight apart, refuse it, naming it.
     folder.write("huge.txt", "1 2 3 4 5 1e8\n");
-    EXPECT_EQ(folder.read(kBase + "WeightFile huge.txt\n"), 26);
+    ASSERT_EQ(folder.read(kBase + "WeightFile huge.txt\n", &input), 0);
+    EXPECT_EQ(input.data->weightTotal, 1e8 + 15);
+    for (const char* criterion : {"CV", "DCV"}) {
+        MXLInput refused;
+        const std::string path = folder.write(
+            "cv.mxl", kBase + "NbCriterion 1\nListCriterion " + criterion + "\nWeightFile huge.txt\n");
+        try {
+            MXLInputControler(refused).readInputFile(path);
+            ADD_FAILURE() << criterion << " took a weight total of 1e8";
+        } catch (const MixtureError& error) {
+            EXPECT_EQ(error.code(), 91) << criterion;
+            EXPECT_STREQ(error.what(),
+                         "cross-validation takes every unit of weight of the data apart: a weight total of "
+                         "100000015 is beyond the 10000000 units it can take (the other criteria fit such "
+                         "weights)")
+                << criterion;
+        }
+    }
 
     // DCV blocks follow the weight total: 35 gives 3 blocks, 15 one block, refused.
     const std::string dcv =

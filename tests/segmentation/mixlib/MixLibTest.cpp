@@ -123,6 +123,40 @@ TEST(MixLib, FaithfulRunMatchesThePeer) {
     EXPECT_NE(report.find("\t\t\tModel Type : Gaussian Ellipsoidal Model : pk_Lk_Ck\n"), std::string::npos);
 }
 
+// Iris with every sample weighted 66,667 (a population of ten million): the fit of the unit weights with
+// every log-likelihood 66,667 times as large (mclust me(X, "VVV", unmap(species)) gives -180.185477 for the
+// unit weights: iris_mixtures.R, loglik_Gaussian_pk_Lk_Ck). Weight totals beyond 1e7 were refused as "Wrong
+// weight file name".
+TEST(MixLib, PopulationWeightsAreFitted) {
+    testing::TempFolder folder;
+    folder.write("iris.txt", contents(mixlibFixture("iris.txt")));
+    folder.write("species.txt", contents(mixlibFixture("iris_species.txt")));
+    std::string weights;
+    for (int i = 0; i < 150; ++i) weights += "66667\n";
+    folder.write("weights.txt", weights);
+    const std::string keywords = folder.write(
+        "run.mxl",
+        "NbLines\n150\nPbDimension\n4\nNbNbCluster\n1\nListNbCluster\n3\nDataFile\niris.txt\nWeightFile\n"
+        "weights.txt\nNbModel\n1\nListModel\nGaussian_pk_Lk_Ck\nNbCriterion\n1\nListCriterion\nBIC\nNbStrategy\n1\n"
+        "InitType\nUSER_PARTITION\nInitFile\nspecies.txt\nNbAlgorithm\n1\nAlgorithm\nEM\nStopRule\n"
+        "NBITERATION_EPSILON\nStopRuleValue\n100000 0.000001\n");
+    MXLInput input;
+    MXLInputControler(input).readInputFile(keywords);
+    MXLMain driver(input);
+    driver.runEstimations(nullptr, true);
+    ASSERT_EQ(driver.selections.size(), 1u);
+    ASSERT_EQ(driver.selections[0]->criterionErrors[0], 0);
+    const double W = 150.0 * 66667.0, L = 66667.0 * -180.185477131;
+    EXPECT_NEAR(driver.selections[0]->criterionValues[0], -2 * L + 44 * std::log(W), 1e-8 * 2 * std::abs(L));
+
+    MixLib lib;
+    lib.setQuietMode(true);
+    platform::RecordingAlerts alerts;
+    lib.openModelFile(keywords);
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    EXPECT_EQ(lib.xmodmix.size(), 150u);
+}
+
 TEST(MixLib, EachCriterionHandsBackItsOwnClusters) {
     // The faithful run with other criteria in place of "BIC ICL": the clusters read back are those of
     // the label file the run filled (BIC's whenever BIC ran), never a failure for want of BIC's.
