@@ -405,7 +405,11 @@ void estimateNu(EmWorkspace& ws, const EmControl& c) {
     };
     bool check = false;
     broydn(v, check, F);
-    for (long i = 0; i < g; ++i) ws.nu[i] = v[i];
+    // A root at or below the floor (where the equations count as solved, being set to 0) or that is no
+    // number is no degrees of freedom: the component keeps its value, as a step that cannot raise the
+    // likelihood leaves it. Taken as it was, the next E-step failed with "bad arg in gammln".
+    for (long i = 0; i < g; ++i)
+        if (std::isfinite(v[i]) && v[i] > kNuFloor) ws.nu[i] = v[i];
 }
 
 void mStep(EmWorkspace& ws, const EmControl& c) {
@@ -494,8 +498,9 @@ double runEM(EmWorkspace& ws, const EmControl& c) {
     const int cap = std::max(1, c.cap);
     ws.L.assign(cap, 0.0);
     ws.A.assign(cap, 0.0);
-    // Option 4 starts from moment estimates, taken from the posteriors of the grouping that starts the fit.
-    if (c.dfOption == 4) momentEstimatesOfNu(ws);
+    // Option 4 starts from moment estimates, taken from the posteriors of the grouping that starts the fit,
+    // unless the fit goes on from a start whose degrees of freedom are estimated already.
+    if (c.dfOption == 4 && !c.nuFromStart) momentEstimatesOfNu(ws);
     std::fill(ws.tau.begin(), ws.tau.end(), 0.0);
     double latest = -10000000.0;
     double rate = 0.0;  // the Aitken rate starts afresh in every fit

@@ -25,6 +25,8 @@ struct EmControl {
     int analysisMode = 2;  // the run's analysis mode (mode 2 adds the warning lines to the trace)
     double tolerance = 1e-6;
     int cap = 500;  // iterations; the histories are sized to it
+    // The degrees of freedom carry on from the fit of a start (option 4 then takes no moment estimates).
+    bool nuFromStart = false;
 };
 
 struct EmWorkspace {

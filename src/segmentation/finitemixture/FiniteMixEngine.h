@@ -149,8 +149,9 @@ public:
     void prepareUserParameters(fm::EmWorkspace& fit, long covarianceType);
     void classifyWithUserParameters(fm::EmWorkspace& fit, long covarianceType);
     void userModelDensities(fm::EmWorkspace& fit, long covarianceType);
-    // The EM loop of the fit, then the reports that close a final fit.
-    double runEM(fm::EmWorkspace& fit, long covarianceType);
+    // The EM loop of the fit, then the reports that close a final fit; `nuFromStart`: the degrees of freedom
+    // carry on from the best start's fit.
+    double runEM(fm::EmWorkspace& fit, long covarianceType, bool nuFromStart = false);
 
     // --- starts ---
     // The best of the hierarchical, random and k-means starts: its posteriors in fit.tau and its degrees

@@ -45,8 +45,9 @@ void FiniteMixEngine::informationCriteria(long g, double L, long n, long p, long
     bic = d * logN - 2.0 * L;
 }
 
-double FiniteMixEngine::runEM(fm::EmWorkspace& fit, long covarianceType) {
+double FiniteMixEngine::runEM(fm::EmWorkspace& fit, long covarianceType, bool nuFromStart) {
     fm::EmControl c = emControl(static_cast<int>(options[8]), covarianceType);
+    c.nuFromStart = nuFromStart;
     const double L = fm::runEM(fit, c);
     if (options[8] != 1) return L;
     const long k = fit.iterations - 1;
@@ -182,8 +183,12 @@ void FiniteMixEngine::fitComponents(fm::EmWorkspace& fit, long& covarianceType) 
     options[8] = 1;
     options[1] = 0;
     if (fit.error >= 1) return;
-    if (options[6] == 4) momentEstimatesOfTheAllocation(fit, "  Moment estimates of NU are: \n   \n");
-    runEM(fit, covarianceType);
+    // Degrees of freedom by moments start a fit from a grouping. After the automatic start they started
+    // the best start's own fit, whose estimates the final fit goes on from: taken afresh from the starting
+    // partition they set the fit back below its start (iris, three components, ended 0.01 below it).
+    const bool fromBestStart = phase == 1 && options[3] == 3;
+    if (options[6] == 4 && !fromBestStart) momentEstimatesOfTheAllocation(fit, "  Moment estimates of NU are: \n   \n");
+    runEM(fit, covarianceType, fromBestStart);
     if (fit.error < 1) writeFinalSummary(fit, covarianceType);
 }
 

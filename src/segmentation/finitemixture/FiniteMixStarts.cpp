@@ -280,7 +280,10 @@ struct FiniteMixEngine::StartRecord {
     int counter = -1;
     int bestFlag = -1;
     double best = 0.0;
-    std::vector<double> bestTau, bestNu, userNu;
+    // The best start's posteriors, degrees of freedom and the distances of the E-step that gave those
+    // posteriors: the M-step that follows the search weighs the entities of t components by these
+    // distances, and those of the last start tried belong to another fit.
+    std::vector<double> bestTau, bestNu, bestDelta, userNu;
     std::string methodText;
     double latest = 0.0;  // the log-likelihood of the last start
 };
@@ -354,6 +357,7 @@ void FiniteMixEngine::evaluateStart(fm::EmWorkspace& fit, long covarianceType, s
         record.best = L;
         record.bestTau = fit.tau;
         record.bestNu = fit.nu;
+        record.bestDelta = fit.delta;
     }
 }
 
@@ -511,6 +515,7 @@ void FiniteMixEngine::searchInitialGrouping(fm::EmWorkspace& fit, long covarianc
         << " --------------------------------------------------------------------\n";
     fit.tau = record.bestTau;
     fit.nu = record.bestNu;
+    fit.delta = record.bestDelta;
 }
 
 }  // namespace norvatek

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "LocaleFree.h"
 #include "data/DeviceNodes.h"
@@ -460,6 +464,79 @@ TEST(FiniteMixFit, AFullDiskEndsTheRunWithCode60AndNoResultFiles) {
         EXPECT_FALSE(h.home.exists(name)) << name;
         EXPECT_FALSE(h.exists(name)) << name;  // nor under its temporary name
     }
+}
+
+}  // namespace
+}  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+struct TFit {
+    long code = 0;
+    double bestStart = 0.0;  // the largest log-likelihood the starts list (three decimals)
+    double logLik = 0.0;     // the final fit's
+    std::string failure;     // what ended the run otherwise, and the alerts
+};
+
+// A fit of g components of t in units `unit`, its degrees of freedom by `method` (0 fixed at the user's 10,
+// 1 unequal and 2 equal from them, 3 unequal from moments) and the covariance structure given.
+TFit fitT(const std::vector<double>& data, long p, long g, double unit, long method, long covariance) {
+    std::vector<double> x = data;
+    for (double& v : x) v *= unit;
+    testing::EngineHarness h(x, p);
+    h.engine.prefs.ng0 = g;
+    h.engine.prefs.covariance = covariance;
+    h.engine.prefs.extraOptionsFlag = true;
+    h.engine.prefs.extraOptionsArray = {9};
+    h.engine.prefs.tNUEstimationMethod = method;
+    h.engine.prefs.tNUValueText = "10,10,10,10";
+    platform::RecordingAlerts alerts;
+    TFit fit;
+    EXPECT_EQ(h.setup(2), Outcome::Ready);
+    try {
+        h.engine.runAnalysis();
+    } catch (const std::exception& e) {
+        fit.failure = e.what();
+    }
+    for (const auto& a : alerts.alerts()) fit.failure += a.informativeText + "; ";
+    fit.code = h.engine.run.code;
+    fit.logLik = h.engine.run.rangeLogLikelihood[0];
+    const std::string log = h.read("ZoridLogNumericComplete.out");
+    const std::size_t at = log.find(" Final log likelihood values from each initial grouping-");
+    if (at == std::string::npos) return fit;
+    const std::size_t values = log.find("  \n", at) + 3;
+    std::istringstream line(log.substr(values, log.find('\n', values) - values));
+    fit.bestStart = -std::numeric_limits<double>::infinity();
+    for (double v; line >> v;)
+        if (v != 0.0) fit.bestStart = std::max(fit.bestStart, v);
+    return fit;
+}
+
+// Every covariance structure and degrees-of-freedom method of iris (three components), and faithful (four,
+// unrestricted, the user's degrees of freedom), in units 0.1 to 1000: the fit ends, and at or above the best of its own starts (which the log lists with
+// three decimals). The M-step after the starts weighed the entities by the distances of the last start tried
+// (iris ended at -191.127 with two species merged from starts that reached -181.935, faithful stopped with
+// "Nullity = 0"), degrees of freedom by moments were taken afresh from the starting partition (0.01 below
+// the start), and a root of the degrees-of-freedom equations below 0 ended the run with "bad arg in gammln".
+TEST(FiniteMixFit, TComponentsEndAtOrAboveTheirBestStartInAnyUnit) {
+    const std::vector<double> iris = testing::loadNumbers("iris.txt"), geysers = faithful();
+    const struct {
+        const char* name;
+        const std::vector<double>* data;
+        long p, g;
+        std::vector<long> covariances, methods;
+    } sets[] = {{"iris", &iris, 4, 3, {1, 2, 3, 4}, {0, 1, 2, 3}}, {"faithful", &geysers, 2, 4, {2}, {0}}};
+    for (const auto& set : sets)
+        for (long covariance : set.covariances)
+            for (long method : set.methods)
+                for (double unit : {0.1, 1.0, 10.0, 100.0, 1000.0}) {
+                    SCOPED_TRACE(fmt::format("{} covariance {} method {} x {:g}", set.name, covariance, method, unit));
+                    const TFit fit = fitT(*set.data, set.p, set.g, unit, method, covariance);
+                    EXPECT_LT(fit.code, 1);
+                    EXPECT_EQ(fit.failure, "");
+                    EXPECT_GE(fit.logLik, fit.bestStart - 5e-4);
+                }
 }
 
 }  // namespace
