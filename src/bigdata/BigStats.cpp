@@ -51,6 +51,66 @@ NumericStats::NumericStats(std::string name, double quantileCompression) : Numer
     m_quantileCompression = quantileCompression;
 }
 
+NumericStats::Moments NumericStats::Moments::combine(const Moments& a, const Moments& b) {
+    if (!(b.count > 0)) return a;
+    if (!(a.count > 0)) return b;
+    const double count = a.count + b.count;
+    const double delta = b.mean - a.mean;
+    const double share = b.count / count;
+    return {count, a.mean + delta * share, a.m2 + b.m2 + delta * delta * a.count * share};
+}
+
+void NumericStats::setStats(const Metrics& stats) {
+    m_stats = stats;
+    m_moments = momentsOf(stats);
+}
+
+// From the mean and standard deviation where they are the better figures: the labels print six decimals, so
+// a deviation of 1e-4 is known to three digits there, while sums of squares of values far from 0 have lost
+// theirs to cancellation. Each road's error is judged from the figures themselves.
+std::optional<NumericStats::Moments> NumericStats::momentsOf(const Metrics& stats) {
+    const double c = stats[COUNT];
+    if (missing(c) || !(c > 0)) return std::nullopt;
+    constexpr double kLabelStep = 5e-7;  // half the last decimal of a label
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    const double s = stats[SUM], q = stats[SUMSQ], mean = stats[MEAN], sd = stats[STDDEV];
+    const bool sums = std::isfinite(s) && std::isfinite(q);
+    const bool spread = std::isfinite(mean) && std::isfinite(sd) && sd >= 0;
+    if (!sums && !spread) return std::nullopt;
+    const double fromSums = std::max(0.0, q - s * s / c);
+    if (spread && c > 1) {
+        const double sumsError = std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(q)) +
+                                 2 * std::abs(s / c) * std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(s));
+        const double spreadError = 2 * sd * (c - 1) * std::max(kLabelStep, kEps * sd);
+        if (!sums || spreadError < sumsError) return Moments{c, sums ? s / c : mean, sd * sd * (c - 1)};
+    }
+    if (!sums) return Moments{c, mean, 0};
+    return Moments{c, s / c, fromSums};
+}
+
+void NumericStats::mergeWith(const NumericStats& other) {
+    const auto add = [](double& x, double y) {
+        if (!missing(y)) x = missing(x) ? y : x + y;
+    };
+    const bool bothMoments = m_moments.has_value() && other.m_moments.has_value();
+    const bool otherCounts = !missing(other.m_stats[COUNT]) && other.m_stats[COUNT] > 0;
+    const bool thisCounts = !missing(m_stats[COUNT]) && m_stats[COUNT] > 0;
+    if (bothMoments)
+        m_moments = Moments::combine(*m_moments, *other.m_moments);
+    else if (!thisCounts)
+        m_moments = other.m_moments;
+    else if (otherCounts)
+        m_moments.reset();  // one part knows only its sums: the derived figures come from the sums
+    add(m_stats[COUNT], other.m_stats[COUNT]);
+    add(m_stats[SUM], other.m_stats[SUM]);
+    add(m_stats[SUMSQ], other.m_stats[SUMSQ]);
+    add(m_stats[MISSING], other.m_stats[MISSING]);
+    if (!missing(other.m_stats[MIN]) && (missing(m_stats[MIN]) || other.m_stats[MIN] < m_stats[MIN]))
+        m_stats[MIN] = other.m_stats[MIN];
+    if (!missing(other.m_stats[MAX]) && (missing(m_stats[MAX]) || other.m_stats[MAX] > m_stats[MAX]))
+        m_stats[MAX] = other.m_stats[MAX];
+}
+
 void NumericStats::update(double v, double w, bool treatZeroAsMissing, bool updateQuantiles, std::int64_t seed) {
     if (missing(v) || (treatZeroAsMissing && v == 0)) {
         addTo(m_stats[MISSING], w);
@@ -59,6 +119,16 @@ void NumericStats::update(double v, double w, bool treatZeroAsMissing, bool upda
     addTo(m_stats[COUNT], w);
     addTo(m_stats[SUM], v * w);
     addTo(m_stats[SUMSQ], v * v * w);
+    // The weighted running mean and squared deviations (West, 1979).
+    if (!m_moments) m_moments = Moments{};
+    if (m_moments->count + w > 0) {
+        const double count = m_moments->count + w;
+        const double delta = v - m_moments->mean;
+        const double mean = m_moments->mean + delta * (w / count);
+        m_moments->m2 += w * delta * (v - mean);
+        m_moments->mean = mean;
+        m_moments->count = count;
+    }
     if (missing(m_stats[MIN])) {
         m_stats[MIN] = m_stats[MAX] = v;
     } else if (v < m_stats[MIN]) {
@@ -75,7 +145,10 @@ void NumericStats::update(double v, double w, bool treatZeroAsMissing, bool upda
 
 void NumericStats::computeDerived() {
     const double c = m_stats[COUNT], s = m_stats[SUM], q = m_stats[SUMSQ];
-    if (c > 0) {
+    if (c > 0 && m_moments && m_moments->count == c) {
+        m_stats[MEAN] = std::isfinite(s) ? s / c : m_moments->mean;
+        m_stats[STDDEV] = c > 1 ? std::sqrt(std::max(0.0, m_moments->m2 / (c - 1))) : 0.0;
+    } else if (c > 0) {
         m_stats[MEAN] = s / c;
         m_stats[STDDEV] = c > 1 ? std::sqrt(std::max(0.0, (q - s * s / c) / (c - 1))) : 0.0;
     } else {
@@ -183,6 +256,7 @@ std::optional<NumericStats> NumericStats::attributeToStats(const AttributeProper
         const auto index = metricIndex(std::string_view(label).substr(0, cut));
         if (index && *index < n) stats.m_stats[*index] = toValue(label, kMetricNames[*index]);
     }
+    stats.m_moments = momentsOf(stats.m_stats);
     if (n > m) {
         std::vector<std::string> binLabels;
         std::vector<double> freqs;
@@ -307,22 +381,6 @@ void StringStats::update(std::optional<std::string_view> text, double w) {
     m_wordStats.update(static_cast<double>(countWords(*text)), w, false, false);
 }
 
-namespace {
-void mergeNumeric(NumericStats& into, const NumericStats& other) {
-    auto& a = into.getStats();
-    const auto& b = other.getStats();
-    const auto add = [](double& x, double y) {
-        if (!missing(y)) x = missing(x) ? y : x + y;
-    };
-    add(a[COUNT], b[COUNT]);
-    add(a[SUM], b[SUM]);
-    add(a[SUMSQ], b[SUMSQ]);
-    add(a[MISSING], b[MISSING]);
-    if (!missing(b[MIN]) && (missing(a[MIN]) || b[MIN] < a[MIN])) a[MIN] = b[MIN];
-    if (!missing(b[MAX]) && (missing(a[MAX]) || b[MAX] > a[MAX])) a[MAX] = b[MAX];
-}
-}  // namespace
-
 void StringStats::addMissing(double weight) {
     addTo(m_stringLengthStats.getStats()[MISSING], weight);
     addTo(m_wordStats.getStats()[MISSING], weight);
@@ -330,8 +388,8 @@ void StringStats::addMissing(double weight) {
 }
 
 void StringStats::mergeWith(const StringStats& other) {
-    mergeNumeric(m_stringLengthStats, other.m_stringLengthStats);
-    mergeNumeric(m_wordStats, other.m_wordStats);
+    m_stringLengthStats.mergeWith(other.m_stringLengthStats);
+    m_wordStats.mergeWith(other.m_wordStats);
     m_missingCount += other.m_missingCount;
 }
 

@@ -34,6 +34,16 @@ protected:
 class NumericStats : public BigStats {
 public:
     using Metrics = std::array<double, summary::kMetricCount>;
+    // The spread as count, mean and sum of squared deviations about the mean (weighted): what the standard
+    // deviation is derived from, and what chunks and processes combine (the parallel update). The sum of
+    // squares less the squared sum over the count cancels for values far from 0 (timestamps near 1.7e9
+    // with a spread of 1,000 lose two digits, beyond 1e12 every digit); the summary attribute still
+    // carries the sums as it always did.
+    struct Moments {
+        double count = 0, mean = 0, m2 = 0;
+        // The moments of the two sets of values together.
+        static Moments combine(const Moments& a, const Moments& b);
+    };
 
     NumericStats();
     explicit NumericStats(std::string name, double quantileCompression = 50.0);
@@ -41,12 +51,20 @@ public:
     // One observation: missing (or 0 when zeros count as missing) adds to "missing"; quantiles go to the
     // t-digest with the whole-number weight trunc(max(1, weight)). `seed` seeds a new digest.
     void update(double value, double weight, bool treatZeroAsMissing, bool updateQuantiles, std::int64_t seed = 0);
+    // Mean and standard deviation from the moments; from the sums where the statistics hold no moments.
     void computeDerived();
     void computeQuartilesAndHistogram();
+    // The moments of the values counted; nothing for statistics set from sums alone (setStats).
+    const std::optional<Moments>& moments() const { return m_moments; }
+    void setMoments(std::optional<Moments> moments) { m_moments = moments; }
+    // Adds another part's statistics: counts, sums and missing weights add, extremes widen, and the moments
+    // combine where both parts hold them.
+    void mergeWith(const NumericStats& other);
 
     const Metrics& getStats() const { return m_stats; }
     Metrics& getStats() { return m_stats; }
-    void setStats(const Metrics& stats) { m_stats = stats; }
+    // Replaces the metrics; the moments become those the metrics carry (setMoments after it to keep others).
+    void setStats(const Metrics& stats);
     double quantileCompression() const { return m_quantileCompression; }
     const std::shared_ptr<TDigest>& getQuantileEstimator() const { return m_quantileEstimator; }
     void setQuantileEstimator(std::shared_ptr<TDigest> estimator) { m_quantileEstimator = std::move(estimator); }
@@ -63,8 +81,13 @@ public:
     // Statistics decoded from a summary attribute; nothing after an alert.
     static std::optional<NumericStats> attributeToStats(const AttributeProperties& summaryAttribute);
 
+    // The moments a set of metrics carries: from its mean and standard deviation where it has them (the
+    // reduce wrote them from moments), else from its sums; nothing without a count.
+    static std::optional<Moments> momentsOf(const Metrics& stats);
+
 private:
     Metrics m_stats;
+    std::optional<Moments> m_moments;
     std::shared_ptr<TDigest> m_quantileEstimator;
     std::optional<std::vector<std::uint8_t>> m_encodedTDigestEstimator;
     double m_quantileCompression = 50.0;

@@ -636,8 +636,15 @@ CSVToZoridHeaderMapTask* CSVToZoridHeaderMapTask::combine(const std::vector<CSVT
     CSVToZoridHeaderMapTask* first = tasks.front();
     if (tasks.size() == 1) return first;
     std::vector<std::shared_ptr<InstancesDataset>> headers;
-    for (auto* task : tasks) headers.push_back(task->getHeader());
-    const auto merged = CSVToZoridHeaderReduceTask().aggregate(headers);
+    CSVToZoridHeaderReduceTask::ColumnMoments moments;
+    for (auto* task : tasks) {
+        headers.push_back(task->getHeader());
+        auto& own = moments.emplace_back();
+        for (const auto& [name, stats] : task->m_summaryStats)
+            if (const auto* numeric = std::get_if<NumericStats>(&stats); numeric && numeric->moments())
+                own.emplace(name, *numeric->moments());
+    }
+    const auto merged = CSVToZoridHeaderReduceTask().aggregate(headers, moments);
     std::map<std::string, std::shared_ptr<TDigest>> estimators;
     if (merged && first->m_estimateQuantiles) {
         const auto plain = CSVToZoridHeaderReduceTask::stripSummaryAtts(merged);
@@ -657,6 +664,15 @@ CSVToZoridHeaderMapTask* CSVToZoridHeaderMapTask::combine(const std::vector<CSVT
     }
     if (merged) {
         first->fromHeader(*merged, estimators);
+        // The combined task goes on with the moments of all its parts, not those its labels print.
+        std::map<std::string, NumericStats::Moments> combined;
+        for (const auto& own : moments)
+            for (const auto& [name, part] : own) combined[name] = NumericStats::Moments::combine(combined[name], part);
+        for (auto& [name, stats] : first->m_summaryStats)
+            if (auto* numeric = std::get_if<NumericStats>(&stats))
+                if (const auto it = combined.find(name);
+                    it != combined.end() && it->second.count == numeric->getStats()[summary::COUNT])
+                    numeric->setMoments(it->second);
     } else {
         first->m_attributeTypes.clear();
         first->m_summaryStats.clear();

@@ -36,26 +36,6 @@ std::vector<std::string> labelsOfAttribute(const AttributeProperties& a) {
     return out;
 }
 
-// A metric that is missing on one side counts as not yet set.
-void addMetric(double& into, double value) {
-    if (std::isnan(value)) return;
-    into = std::isnan(into) ? value : into + value;
-}
-void minMetric(double& into, double value) {
-    if (!std::isnan(value) && (std::isnan(into) || value < into)) into = value;
-}
-void maxMetric(double& into, double value) {
-    if (!std::isnan(value) && (std::isnan(into) || value > into)) into = value;
-}
-void mergeMetrics(NumericStats::Metrics& into, const NumericStats::Metrics& other) {
-    addMetric(into[COUNT], other[COUNT]);
-    addMetric(into[SUM], other[SUM]);
-    addMetric(into[SUMSQ], other[SUMSQ]);
-    addMetric(into[MISSING], other[MISSING]);
-    minMetric(into[MIN], other[MIN]);
-    maxMetric(into[MAX], other[MAX]);
-}
-
 bool inNumericFormat(const AttributeProperties& s) {
     bool count = false, stdDev = false;
     for (const auto& label : labelsOfAttribute(s)) {
@@ -113,7 +93,8 @@ bool CSVToZoridHeaderReduceTask::headerContainsQuartiles(const InstancesDataset&
     return false;
 }
 
-CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const std::vector<Header>& headers) const {
+CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const std::vector<Header>& headers,
+                                                                     const ColumnMoments& moments) const {
     if (headers.empty()) {
         platform::alert(kTitle, "Nothing to aggregate", {"Ok"});
         return nullptr;
@@ -206,17 +187,19 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const s
             merged.push_back(AttributeProperties::numeric(m->name()));
         }
     }
-    if (const auto summaries = aggregateSummaryStats(headers, *master))
+    if (const auto summaries = aggregateSummaryStats(headers, *master, moments))
         for (const auto& s : *summaries) merged.push_back(s);
     return headerOf(first->relationName(), std::move(merged));
 }
 
 std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(const std::vector<Header>& headers,
-                                                                                const InstancesDataset& master) const {
+                                                                                const InstancesDataset& master,
+                                                                                const ColumnMoments& moments) const {
     using Stats = std::variant<NumericStats, NominalStats, StringStats>;
     std::map<std::string, Stats> merged;
     bool any = false;
-    for (const auto& h : headers) {
+    for (std::size_t index = 0; index < headers.size(); ++index) {
+        const auto& h = headers[index];
         const long p = firstSummaryPosition(*h);
         if (p < 0) continue;
         any = true;
@@ -235,13 +218,17 @@ std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(c
             if (numericLike(*m)) {
                 auto metrics = attributeToStatsArray(*s);
                 if (!metrics) continue;
-                for (std::size_t k : {MEAN, STDDEV, FIRSTQUARTILE, MEDIAN, THIRDQUARTILE}) (*metrics)[k] = NAN;
+                NumericStats part(a);
+                part.setStats(*metrics);
+                if (index < moments.size())
+                    if (const auto given = moments[index].find(a); given != moments[index].end())
+                        part.setMoments(given->second);
+                // Derived afresh from the parts.
+                for (std::size_t k : {MEAN, STDDEV, FIRSTQUARTILE, MEDIAN, THIRDQUARTILE}) part.getStats()[k] = NAN;
                 if (found == merged.end()) {
-                    NumericStats stats(a);
-                    stats.setStats(*metrics);
-                    merged.emplace(a, std::move(stats));
+                    merged.emplace(a, std::move(part));
                 } else if (auto* stats = std::get_if<NumericStats>(&found->second)) {
-                    mergeMetrics(stats->getStats(), *metrics);
+                    stats->mergeWith(part);
                 }
             } else if (m->isNominal()) {
                 if (found == merged.end()) found = merged.emplace(a, NominalStats(a)).first;
@@ -287,10 +274,10 @@ std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(c
 }
 
 CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersAndQuartiles(
-    const std::vector<HeaderAndQuantileDataHolder>& holders, long threads) const {
+    const std::vector<HeaderAndQuantileDataHolder>& holders, long threads, const ColumnMoments& moments) const {
     std::vector<Header> headers;
     for (const auto& holder : holders) headers.push_back(holder.getHeader());
-    const Header g = aggregate(headers);
+    const Header g = aggregate(headers, moments);
     if (!g) return headerOf("ZoridDataset", {});
     const long p = firstSummaryPosition(*g) < 0 ? g->numAttributes() : firstSummaryPosition(*g);
     AttributeList attributes;

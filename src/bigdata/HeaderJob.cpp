@@ -141,13 +141,18 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
         }
     }
     Json partial = Json::object();
-    // Each numeric column's count, sum and missing weight as doubles: the header carries them as text.
+    // Each numeric column's count, sum and missing weight as doubles: the header carries them as text. Then
+    // its mean and squared deviations about it, from which the reduce combines the spread of the chunks.
     Json exact = Json::object();
     for (const auto& [name, stats] : task.summaryStats())
         if (const auto* numeric = std::get_if<NumericStats>(&stats)) {
             const auto& m = numeric->getStats();
             const auto figure = [](double value) { return std::isnan(value) ? 0.0 : value; };
             exact[name] = Json::array({figure(m[summary::COUNT]), figure(m[summary::SUM]), figure(m[summary::MISSING])});
+            if (const auto& moments = numeric->moments(); moments && moments->count == m[summary::COUNT]) {
+                exact[name].push_back(moments->mean);
+                exact[name].push_back(moments->m2);
+            }
         }
     partial["exact"] = std::move(exact);
     // The columns of numbers that hold a text, or either: another chunk may hold the other.
@@ -201,8 +206,10 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
     bool quartiles = false;
     m_rowsOfOtherLength = m_unreadableRows = 0;
     m_exact.clear();
+    CSVToZoridHeaderReduceTask::ColumnMoments moments;
     for (auto& partial : read) {
         if (stopAsked()) return false;
+        auto& chunkMoments = moments.emplace_back();
         // Added up in chunk order, so that every run gives the same bits.
         if (partial.exact.is_object())
             for (const auto& [name, figures] : partial.exact.items()) {
@@ -210,6 +217,10 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
                 column.count += figures.at(0).get<double>();
                 column.sum += figures.at(1).get<double>();
                 column.missing += figures.at(2).get<double>();
+                if (figures.size() >= 5 && figures.at(0).get<double>() > 0)
+                    chunkMoments.emplace(name, NumericStats::Moments{figures.at(0).get<double>(),
+                                                                     figures.at(3).get<double>(),
+                                                                     figures.at(4).get<double>()});
             }
         if (partial.mixed.is_array())
             for (const auto& column : partial.mixed) {
@@ -232,7 +243,8 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         headers.push_back(std::move(partial.header));
     }
     CSVToZoridHeaderReduceTask reduce;
-    m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders, reduceCores()) : reduce.aggregate(headers);
+    m_header = quartiles ? reduce.aggregateHeadersAndQuartiles(holders, reduceCores(), moments)
+                         : reduce.aggregate(headers, moments);
     // Every row left out (each has said why): a header without columns would pass for a summary.
     if (m_header && m_header->numAttributes() == 0) {
         platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kNoRowRead, getInput()), {"Ok"});

@@ -760,6 +760,44 @@ TEST(JobRunner, AColumnWithoutValuesInAChunkHasTheQuartilesOfTheOtherChunks) {
     EXPECT_EQ(quartiles[1], quartiles[0]);
 }
 
+// 20,000 timestamps near 1.7e9 with a spread of about 1,000 seconds: the header's deviation is the data's in
+// any chunks, on one thread or four, with quartiles or without, and in three processes. Chunks were combined
+// by their sums and sums of squares, which cancel there: 996.77 where the data have 998.78.
+TEST(JobRunner, TheDeviationOfValuesFarFromZeroIsThatOfTheData) {
+    TempFolder folder;
+    std::string text = "t\n";
+    std::vector<double> values;
+    for (int k = 0; k < 20000; ++k) {
+        // A fixed spread of whole seconds: (k * 7919) mod 3463 runs over 0..3462.
+        values.push_back(1.7e9 + static_cast<double>((k * 7919) % 3463));
+        text += fmt::format("{:.0f}\n", values.back());
+    }
+    const std::string data = folder.write("times.csv", text);
+    long double mean = 0, squares = 0;
+    for (double v : values) mean += v;
+    mean /= values.size();
+    for (double v : values) squares += (v - mean) * (v - mean);
+    const double sd = static_cast<double>(std::sqrt(squares / (values.size() - 1)));
+    const auto stdDevIn = [](const std::string& header) {
+        const auto at = header.find("stdDev_");
+        return at == std::string::npos ? NAN : summary::readNumber(header.substr(at + 7, header.find_first_of(",}", at) - at - 7));
+    };
+    for (const std::string threads : {"1", "4"})
+        for (const char* quartiles : {"", "-compute-quartiles"}) {
+            SCOPED_TRACE(threads + " threads " + quartiles);
+            HeaderJob job;
+            std::vector<std::string> options{"-i " + data, "-o " + folder.path("header"), "-chunk-rows 777",
+                                             "-threads " + threads};
+            if (*quartiles) options.push_back(quartiles);
+            ASSERT_TRUE(runJob(job, options));
+            EXPECT_NEAR(stdDevIn(TempFolder::read(folder.path("header"))), sd, 1e-6);
+        }
+    const auto run = runUnderMpi("header", {"-i " + data, "-o " + folder.path("processes"), "-chunk-rows 777"},
+                                 folder.path("errors"));
+    ASSERT_TRUE(run.succeeded);
+    EXPECT_NEAR(stdDevIn(TempFolder::read(folder.path("processes"))), sd, 1e-6);
+}
+
 // A column whose values include infinities has values, though no quartiles can be estimated from them: the
 // closing line says so by its own words, not as a column "without a value" (nor was it named at all when
 // a histogram label stood in the place of the quartiles).

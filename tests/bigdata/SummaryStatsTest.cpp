@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace norvatek;
 using namespace norvatek::summary;
@@ -105,6 +108,36 @@ TEST(NumericStats, UpdatesDerivedValuesAndEncoding) {
     weighted.update(5, 0.4, false, true, 1);
     weighted.update(6, 2.7, false, true, 1);
     EXPECT_EQ(weighted.getQuantileEstimator()->size(), 3);
+}
+
+// Chunks of values far from 0 merged in any split: the standard deviation is that of the values (the 1000
+// whole numbers origin + 1 .. origin + 1000 are exact in doubles up to 1e15; their deviation is that of
+// 1..1000, sqrt(1000 * 1001 / 12)). It came from the sum of squares less the squared sum over the count,
+// which cancels: two digits lost at 1e9, none left at 1e12.
+TEST(NumericStats, ChunksFarFromZeroKeepTheirSpread) {
+    const double sd = std::sqrt(1000.0 * 1001.0 / 12.0);
+    // At 1e15 the chunks' means themselves are known to 1/8 only (the spacing of doubles there).
+    const std::pair<double, double> cases[] = {{0.0, 1e-12}, {1e6, 1e-12}, {1.7e9, 1e-10}, {1e12, 1e-9}, {1e15, 1e-5}};
+    for (const auto& [origin, tolerance] : cases)
+        for (const std::size_t chunks : {1u, 3u, 7u}) {
+            SCOPED_TRACE(std::to_string(origin) + " in " + std::to_string(chunks) + " chunks");
+            std::vector<NumericStats> parts(chunks, NumericStats("t"));
+            for (int k = 1; k <= 1000; ++k) parts[static_cast<std::size_t>(k * 7919) % chunks].update(origin + k, 1, false, false);
+            NumericStats all("t");
+            for (const auto& part : parts) all.mergeWith(part);
+            all.computeDerived();
+            EXPECT_EQ(all.getStats()[COUNT], 1000);
+            EXPECT_NEAR(all.getStats()[MEAN], origin + 500.5, 1e-12 * (origin + 500.5));
+            EXPECT_NEAR(all.getStats()[STDDEV], sd, tolerance * sd);
+            // A part read back from its label keeps the spread its labels print, where its sums lost it.
+            NumericStats written = parts.front();
+            written.computeDerived();
+            const auto decoded = NumericStats::attributeToStats(*written.makeAttribute());
+            ASSERT_TRUE(decoded.has_value());
+            NumericStats again = *decoded;
+            again.computeDerived();
+            EXPECT_NEAR(again.getStats()[STDDEV], written.getStats()[STDDEV], 1e-6);
+        }
 }
 
 TEST(NumericStats, QuartilesAndHistogramRoundTrip) {
