@@ -79,8 +79,9 @@ std::optional<NumericStats::Moments> NumericStats::momentsOf(const Metrics& stat
     if (!sums && !spread) return std::nullopt;
     const double fromSums = std::max(0.0, q - s * s / c);
     if (spread && c > 1) {
-        const double sumsError = std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(q)) +
-                                 2 * std::abs(s / c) * std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(s));
+        const double sumsError =
+            std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(q)) +
+            2 * std::abs(s / c) * std::max(kLabelStep, std::sqrt(c) * kEps * std::abs(s));
         const double spreadError = 2 * sd * (c - 1) * std::max(kLabelStep, kEps * sd);
         if (!sums || spreadError < sumsError) return Moments{c, sums ? s / c : mean, sd * sd * (c - 1)};
     }

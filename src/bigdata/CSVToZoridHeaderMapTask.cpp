@@ -667,7 +667,8 @@ CSVToZoridHeaderMapTask* CSVToZoridHeaderMapTask::combine(const std::vector<CSVT
         // The combined task goes on with the moments of all its parts, not those its labels print.
         std::map<std::string, NumericStats::Moments> combined;
         for (const auto& own : moments)
-            for (const auto& [name, part] : own) combined[name] = NumericStats::Moments::combine(combined[name], part);
+            for (const auto& [name, part] : own)
+                combined[name] = NumericStats::Moments::combine(combined[name], part);
         for (auto& [name, stats] : first->m_summaryStats)
             if (auto* numeric = std::get_if<NumericStats>(&stats))
                 if (const auto it = combined.find(name);

@@ -94,7 +94,7 @@ bool CSVToZoridHeaderReduceTask::headerContainsQuartiles(const InstancesDataset&
 }
 
 CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const std::vector<Header>& headers,
-                                                                     const ColumnMoments& moments) const {
+                                                                         const ColumnMoments& moments) const {
     if (headers.empty()) {
         platform::alert(kTitle, "Nothing to aggregate", {"Ok"});
         return nullptr;
@@ -192,9 +192,8 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const s
     return headerOf(first->relationName(), std::move(merged));
 }
 
-std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(const std::vector<Header>& headers,
-                                                                                const InstancesDataset& master,
-                                                                                const ColumnMoments& moments) const {
+std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(
+    const std::vector<Header>& headers, const InstancesDataset& master, const ColumnMoments& moments) const {
     using Stats = std::variant<NumericStats, NominalStats, StringStats>;
     std::map<std::string, Stats> merged;
     bool any = false;
@@ -224,7 +223,8 @@ std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(c
                     if (const auto given = moments[index].find(a); given != moments[index].end())
                         part.setMoments(given->second);
                 // Derived afresh from the parts.
-                for (std::size_t k : {MEAN, STDDEV, FIRSTQUARTILE, MEDIAN, THIRDQUARTILE}) part.getStats()[k] = NAN;
+                for (std::size_t k : {MEAN, STDDEV, FIRSTQUARTILE, MEDIAN, THIRDQUARTILE})
+                    part.getStats()[k] = NAN;
                 if (found == merged.end()) {
                     merged.emplace(a, std::move(part));
                 } else if (auto* stats = std::get_if<NumericStats>(&found->second)) {
@@ -274,7 +274,8 @@ std::optional<AttributeList> CSVToZoridHeaderReduceTask::aggregateSummaryStats(c
 }
 
 CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregateHeadersAndQuartiles(
-    const std::vector<HeaderAndQuantileDataHolder>& holders, long threads, const ColumnMoments& moments) const {
+    const std::vector<HeaderAndQuantileDataHolder>& holders, long threads,
+    const ColumnMoments& moments) const {
     std::vector<Header> headers;
     for (const auto& holder : holders) headers.push_back(holder.getHeader());
     const Header g = aggregate(headers, moments);

@@ -218,9 +218,9 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
                 column.sum += figures.at(1).get<double>();
                 column.missing += figures.at(2).get<double>();
                 if (figures.size() >= 5 && figures.at(0).get<double>() > 0)
-                    chunkMoments.emplace(name, NumericStats::Moments{figures.at(0).get<double>(),
-                                                                     figures.at(3).get<double>(),
-                                                                     figures.at(4).get<double>()});
+                    chunkMoments.emplace(
+                        name, NumericStats::Moments{figures.at(0).get<double>(), figures.at(3).get<double>(),
+                                                    figures.at(4).get<double>()});
             }
         if (partial.mixed.is_array())
             for (const auto& column : partial.mixed) {

@@ -169,7 +169,8 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     for (long t0 = 0; t0 < T; t0 += kBlockRows) {
         const long rows = std::min(kBlockRows, T - t0);
         for (long t = 0; t < rows; ++t)
-            for (long j = 0; j < k; ++j) centred[t * k + j] = std::ldexp(X->get(t0 + t, j) - xbar[j], -unit[j]);
+            for (long j = 0; j < k; ++j)
+                centred[t * k + j] = std::ldexp(X->get(t0 + t, j) - xbar[j], -unit[j]);
         cblas_dsyrk(CblasRowMajor, CblasUpper, CblasTrans, static_cast<int>(k), static_cast<int>(rows), 1.0,
                     centred.data(), static_cast<int>(k), 1.0, S.data(), static_cast<int>(k));
     }
@@ -177,7 +178,8 @@ MatrixPtr Matrix::real_covariance_matrix(const MatrixPtr& X, long corr, const Ma
     // A covariance (or a sum of squares handed back) that the units cannot bring back into the range of
     // doubles is refused, naming the column and its scale; correlations have no unit.
     const auto inRange = [](double scaled, double value) {
-        return scaled == 0.0 || (std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min());
+        return scaled == 0.0 ||
+               (std::isfinite(value) && std::fabs(value) >= std::numeric_limits<double>::min());
     };
     const auto refuseScale = [&](long j) {
         m_outputResults += fmt::sprintf(matrixmsg::kCovarianceBeyondRange, j + 1, std::ldexp(1.0, unit[j]));

@@ -88,7 +88,8 @@ inline constexpr const char* kCheckData = "Check the data and try again";
 inline constexpr const char* kOmittedCollinear = "Omitted due to exact collinearity:";
 // printf format: the column (from 1) and the scale of its deviations from its mean.
 inline constexpr const char* kCovarianceBeyondRange =
-    "The covariances of column %ld lie beyond the range of double precision (its deviations from the mean are "
+    "The covariances of column %ld lie beyond the range of double precision (its deviations from the mean "
+    "are "
     "of the size of %g); rescale the data\n";
 inline constexpr const char* kContinueOrReview = "Continue or Review data and rerun again";
 // A cell of a fitted variable that is no number.

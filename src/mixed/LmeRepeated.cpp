@@ -204,8 +204,10 @@ void Lme::lme_Repeated(std::string& status) {
         call.varb->getColumnDimension() == R.getColumnDimension()) {
         std::vector<long> kept;
         for (long j = 0; j < R.getColumnDimension(); ++j) {
-            const std::string& name = static_cast<std::size_t>(j) < random.size() ? random[static_cast<std::size_t>(j)] : "";
-            if (std::find(call.omittedRandom.begin(), call.omittedRandom.end(), name) == call.omittedRandom.end())
+            const std::string& name =
+                static_cast<std::size_t>(j) < random.size() ? random[static_cast<std::size_t>(j)] : "";
+            if (std::find(call.omittedRandom.begin(), call.omittedRandom.end(), name) ==
+                call.omittedRandom.end())
                 kept.push_back(j);
         }
         Matrix varb(static_cast<long>(kept.size()), static_cast<long>(kept.size()));

@@ -69,12 +69,14 @@ inline constexpr const char* kLinkSpecification = "Error in link Specification";
 inline constexpr const char* kCoxPair = "Bad family-link Specification: cox family must go with cox link";
 // printf format: the family whose means the logit link cannot take.
 inline constexpr const char* kLogitPair =
-    "Bad family-link Specification: the logit link keeps every mean between 0 and 1, and the %s family's means "
+    "Bad family-link Specification: the logit link keeps every mean between 0 and 1, and the %s family's "
+    "means "
     "are not bounded by 1; use the logarithmic link";
 // printf format: the link and the family, then the values the family's means take. A fit whose step could not
 // be brought back into them.
 inline constexpr const char* kNoValidMeans =
-    "Error: no valid set of coefficients: under the %s link the %s family's fitted means leave %s however far "
+    "Error: no valid set of coefficients: under the %s link the %s family's fitted means leave %s however "
+    "far "
     "the step is shortened; no model was fitted\n";
 inline constexpr const char* kBadThreshold = "Bad threshold value. Threshold value must be > 0";
 inline constexpr const char* kBadIterations = "Bad maximum iterations value. Maximum iterations value must be > 1";

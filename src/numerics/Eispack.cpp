@@ -366,7 +366,8 @@ void rs(Int nm, Int n, double* a, double* w, Int matz, double* z, double* fv1, d
     }
     // A matrix far from 1 in size (its largest element beyond 2^+-100) is decomposed in units of a power of
     // two near that element, which is exact: the squares the reductions form left the range of doubles (a
-    // matrix times 1e-160 or 1e+-300 gave wrong eigenvalues). The vectors are the same, the values scale back.
+    // matrix times 1e-160 or 1e+-300 gave wrong eigenvalues). The vectors are the same, the values scale
+    // back.
     double largest = 0.0;
     for (Int j = 0; j < n; ++j)
         for (Int i = j; i < n; ++i) largest = std::max(largest, std::fabs(a[i + j * nm]));
@@ -383,7 +384,8 @@ void rs(Int nm, Int n, double* a, double* w, Int matz, double* z, double* fv1, d
     }
     std::vector<double> scaled(static_cast<std::size_t>(nm * n), 0.0);
     for (Int j = 0; j < n; ++j)
-        for (Int i = j; i < n; ++i) scaled[static_cast<std::size_t>(i + j * nm)] = std::ldexp(a[i + j * nm], -exponent);
+        for (Int i = j; i < n; ++i)
+            scaled[static_cast<std::size_t>(i + j * nm)] = std::ldexp(a[i + j * nm], -exponent);
     if (matz == 0) {
         tred1(nm, n, scaled.data(), w, fv1, fv2);
         tqlrat(n, w, fv2, ierr);

@@ -125,7 +125,8 @@ inline constexpr const char* kMixtureRunErrorText =
 inline constexpr const char* kResultsNotWritten = "the result files could not be written (%s)";
 // Cross-validation takes every unit of weight apart (the weight total and the limit, printf format).
 inline constexpr const char* kCrossValidationWeightTotal =
-    "cross-validation takes every unit of weight of the data apart: a weight total of %.0f is beyond the %.0f "
+    "cross-validation takes every unit of weight of the data apart: a weight total of %.0f is beyond the "
+    "%.0f "
     "units it can take (the other criteria fit such weights)";
 // A value of the library's data, weight or keyword file that cannot be taken (line, field, file, value).
 inline constexpr const char* kFileValueNotANumber = "line %ld, field %ld of %s: \"%s\" is not a number";

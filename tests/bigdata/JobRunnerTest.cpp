@@ -780,7 +780,9 @@ TEST(JobRunner, TheDeviationOfValuesFarFromZeroIsThatOfTheData) {
     const double sd = static_cast<double>(std::sqrt(squares / (values.size() - 1)));
     const auto stdDevIn = [](const std::string& header) {
         const auto at = header.find("stdDev_");
-        return at == std::string::npos ? NAN : summary::readNumber(header.substr(at + 7, header.find_first_of(",}", at) - at - 7));
+        return at == std::string::npos
+                   ? NAN
+                   : summary::readNumber(header.substr(at + 7, header.find_first_of(",}", at) - at - 7));
     };
     for (const std::string threads : {"1", "4"})
         for (const char* quartiles : {"", "-compute-quartiles"}) {
@@ -792,8 +794,8 @@ TEST(JobRunner, TheDeviationOfValuesFarFromZeroIsThatOfTheData) {
             ASSERT_TRUE(runJob(job, options));
             EXPECT_NEAR(stdDevIn(TempFolder::read(folder.path("header"))), sd, 1e-6);
         }
-    const auto run = runUnderMpi("header", {"-i " + data, "-o " + folder.path("processes"), "-chunk-rows 777"},
-                                 folder.path("errors"));
+    const auto run = runUnderMpi(
+        "header", {"-i " + data, "-o " + folder.path("processes"), "-chunk-rows 777"}, folder.path("errors"));
     ASSERT_TRUE(run.succeeded);
     EXPECT_NEAR(stdDevIn(TempFolder::read(folder.path("processes"))), sd, 1e-6);
 }

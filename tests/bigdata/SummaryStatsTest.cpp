@@ -117,12 +117,14 @@ TEST(NumericStats, UpdatesDerivedValuesAndEncoding) {
 TEST(NumericStats, ChunksFarFromZeroKeepTheirSpread) {
     const double sd = std::sqrt(1000.0 * 1001.0 / 12.0);
     // At 1e15 the chunks' means themselves are known to 1/8 only (the spacing of doubles there).
-    const std::pair<double, double> cases[] = {{0.0, 1e-12}, {1e6, 1e-12}, {1.7e9, 1e-10}, {1e12, 1e-9}, {1e15, 1e-5}};
+    const std::pair<double, double> cases[] = {
+        {0.0, 1e-12}, {1e6, 1e-12}, {1.7e9, 1e-10}, {1e12, 1e-9}, {1e15, 1e-5}};
     for (const auto& [origin, tolerance] : cases)
         for (const std::size_t chunks : {1u, 3u, 7u}) {
             SCOPED_TRACE(std::to_string(origin) + " in " + std::to_string(chunks) + " chunks");
             std::vector<NumericStats> parts(chunks, NumericStats("t"));
-            for (int k = 1; k <= 1000; ++k) parts[static_cast<std::size_t>(k * 7919) % chunks].update(origin + k, 1, false, false);
+            for (int k = 1; k <= 1000; ++k)
+                parts[static_cast<std::size_t>(k * 7919) % chunks].update(origin + k, 1, false, false);
             NumericStats all("t");
             for (const auto& part : parts) all.mergeWith(part);
             all.computeDerived();

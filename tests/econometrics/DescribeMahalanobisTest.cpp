@@ -81,11 +81,13 @@ TEST(DescribeMahalanobis, EveryScaleOfTheSeries) {
     // From 1e-170 down the variance is 0 to a double: refused naming the series and the size of its values
     // (it was refused as a singular covariance matrix, "error inverting covariance matrix").
     for (const double scale : {1e-170, 1e-200, 1e-300}) {
-        auto tinier = namedDataset({times(testing::kMpg, 1.0), times(testing::kHp, scale), times(testing::kWt, 1.0)},
-                                   {"mpg", "hp", "wt"});
+        auto tinier =
+            namedDataset({times(testing::kMpg, 1.0), times(testing::kHp, scale), times(testing::kWt, 1.0)},
+                         {"mpg", "hp", "wt"});
         VozazovStat_DIZO_describe e;
         EXPECT_EQ(e.mahalanobis_distance({1, 2, 3}, *tinier, 0), 2) << scale;
-        EXPECT_NE(e.outputResults->find("The values of hp deviate from their mean by at most "), std::string::npos)
+        EXPECT_NE(e.outputResults->find("The values of hp deviate from their mean by at most "),
+                  std::string::npos)
             << *e.outputResults;
         EXPECT_EQ(e.outputResults->find("error inverting"), std::string::npos) << *e.outputResults;
     }

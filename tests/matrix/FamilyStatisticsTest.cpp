@@ -81,10 +81,10 @@ TEST(FamilyStatistics, CovarianceAndCorrelationMatchPeer) {
     EXPECT_EQ(statisticValues(ssx), (std::vector<double>{2, 0}));
 }
 
-// Columns times 10^k, one factor each: correlations are those of the data at every scale, covariances 10^(ki +
-// kj) times the data's where a double holds them, and otherwise refused naming the column and its scale.
-// R: X <- cbind(c(1.5, 2.25, 3, 4.75, 5.5), c(2, 1, 4, 3, 6), c(10, 12, 9, 15, 11)); cov(X); cor(X). They
-// were inf, 0 or NaN at 1e+-160 and 1e+-300.
+// Columns times 10^k, one factor each: correlations are those of the data at every scale, covariances 10^(ki
+// + kj) times the data's where a double holds them, and otherwise refused naming the column and its scale. R:
+// X <- cbind(c(1.5, 2.25, 3, 4.75, 5.5), c(2, 1, 4, 3, 6), c(10, 12, 9, 15, 11)); cov(X); cor(X). They were
+// inf, 0 or NaN at 1e+-160 and 1e+-300.
 TEST(FamilyStatistics, CovarianceAndCorrelationAtEveryScale) {
     const double cov[3][3] = {{2.8312499999999998, 2.5249999999999999, 1.7375},
                               {2.5249999999999999, 3.7000000000000002, -0.84999999999999998},
@@ -93,8 +93,9 @@ TEST(FamilyStatistics, CovarianceAndCorrelationAtEveryScale) {
                               {0.78013796071868635, 1, -0.19194646967528659},
                               {0.44853647822897685, -0.19194646967528659, 1}};
     const double x[5][3] = {{1.5, 2, 10}, {2.25, 1, 12}, {3, 4, 9}, {4.75, 3, 15}, {5.5, 6, 11}};
-    const int scales[][3] = {{0, 0, 0},     {-160, -160, -160}, {160, 160, 160}, {-300, -300, -300},
-                             {300, 300, 300}, {-150, 0, 150},   {100, -100, 0},  {-170, 140, 3},  {-140, -140, -140}, {140, 140, 140}};
+    const int scales[][3] = {{0, 0, 0},          {-160, -160, -160}, {160, 160, 160}, {-300, -300, -300},
+                             {300, 300, 300},    {-150, 0, 150},     {100, -100, 0},  {-170, 140, 3},
+                             {-140, -140, -140}, {140, 140, 140}};
     for (const auto& k : scales) {
         SCOPED_TRACE(std::to_string(k[0]) + " " + std::to_string(k[1]) + " " + std::to_string(k[2]));
         auto X = std::make_shared<Matrix>(5, 3);
@@ -108,8 +109,7 @@ TEST(FamilyStatistics, CovarianceAndCorrelationAtEveryScale) {
             for (long j = 0; j < 3; ++j) EXPECT_NEAR(R->get(i, j), cor[i][j], 1e-13);
         bool representable = true;
         for (long i = 0; i < 3; ++i)
-            for (long j = 0; j < 3; ++j)
-                representable = representable && std::abs(k[i] + k[j]) <= 300;
+            for (long j = 0; j < 3; ++j) representable = representable && std::abs(k[i] + k[j]) <= 300;
         const auto V = s.covariance_matrix(X, 0, &err);
         if (representable) {
             ASSERT_EQ(err, 0);

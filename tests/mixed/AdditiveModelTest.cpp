@@ -343,7 +343,7 @@ TEST(GeneralizedLinearModels, EveryFamilyAndLinkFitsOrSaysWhyNot) {
             if (g.report().find("NOT CONVERGED") != std::string::npos) continue;
             EXPECT_LE(g.result.dev, g.result.dev0 * (1 + 1e-9)) << g.report();
             for (double mu : g.result.mu) {
-                const bool admitted = family == "binomial" ? mu > 0.0 && mu < 1.0
+                const bool admitted = family == "binomial"   ? mu > 0.0 && mu < 1.0
                                       : family == "gaussian" ? std::isfinite(mu)
                                                              : mu > 0.0;
                 EXPECT_TRUE(admitted) << mu;
@@ -356,9 +356,10 @@ TEST(GeneralizedLinearModels, EveryFamilyAndLinkFitsOrSaysWhyNot) {
     poissonLogit.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     poissonLogit.run();
     ASSERT_EQ(poissonLogit.alerts.count(), 1u);
-    EXPECT_EQ(poissonLogit.alerts.last().informativeText,
-              "Bad family-link Specification: the logit link keeps every mean between 0 and 1, and the poisson "
-              "family's means are not bounded by 1; use the logarithmic link");
+    EXPECT_EQ(
+        poissonLogit.alerts.last().informativeText,
+        "Bad family-link Specification: the logit link keeps every mean between 0 and 1, and the poisson "
+        "family's means are not bounded by 1; use the logarithmic link");
     EXPECT_EQ(poissonLogit.status, "YES");
 
     // R 4.2: glm(y ~ x1, family = binomial(link = "identity")) on the binary response: "no valid set of
@@ -367,9 +368,10 @@ TEST(GeneralizedLinearModels, EveryFamilyAndLinkFitsOrSaysWhyNot) {
     Glm binomialIdentity(dataset({{"x1", x}, {"y", binary}}), "binomial", "identity");
     binomialIdentity.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     binomialIdentity.run();
-    EXPECT_NE(binomialIdentity.report().find("Error: no valid set of coefficients: under the identity link the "
-                                             "binomial family's fitted means leave the interval (0, 1)"),
-              std::string::npos)
+    EXPECT_NE(
+        binomialIdentity.report().find("Error: no valid set of coefficients: under the identity link the "
+                                       "binomial family's fitted means leave the interval (0, 1)"),
+        std::string::npos)
         << binomialIdentity.report();
     EXPECT_EQ(binomialIdentity.report().find("FITTED RESULTS"), std::string::npos);
     EXPECT_EQ(binomialIdentity.status, "YES");

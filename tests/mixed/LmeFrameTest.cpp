@@ -438,8 +438,9 @@ TEST(MixedEffectsRun, AnAliasedRandomEffectIsLeftOutAndNamed) {
     // the figures of SleepstudyEndToEnd). Hours was fitted with arbitrary variances called converged (EM
     // and Newton-Raphson disagreed), the constant stopped with the bare code 13006 and the zeros with 13004.
     const auto& d = mixedfit::test::lmeRef("sleep_data");
-    std::string text = "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject "
-                       "numeric\n@variable Hours numeric\n@variable Constant numeric\n@variable Zeros numeric\n@data\n";
+    std::string text =
+        "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject "
+        "numeric\n@variable Hours numeric\n@variable Constant numeric\n@variable Zeros numeric\n@data\n";
     for (std::size_t r = 0; r + 3 <= d.size(); r += 3)
         text += fmt::format("{},{},{},{},5,0\n", d[r], d[r + 1], d[r + 2], 24 * d[r + 1]);
     const auto reportOf = [&](const Strings& random, const char* method, MixedModelCall& fitted) {

@@ -186,8 +186,10 @@ TEST(DecompositionsTest, SingularValuesAtEveryScale) {
         EXPECT_TRUE(svd.converged);
         for (long j = 0; j < 3; ++j) {
             EXPECT_NEAR(svd.w[j] / scale, d[j], 1e-13 * d[j]);
-            for (long i = 0; i < 4; ++i) EXPECT_NEAR(std::abs(svd.u[i][j]), std::abs(reference.u[i][j]), 1e-13);
-            for (long i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(svd.v[i][j]), std::abs(reference.v[i][j]), 1e-13);
+            for (long i = 0; i < 4; ++i)
+                EXPECT_NEAR(std::abs(svd.u[i][j]), std::abs(reference.u[i][j]), 1e-13);
+            for (long i = 0; i < 3; ++i)
+                EXPECT_NEAR(std::abs(svd.v[i][j]), std::abs(reference.v[i][j]), 1e-13);
         }
         EXPECT_EQ(svd.rank(), 3);
     }

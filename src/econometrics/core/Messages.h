@@ -118,7 +118,8 @@ inline constexpr const char* kVarianceBeyondRange =
     "rescale the series\n";
 // printf format: the series and the largest deviation of its values from their mean.
 inline constexpr const char* kDeviationsBeyondRange =
-    "\n The values of %s deviate from their mean by at most %g: their variance lies below the range of double "
+    "\n The values of %s deviate from their mean by at most %g: their variance lies below the range of "
+    "double "
     "precision, so no distance can be formed; rescale the series\n";
 inline constexpr const char* kEstimateBeyondRange =
     "\n The estimate of %s or its variance lies beyond the range of double precision; rescale the "

@@ -141,7 +141,8 @@ EngineError VozazovStat_DIZO_describe::real_mahalanobis_distance(const RozivList
             for (std::int64_t t = dset.t1; t <= dset.t2; ++t)
                 if (!na(x[at(t)])) largest = std::max(largest, std::fabs(x[at(t)] - means[at(i)]));
             if (largest > 0.0) {
-                *outputResults += fmt::sprintf(econmsg::kDeviationsBeyondRange, dset.name(list[at(i)]), largest);
+                *outputResults +=
+                    fmt::sprintf(econmsg::kDeviationsBeyondRange, dset.name(list[at(i)]), largest);
                 return E_DATA;
             }
         }

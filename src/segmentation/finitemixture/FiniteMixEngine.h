@@ -316,8 +316,9 @@ private:
 // One agglomerative clustering of the n rows of x (n x p) cut at g clusters: method 0 single, 1 complete,
 // 2 group average, 3 median, 4 centroid, 5 flexible with `beta`, 6 incremental sum of squares; the
 // dissimilarity is the mean squared difference over the variables both rows have (a NaN value is missing;
-// every number, however negative, is a value); standardisation 1 divides each variable by its standard deviation. Labels 0..g-1: the
-// clusters that never merged first, in entity order, then the merged ones in the order they formed.
+// every number, however negative, is a value); standardisation 1 divides each variable by its standard
+// deviation. Labels 0..g-1: the clusters that never merged first, in entity order, then the merged ones in
+// the order they formed.
 std::vector<int> hierarchicalGrouping(long n, long p, long g, const std::vector<double>& x,
                                       int standardisation, int method, double beta);
 

@@ -187,7 +187,8 @@ void FiniteMixEngine::fitComponents(fm::EmWorkspace& fit, long& covarianceType) 
     // the best start's own fit, whose estimates the final fit goes on from: taken afresh from the starting
     // partition they set the fit back below its start (iris, three components, ended 0.01 below it).
     const bool fromBestStart = phase == 1 && options[3] == 3;
-    if (options[6] == 4 && !fromBestStart) momentEstimatesOfTheAllocation(fit, "  Moment estimates of NU are: \n   \n");
+    if (options[6] == 4 && !fromBestStart)
+        momentEstimatesOfTheAllocation(fit, "  Moment estimates of NU are: \n   \n");
     runEM(fit, covarianceType, fromBestStart);
     if (fit.error < 1) writeFinalSummary(fit, covarianceType);
 }

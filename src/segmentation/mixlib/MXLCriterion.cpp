@@ -6,12 +6,12 @@
 
 #include <fmt/printf.h>
 
+#include "platform/Index.h"
 #include "segmentation/Messages.h"
 #include "segmentation/mixlib/MXLDCVCriterion.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
 #include "segmentation/mixlib/MixtureRandom.h"
-#include "platform/Index.h"
 
 namespace norvatek {
 

@@ -11,11 +11,11 @@
 
 #include <fmt/printf.h>
 
+#include "platform/Index.h"
 #include "segmentation/Messages.h"
 #include "segmentation/mixlib/MXLCriterion.h"
 #include "segmentation/mixlib/MixtureErrors.h"
 #include "segmentation/mixlib/MixtureNames.h"
-#include "platform/Index.h"
 
 namespace norvatek {
 
@@ -426,7 +426,8 @@ bool MXLInput::verify() {
     if (nbSample == 0 || pbDimension == 0 || tabNbCluster.empty() || !data) raiseMixtureError(123);
     const double W = data->weightTotal;
     if (W != std::floor(W)) raiseMixtureError(91);
-    if (hasCriterion(MXLCriterionKind::CV) || hasCriterion(MXLCriterionKind::DCV)) checkCrossValidationUnits(*data);
+    if (hasCriterion(MXLCriterionKind::CV) || hasCriterion(MXLCriterionKind::DCV))
+        checkCrossValidationUnits(*data);
     if (hasCriterion(MXLCriterionKind::DCV)) {
         if (10.0 * numberOfDCVBlocks >= W)
             numberOfDCVBlocks = static_cast<std::int32_t>(static_cast<float>(W) / 10.0f);

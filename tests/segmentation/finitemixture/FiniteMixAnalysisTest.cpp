@@ -514,11 +514,12 @@ TFit fitT(const std::vector<double>& data, long p, long g, double unit, long met
 }
 
 // Every covariance structure and degrees-of-freedom method of iris (three components), and faithful (four,
-// unrestricted, the user's degrees of freedom), in units 0.1 to 1000: the fit ends, and at or above the best of its own starts (which the log lists with
-// three decimals). The M-step after the starts weighed the entities by the distances of the last start tried
-// (iris ended at -191.127 with two species merged from starts that reached -181.935, faithful stopped with
-// "Nullity = 0"), degrees of freedom by moments were taken afresh from the starting partition (0.01 below
-// the start), and a root of the degrees-of-freedom equations below 0 ended the run with "bad arg in gammln".
+// unrestricted, the user's degrees of freedom), in units 0.1 to 1000: the fit ends, and at or above the best
+// of its own starts (which the log lists with three decimals). The M-step after the starts weighed the
+// entities by the distances of the last start tried (iris ended at -191.127 with two species merged from
+// starts that reached -181.935, faithful stopped with "Nullity = 0"), degrees of freedom by moments were
+// taken afresh from the starting partition (0.01 below the start), and a root of the degrees-of-freedom
+// equations below 0 ended the run with "bad arg in gammln".
 TEST(FiniteMixFit, TComponentsEndAtOrAboveTheirBestStartInAnyUnit) {
     const std::vector<double> iris = testing::loadNumbers("iris.txt"), geysers = faithful();
     const struct {
@@ -531,7 +532,8 @@ TEST(FiniteMixFit, TComponentsEndAtOrAboveTheirBestStartInAnyUnit) {
         for (long covariance : set.covariances)
             for (long method : set.methods)
                 for (double unit : {0.1, 1.0, 10.0, 100.0, 1000.0}) {
-                    SCOPED_TRACE(fmt::format("{} covariance {} method {} x {:g}", set.name, covariance, method, unit));
+                    SCOPED_TRACE(
+                        fmt::format("{} covariance {} method {} x {:g}", set.name, covariance, method, unit));
                     const TFit fit = fitT(*set.data, set.p, set.g, unit, method, covariance);
                     EXPECT_LT(fit.code, 1);
                     EXPECT_EQ(fit.failure, "");

@@ -73,7 +73,8 @@ TEST(FiniteMixStarts, GroupingsDoNotDependOnAnOriginBelowMinusNinety) {
     // the data in such units (temperatures in kelvin less 400, balances in debt) lost pairs or every pair.
     const std::vector<double>& data = startsReference().at("hc_data");
     for (const double origin : {-90.0, -1e3, -1e6})
-        for (const auto& [standardisation, peer] : {std::pair{0, "hc_average"}, std::pair{1, "hc_average_std"}}) {
+        for (const auto& [standardisation, peer] :
+             {std::pair{0, "hc_average"}, std::pair{1, "hc_average_std"}}) {
             SCOPED_TRACE(fmt::format("{:g}, standardisation {}", origin, standardisation));
             std::vector<double> x = data;
             for (double& v : x) v += origin;

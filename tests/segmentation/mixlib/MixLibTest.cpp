@@ -137,7 +137,8 @@ TEST(MixLib, PopulationWeightsAreFitted) {
     const std::string keywords = folder.write(
         "run.mxl",
         "NbLines\n150\nPbDimension\n4\nNbNbCluster\n1\nListNbCluster\n3\nDataFile\niris.txt\nWeightFile\n"
-        "weights.txt\nNbModel\n1\nListModel\nGaussian_pk_Lk_Ck\nNbCriterion\n1\nListCriterion\nBIC\nNbStrategy\n1\n"
+        "weights.txt\nNbModel\n1\nListModel\nGaussian_pk_Lk_"
+        "Ck\nNbCriterion\n1\nListCriterion\nBIC\nNbStrategy\n1\n"
         "InitType\nUSER_PARTITION\nInitFile\nspecies.txt\nNbAlgorithm\n1\nAlgorithm\nEM\nStopRule\n"
         "NBITERATION_EPSILON\nStopRuleValue\n100000 0.000001\n");
     MXLInput input;
