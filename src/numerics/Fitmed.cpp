@@ -43,35 +43,44 @@ double select(long k, NumVector<double>& arr) {
 Fitmed::Fitmed(const NumVector<double>& xx, const NumVector<double>& yy) : ndata(xx.count()), x(xx), y(yy) {
     // The bracket grows by a factor 2.6 a step: 2000 steps pass every finite slope.
     constexpr int maxBracketSteps = 2000;
-    // The least-squares start from sums about the means: n sxx - sx^2 from raw sums is rounding alone for x
-    // far from 0 (a time in seconds near 1.7e9), and gave a start and a bracket of any slope, or none.
+    // The line is fitted to x counted from its mean and given back in the user's x. Counted from far off 0
+    // (a year, a time in seconds), each term of the slope's sign sum is about the origin, and a rounding
+    // leftover at one row outweighed the balance of all the others: the slope and the deviation depended on
+    // where x was counted from.
     double sx = 0.0, sy = 0.0;
     for (long j = 0; j < ndata; ++j) {
         sx += x[j];
         sy += y[j];
     }
     const double n = static_cast<double>(ndata), meanX = sx / n, meanY = sy / n;
+    xc = NumVector<double>(ndata);
+    for (long j = 0; j < ndata; ++j) xc[j] = x[j] - meanX;
+    // The least-squares start from sums about the means.
     double sxy = 0.0, sxx = 0.0;
     for (long j = 0; j < ndata; ++j) {
-        sxy += (x[j] - meanX) * (y[j] - meanY);
-        sxx += (x[j] - meanX) * (x[j] - meanX);
+        sxy += xc[j] * (y[j] - meanY);
+        sxx += xc[j] * xc[j];
     }
     const double del = n * sxx;
     b = sxy / sxx;
-    a = meanY - b * meanX;
+    a = meanY;
     double chisq = 0.0;
     for (long j = 0; j < ndata; ++j) {
-        const double temp = y[j] - (a + b * x[j]);
+        const double temp = y[j] - (a + b * xc[j]);
         chisq += temp * temp;
     }
     double sigb = std::sqrt(chisq / del);
     double b1 = b;
     double f1 = rofunc(b1);
+    const auto finish = [&] {
+        abdev /= ndata;
+        a -= b * meanX;  // the intercept at the user's x = 0
+    };
     if (sigb > 0.0) {
         double b2 = b + (f1 >= 0.0 ? std::fabs(3.0 * sigb) : -std::fabs(3.0 * sigb));
         double f2 = rofunc(b2);
         if (b2 == b1) {
-            abdev /= ndata;
+            finish();
             return;
         }
         for (int step = 0; f1 * f2 > 0.0; ++step) {
@@ -96,13 +105,14 @@ Fitmed::Fitmed(const NumVector<double>& xx, const NumVector<double>& yy) : ndata
             }
         }
     }
-    abdev /= ndata;
+    finish();
 }
 
 double Fitmed::rofunc(double slope) {
     constexpr double eps = std::numeric_limits<double>::epsilon();
+    const NumVector<double>& xs = xc.count() == ndata ? xc : x;
     NumVector<double> arr(ndata);
-    for (long j = 0; j < ndata; ++j) arr[j] = y[j] - slope * x[j];
+    for (long j = 0; j < ndata; ++j) arr[j] = y[j] - slope * xs[j];
     if ((ndata & 1) == 1) {
         a = select((ndata - 1) >> 1, arr);
     } else {
@@ -112,10 +122,12 @@ double Fitmed::rofunc(double slope) {
     double sum = 0.0;
     abdev = 0.0;
     for (long j = 0; j < ndata; ++j) {
-        double d = y[j] - (slope * x[j] + a);
+        // The deviation from the same difference the median was taken of: the median row's is exactly 0
+        // (y - (b x + a) left a rounding leftover there, counted as a term of the sum).
+        double d = (y[j] - slope * xs[j]) - a;
         abdev += std::fabs(d);
         if (y[j] != 0.0) d /= std::fabs(y[j]);
-        if (std::fabs(d) > eps) sum += d >= 0.0 ? x[j] : -x[j];
+        if (std::fabs(d) > eps) sum += d >= 0.0 ? xs[j] : -xs[j];
     }
     return sum;
 }

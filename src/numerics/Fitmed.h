@@ -15,11 +15,13 @@ struct Fitmed {
     double a = 0.0, b = 0.0, abdev = 0.0;
     const NumVector<double>& x;
     const NumVector<double>& y;
+    NumVector<double> xc;  // x counted from its mean, on which the line is fitted
+
 
     // Throws "no bracket for the slope in Fitmed" when the bracket cannot be closed.
     Fitmed(const NumVector<double>& xx, const NumVector<double>& yy);
-    // Sets a to the median of y - b x and abdev to the absolute deviation; returns the sum whose sign
-    // change marks the best slope.
+    // Sets a to the median of y - b x (x counted from its mean once the fit has started) and abdev to the
+    // absolute deviation; returns the sum whose sign change marks the best slope.
     double rofunc(double b);
 };
 

@@ -304,6 +304,61 @@ TEST(FitmedTest, ExactLineAndRobustness) {
     }
 }
 
+TEST(FitmedTest, TheLineDoesNotDependOnWhereXIsCountedFrom) {
+    // lad_years.R: x = the years 2000..2026 (27 rows) and 2000..2025 (26), R quantreg::rq(y ~ x, tau = 0.5).
+    // With x counted from 2000 the line's slope sum summed terms of about 2000 each, and the rounding
+    // leftover at the median row (odd counts only) outweighed the balance of all the others: 64 of 200 such
+    // designs ended more than 10 % above the optimum.
+    const auto R = test::readNamedRows("numerics/lad_years.txt");
+    for (const char* tag : {"n27", "n26"}) {
+        SCOPED_TRACE(tag);
+        const auto& yv = R.at(std::string(tag) + "_y");
+        const long n = static_cast<long>(yv.size());
+        NumVector<double> years(n), y(n);
+        for (long j = 0; j < n; ++j) {
+            years[j] = 2000.0 + static_cast<double>(j);
+            y[j] = yv[static_cast<std::size_t>(j)];
+        }
+        // The bisection stops within a hundredth of the least-squares slope's error, near the optimum.
+        const Fitmed fit(years, y);
+        const double optimum = R.at(std::string(tag) + "_mad")[0];
+        EXPECT_NEAR(fit.b, R.at(std::string(tag) + "_coef")[1], 2e-3 * fit.b);
+        EXPECT_GE(fit.abdev, optimum * (1 - 1e-12));
+        EXPECT_LE(fit.abdev, optimum * (1 + 1e-3));
+    }
+    // The class: random designs of odd and even counts with x = 0, 1, ... (gaps here and there) and the
+    // same with 10^k added to x, k = 1..10: the same slope and deviation, the intercept moved by the slope
+    // times the origin.
+    std::uint64_t state = 181;
+    const auto uniform = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    for (int design = 0; design < 40; ++design) {
+        SCOPED_TRACE(design);
+        const long n = 15 + static_cast<long>(uniform() * 40);
+        NumVector<double> x(n), y(n);
+        double at = 0;
+        for (long j = 0; j < n; ++j) {
+            at += uniform() < 0.2 ? 2 : 1;
+            x[j] = at;
+            // A heavy-tailed error: the ratio of two uniforms now and then.
+            const double e = uniform() - 0.5;
+            y[j] = std::round(100 * (3 + 0.7 * at + (uniform() < 0.1 ? e / (uniform() + 0.01) : 4 * e))) / 100;
+        }
+        const Fitmed base(x, y);
+        for (int k = 1; k <= 10; ++k) {
+            const double origin = std::pow(10.0, k);
+            NumVector<double> moved(n);
+            for (long j = 0; j < n; ++j) moved[j] = x[j] + origin;
+            const Fitmed fit(moved, y);
+            EXPECT_NEAR(fit.b, base.b, 1e-9 * std::fabs(base.b)) << "x + 1e" << k << ", n " << n;
+            EXPECT_NEAR(fit.abdev, base.abdev, 1e-9 * base.abdev) << "x + 1e" << k << ", n " << n;
+            EXPECT_NEAR(fit.a + fit.b * origin, base.a, 1e-9 * origin * std::fabs(base.b)) << "x + 1e" << k;
+        }
+    }
+}
+
 TEST(ThrownTextsTest, DecompositionsAndFits) {
     zoridMatrix<double> zeroRow{{1, 2}, {0, 0}};
     zoridMatrix<double> notSquare{{1, 2, 3}, {4, 5, 6}};
