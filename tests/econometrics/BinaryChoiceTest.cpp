@@ -2,7 +2,7 @@
 // (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
 // their output beside them; birthwt.csv is MASS::birthwt with race as two dummies; binary_optimum.R and
 // binary_collinear.R (R glm). Ordered models: ordered_clm_reference.R, ordered_reference.R,
-// ordered_wine_reference.R and ordered_conditioned.R (ordinal::clm, MASS::polr).
+// ordered_wine_reference.R, ordered_conditioned.R and ordered_strong.R (ordinal::clm, MASS::polr).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <fmt/printf.h>
 
 #include "LocaleFree.h"
+#include "ReferenceData.h"
 #include "ReferenceFiles.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "econometrics/core/DatasetOperations.h"
@@ -761,6 +762,50 @@ TEST(OrderedChoice, StandardErrorsOfAConditionedDesign) {
         expectRelative(m.coeff, C.at(L + " theta"), 1e-7, (L + " theta").c_str());
         expectRelative(m.sderr, C.at(L + " se"), 1e-7, (L + " se").c_str());
         EXPECT_NEAR(m.lnL, C.at(L + " lnL")[0], 1e-10 * std::fabs(m.lnL)) << L;
+    }
+}
+
+TEST(OrderedChoice, StronglyPredictedProbitsReachTheOptimum) {
+    // ordered_strong.R: ordinal::clm (probit) on mtcars am + 1 ~ wt + hp and vs + 1 ~ wt + hp and on twelve
+    // random designs with strong slopes. The score took -z for the ratio of density to probability at a
+    // bound past 6, wrong for the lowest category (a ratio near 0): BFGS stalled 14 to 30 log-likelihood
+    // units short, "The convergence criterion was not met".
+    const auto C = readReference("ordered_strong.txt");
+    struct Design {
+        std::string tag;
+        std::vector<std::vector<double>> cols;  // y, then the regressors
+    };
+    std::vector<Design> designs{{"mtcars_am", {testing::kAm, testing::kWt, testing::kHp}},
+                                {"mtcars_vs", {testing::kVs, testing::kWt, testing::kHp}}};
+    for (auto& c : designs)
+        for (double& v : c.cols[0]) v += 1;
+    for (int i = 1; C.count(fmt::format("d{} size", i)); ++i) {
+        const std::string tag = fmt::format("d{}", i);
+        const auto n = static_cast<std::size_t>(C.at(tag + " size")[0]), k = static_cast<std::size_t>(C.at(tag + " size")[1]);
+        const auto& data = C.at(tag + " data");
+        Design d{tag, std::vector<std::vector<double>>(k + 1)};
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t j = 0; j <= k; ++j) d.cols[j].push_back(data[r * (k + 1) + j]);
+        designs.push_back(d);
+    }
+    ASSERT_EQ(designs.size(), 14u);
+    for (const auto& design : designs) {
+        SCOPED_TRACE(design.tag);
+        std::vector<NamedColumn> cols{{"y", design.cols[0]}};
+        RozivList list{1, 0};
+        for (std::size_t j = 1; j < design.cols.size(); ++j) {
+            cols.push_back({fmt::format("x{}", j), design.cols[j]});
+            list.push_back(static_cast<std::int64_t>(j + 1));
+        }
+        auto d = dataset_from_columns(cols);
+        EngineContext context;
+        VozazovStat_DIZO_discrete dc(context);
+        dc.createParameters();
+        const auto m = dc.ordered_probit(list, *d, 0);
+        ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+        EXPECT_NEAR(m.lnL, C.at(design.tag + " lnL")[0], 1e-9 * std::fabs(m.lnL));
+        expectRelative(m.coeff, C.at(design.tag + " theta"), 1e-6, "theta");
+        expectRelative(m.sderr, C.at(design.tag + " se"), 1e-6, "se");
     }
 }
 

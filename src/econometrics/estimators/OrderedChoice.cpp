@@ -81,33 +81,36 @@ RozivList VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovSt
     return purged;
 }
 
+double VozazovStat_DIZO_discrete::category_probability(double z0, double z1, bool lower, bool upper,
+                                                       std::int64_t ci) const {
+    if (!upper) return lp_cdf(-z0, ci);  // the upper tail exactly
+    if (ci != CI_PROBIT) return lp_cdf(z1, ci) - (lower ? lp_cdf(z0, ci) : 0.0);
+    // The normal probability between the bounds from the tail they lie in: above 0 as a difference of upper
+    // tails, so that a category far in the upper tail keeps its digits (1 - F cancels there; the trapezoid
+    // that stood in for it past 6 was far off for a wide category).
+    const auto& z = zoridStat();
+    if (!lower) return z.normal_cdf(z1);
+    if (z0 > 0) return z.normal_cdf(-z0) - z.normal_cdf(-z1);
+    return z.normal_cdf(z1) - z.normal_cdf(z0);
+}
+
 int VozazovStat_DIZO_discrete::op_compute_probs(op_container& OC) const {
     const std::int64_t nx = OC.nx, M = OC.ymax;
     std::fill(OC.g.begin(), OC.g.end(), 0.0);
-    const bool probit = OC.ci == CI_PROBIT;
     for (std::int64_t s = 0; s < OC.nobs; ++s) {
         const std::int64_t y = OC.y[at(s)];
         // Only the bounds this observation has: none is carried over from another row.
         const bool lower = y > 0, upper = y < M;
         const double z0 = lower ? OC.theta[at(nx + y - 1)] + OC.ndx[at(s)] : 0.0;
         const double z1 = upper ? OC.theta[at(nx + y)] + OC.ndx[at(s)] : 0.0;
-        double dP;
-        if (!upper)
-            dP = probit ? zoridStat().normal_cdf(-z0) : lp_cdf(-z0, OC.ci);  // the upper tail exactly
-        else if (!lower || !probit || z0 < 6)
-            dP = lp_cdf(z1, OC.ci) - (lower ? lp_cdf(z0, OC.ci) : 0.0);
-        else
-            dP = 0.5 * (z1 - z0) * (lp_pdf(z1, OC.ci) + lp_pdf(z0, OC.ci));
+        const double dP = category_probability(z0, z1, lower, upper, OC.ci);
         if (!(dP > 1e-15)) return 1;
         OC.dP[at(s)] = dP;
-        double m0 = 0.0, m1 = 0.0;
-        if (!upper || !probit || z1 < 6) {
-            m0 = lower ? lp_pdf(z0, OC.ci) / dP : 0.0;
-            m1 = upper ? lp_pdf(z1, OC.ci) / dP : 0.0;
-        } else {
-            m0 = lower ? -z0 : 0.0;
-            m1 = -z1;
-        }
+        // The ratios of density to probability with a probability free of cancellation in either tail: a
+        // bound at or past 6 took -z for the ratio, which for the lowest category (probability F(z1) near
+        // 1, ratio near 0) pointed the score the wrong way, and BFGS stalled short of the optimum.
+        const double m0 = lower ? lp_pdf(z0, OC.ci) / dP : 0.0;
+        const double m1 = upper ? lp_pdf(z1, OC.ci) / dP : 0.0;
         const double d = m1 - m0;
         double* G = &OC.G[at(s * OC.k)];
         for (std::int64_t i = 0; i < nx; ++i) {
@@ -156,15 +159,12 @@ double VozazovStat_DIZO_discrete::ordered_model_prediction(const VozazovStat_DIZ
 }
 
 double VozazovStat_DIZO_discrete::op_gen_resid(const op_container& OC, std::int64_t s) const {
+    // m0 - m1, the ratios of density to probability at the two bounds (as the score takes them): -z at a
+    // bound past 6 was far from the ratio for the lowest category.
     const std::int64_t y = OC.y[at(s)], nx = OC.nx, M = OC.ymax;
-    const double z0 = y > 0 ? OC.theta[at(nx + y - 1)] + OC.ndx[at(s)] : 0.0;
-    if (y < M) {
-        const double z1 = OC.theta[at(nx + y)] + OC.ndx[at(s)];
-        if (z1 >= 6 && OC.ci != CI_LOGIT) return y > 0 ? z1 - z0 : z1;
-        const double m0 = y > 0 ? lp_pdf(z0, OC.ci) / OC.dP[at(s)] : 0.0;
-        return m0 - lp_pdf(z1, OC.ci) / OC.dP[at(s)];
-    }
-    return lp_pdf(z0, OC.ci) / OC.dP[at(s)];
+    const double m0 = y > 0 ? lp_pdf(OC.theta[at(nx + y - 1)] + OC.ndx[at(s)], OC.ci) / OC.dP[at(s)] : 0.0;
+    const double m1 = y < M ? lp_pdf(OC.theta[at(nx + y)] + OC.ndx[at(s)], OC.ci) / OC.dP[at(s)] : 0.0;
+    return m0 - m1;
 }
 
 // The density's derivative f'(z): f (1 - 2F) for the logistic, -z f for the normal.

@@ -173,6 +173,8 @@ public:
     // Removes the constant and any regressor that with the others makes up a constant; answers the latter.
     RozivList list_purge_const(RozivList& list, VozazovStat_DIZO_dataset& dset);
     double op_loglik(op_container& OC) const;
+    // The probability of the category between the bounds z0 (when lower) and z1 (when upper).
+    double category_probability(double z0, double z1, bool lower, bool upper, std::int64_t ci) const;
     int op_compute_probs(op_container& OC) const;
     double ordered_model_prediction(const VozazovStat_DIZO_model& model, double Xb) const;
     double op_gen_resid(const op_container& OC, std::int64_t s) const;
