@@ -245,6 +245,59 @@ TEST(QuantileRegression, IidStandardErrorsAreThePeersInEveryUnit) {
     }
 }
 
+TEST(QuantileRegression, NidStandardErrorsAreThePeers) {
+    // quantreg_nid.R: summary(rq(y ~ x, tau), se = "nid") on mtcars mpg ~ wt + hp at tau 0.1 to 0.9 and on 16
+    // random designs whose refits at tau - h and tau + h share a vertex. The refits stopped 1e-10 short of
+    // an observation both pass through, and 2h over that (above the absolute cut of 3.7e-11) gave it a
+    // weight near 5e9: mtcars at 0.25 had 0.375, 0.531, 0.00546 for 1.25, 0.582, 0.0153. At 0.1 and 0.9 the
+    // bandwidth takes a refit out of (0, 1) and is halved, where it was refused. mtcars also in other units.
+    const auto R = testing::readTaggedValues("quantreg_nid.txt");
+    struct Case {
+        std::string tag;
+        double tau;
+        std::vector<std::vector<double>> cols;  // y, then the regressors
+    };
+    std::vector<Case> cases;
+    for (const double tau : {0.1, 0.25, 0.5, 0.75, 0.9})
+        cases.push_back({fmt::format("mtcars_{}", tau), tau, {testing::kMpg, testing::kWt, testing::kHp}});
+    for (int i = 1; R.count(fmt::format("d{} size", i)); ++i) {
+        const std::string tag = fmt::format("d{}", i);
+        const auto& size = R.at(tag + " size");
+        const auto n = static_cast<std::size_t>(size[0]), k = static_cast<std::size_t>(size[1]);
+        Case c{tag, size[2], std::vector<std::vector<double>>(k + 1)};
+        const auto& data = R.at(tag + " data");
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t j = 0; j <= k; ++j) c.cols[j].push_back(data[r * (k + 1) + j]);
+        cases.push_back(c);
+    }
+    ASSERT_EQ(cases.size(), 21u);
+    for (const auto& c : cases) {
+        const auto& coef = R.at(c.tag + " coef");
+        const auto& se = R.at(c.tag + " se");
+        const bool mtcars = c.tag.rfind("mtcars", 0) == 0;
+        for (const double unit : mtcars ? std::vector<double>{1, 1e-6, 1e6} : std::vector<double>{1}) {
+            const std::string what = fmt::format("{} y x {}", c.tag, unit);
+            std::vector<double> y = c.cols[0];
+            for (double& v : y) v *= unit;
+            std::vector<NamedColumn> cols{{"y", y}};
+            RozivList list{1, 0};
+            for (std::size_t j = 1; j < c.cols.size(); ++j) {
+                cols.push_back({fmt::format("x{}", j), c.cols[j]});
+                list.push_back(static_cast<std::int64_t>(j + 1));
+            }
+            auto d = dataset_from_columns(cols);
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.quantreg({c.tau}, list, *d, RQ_OPT_R);
+            ASSERT_EQ(m.errcode, 0) << what << *est.outputResults;
+            for (std::size_t i = 0; i < coef.size(); ++i) {
+                EXPECT_NEAR(m.coeff[i], unit * coef[i], 1e-8 * unit * (std::fabs(coef[i]) + se[i])) << what << " " << i;
+                EXPECT_NEAR(m.sderr[i], unit * se[i], 1e-6 * unit * se[i]) << what << " se " << i;
+            }
+        }
+    }
+}
+
 TEST(QuantileRegression, SparsityWindowStaysInsideTheResiduals) {
     // Most residuals exactly 0: the window of sorted residuals after them is cut at the last one.
     std::vector<double> y(30), x(30);
@@ -390,6 +443,28 @@ TEST(QuantileKernels, InteriorPointNoConvergenceIsAFailure) {
     // A gap that can never be reached: 50 iterations, then a failure, not the last iterate as an optimum.
     EXPECT_EQ(run(1e-300), RQFN_NO_CONVERGENCE);
     EXPECT_EQ(nit[0], 50);
+}
+
+TEST(QuantileRegression, AFailedInteriorPointIsAnsweredByTheSimplex) {
+    // A gap the interior point never reaches (it stops after 50 iterations with a failure): the simplex
+    // answers the same problem, R's rq(foodexp ~ income, tau = 0.5) on engel (quantreg_reference.R). The
+    // failure was the fit's end, with the simplex at hand.
+    const auto R = reference();
+    const auto cols = engelColumns();
+    const std::int64_t n = static_cast<std::int64_t>(cols[0].size()), p = 2;
+    std::vector<double> XT(static_cast<std::size_t>(p * n), 1.0);
+    std::copy(cols[1].begin(), cols[1].end(), XT.begin() + n);
+    EngineContext context;
+    VozazovStat_DIZO_quantreg q(context);
+    fn_info rq;
+    q.fn_info_alloc(rq, n, p, 0.5, 0);
+    rq.eps = 1e-300;
+    ASSERT_EQ(q.rq_call_FN(n, p, XT.data(), cols[0].data(), rq, 0.5), RQFN_NO_CONVERGENCE);
+    ASSERT_EQ(q.rq_solve(cols[0], XT, p, rq, 0.5), 0);
+    expectNear(std::vector<double>(rq.wp.begin(), rq.wp.begin() + p), R.at("t50 br_coef"), 1e-12, "simplex");
+    double ladsum = 0;
+    for (std::int64_t i = 0; i < n; ++i) ladsum += std::fabs(rq.wn[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(ladsum, R.at("t50 br_ladsum")[0], 1e-9 * ladsum);
 }
 
 // ---- Least absolute deviation ------------------------------------------------------------------------------------

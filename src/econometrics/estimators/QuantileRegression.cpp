@@ -395,6 +395,41 @@ int VozazovStat_DIZO_quantreg::rq_call_FN(std::int64_t n, std::int64_t p, const 
     return finite ? 45 : 36;
 }
 
+int VozazovStat_DIZO_quantreg::rq_solve(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p,
+                                        fn_info& rq, double tau) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau);
+    if (ret == 0) return 0;
+    // The interior point failed (no convergence, or a solve it could not make): the simplex answers the
+    // same problem exactly, and its solution stands in the interior point's place.
+    std::vector<double> X = XT;
+    rq_transpose_X(X, p, n);
+    br_info simplex;
+    br_info_alloc(simplex, n, p, tau, 0.0, RQ_OPT_L);
+    std::string quiet;
+    std::swap(quiet, *outputResults);  // the simplex's own complaints stand only if it fails too
+    const bool solved = !real_br_calc(y, X, tau, simplex, false, false);
+    std::swap(quiet, *outputResults);
+    if (!solved) return ret;
+    platform::logInfo("quantile regression at tau = {}: the interior point failed (code {}), the simplex answers", tau,
+                      ret);
+    std::copy(simplex.coeff.begin(), simplex.coeff.end(), rq.wp.begin());
+    std::copy(simplex.resid.begin(), simplex.resid.end(), rq.wn.begin());
+    return 0;
+}
+
+EngineError VozazovStat_DIZO_quantreg::rq_refit(const std::vector<double>& y, const std::vector<double>& XT,
+                                                std::int64_t p, fn_info& rq, double tau, std::vector<double>& b) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    if (const int ret = rq_solve(y, XT, p, rq, tau)) return EngineError::fromStored(ret);
+    // At the vertex of its optimal set, as the main fit is: an observation both refits pass through then has
+    // the same fitted value in both (the interior point left 1e-10 there, and a weight of 2h over it).
+    rq_vertex(y, XT, n, p, tau, rq.wp.data(), rq.wn.data());
+    if (const auto err = rq_ensure_optimum(y, XT, n, p, tau, rq.wp.data(), rq.wn.data())) return err;
+    b.assign(rq.wp.begin(), rq.wp.begin() + p);
+    return E_OK;
+}
+
 double VozazovStat_DIZO_quantreg::hs_bandwidth(double tau, std::int64_t n, int* err) {
     const auto& z = zoridStat();
     const double x0 = z.normal_cdf_inverse(tau), f0 = z.normal_pdf(x0);
@@ -512,21 +547,25 @@ EngineError VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmo
                                                      const std::vector<double>& XT, std::int64_t p,
                                                      double tau, fn_info& rq, std::vector<double>* se) {
     const std::int64_t n = static_cast<std::int64_t>(y.size());
-    int err = 0;
-    const double h = hs_bandwidth(tau, n, &err);
-    if (err) return EngineError::fromStored(err);
-    std::vector<double> b(at(p));
-    if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau + h)) {
+    // A bandwidth that takes tau - h or tau + h out of (0, 1) is halved until both lie inside, as the
+    // peers do (the refits at tau 0.1 or 0.9 on 32 rows were refused).
+    double h = hs_bandwidth(tau, n, nullptr);
+    while (tau - h <= 0 || tau + h >= 1) h /= 2;
+    std::vector<double> b, below;
+    if (const auto err = rq_refit(y, XT, p, rq, tau + h, b)) {
         *outputResults += fmt::sprintf("tau + h: info = %ld\n", rq.info);
-        return EngineError::fromStored(ret);
+        return err;
     }
-    std::copy(rq.wp.begin(), rq.wp.begin() + p, b.begin());
-    if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau - h)) {
+    if (const auto err = rq_refit(y, XT, p, rq, tau - h, below)) {
         *outputResults += fmt::sprintf("tau - h: info = %ld\n", rq.info);
-        return EngineError::fromStored(ret);
+        return err;
     }
-    for (std::int64_t i = 0; i < p; ++i) b[at(i)] -= rq.wp[at(i)];
-    constexpr double tol = 3.666857212021562e-11;
+    for (std::int64_t i = 0; i < p; ++i) b[at(i)] -= below[at(i)];
+    // The cut below which a fitted difference counts as none, relative to the data (the largest |y|, which
+    // the scaled data have between 1 and 2), as the zero residuals of the iid sparsity are.
+    double ymax = 0;
+    for (double v : y) ymax = std::max(ymax, std::fabs(v));
+    const double tol = 3.666857212021562e-11 * ymax;
     std::vector<double> f(at(n), 0.0);
     for (std::int64_t j = 0; j < n; ++j)
         for (std::int64_t i = 0; i < p; ++i) f[at(j)] += XT[at(i * n + j)] * b[at(i)];
@@ -574,7 +613,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_fit_fn(const std::vector<double>& y, c
     for (std::int64_t i = 0; i < ntau && !err; ++i) {
         const double tau = tauvec[at(i)];
         platform::setMessage(fmt::format("Quantile regression: tau = {}", tau));
-        if (const int ret = rq_call_FN(n, p, XT.data(), y.data(), rq, tau)) {
+        if (const int ret = rq_solve(y, XT, p, rq, tau)) {
             if (ret == RQFN_NO_CONVERGENCE)
                 *outputResults += fmt::sprintf("rqfn: no convergence in %ld iterations\n", rq.nit[0]);
             else

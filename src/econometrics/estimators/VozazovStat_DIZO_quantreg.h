@@ -75,6 +75,13 @@ public:
     static void fn_info_alloc(fn_info& rq, std::int64_t n, std::int64_t p, double tau, std::int32_t opt);
     static void rq_workspace_init(fn_info& rq, std::int64_t n, std::int64_t p, const double* XT, double tau);
     int rq_call_FN(std::int64_t n, std::int64_t p, const double* XT, const double* y, fn_info& rq, double tau);
+    // The interior point at tau, and where it fails the simplex: 0 with the coefficients in wp and the
+    // residuals in wn, or the interior point's code when neither answers.
+    int rq_solve(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p, fn_info& rq, double tau);
+    // A refit of the nid covariance at tau (tau -+ h): solved, moved to its vertex and checked as the main fit
+    // is; b gets its p coefficients.
+    EngineError rq_refit(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p, fn_info& rq,
+                         double tau, std::vector<double>& b);
     EngineError rq_fn_iid_VCV(VozazovStat_DIZO_model& pmod, const std::vector<double>& y,
                               const std::vector<double>& XT, std::int64_t p, double tau, fn_info& rq,
                               std::vector<double>* se);
