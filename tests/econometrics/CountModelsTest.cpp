@@ -245,7 +245,8 @@ TEST(NegativeBinomial, QuineMatchesPeers) {
     const struct {
         const char* tag;
         std::int32_t opt, optM;
-    } cases[] = {{"nb2", 0, 2}, {"nb1", CNT_OPT_M, 2}, {"nb2", 0, 1}};
+    } cases[] = {{"nb2", 0, 2}, {"nb1", CNT_OPT_M, 2}, {"nb2", 0, 1}, {"nb2", CNT_OPT_R, 2}, {"nb2", CNT_OPT_R, 1},
+                 {"nb1", CNT_OPT_M | CNT_OPT_R, 2}};
     for (const auto& c : cases) {
         const std::string tag = c.tag;
         EngineContext context;
@@ -266,7 +267,12 @@ TEST(NegativeBinomial, QuineMatchesPeers) {
         const double tol = 1e-6, setol = 1e-5;
         if (tag == "nb2") expectRelativeAll(m.coeff, R.at("nb2 coef"), tol, "glm.nb");
         expectRelativeAll(m.coeff, R.at("sm_" + tag + " coef"), tol, tag + " coef");
-        expectRelativeAll(m.sderr, R.at("sm_" + tag + " se"), setol, tag + " se");
+        // The sandwich (statsmodels HC0) from the score rows at the estimates: they were taken at the last
+        // probe of the Hessian, and the standard errors were off in their fifth or sixth digit.
+        if (c.opt & CNT_OPT_R)
+            expectRelativeAll(m.sderr, R.at("sm_" + tag + " hc0"), 1e-7, tag + " sandwich se");
+        else
+            expectRelativeAll(m.sderr, R.at("sm_" + tag + " se"), setol, tag + " se");
         EXPECT_NEAR(m.lnL, R.at("sm_" + tag + " lnL")[0], 1e-6 * std::fabs(m.lnL)) << tag;
         EXPECT_EQ((m.opt & CNT_OPT_M) != 0, tag == "nb1");
         EXPECT_GT(roziv_model_get_int(&m, "iters"), 0) << tag;

@@ -184,11 +184,14 @@ EngineError VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_mode
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
         return negbin_score(b, &g, nb);
     };
-    std::vector<double> theta = nb.theta;
+    // The score keeps the point it was last given: after the Hessian's probes, the estimate is put back
+    // and the score rows of the sandwich are taken there (they were the last probe's).
+    const std::vector<double> estimate = nb.theta;
+    std::vector<double> theta = estimate;
     int err = 0;
     const auto H = bfgs->hessian_inverse_from_score(theta, np, score, nullptr, &err);
     if (err) return EngineError::fromStored(err);
-    if (negbin_score(nb.theta, nullptr, nb)) return E_NAN;
+    if (negbin_score(estimate, nullptr, nb)) return E_NAN;
     return EngineError::fromStored(add_ml_covariance(
         m_context, utils, outputResults, model, model.ci, H, np, nb.T, [&] { return nb.G; }, dset, opt));
 }
