@@ -109,6 +109,8 @@ Next refuseContinuing(Context& c, const char* informative) {
     return Next::Summary;
 }
 
+Next refuseContinuing(Context& c, const std::string& informative) { return refuseContinuing(c, informative.c_str()); }
+
 Next refuseEnding(Context& c, const char* title, const char* informative) {
     platform::alert(title, informative, {"Ok"});
     c.flag = true;
@@ -159,13 +161,19 @@ public:
         m_c.self.setContingencyCoeff(v);
         return put("Contingency Coefficient:", v);
     }
+    // The Spearman probabilities: NaN (no probability) is stored as "NA".
     Result& spearmanD(double v) {
         m_c.self.setTwoTailsProbSpearD(v);
-        return put("Two-Tail Probability of D:", v);
+        return orNA("Two-Tail Probability of D:", v);
     }
     Result& spearmanRs(double v) {
         m_c.self.setTwoTailsProbSpearrs(v);
-        return put("Two-Tail Tail Probability of rs:", v);
+        return orNA("Two-Tail Tail Probability of rs:", v);
+    }
+    // Why a figure is NA.
+    Result& note(const std::string& text) {
+        m_dict["Note:"] = text;
+        return *this;
     }
     // A matrix, flattened row by row, as the one element of covarianceMatrix.
     Result& matrix(const zoridMatrix<double>& M, const char* label) {
@@ -195,6 +203,13 @@ private:
     Result& put(const char* label, double v) {
         m_dict[label] = v;
         return *this;
+    }
+    Result& orNA(const char* label, double v) {
+        if (std::isnan(v)) {
+            m_dict[label] = "NA";
+            return *this;
+        }
+        return put(label, v);
     }
     // The statistic and its probabilities must be numbers; other entries may be absent (NaN).
     Result& checked(const char* label, double v) {
@@ -543,6 +558,8 @@ Next kruskalWallis(Context& c) {
 Next mannWhitney(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kMannWhitneySamples);
+    if (r.x.count() < 5 || r.y.count() < 5)
+        return refuseContinuing(c, fmt::format(fmt::runtime(distmsg::kMannWhitneyTooSmall), r.x.count(), r.y.count()));
     long m = 0;
     double U = kNaN, both = 0.0, left = 0.0, right = 0.0;
     mann_whitney_test(r.x, r.n, r.y, m, U, both, left, right);
@@ -622,6 +639,18 @@ Next spearmanRankOrder(Context& c) {
     if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
     double d = 0.0, zd = 0.0, probd = 0.0, rs = 0.0, probrs = 0.0;
     spear(r.x, r.y, d, zd, probd, rs, probrs);
+    const auto constant = [](const NumVector<double>& v) {
+        return std::all_of(v.begin(), v.end(), [&](double e) { return e == *v.begin(); });
+    };
+    // A sample of one value throughout has no rank order: the probabilities are NA, with the reason (its
+    // variance of D is 0, and the probability of rs came out 0).
+    if (constant(r.x) || constant(r.y))
+        return Result(c)
+            .spearmanD(kNaN)
+            .spearmanRs(kNaN)
+            .statistic(d, "D Statistic:")
+            .note(fmt::format(fmt::runtime(distmsg::kSpearmanConstant), constant(r.x) ? "Sample 1" : "Sample 2"))
+            .store();
     return Result(c).spearmanD(probd).spearmanRs(probrs).statistic(d, "D Statistic:").store();
 }
 
@@ -663,6 +692,10 @@ Next wilcoxonSignedRank(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (!r.statistic) return refuseEnding(c, distmsg::kMedianValueTitle, distmsg::kWilcoxonText);
     if (r.sample1Empty()) return refuseContinuing(c, distmsg::kWilcoxonSample);
+    const long differing = std::count_if(r.x.begin(), r.x.end(), [&](double v) { return v != *r.statistic; });
+    if (r.x.count() < 5 || differing < 5)
+        return refuseContinuing(c, fmt::format(fmt::runtime(distmsg::kWilcoxonTooSmall),
+                                               *r.statistic, r.x.count(), differing));
     double T = kNaN, both = 0.0, left = 0.0, right = 0.0;
     wilcoxon_signed_rank(r.x, r.n, *r.statistic, T, both, left, right);
     return Result(c).three(both, left, right).statistic(T, "e Statistic:").store();

@@ -313,6 +313,10 @@ inline constexpr const char* kKruskalWallisSamples =
 inline constexpr const char* kMannWhitneySamples =
     "Mann-Whitney requires two sample/group variables: one  loaded into Sample 1 and the  other into Sample 2 "
     "viewer";
+// The rank tests' tables start at five values: a smaller sample (or one with every value missing) is too
+// small to test.
+inline constexpr const char* kMannWhitneyTooSmall =
+    "Mann-Whitney U Test needs at least five values in each sample: Sample 1 has {}, Sample 2 has {}";
 inline constexpr const char* kPearsonTestSamples = "Pearson Test-Linear Correlation requires two samples";
 inline constexpr const char* kPearsonTwoSamples =
     "Pearson-Product-Moment: Two Samples Correlation requires two sample/groups variables: One  loaded into "
@@ -333,6 +337,8 @@ inline constexpr const char* kSignTestSample =
 inline constexpr const char* kSpearmanSamples =
     "Spearman Rank-Order Correlation Coefficient requires two group/sample variables loaded, oneinto Sample 1 "
     "and the  other into Sample 2 viewer ";
+// A sample whose values are all equal has one rank: the rank correlation and its probabilities are not defined.
+inline constexpr const char* kSpearmanConstant = "NA: the values of {} are all equal, so they have no rank order";
 inline constexpr const char* kSpearmanTwoSamples =
     "Spearman Rank-Order Correlation Coefficient:Two samples requires two group/sample variables loaded "
     "oneinto Sample 1 and the  other into Sample 2 viewer ";
@@ -345,6 +351,9 @@ inline constexpr const char* kWilcoxonText =
     " The Wilcoxon-Signed Rank Test require assumed median value in Statistic to test field";
 inline constexpr const char* kWilcoxonSample =
     "Wilcoxon-Signed Rank Test requires a group/sample variable  loaded into Sample 1 viewer";
+inline constexpr const char* kWilcoxonTooSmall =
+    "Wilcoxon-Signed Rank Test needs at least five values that differ from the median {}: the sample has {} "
+    "values, {} of them different";
 inline constexpr const char* kWilcoxonPairedSamples =
     "Wilcoxon-Signed Rank Test: Paired Samples requires two group/sample variables: one  loaded into Sample 1 "
     "viewer and the  other into Sample 2 viewer";

@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -1026,6 +1028,58 @@ TEST(HypothesisTestDispatcher, AStatisticThatIsNoNumberFailsTheTestWithItsAlert)
     ASSERT_EQ(alerts.count(), 1u);
     EXPECT_EQ(alerts.last().title, "Please check the data");
     EXPECT_EQ(alerts.last().informativeText.rfind("The test gives no finite value for \"", 0), 0u);
+}
+
+TEST(HypothesisTestDispatcher, RankTestsSayWhatTheirSamplesLack) {
+    // A constant column has no rank order: the Spearman test reported success with P(D) NaN and P(rs) 0. The
+    // rank-sum and signed-rank tests refused samples of fewer than five values (all missing among them) as
+    // "too large or without spread".
+    const auto rows = rowsOf({{"x", {"5.1", "4.9", "6.2", "5.7", "6.0", "5.5", "4.8", "5.9", "5.3", "6.4"}},
+                              {"flat", {"3", "3", "3", "3", "3", "3", "3", "3", "3", "3"}},
+                              {"four", {"1", "2", ".", "4", ".", ".", "7", ".", ".", "."}},
+                              {"none", {".", ".", ".", ".", ".", ".", ".", ".", ".", "."}},
+                              {"ties", {"2", "2", "2", "2", "2", "2", "3", "1", "4", "5"}}});
+    for (const auto& [s1, s2, which] : {std::tuple{"x", "flat", "Sample 2"}, std::tuple{"flat", "x", "Sample 1"}}) {
+        platform::RecordingAlerts alerts;
+        Request run;
+        run(rows, "Spearman Rank-Order Correlation Coefficient", {s1}, {s2});
+        EXPECT_FALSE(run.flag);
+        EXPECT_EQ(alerts.count(), 0u);
+        const auto& D = run.entry("Spearman Rank-Order Correlation Coefficient");
+        EXPECT_EQ(D["Two-Tail Probability of D:"], "NA");
+        EXPECT_EQ(D["Two-Tail Tail Probability of rs:"], "NA");
+        EXPECT_EQ(D["Note:"], std::string("NA: the values of ") + which + " are all equal, so they have no rank order");
+        EXPECT_TRUE(std::isnan(run.distributions.twoTailsProbSpearrs().value_or(0.0)));
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> s1, s2;
+        std::optional<double> median;
+        const char* text;
+    } small[] = {
+        {"Mann-Whitney U Test", {"x"}, {"four"}, {},
+         "Mann-Whitney U Test needs at least five values in each sample: Sample 1 has 10, Sample 2 has 4"},
+        {"Mann-Whitney U Test", {"none"}, {"x"}, {},
+         "Mann-Whitney U Test needs at least five values in each sample: Sample 1 has 0, Sample 2 has 10"},
+        {"Wilcoxon-Signed Rank Test", {"four"}, {}, 3.0,
+         "Wilcoxon-Signed Rank Test needs at least five values that differ from the median 3: the sample has 4 "
+         "values, 4 of them different"},
+        {"Wilcoxon-Signed Rank Test", {"none"}, {}, 3.0,
+         "Wilcoxon-Signed Rank Test needs at least five values that differ from the median 3: the sample has 0 "
+         "values, 0 of them different"},
+        {"Wilcoxon-Signed Rank Test", {"ties"}, {}, 2.0,
+         "Wilcoxon-Signed Rank Test needs at least five values that differ from the median 2: the sample has 10 "
+         "values, 4 of them different"},
+    };
+    for (const auto& c : small) {
+        SCOPED_TRACE(c.text);
+        platform::RecordingAlerts alerts;
+        Request run;
+        run(rows, c.name, c.s1, c.s2, c.median);
+        EXPECT_TRUE(run.flag);
+        ASSERT_GE(alerts.count(), 1u);
+        EXPECT_EQ(alerts.alerts()[0].informativeText, c.text);
+    }
 }
 
 TEST(HypothesisTestDispatcher, DegenerateSamplesNeverCrash) {
