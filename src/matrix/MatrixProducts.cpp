@@ -32,36 +32,44 @@ constexpr double kBlasThreshold = 32.0 * 32.0 * 32.0;
 constexpr double kQformNegligible = 1e-20;
 
 // Sets to 0 the NaN entries of op(A) (r x q, row-major) and those whose part in their row's form is
-// negligible. The part of entry (i, k) is bounded by |a_ik| t_k, with t_k = sum_l |X_kl| max_j |a_jl|, a bound
-// that every change of units of the columns of A (and the opposite one of X) leaves in proportion. The bounds
-// run on A and X divided by their largest finite entries, so that they stay numbers at any scale.
+// negligible. The part of entry (i, k) is bounded by |a_ik| t_ik, t_ik = sum_l (|X_kl| + |X_lk|) |a_il|: the
+// row's own terms, which every change of units of the columns of A (and the opposite one of X) leaves in
+// proportion. A bound over all rows (max_j |a_jl| in place of |a_il|) let a large row outweigh a small row's
+// own entries: a form lost an entry of 1 beside one of 1e-20 because another row held 1e40. The bounds run on
+// each row divided by its largest finite entry and X by its own, so that they stay numbers at any scale.
 void dropNegligible(double* a, long r, long q, const double* X, long ldx) {
     const auto at = [](long i) { return static_cast<std::size_t>(i); };
     const auto largestFinite = [](double largest, double v) {
         return std::isfinite(v) ? std::max(largest, std::fabs(v)) : largest;
     };
-    double sA = 0.0, sX = 0.0;
-    for (long i = 0; i < r * q; ++i) {
+    double sX = 0.0;
+    for (long i = 0; i < r * q; ++i)
         if (std::isnan(a[i])) a[i] = 0.0;
-        sA = largestFinite(sA, a[i]);
-    }
     for (long k = 0; k < q; ++k)
         for (long l = 0; l < q; ++l) sX = largestFinite(sX, X[k * ldx + l]);
-    if (sA == 0.0) sA = 1.0;
     if (sX == 0.0) sX = 1.0;
-    thread_local std::vector<double> largestInColumn, t;
-    largestInColumn.assign(at(q), 0.0);
-    t.assign(at(q), 0.0);
-    for (long i = 0; i < r; ++i)
-        for (long l = 0; l < q; ++l) largestInColumn[at(l)] = std::max(largestInColumn[at(l)], std::fabs(a[i * q + l]) / sA);
-    for (long k = 0; k < q; ++k)
-        for (long l = 0; l < q; ++l) t[at(k)] += std::fabs(X[k * ldx + l]) / sX * largestInColumn[at(l)];
-    const auto part = [&](long i, long k) { return std::fabs(a[i * q + k]) / sA * t[at(k)]; };
+    thread_local std::vector<double> row, part;
+    row.assign(at(q), 0.0);
+    part.assign(at(q), 0.0);
     for (long i = 0; i < r; ++i) {
+        double* ai = a + i * q;
+        double sA = 0.0;
+        for (long k = 0; k < q; ++k) sA = largestFinite(sA, ai[k]);
+        if (sA == 0.0) sA = 1.0;
+        for (long l = 0; l < q; ++l) row[at(l)] = std::fabs(ai[l]) / sA;
         double largest = 0.0;
-        for (long k = 0; k < q; ++k) largest = std::max(largest, part(i, k));
+        for (long k = 0; k < q; ++k) {
+            double t = 0.0;
+            if (row[at(k)] != 0.0)
+                for (long l = 0; l < q; ++l) t += (std::fabs(X[k * ldx + l]) + std::fabs(X[l * ldx + k])) / sX * row[at(l)];
+            part[at(k)] = row[at(k)] * t;
+            largest = std::max(largest, part[at(k)]);
+        }
+        // A row whose parts are all below the range of doubles, or one with an infinite part, keeps its
+        // entries: there is nothing to judge by.
+        if (!(largest > 0.0) || !std::isfinite(largest)) continue;
         for (long k = 0; k < q; ++k)
-            if (part(i, k) <= kQformNegligible * largest) a[i * q + k] = 0.0;
+            if (part[at(k)] <= kQformNegligible * largest) ai[k] = 0.0;
     }
 }
 

@@ -2,6 +2,7 @@
 // and the special paths, codes and messages.
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,58 @@ TEST(Products, QuadraticFormsInAnyUnits) {
         ASSERT_EQ(s.matrix_qform(ptr({{3 * f, 0.5}, {0.0, 1.0}}), 0, ptr({{2 / f / f, 0.3 / f}, {0.3 / f, 4}}), C, 0), 0);
         EXPECT_NEAR(C->get(0, 0), base, 1e-13 * base);
         EXPECT_NEAR(C->get(0, 1), 3 * 0.3 + 0.5 * 4, 1e-13);
+    }
+}
+
+TEST(Products, QuadraticFormsKeepEachRowsOwnEntries) {
+    // An entry is dropped only when its part in its own row's form is negligible: A = [[1, 1e-20], [0, 1e40]]
+    // with X = I gives C(0, 0) = 1 (it gave 1e-40: the entry 1 was judged beside the other row's 1e40).
+    Matrix s;
+    auto C = std::make_shared<Matrix>(2, 2);
+    ASSERT_EQ(s.matrix_qform(ptr({{1, 1e-20}, {0, 1e40}}), 0, ptr({{1, 0}, {0, 1}}), C, 0), 0);
+    EXPECT_DOUBLE_EQ(C->get(0, 0), 1);
+    EXPECT_DOUBLE_EQ(C->get(1, 1), 1e80);
+    // 200 random forms whose rows lie 10^-100 to 10^100 apart, some entries a further 1e-20 to 1e-30 below
+    // their row: every entry of C within 1e-13 of the sum of its terms' sizes (off the diagonal, the
+    // geometric mean of the two rows' diagonal sums). 45 of 200 such forms lost a whole diagonal entry.
+    std::mt19937_64 draw(181);
+    const auto uniform = [&] { return static_cast<double>(draw() >> 11) * 0x1.0p-53; };
+    for (int form = 0; form < 200; ++form) {
+        SCOPED_TRACE(form);
+        const long r = 2 + static_cast<long>(uniform() * 3), q = 2 + static_cast<long>(uniform() * 4);
+        std::vector<std::vector<double>> a(static_cast<std::size_t>(r), std::vector<double>(static_cast<std::size_t>(q)));
+        for (auto& row : a) {
+            const double unit = std::pow(10.0, std::round(200 * uniform() - 100));
+            for (double& v : row) v = (2 * uniform() - 1) * unit * (uniform() < 0.3 ? std::pow(10.0, -20 - 10 * uniform()) : 1);
+        }
+        std::vector<std::vector<double>> b(static_cast<std::size_t>(q), std::vector<double>(static_cast<std::size_t>(q)));
+        for (auto& row : b)
+            for (double& v : row) v = 2 * uniform() - 1;
+        std::vector<std::vector<double>> x(static_cast<std::size_t>(q), std::vector<double>(static_cast<std::size_t>(q)));
+        for (long k = 0; k < q; ++k)
+            for (long l = 0; l < q; ++l) {
+                double v = k == l ? 1.0 : 0.0;
+                for (long m = 0; m < q; ++m) v += b[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)] * b[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)];
+                x[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = v;
+            }
+        auto W = std::make_shared<Matrix>(r, r);
+        ASSERT_EQ(s.matrix_qform(ptr(a), 0, ptr(x), W, 0), 0);
+        const auto sumOfTerms = [&](long i, long j, bool sizes) {
+            double sum = 0;
+            for (long k = 0; k < q; ++k)
+                for (long l = 0; l < q; ++l) {
+                    const double t = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] *
+                                     x[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] *
+                                     a[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)];
+                    sum += sizes ? std::fabs(t) : t;
+                }
+            return sum;
+        };
+        for (long i = 0; i < r; ++i)
+            for (long j = 0; j < r; ++j) {
+                const double size = std::sqrt(sumOfTerms(i, i, true)) * std::sqrt(sumOfTerms(j, j, true));
+                EXPECT_NEAR(W->get(i, j), sumOfTerms(i, j, false), 1e-13 * size) << i << " " << j;
+            }
     }
 }
 
