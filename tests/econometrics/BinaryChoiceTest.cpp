@@ -2,7 +2,8 @@
 // (R glm, sandwich) and binary_choice_reference.py (statsmodels Logit/Probit, observed-Hessian SEs), with
 // their output beside them; birthwt.csv is MASS::birthwt with race as two dummies; binary_optimum.R and
 // binary_collinear.R (R glm). Ordered models: ordered_clm_reference.R, ordered_reference.R,
-// ordered_wine_reference.R, ordered_conditioned.R and ordered_strong.R (ordinal::clm, MASS::polr).
+// ordered_wine_reference.R, ordered_conditioned.R and ordered_strong.R (ordinal::clm, MASS::polr); binary_alias.R
+// (R glm) with its data in binary_alias_<d>.csv.
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,82 @@ TEST(BinaryChoice, NearlyCollinearRegressorsKeepTheirStandardErrors) {
         ASSERT_EQ(m.errcode, 0) << L << *dc.outputResults;
         expectRelative(m.coeff, R.at(L + " coef"), 1e-5, (L + " coef").c_str());
         expectRelative(m.sderr, R.at(L + " se"), 1e-6, (L + " se").c_str());
+    }
+}
+
+TEST(BinaryChoice, AnAliasBesideNearlyCollinearRegressorsIsDropped) {
+    // binary_alias.R: three designs whose x2 differs from x1 by 1e-6 to 1e-5 of its size, with a column a that
+    // is an exact combination of the regressors, placed before, between and after them. The alias is left out
+    // (or the later column of the identity), and every order gives R glm's fit of y on x1, x2 and w. The
+    // Newton steps after convergence wandered along the direction the data hardly determine, and the fit
+    // ended with code 33 in some orders (25 of 1200 fits of the random designs below).
+    const auto R = readReference("binary_alias.txt");
+    for (const int design : {4, 16, 27}) {
+        const auto data = testing::readCsvColumns(fmt::format("binary_alias_{}.csv", design));
+        const auto& c = data.columns;
+        auto d = dataset_from_columns({{"y", c[0]}, {"x1", c[1]}, {"x2", c[2]}, {"w", c[3]}, {"a", c[4]}});
+        for (const std::string L : {"logit", "probit"})
+            for (int pos = 0; pos < 4; ++pos) {
+                const std::string tag = fmt::format("d{}_{}", design, L);
+                SCOPED_TRACE(fmt::format("{} alias at {}", tag, pos));
+                RozivList list{1, 0, 2, 3, 4};
+                list.insert(list.begin() + 2 + pos, 5);
+                EngineContext context;
+                VozazovStat_DIZO_discrete dc(context);
+                dc.createParameters();
+                const auto m = L == "logit" ? dc.binary_logit(list, *d, 0) : dc.binary_probit(list, *d, 0);
+                ASSERT_EQ(m.errcode, 0) << *dc.outputResults;
+                ASSERT_EQ(m.ncoeff, 4);
+                EXPECT_NEAR(m.lnL, R.at(tag + " lnL")[0], 1e-9 * std::fabs(m.lnL));
+                if (m.list == RozivList{1, 0, 2, 3, 4}) {
+                    expectRelative(m.coeff, R.at(tag + " coef"), 1e-5, "coef");
+                    expectRelative(m.sderr, R.at(tag + " se"), 1e-5, "se");
+                }
+            }
+    }
+    // The class: random designs (x2 = x1 + delta z, delta 1e-6 to 1e-3 of the size of x1, above the 1e-7 at
+    // which a column counts as collinear; the alias a sum of regressors or a multiple of one) with the alias
+    // in each place: every order fits, and with the log-likelihood of the fit without the alias.
+    std::uint64_t state = 7;
+    const auto uniform = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    const auto normal = [&] { return std::sqrt(-2 * std::log(uniform() + 1e-300)) * std::cos(6.283185307179586 * uniform()); };
+    for (int design = 0; design < 60; ++design) {
+        const std::size_t n = 50 + static_cast<std::size_t>(uniform() * 250);
+        const double mu = (uniform() - 0.5) * 40, sd = 0.5 + 5 * uniform();
+        const double delta = std::pow(10.0, -3 - 3 * uniform()) * (std::fabs(mu) + sd);
+        std::vector<double> y(n), x1(n), x2(n), w(n), a(n);
+        const int kind = static_cast<int>(uniform() * 4);
+        const double c1 = std::round(10 * (uniform() - 0.5)) / 2, c2 = 1 + std::round(4 * uniform());
+        for (std::size_t i = 0; i < n; ++i) {
+            x1[i] = std::round(1000 * (mu + sd * normal())) / 1000;
+            const double z = normal();
+            x2[i] = x1[i] + delta * z;
+            w[i] = std::round(1000 * normal()) / 1000;
+            a[i] = kind == 0 ? x1[i] + x2[i] : kind == 1 ? c1 * x1[i] + c2 * w[i] : kind == 2 ? c2 * x2[i] : x2[i] - c2 * w[i];
+            y[i] = 0.3 + 0.8 * (x1[i] - mu) / sd + 0.5 * z + 0.6 * w[i] + normal() > 0 ? 1 : 0;
+        }
+        auto d = dataset_from_columns({{"y", y}, {"x1", x1}, {"x2", x2}, {"w", w}, {"a", a}});
+        for (const std::string L : {"logit", "probit"}) {
+            const auto fit = [&](const RozivList& list) {
+                EngineContext context;
+                VozazovStat_DIZO_discrete dc(context);
+                dc.createParameters();
+                return L == "logit" ? dc.binary_logit(list, *d, 0) : dc.binary_probit(list, *d, 0);
+            };
+            const auto without = fit({1, 0, 2, 3, 4});
+            ASSERT_EQ(without.errcode, 0) << design << " " << L;
+            for (int pos = 0; pos < 4; ++pos) {
+                RozivList list{1, 0, 2, 3, 4};
+                list.insert(list.begin() + 2 + pos, 5);
+                const auto m = fit(list);
+                EXPECT_EQ(m.errcode, 0) << design << " " << L << " alias at " << pos;
+                EXPECT_EQ(m.ncoeff, 4) << design << " " << L << " alias at " << pos;
+                EXPECT_NEAR(m.lnL, without.lnL, 1e-8 * std::fabs(without.lnL)) << design << " " << L << " " << pos;
+            }
+        }
     }
 }
 

@@ -604,6 +604,7 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
                                                      const CritFunc& f) { return numeric_gradient(v, s, f); });
     double f = cfunc(b);
     if (bad(f)) return E_NAN;
+    bool flat = false;  // the last Newton step's predicted gain was within the criterion's rounding
     constexpr int kMaxSteps = 50;
     for (int step = 0; step < kMaxSteps; ++step) {
         if (const auto e = grad(b, g, cfunc)) return e;
@@ -629,13 +630,20 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
         for (std::size_t i = 0; i < N; ++i)
             for (std::size_t j = 0; j < N; ++j) d[i] += Hi[i * N + j] * g[j];
         // The change that counts: relative to the estimate, or to its standard error near 0.
-        double change = 0;
-        for (std::size_t i = 0; i < N; ++i)
+        double change = 0, gain = 0;
+        for (std::size_t i = 0; i < N; ++i) {
             change = std::max(change, std::fabs(d[i]) / (std::fabs(b[i]) + std::sqrt(std::fabs(Hi[i * N + i]))));
+            gain += 0.5 * d[i] * g[i];
+        }
         if (newton && change < 1e-8) return E_OK;
         // Close to the optimum the gain of a step is below the rounding of the criterion: a loss within that
         // rounding does not count against it.
         const double noise = 1e-13 * std::max(1.0, std::fabs(f));
+        // Along a direction the data hardly determine (two regressors that differ by 1e-6 of their size),
+        // the rounding of the score moves the Newton step by more than 1e-8 of the estimates while the
+        // step's predicted gain stays below the rounding of the criterion: the point is the optimum to the
+        // precision the data give, and the steps would only wander along that direction.
+        flat = newton && gain <= noise;
         double t = 1, fx = NA;
         for (int halving = 0; halving < 30; ++halving, t /= 2) {
             for (std::size_t i = 0; i < N; ++i) x[i] = b[i] + t * d[i];
@@ -643,12 +651,12 @@ EngineError VozazovStat_DIZO_bfgs::newton_polish(std::vector<double>& b, std::in
             if (!bad(fx) && fx >= f - noise) break;
         }
         // No step gains: b is the optimum to the precision of the criterion, unless the score says otherwise.
-        if (bad(fx) || fx < f - noise) return newton && change < 1e-4 ? E_OK : E_NO_CONVERGENCE;
+        if (bad(fx) || fx < f - noise) return newton && (change < 1e-4 || flat) ? E_OK : E_NO_CONVERGENCE;
         b = x;
         f = fx;
         ++*steps;
     }
-    return E_NO_CONVERGENCE;
+    return flat ? E_OK : E_NO_CONVERGENCE;
 }
 
 EngineError VozazovStat_DIZO_bfgs::continue_to_optimum(EngineError stopped, std::vector<double>& b,
