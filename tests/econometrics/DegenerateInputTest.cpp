@@ -403,6 +403,32 @@ TEST(Dispatcher, AnInfiniteValueIsMissing) {
     }
 }
 
+TEST(Dispatcher, TheHeadingCountsEveryRowLeftOut) {
+    // Rows without a value at the start and the end of the data are left out as one in the middle is: the
+    // heading counted only those between the first and the last row used.
+    const long last = static_cast<long>(quine()->n) - 1;
+    const struct {
+        std::vector<long> missing;
+        const char* line;
+    } gaps[] = {{{0}, "Missing or incomplete observations dropped: 1\n"},
+                {{0, last}, "Missing or incomplete observations dropped: 2\n"},
+                {{0, 1, 40, last}, "Missing or incomplete observations dropped: 4\n"}};
+    const struct {
+        const char* word;
+        std::int32_t index;
+        std::int64_t dep;
+    } fits[] = {{"OLS", 84, kDays},  {"POISSON", 93, kDays}, {"LOGIT", 68, kSex},
+                {"PROBIT", 96, kSex}, {"NEGBIN-2", 80, kDays}, {"LAD", 62, kDays}};
+    for (const auto& fit : fits)
+        for (const auto& gap : gaps) {
+            auto r = request(fit.word, fit.index, fit.dep, {kEth, kX});
+            for (const long t : gap.missing) r.y->set(t, 0, std::numeric_limits<double>::quiet_NaN());
+            const auto [rc, text] = run(r.req);
+            EXPECT_EQ(rc, 0) << fit.word << text;
+            EXPECT_NE(text.find(gap.line), std::string::npos) << fit.word << " " << gap.missing.size() << "\n" << text;
+        }
+}
+
 TEST(Dispatcher, CollinearityDiagnosticsGoToTheLog) {
     // The report names what was omitted; the decomposition's and the drop's diagnostics go to the log, also
     // for an estimator that runs least squares at every iteration.

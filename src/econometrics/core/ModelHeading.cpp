@@ -387,7 +387,11 @@ void sample_info(const VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_data
         }
     } else {
         const std::int64_t used = pmod.ci == CI_HECKIT ? int_item(pmod, "totobs") : pmod.nobs;
-        const std::int64_t dropped = (pmod.t2 - pmod.t1 + 1) - used;
+        // Every row of the sample the fit was asked for that it left out: the range t1..t2 starts and ends at
+        // the first and last usable row, and missing rows before and after it were not counted.
+        const bool asked = pmod.smpl.t1 <= pmod.t1 && pmod.t2 <= pmod.smpl.t2;
+        const std::int64_t first = asked ? pmod.smpl.t1 : pmod.t1, last = asked ? pmod.smpl.t2 : pmod.t2;
+        const std::int64_t dropped = (last - first + 1) - used;
         if (dropped > 0) {
             newline(prn, text);
             printf(text, "%s: %ld", "Missing or incomplete observations dropped", dropped);

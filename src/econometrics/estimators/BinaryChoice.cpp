@@ -461,6 +461,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     model = ols.lsq(list, dset, CI_OLS, LSQ_A);
     m_context.referenceMissmask.reset();
     if (model.errcode) return model;
+    // The sample asked for, before the rows without values at its ends were cut off: the heading counts
+    // those among the rows left out.
+    model.smpl = {t1, t2};
 
     bin_info bin;
     bin.ci = ci;
