@@ -1,6 +1,7 @@
 // The Bayes models window on the sample data (Group and Sex nominal): runs set up and started through the
 // controls, each report checked against the same learner evaluated alone, the network drawn from its BIF
 // text, a stop during a search, and screenshots.
+#include "PressedAgain.h"
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -8,6 +9,7 @@
 #include "app/bayes/BayesModelsWindow.h"
 #include "app/bayes/BayesOptionsWindow.h"
 #include "app/bayes/BayesVisualizationWindow.h"
+#include "app/shell/VozazovStatAppDelegate.h"
 #include "app/visual/AtlasCanvasView.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetEstimator.h"
@@ -16,8 +18,8 @@
 #include "bayesnet/Messages.h"
 #include "bayeswindows/BayesModelsOptionsController.h"
 #include "bayeswindows/Messages.h"
-#include "data/Messages.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "data/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "graphlayout/ATNode.h"
 #include "graphlayout/ATSystemState.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
@@ -399,6 +402,57 @@ TEST_F(BayesModelsWindowTest, AFieldThatHoldsNoNumberIsNamedAndNothingRuns) {
     run();
     EXPECT_FALSE(alerts().contains("Not a Number"));
     EXPECT_EQ(m_window->model().outputFilelist().size(), 1u);
+}
+
+// One run at a time. Run pressed again while the run asks its first question (where a double click's second
+// press is delivered) starts nothing: Run, Set-up... and the model's choices are disabled while the run goes
+// on and enabled after it, the one run leaves one report row, and the status line says the run finished
+// only once it has (a run nested inside it said so while the first went on). Quit while a network's search
+// goes on stops the search: the application does not wait for a run no one will see.
+TEST_F(BayesModelsWindowTest, ARunPressedAgainStartsNothingAndQuitStopsARun) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight"});
+    click(m_window->validationMatrix(), 1);
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    QPushButton* runButton = m_window->runModelButton();
+    std::vector<QWidget*> controls = {runButton, m_window->setupModelButton(), m_window->bayesModels(),
+                                      m_window->dependentVariable(), m_window->variablesBrowser()};
+    {
+        PressedAgain again(
+            PressedAgain::At::FirstQuestion, [runButton] { QTest::mouseClick(runButton, Qt::LeftButton); },
+            controls);
+        const auto before = again.enabledNow();
+        EXPECT_EQ(before, std::vector<bool>(controls.size(), true));
+        run();
+        EXPECT_TRUE(again.pressed());
+        EXPECT_EQ(again.enabledWhileRunning(), std::vector<bool>(controls.size(), false));
+        EXPECT_EQ(again.enabledNow(), before);
+    }
+    EXPECT_EQ(m_window->model().outputFilelist().size(), 1u);
+    EXPECT_EQ(m_window->outputTable()->count(), 1);
+    EXPECT_EQ(platform::currentStatusMessage(), kRunFinishedStatus);
+
+    // Quit during a network's search.
+    const QuitEndsWithTheTest quitEnds;
+    VozazovStatAppDelegate delegate;
+    QSignalSpy quitting(&delegate, &VozazovStatAppDelegate::applicationWillTerminate);
+    activate(m_window->bayesModels(), QString::fromUtf8(kBayesNetwork));
+    activate(m_window->dependentVariable(), QStringLiteral("Sex"));
+    choosePredictors({"Age", "Group", "Height", "Weight", "Before", "After"});
+    click(m_window->searchAlgorithMatrix(), 0);
+    activate(m_window->bayesNetEstimator(), QString::fromUtf8(kSimpleEstimator));
+    activate(m_window->bayesNetAlgorithm(), QStringLiteral("Hill Climber Global"));
+    click(m_window->validationMatrix(), 3);
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    auto previous = platform::setResponsivenessHook([&] {
+        if (quitting.count() == 0) delegate.terminate();  // as the Quit menu item does
+    });
+    run();
+    platform::setResponsivenessHook(previous);
+    EXPECT_EQ(quitting.count(), 1);
+    EXPECT_EQ(m_window->outputTable()->count(), 1);
+    EXPECT_EQ(platform::currentStatusMessage(), kRunStoppedStatus);
 }
 
 // Stop during a network's search ends the run with nothing written, and the window runs again: the global

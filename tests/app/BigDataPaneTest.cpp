@@ -2,6 +2,7 @@
 // data split into a native master and an incoming CSV file, the classification run from the widgets, and
 // the pane's place in the main window.
 
+#include "PressedAgain.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/bigdata/BigDataPane.h"
@@ -46,14 +47,19 @@ void clickButton(QWidget& pane, const char* name) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Fills the paths as a user would and runs the summary job with the principal components.
-void runSummary(BigDataPane& pane) {
+// Fills the paths as a user would, with the principal components.
+void fillPaths(BigDataPane& pane) {
     auto* master = child<QLineEdit>(pane, "bigDataPath");
     master->setText(QString::fromStdString(kFixtures + "master150.zorid"));
     pane.selectBigDataPath();
     child<QCheckBox>(pane, "zoridFormat")->setChecked(false);
     child<QLineEdit>(pane, "incomingDataPath")->setText(QString::fromStdString(kFixtures + "incoming50.csv"));
     child<QCheckBox>(pane, "_pcaButton")->setChecked(true);
+}
+
+// Fills the paths and runs the summary job.
+void runSummary(BigDataPane& pane) {
+    fillPaths(pane);
     clickButton(pane, "_csvBigDataOptionsOK");
 }
 
@@ -113,6 +119,32 @@ TEST_F(BigDataPaneWindow, OkRunsTheSummaryJobIntoTheOutputView) {
     EXPECT_TRUE(run.contains(QStringLiteral("the learning rate 0.01 is too large for the scale of the data")));
     EXPECT_FALSE(run.contains(QStringLiteral("Stochastic Gradient Descent (SGD) Model:")));
     EXPECT_FALSE(run.contains(QStringLiteral("-nan")));
+}
+
+// One run at a time: OK pressed again while the summary job asks its first question (where a double click's
+// second press is delivered) starts nothing; the options' buttons and boxes are disabled meanwhile and
+// enabled after the one job.
+TEST_F(BigDataPaneWindow, OkPressedAgainWhileTheJobRunsStartsNothing) {
+    BigDataPane pane;
+    fillPaths(pane);
+    auto* ok = child<QPushButton>(pane, "_csvBigDataOptionsOK");
+    const std::vector<QWidget*> controls = {
+        ok, child<QPushButton>(pane, "_csvBigDataOptionsReset"), child<QLineEdit>(pane, "bigDataPath"),
+        child<QCheckBox>(pane, "zoridFormat"), child<QCheckBox>(pane, "_pcaButton")};
+    const auto status = std::make_shared<norvatek::testing::StatusCounted>(bigdatamsg::kFinishedMaster);
+    const auto previous = platform::setStatusHandler(status);
+    {
+        norvatek::testing::PressedAgain again(
+            norvatek::testing::PressedAgain::At::FirstQuestion, [ok] { ok->click(); }, controls);
+        const auto before = again.enabledNow();
+        EXPECT_EQ(before, std::vector<bool>(controls.size(), true));
+        clickButton(pane, "_csvBigDataOptionsOK");
+        EXPECT_TRUE(again.pressed());
+        EXPECT_EQ(again.enabledWhileRunning(), std::vector<bool>(controls.size(), false));
+        EXPECT_EQ(again.enabledNow(), before);
+    }
+    platform::setStatusHandler(previous);
+    EXPECT_EQ(status->times, 1);
 }
 
 // A field of the pane that needs a number and holds "1,5" or "abc" is named in one alert and nothing runs: the

@@ -2,6 +2,7 @@
 // charts' data source, driven through the pane's own controls.
 
 #include "LocaleFree.h"
+#include "PressedAgain.h"
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -21,6 +22,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QValueAxis>
 #include <QtTest/QTest>
@@ -300,6 +302,39 @@ TEST_F(Explorer, ParameterOutsideItsDomainBlanksTheLineAndKeepsTheCharts) {
     ASSERT_EQ(alerts().count(), 1u);
     EXPECT_EQ(alerts().last().title, distmsg::kExplorerRangeTitle);
     EXPECT_TRUE(pane->probabilityOutput()->text().isEmpty());
+}
+
+// One computation at a time: Plot pressed again while the computation shows its alert (a parameter outside
+// its domain; the alert is a nested event loop, where a second click is delivered) computes nothing. Plot and
+// the inputs are disabled meanwhile and enabled after; the charts stay as they were (a computation inside the
+// first drew the curve of the inputs as they stood at the second press).
+TEST_F(Explorer, PlotPressedAgainWhileComputingComputesNothing) {
+    using norvatek::testing::PressedAgain;
+    compute("-1", "1");
+    const auto before = points(pane->plot("ProbabilityDensity"));
+    QLineEdit* sigma = pane->inputMatrixRow(2);
+    sigma->setText("-1");
+    QPushButton* plot = pane->plotButton();
+    const std::vector<QWidget*> controls = {plot, sigma, pane->variableLowerText(),
+                                            pane->inputUpperRangeText()};
+    {
+        PressedAgain again(
+            PressedAgain::At::FirstQuestion,
+            [sigma, plot] {
+                sigma->setText("2");
+                plot->click();
+            },
+            controls);
+        const auto enabled = again.enabledNow();
+        EXPECT_EQ(enabled, std::vector<bool>(controls.size(), true));
+        plot->click();
+        EXPECT_TRUE(again.pressed());
+        EXPECT_EQ(again.enabledWhileRunning(), std::vector<bool>(controls.size(), false));
+        EXPECT_EQ(again.enabledNow(), enabled);
+    }
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().title, distmsg::kNormalTitle);
+    EXPECT_EQ(points(pane->plot("ProbabilityDensity")), before);
 }
 
 TEST_F(Explorer, EditingTheFormChangesNothingUntilTheComputeAction) {

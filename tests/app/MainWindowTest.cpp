@@ -51,6 +51,7 @@
 #include <optional>
 
 using namespace norvatek;
+using norvatek::testing::QuitEndsWithTheTest;
 using norvatek::testing::ShellTest;
 
 namespace {
@@ -80,17 +81,6 @@ struct Workbench {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(indexOf(identifier)).center());
     }
     std::string title() const { return window.windowTitle().toStdString(); }
-};
-
-// A test that makes the application quit ends with the application taking event loops again, as the
-// next launch of the program would: a quit asked for outside the application's loop is otherwise still
-// pending, and every later event loop of the program (a dialog, a wait for the 3-D window's frame) would end
-// at once.
-struct QuitEndsWithTheTest {
-    ~QuitEndsWithTheTest() {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
 };
 
 void postDataDidChange() {

@@ -5,6 +5,7 @@
 
 #include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
+#include "PressedAgain.h"
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -914,6 +915,41 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
         EXPECT_EQ(outputOf(pane), before);
         EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
     }
+}
+
+// One run at a time: Run Regression pressed again while a cross-validated run goes on (delivered at the
+// run's poll of the stop button, as a click waiting its turn is) starts nothing. The window's controls are
+// disabled while the run goes on and Stop is not; they are enabled after it. A run started inside the first
+// took the first run's answers to its two questions silently, and both ended "Finished Successfully".
+TEST_F(RegressionAnalysisWindowTest, RunPressedAgainDuringACrossValidationStartsNothing) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    pickRow(pane, "validationMatrix", 1);
+    choose(pane, "runsCombobox", "5");
+    auto* run = child<QPushButton>(pane, "regressionModelRunButton");
+    const std::vector<QWidget*> controls = {
+        run, child<QComboBox>(pane, "modelSelectionPopup"), child<QComboBox>(pane, "dependentVariablePopup"),
+        child<QListWidget>(pane, "variablesBrowserRegression"), app.window.executionModelStopButton()};
+    const auto status = std::make_shared<norvatek::testing::StatusCounted>("Finished Successfully");
+    const auto previous = platform::setStatusHandler(status);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    {
+        norvatek::testing::PressedAgain again(
+            norvatek::testing::PressedAgain::At::FirstPoll, [run] { run->click(); }, controls);
+        run->click();
+        EXPECT_TRUE(again.pressed());
+        EXPECT_EQ(again.enabledWhileRunning(), (std::vector<bool>{false, false, false, false, true}));
+        EXPECT_EQ(again.enabledNow(), std::vector<bool>(controls.size(), true));
+    }
+    platform::setStatusHandler(previous);
+    EXPECT_EQ(status->times, 1);
+    EXPECT_EQ(alerts().count(), 3u);  // the two questions and the completion, of one run
+    EXPECT_EQ(app.regression->controller().fail(), "NO");
 }
 
 // On CSV data the one-variable fits ask whether to go on with the first variable alone; "Cancel" there

@@ -4,6 +4,7 @@
 
 #include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
+#include "PressedAgain.h"
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -364,6 +365,51 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     ASSERT_TRUE(groupVariance && residual);
     EXPECT_NEAR(groupVariance->value, 12.0791741665396, 1e-4);
     EXPECT_NEAR(residual->value, 73.1007789580663, 1e-4);
+}
+
+// One run at a time in the econometrics and mixed-effects windows: Run Model pressed again while the run goes
+// on (at the fit's first poll of the stop button, where a click waiting its turn is delivered) starts
+// nothing. Run Model, Set Up and the variable lists are disabled meanwhile and Stop is not; they are enabled
+// again after the one run.
+TEST_F(RegressionWindowsTest, RunModelPressedAgainWhileAModelRunsStartsNothing) {
+    using norvatek::testing::PressedAgain;
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    QWidget* econometrics = app.econometrics;
+    chooseEconometricModel(econometrics, "Tobit Regression", "", "Visits", {"Intercept", "Age"});
+    QWidget* mixed = app.mixed;
+    choose(mixed, "dependentVariable", "After");
+    select(mixed, "allVariablesBrowser", {"Intercept", "Before"});
+    clickNamed(mixed, "fixedEffectsSelectButton");
+    select(mixed, "allVariablesBrowser", {"Intercept"});
+    clickNamed(mixed, "randomEffectsSelectButton");
+    select(mixed, "allVariablesBrowser", {"Group"});
+    clickNamed(mixed, "groupEffectsSelectButton");
+    for (QWidget* pane : {econometrics, mixed}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        clickNamed(pane, "okButton");
+        auto* run = child<QPushButton>(pane, "runButton");
+        const std::vector<QWidget*> controls = {run, child<QPushButton>(pane, "okButton"),
+                                                child<QListWidget>(pane, "allVariablesBrowser"),
+                                                app.window.executionModelStopButton()};
+        const auto status = std::make_shared<norvatek::testing::StatusCounted>("Finished Successfully");
+        const auto previous = platform::setStatusHandler(status);
+        {
+            PressedAgain again(
+                PressedAgain::At::FirstPoll, [run] { run->click(); }, controls);
+            const auto before = again.enabledNow();
+            EXPECT_EQ(before, std::vector<bool>(controls.size(), true));
+            run->click();
+            EXPECT_TRUE(again.pressed());
+            EXPECT_EQ(again.enabledWhileRunning(), (std::vector<bool>{false, false, false, true}));
+            EXPECT_EQ(again.enabledNow(), before);
+        }
+        platform::setStatusHandler(previous);
+        EXPECT_EQ(status->times, 1);
+        alerts().clear();
+    }
+    EXPECT_EQ(app.econometrics->controller().fail(), "NO");
+    EXPECT_EQ(app.mixed->controller().fail(), "NO");
 }
 
 TEST_F(RegressionWindowsTest, StopIsHeardByNewtonRaphson) {

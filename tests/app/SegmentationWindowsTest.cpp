@@ -2,6 +2,7 @@
 // mixture model is set up and run from the options pane, and its files and segment tables are those of
 // the library run alone; pictures of the pane and the options pane are saved for a person to look at.
 
+#include "PressedAgain.h"
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -49,6 +50,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -666,6 +668,49 @@ TEST_F(SegmentationWindowsTest, TheFiniteMixtureRunsFromTheTabOnTheSampleDataset
         const auto& sum = sums.at(segment);
         EXPECT_EQ(sum[3], expected[3]) << segment;
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(sum[j] / sum[3], expected[j], 1e-12 * expected[j]) << segment;
+    }
+}
+
+// One run at a time in the segmentation tab: Run Model pressed again while the run asks whether to go on (a
+// nested event loop, where a double click's second press is delivered) starts nothing, for the general
+// mixture and for the finite mixture. Run Model, the set-up and the variables are disabled meanwhile and
+// Stop is not; after the one run the set-up and the variables are enabled again.
+TEST_F(SegmentationWindowsTest, RunModelPressedAgainWhileItRunsStartsNothing) {
+    using norvatek::testing::PressedAgain;
+    SegmentWorkbench app;
+    ASSERT_NE(app.pane, nullptr);
+    const struct {
+        const char* what;
+        std::function<QPushButton*()> setUp;
+    } cases[] = {{"general mixture",
+                  [&app] {
+                      app.choose({"Height", "Weight", "Income"});
+                      app.setUpGeneralMixture();
+                      return app.pane->mixModelPane()->runMixButton();
+                  }},
+                 {"finite mixture", [&app] {
+                      setUpFiniteMixture(app);
+                      return finiteMixtureRun(app);
+                  }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPushButton* run = c.setUp();
+        const std::vector<QWidget*> controls = {run, app.pane->setupModelButton(),
+                                                app.pane->variablesBrowser(),
+                                                app.window.executionModelStopButton()};
+        const int finished = app.finished;
+        {
+            PressedAgain again(
+                PressedAgain::At::FirstQuestion, [run] { run->click(); }, controls);
+            const auto before = again.enabledNow();
+            EXPECT_EQ(before, std::vector<bool>(controls.size(), true));
+            run->click();
+            EXPECT_TRUE(again.pressed());
+            EXPECT_EQ(again.enabledWhileRunning(), (std::vector<bool>{false, false, false, true}));
+            // A finished run closes its section, Run Model with it, until the next set-up.
+            EXPECT_EQ(again.enabledNow(), (std::vector<bool>{false, true, true, true}));
+        }
+        EXPECT_EQ(app.finished, finished + 1);
     }
 }
 

@@ -3,10 +3,12 @@
 // compatible and announces OK. Pictures of the panel and the options window are saved for a person to
 // look at.
 
+#include "PressedAgain.h"
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/text/TextOptionsWindow.h"
@@ -14,7 +16,6 @@
 #include "app/visual/AtlasCanvasView.h"
 #include "app/visual/TextCloudViews.h"
 #include "app/workspace/DynamicStatisticsPane.h"
-#include "app/shell/Messages.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
 #include "graphlayout/Word.h"
@@ -595,6 +596,34 @@ TEST_F(TextPanel, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRuns) {
     EXPECT_FALSE(options->isVisible());
     EXPECT_EQ(posts, 1);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// One run at a time: Analyze & Mine Text pressed again while a word-vector run goes on (at its first poll of
+// the stop button, where a click waiting its turn is delivered) starts nothing. The run and set-up controls
+// are disabled meanwhile, and after the one run they show the panel's state.
+TEST_F(TextPanel, ARunPressedAgainWhileItRunsStartsNothing) {
+    ReviewsPanel p;
+    p.choose("textToWordAnagramsModel", "String To Word Vector");
+    auto* run = qobject_cast<QPushButton*>(p.pane->control("processTextButton"));
+    const char* names[] = {"processTextButton", "textToWordAnagramsModel", "wordToKeepField",
+                           "clearEditButton", "dependentVariablePopUp"};
+    std::vector<QWidget*> controls;
+    for (const char* name : names) controls.push_back(p.pane->control(name));
+    const auto status = std::make_shared<norvatek::testing::StatusCounted>("is running");
+    const auto previous = platform::setStatusHandler(status);
+    {
+        norvatek::testing::PressedAgain again(
+            norvatek::testing::PressedAgain::At::FirstPoll, [run] { run->click(); }, controls);
+        EXPECT_EQ(again.enabledNow(), std::vector<bool>(controls.size(), true));
+        run->click();
+        EXPECT_TRUE(again.pressed());
+        EXPECT_EQ(again.enabledWhileRunning(), std::vector<bool>(controls.size(), false));
+    }
+    platform::setStatusHandler(previous);
+    EXPECT_EQ(status->times, 1);
+    for (const char* name : names)
+        EXPECT_EQ(p.pane->control(name)->isEnabled(), p.pane->controller().control(name).enabled) << name;
+    EXPECT_FALSE(run->isEnabled());  // a word-vector run leaves its button off
 }
 
 TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {

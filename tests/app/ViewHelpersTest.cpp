@@ -1,12 +1,18 @@
-// Enabling and disabling controls in groups, and hexadecimal colour texts.
+// Enabling and disabling controls in groups, holding them disabled while a window runs, and hexadecimal
+// colour texts.
 
 #include "app/shell/ColorHex.h"
 #include "app/shell/DisableSubviews.h"
+#include "app/shell/WindowRun.h"
+#include "platform/StatusLine.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +100,71 @@ TEST(DisableSubviews, ANegativeTagIsInNoRangeFromZero) {
     disableSubviews(&panel.view, true, TagRange{0, 100});
     EXPECT_TRUE(panel.first->isEnabled());
     EXPECT_FALSE(panel.second->isEnabled());
+}
+
+// Whoever enables or disables a held control meanwhile (a window showing its state again, a box switched)
+// finds it disabled; when the hold ends each comes back as last asked: as before the hold when nobody asked.
+TEST(DisableSubviews, AHoldKeepsControlsDisabledAndGivesThemBackAsLastAsked) {
+    Panel panel;
+    panel.second->setEnabled(false);
+    {
+        const SubviewsHeldDisabled hold({&panel.view},
+                                        [&panel](const QWidget* c) { return c != panel.above; });
+        EXPECT_EQ(panel.enabled(), (std::vector<bool>{false, false, false, false, true}));
+        EXPECT_TRUE(hold.holds(panel.first) && !hold.holds(panel.above));
+        panel.first->setEnabled(true);   // shown again
+        panel.second->setEnabled(true);  // enabled meanwhile
+        panel.field->setEnabled(true);   // enabled, then disabled again
+        panel.field->setEnabled(false);
+        panel.below->setEnabled(false);  // disabled meanwhile
+        panel.box->setEnabled(false);    // its box switched off and on
+        panel.box->setEnabled(true);
+        EXPECT_EQ(panel.enabled(), (std::vector<bool>{false, false, false, false, true}));
+    }
+    EXPECT_EQ(panel.enabled(), (std::vector<bool>{true, true, false, false, true}));
+
+    // A control disabled by its box alone comes back with its box.
+    panel.box->setEnabled(false);
+    { const SubviewsHeldDisabled hold({&panel.view}); }
+    EXPECT_FALSE(panel.first->isEnabled());
+    panel.box->setEnabled(true);
+    EXPECT_TRUE(panel.first->isEnabled());
+}
+
+// Every window that takes part is held while one runs; a run asked for meanwhile does not start; the
+// controls come back however the run ends; a read-only output view stays as it is.
+TEST(WindowRun, OneRunAtATimeInEveryWindowThatTakesPart) {
+    Panel running, other;
+    auto* output = new QPlainTextEdit(&running.view);
+    output->setReadOnly(true);
+    takePartInRuns(&running.view);
+    takePartInRuns(&other.view);
+    int runs = 0;
+    const bool ran = runOneAtATime([&] {
+        ++runs;
+        EXPECT_TRUE(windowRunGoing());
+        EXPECT_EQ(running.enabled(), std::vector<bool>(5, false));
+        EXPECT_EQ(other.enabled(), std::vector<bool>(5, false));
+        EXPECT_TRUE(output->isEnabled());
+        EXPECT_FALSE(runOneAtATime([&] { ++runs; }));  // pressed again inside the run
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(windowRunGoing());
+    EXPECT_EQ(running.enabled(), std::vector<bool>(5, true));
+    EXPECT_EQ(other.enabled(), std::vector<bool>(5, true));
+
+    EXPECT_THROW(runOneAtATime([] { throw std::runtime_error("failed"); }), std::runtime_error);
+    EXPECT_EQ(running.enabled(), std::vector<bool>(5, true));
+    EXPECT_TRUE(runOneAtATime([&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+
+    // Nor does one start inside another module's computation.
+    {
+        const platform::StopScope computing;
+        EXPECT_FALSE(runOneAtATime([&] { ++runs; }));
+    }
+    EXPECT_EQ(runs, 2);
 }
 
 TEST(ColorHex, WritesAndReadsHexadecimalColours) {

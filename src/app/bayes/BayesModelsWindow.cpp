@@ -1,9 +1,10 @@
 #include "app/bayes/BayesModelsWindow.h"
 
 #include "app/bayes/BayesOptionsWindow.h"
+#include "app/bayes/BayesVisualizationWindow.h"
 #include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
-#include "app/bayes/BayesVisualizationWindow.h"
+#include "app/shell/WindowRun.h"
 #include "app/visual/AtlasCanvasView.h"
 #include "bayeswindows/Messages.h"
 #include "platform/Alert.h"
@@ -53,6 +54,7 @@ QButtonGroup* radioGroup(QWidget* box, QBoxLayout* layout, const std::vector<con
 
 BayesModelsWindow::BayesModelsWindow(QWidget* parent, BayesDataSource source) : QWidget(parent) {
     setObjectName(QStringLiteral("bayesModelsWindow"));
+    takePartInRuns(this);
     const bool dataLoaded = source.instances && source.instances();
     BayesWindowServices services;
     services.changed = [this] { showModel(); };
@@ -247,7 +249,9 @@ void BayesModelsWindow::build() {
     connect(m_dependent, &QComboBox::activated, this, [this] { act(&M::selectDependent); });
     connect(selection, &QButtonGroup::idClicked, this, [this] { act(&M::refreshTable); });
     connect(m_setup, &QPushButton::clicked, this, [this] { act(&M::bayesModelSetup); });
-    connect(m_run, &QPushButton::clicked, this, [this] { act(&M::bayesModelRun); });
+    // One run at a time; the run ends (and the controls come back) before the window shows its outcome.
+    connect(m_run, &QPushButton::clicked, this,
+            [this] { act([](M& model) { runOneAtATime([&model] { model.bayesModelRun(); }); }); });
     connect(m_outputTable, &QListWidget::currentRowChanged, this, [this](int row) {
         act([row](M& model) { model.tableViewSelectionDidChange(Selection(row)); });
     });
@@ -295,7 +299,11 @@ void BayesModelsWindow::showBayesNetPanel(const std::string& xmlBif) {
 }
 
 void BayesModelsWindow::showOptionsWindow() {
-    if (!m_optionsWindow) m_optionsWindow = std::make_unique<BayesOptionsWindow>(*m_model->bayesOptionsController());
+    if (!m_optionsWindow) {
+        m_optionsWindow = std::make_unique<BayesOptionsWindow>(*m_model->bayesOptionsController());
+        // Its OK sets up the next run: held while a run goes on, as the window's own set-up is.
+        takePartInRuns(m_optionsWindow.get());
+    }
     m_optionsWindow->showModel();
 }
 

@@ -1,5 +1,6 @@
 #include "app/bigdata/BigDataPane.h"
 #include "app/shell/FileDialogs.h"
+#include "app/shell/WindowRun.h"
 #include "textwindows/TextProcessController.h"
 
 #include <QCheckBox>
@@ -53,6 +54,7 @@ QComboBox* BigDataPane::combo(QWidget* parent, const char* name, bool editable) 
 
 BigDataPane::BigDataPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bigDataPane"));
+    takePartInRuns(this);
     auto* outer = new QHBoxLayout(this);
     outer->addWidget(buildOptions(), 0);
     outer->addLayout(buildResults(), 1);
@@ -267,8 +269,14 @@ void BigDataPane::act(Action action) {
 void BigDataPane::selectBigDataPath() { act([this] { m_controller.selectBigDataPath(); }); }
 void BigDataPane::selectFormat() { act([this] { m_controller.selectFormat(); }); }
 void BigDataPane::resetOptions() { act([this] { m_controller.resetOptions(); }); }
-void BigDataPane::mapReduceOk() { act([this] { m_controller.mapReduceOk(); }); }
-void BigDataPane::classifyMapReduce() { act([this] { m_controller.classifyMapReduce(); }); }
+// The summary job (OK) and the classification (Run): one run at a time, which ends (and the controls come
+// back) before the pane shows its outcome.
+void BigDataPane::mapReduceOk() {
+    act([this] { runOneAtATime([this] { m_controller.mapReduceOk(); }); });
+}
+void BigDataPane::classifyMapReduce() {
+    act([this] { runOneAtATime([this] { m_controller.classifyMapReduce(); }); });
+}
 void BigDataPane::selectDependent() { act([this] { m_controller.selectDependent(); }); }
 void BigDataPane::saveOutput() { act([this] { m_controller.saveOutput(); }); }
 void BigDataPane::clearStats() { act([this] { m_controller.clearStats(); }); }

@@ -1,5 +1,6 @@
 #include "app/explorer/ZoridStatDistributionPreferences.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/WindowRun.h"
 #include "platform/NumberText.h"
 
 #include "app/explorer/DistributionBrowser.h"
@@ -78,6 +79,7 @@ const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const
 
 ZoridStatDistributionPreferences::ZoridStatDistributionPreferences(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("distributionExplorer"));
+    takePartInRuns(this);
     buildControls();
     awakeFromNib();
 }
@@ -166,11 +168,13 @@ QWidget* ZoridStatDistributionPreferences::buildForm() {
     buttons->addWidget(m_setupAnalysisOptionsButton);
     buttons->addWidget(m_plotButton);
     computeRow->addLayout(buttons);
+    // One computation at a time.
+    const auto compute = [this] { runOneAtATime([this] { takeInputValue(); }); };
     for (QPushButton* button : {m_setupAnalysisOptionsButton, m_plotButton})
-        connect(button, &QPushButton::clicked, this, &ZoridStatDistributionPreferences::takeInputValue);
+        connect(button, &QPushButton::clicked, this, compute);
     for (QLineEdit* edit :
          {m_variableLowerText, m_variableUpperText, m_inputLowerRangeText, m_inputUpperRangeText})
-        connect(edit, &QLineEdit::returnPressed, this, &ZoridStatDistributionPreferences::takeInputValue);
+        connect(edit, &QLineEdit::returnPressed, this, compute);
 
     m_probabilityOutput = new QLineEdit(m_computeRow);
     m_probabilityOutput->setObjectName(QStringLiteral("probabilityOutput"));

@@ -242,7 +242,8 @@ QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
     auto* run = new QWidget(this);
     auto* runRow = new QHBoxLayout(run);
     runRow->setContentsMargins(0, 0, 0, 0);
-    runRow->addWidget(button("regressionModelRunButton", tr("Run Regression"), [&c] { c.runRegression(); }));
+    runRow->addWidget(
+        runButton("regressionModelRunButton", tr("Run Regression"), [&c] { c.runRegression(); }));
     keepUnderColumn(run);
     layout->addStretch(1);
     return column;

@@ -3,6 +3,7 @@
 #include "app/shell/FileDialogs.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/WindowRun.h"
 
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
@@ -37,7 +38,9 @@ QString qtext(const char* name) {
 
 }  // namespace
 
-ModelWindowPane::ModelWindowPane(QWidget* parent) : QWidget(parent) {}
+ModelWindowPane::ModelWindowPane(QWidget* parent) : QWidget(parent) {
+    takePartInRuns(this);
+}
 
 ModelWindowPane::~ModelWindowPane() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -92,6 +95,11 @@ QPushButton* ModelWindowPane::button(const char* name, const QString& title, std
     connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] { act(action); });
     m_binder.bind(name, b, ControlBinder::Kind::Button);
     return b;
+}
+
+QPushButton* ModelWindowPane::runButton(const char* name, const QString& title, std::function<void()> run) {
+    // The run ends (and the controls come back) before the pane shows the run's outcome.
+    return button(name, title, [run = std::move(run)] { runOneAtATime(run); });
 }
 
 QCheckBox* ModelWindowPane::checkBox(const char* name, const QString& title, std::function<void()> action) {
@@ -274,7 +282,7 @@ void ModelWindowPane::addSetUpControls(QLayout* column, std::function<void()> ru
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(button("okButton", tr("Set Up"), [this] { m_family->okOptions(); }));
     row->addWidget(button("cancelButton", tr("Cancel Set-Up"), [this] { m_family->cancelOptions(); }));
-    row->addWidget(button("runButton", tr("Run Model"), std::move(run)));
+    row->addWidget(runButton("runButton", tr("Run Model"), std::move(run)));
 }
 
 }  // namespace norvatek

@@ -43,6 +43,8 @@ protected:
     virtual std::vector<std::string> otherBrowserRows(const std::string& name) const;
 
     QPushButton* button(const char* name, const QString& title, std::function<void()> action);
+    // A button that runs the model: one run at a time (WindowRun).
+    QPushButton* runButton(const char* name, const QString& title, std::function<void()> run);
     QCheckBox* checkBox(const char* name, const QString& title, std::function<void()> action = {});
     QLineEdit* field(const char* name, bool readOnly = false);
     QComboBox* popUp(const char* name, std::function<void()> action = {});

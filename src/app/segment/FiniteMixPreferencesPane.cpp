@@ -1,5 +1,7 @@
 #include "app/segment/FiniteMixPreferencesPane.h"
+
 #include "app/shell/FileDialogs.h"
+#include "app/shell/WindowRun.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,6 +22,7 @@ using Kind = ControlBinder::Kind;
 
 FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserView(parent) {
     setObjectName(QStringLiteral("tabViewPreferences"));
+    takePartInRuns(this);
     tabView()->setTabsClosable(false);
     tabView()->setMovable(false);
     tabView()->setTabBarAutoHide(false);
@@ -44,8 +47,10 @@ FiniteMixPreferencesPane::FiniteMixPreferencesPane(QWidget* parent) : BrowserVie
     rowLayout->addWidget(addButton(row, "defaultButton", tr("Default"), [&c] { c.defaultOptions(); }));
     rowLayout->addWidget(addButton(row, "cancelButton", tr("Cancel"), [&c] { c.cancelOptions(); }));
     rowLayout->addWidget(addButton(row, "okButton", tr("OK"), [&c] { c.okOptions(); }));
-    rowLayout->addWidget(addButton(row, "runPreferencesButton", tr("Run Model"),
-                                   [this] { m_controller.runPreferences(m_statistics); }));
+    // One run at a time, which ends (and the controls come back) before the pane shows its outcome.
+    rowLayout->addWidget(addButton(row, "runPreferencesButton", tr("Run Model"), [this] {
+        runOneAtATime([this] { m_controller.runPreferences(m_statistics); });
+    }));
     buttons->addWidget(row);
     m_section.push_back(row);
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);

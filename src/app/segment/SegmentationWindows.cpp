@@ -7,6 +7,7 @@
 #include "app/shell/DisableSubviews.h"
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/TabView.h"
+#include "app/shell/WindowRun.h"
 #include "segmentwindows/Messages.h"
 
 #include <QBarCategoryAxis>
@@ -92,6 +93,7 @@ private:
 
 MixLibOptionsPane::MixLibOptionsPane(QWidget* parent) : BrowserView(parent) {
     setObjectName(QStringLiteral("tabViewMixModel"));
+    takePartInRuns(this);
     tabView()->setTabsClosable(false);
     tabView()->setMovable(false);
     tabView()->setTabBarAutoHide(false);
@@ -120,7 +122,9 @@ MixLibOptionsPane::MixLibOptionsPane(QWidget* parent) : BrowserView(parent) {
     m_default = addButton(buttons, "defaultButton", tr("Default"), [&c] { c.defaultOptions(true); });
     m_cancel = addButton(buttons, "cancelButton", tr("Cancel"), [&c] { c.cancelOptions(); });
     m_ok = addButton(buttons, "okButton", tr("OK"), [&c] { c.okOptions(); });
-    m_run = addButton(buttons, "runMixButton", tr("Run Model"), [&c] { c.mixModelRun(); });
+    // One run at a time, which ends (and the controls come back) before the pane shows its outcome.
+    m_run = addButton(buttons, "runMixButton", tr("Run Model"),
+                      [&c] { runOneAtATime([&c] { c.mixModelRun(); }); });
     static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 
     m_controller.setControlsChangedHook([this] { showState(); });
@@ -354,6 +358,7 @@ SegmentationPane::SegmentationPane(QWidget* parent, std::shared_ptr<const Curren
       m_controller(SegmentationServices{[] { return PreferenceController::finiteMixtureResults(); },
                                         [] { return MixLibOptionsController::results(); }}) {
     setObjectName(QStringLiteral("segmentationPane"));
+    takePartInRuns(this);
     m_controller.setCurrentDataset(std::move(dataset));
     auto* outer = new QHBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);

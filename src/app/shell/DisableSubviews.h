@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace norvatek {
 
@@ -40,5 +42,25 @@ void disableSubviews(QWidget* view, bool disable, const std::set<std::int64_t>& 
 void disableSubviews(QWidget* view, bool disable, const QMetaObject& ofType, TagRange inTagRange);
 void disableSubviews(QWidget* view, bool disable, const QMetaObject& ofType,
                      const std::set<std::int64_t>& withTags);
+
+// Disables the controls inside the views that the filter accepts (each control once, however many of the
+// views hold it) and holds them disabled while it lives: a control that is enabled meanwhile (a window
+// showing its state again, a step that enables what it has done) is disabled again at once, and is
+// remembered as enabled. When the hold ends, every control it holds is enabled if it was enabled before
+// the hold or was enabled meanwhile, and stays disabled otherwise. A control deleted meanwhile is let go.
+class SubviewsHeldDisabled {
+public:
+    SubviewsHeldDisabled(const std::vector<QWidget*>& views, const ViewFilter& filter = {});
+    ~SubviewsHeldDisabled();
+    SubviewsHeldDisabled(const SubviewsHeldDisabled&) = delete;
+    SubviewsHeldDisabled& operator=(const SubviewsHeldDisabled&) = delete;
+
+    // Whether the control is among those held.
+    bool holds(const QWidget* control) const;
+
+private:
+    class Keeper;
+    std::unique_ptr<Keeper> m_keeper;
+};
 
 }  // namespace norvatek

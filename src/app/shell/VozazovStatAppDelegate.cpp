@@ -282,6 +282,10 @@ VozazovStatAppDelegate::TerminateReply VozazovStatAppDelegate::applicationShould
 
 void VozazovStatAppDelegate::terminate() {
     if (applicationShouldTerminate() != TerminateReply::TerminateNow) return;
+    // A run going on (the quit reached the application inside it, while it let the interface handle its
+    // events) is asked to stop, as work off the interface thread is: the application ends as soon as the
+    // run has stopped, not after a run no one will see the end of.
+    if (platform::computationRunning()) platform::requestStop();
     emit applicationWillTerminate();
     QCoreApplication::exit(0);
 }

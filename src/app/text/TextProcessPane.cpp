@@ -4,6 +4,7 @@
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/WindowRun.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/visual/TextCloudViews.h"
 #include "app/workspace/RowTableModel.h"
@@ -74,6 +75,7 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     : QWidget(parent), m_controller(makeServices()) {
     m_controller.setCurrentDataset(std::move(dataset));
     setObjectName(QStringLiteral("textProcessPane"));
+    takePartInRuns(this);
     auto* layout = new QHBoxLayout(this);
     // The tab around the pane is its frame: the room goes to the controls and the clouds.
     layout->setContentsMargins(2, 2, 2, 2);
@@ -351,6 +353,9 @@ void TextProcessPane::connectActions() {
         connect(qobject_cast<QPushButton*>(m_widgets.at(name)), &QPushButton::clicked, this,
                 [this, action] { act(action); });
     };
+    // The buttons that run: one run at a time, which ends (and the controls come back) before the panel
+    // shows its outcome.
+    const auto runs = [clicked](const char* name, auto run) { clicked(name, [run] { runOneAtATime(run); }); };
     clicked("refreshTableButton", [this] { m_controller.refreshTable(); });
     clicked("patternGoButton", [this] { m_controller.selectPattern(); });
     clicked("cancelButton", [this] { m_controller.deselectCells(); });
@@ -365,10 +370,10 @@ void TextProcessPane::connectActions() {
     });
     clicked("openTextFileButton", [this] { m_controller.openTextFile(); });
     clicked("directoryButton", [this] { m_controller.openTextDirectory(); });
-    clicked("processDirectoryButton", [this] { m_controller.processDirectory(); });
-    clicked("processTextButton", [this] { m_controller.processText(); });
-    clicked("runClassifierButton", [this] { m_controller.processClassifier(); });
-    clicked("attributeSelectionButton", [this] { m_controller.selectAttributes(); });
+    runs("processDirectoryButton", [this] { m_controller.processDirectory(); });
+    runs("processTextButton", [this] { m_controller.processText(); });
+    runs("runClassifierButton", [this] { m_controller.processClassifier(); });
+    runs("attributeSelectionButton", [this] { m_controller.selectAttributes(); });
     clicked("saveFileButton", [this] { m_controller.saveModel(); });
     clicked("clearEditButton", [this] { m_controller.clearOutput(); });
     clicked("stopWordsButton", [this] { m_controller.loadOwnStopWords(); });
@@ -385,8 +390,9 @@ void TextProcessPane::connectActions() {
             [this] { act([this] { m_controller.wordTFTransformSelection(); }); });
     connect(qobject_cast<QComboBox*>(m_widgets.at("dependentVariablePopUp")), &QComboBox::activated, this,
             [this] { act([this] { m_controller.selectDependent(); }); });
+    // Its third row starts the valence run.
     connect(m_chooseFileFormat, &QButtonGroup::idClicked, this,
-            [this] { act([this] { m_controller.chooseFileFormat(); }); });
+            [this] { act([this] { runOneAtATime([this] { m_controller.chooseFileFormat(); }); }); });
 }
 
 void TextProcessPane::bindControls() {
@@ -411,7 +417,11 @@ void TextProcessPane::bindControls() {
 }
 
 TextOptionsWindow* TextProcessPane::textOptionsController() {
-    if (!m_optionsWindow) m_optionsWindow = new TextOptionsWindow(this);
+    if (!m_optionsWindow) {
+        m_optionsWindow = new TextOptionsWindow(this);
+        // Its OK sets up the word selection: held while a run goes on, as the panel's own set-up is.
+        takePartInRuns(m_optionsWindow);
+    }
     return m_optionsWindow;
 }
 
