@@ -53,6 +53,8 @@ struct ClassState {
     std::shared_ptr<CSVToZoridHeaderMapTask> incomingCSVHeaderTask;
     std::shared_ptr<CSVToZoridHeaderMapTask> incomingNativeHeaderTask;
     bool bigDataLoadOK = true;
+    // The user answered "Cancel" to one of the job's questions: the job ends without a failure.
+    bool jobCancelled = false;
 };
 
 ClassState& state() {
@@ -203,7 +205,10 @@ bool incomingReady(const BigDataControls& c, bool native, bool folder) {
     };
     const Missing& m = missing[native][folder];
     platform::clearMessage(m.status);
-    if (platform::alert(m.title, m.text, {kContinue, kCancel}) != 0) s.bigDataLoadOK = false;
+    if (platform::alert(m.title, m.text, {kContinue, kCancel}) != 0) {
+        s.bigDataLoadOK = false;
+        s.jobCancelled = true;
+    }
     return false;
 }
 
@@ -364,6 +369,7 @@ void BigDataController::loadZoridFormat() {
     platform::setMessage(kStartLoading);
     if (platform::alert(kMasterFormatTitle, kMasterFormatText, {kContinue, kCancel}) != 0) {
         s.bigDataLoadOK = false;
+        s.jobCancelled = true;
         return;
     }
     const std::string path = m_controls.bigDataPath;
@@ -599,6 +605,7 @@ void BigDataController::mapReduceOk() {
 
 bool BigDataController::runSummary() {
     auto& s = state();
+    s.jobCancelled = false;
     platform::setMessage(kStartLoading);
     m_outputString.clear();
     s.headerJobOptions.clear();
@@ -634,7 +641,13 @@ bool BigDataController::runSummary() {
     m_TasksList.clear();
     m_Instances.reset();
 
+    // A question answered "Cancel" ends the job as the user asked: no failure is reported.
+    auto cancelled = [] {
+        platform::clearMessage(kJobCancelled);
+        return false;
+    };
     auto failure = [&] {
+        if (s.jobCancelled) return cancelled();
         m_outputString += kFailureReport;
         displayOutputAndLog(m_outputString);
         platform::clearMessage(kFinishedWithError);
@@ -650,7 +663,8 @@ bool BigDataController::runSummary() {
     platform::clearMessage(text);
     if (platform::alert(title, text, {kContinue, kCancel}) != 0) {
         s.bigDataLoadOK = false;
-        return false;
+        s.jobCancelled = true;
+        return cancelled();
     }
     if (m_controls.csvFolder) {
         if (native) getZoridFormatFolderData();
@@ -714,7 +728,8 @@ bool BigDataController::runSummary() {
     } else {
         if (platform::alert(kClassIndexTitle, kClassIndexText, {kContinue, kCancel}) != 0) {
             s.bigDataLoadOK = false;
-            return false;
+            s.jobCancelled = true;
+            return cancelled();
         }
         master.setClassIndex(p - 1);
     }

@@ -39,6 +39,7 @@ inline constexpr const char* kFinishedProcessing = "Finished processing data";
 inline constexpr const char* kFinishedWithError = "Finished processing data with error!";
 inline constexpr const char* kFinishedWithErron = "Finished processing data with erron";
 inline constexpr const char* kStopped = "Big data job stopped";
+inline constexpr const char* kJobCancelled = "Big data job cancelled";
 inline constexpr const char* kClassificationStopped = "Big data classification stopped";
 
 // Master load.

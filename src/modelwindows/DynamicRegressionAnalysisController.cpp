@@ -411,8 +411,10 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
                                                         const std::vector<std::string>& independent) {
     if (platform::alert(fmt::sprintf(msg::kRunningWithModel, m_currentModelName), msg::kZoridNotice,
                         {"Continue", "Cancel"}) != 0) {
+        // Cancel ends the run before anything ran, which is no failure: the status line keeps the text it
+        // shows, no longer busy.
         m_fail = "YES";
-        platform::clearMessage(fmt::sprintf(msg::kFinishedWithError, model));
+        platform::clearMessage(platform::currentStatusMessage());
         return;
     }
     const double tolerance =

@@ -876,7 +876,9 @@ TEST_F(RegressionAnalysisWindowTest, AStopEndsTheRunCleanly) {
 
 // A run the user cancels in one of its questions (the confirmation "Model and Variable Selection", whose
 // first button "Cancel" is the one Enter presses, or the question for a test set) is cancelled: no failure
-// alert, no "Finished With Error", and the output stays as it was. It ended "Test: ... Has Failed!".
+// alert, no "Finished With Error", and the output stays as it was. It ended "Test: ... Has Failed!". Cancel
+// in the model road's first question ends the run before anything ran: the status line keeps its text (it
+// said "Finished With Error"), no longer busy.
 TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
     AnalysisWorkbench app;
     app.importSample(alerts());
@@ -884,12 +886,16 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
     struct Case {
         const char* what;
         int validationRow;
-        int cancelAnswer;
-        const char* question;
+        std::vector<int> answers;
+        std::string question;
+        std::string status;
     };
+    const std::string starting = fmt::sprintf(msg::kStarting, "Linear Regression");
+    const std::string cancelled = fmt::sprintf(msg::kRunCancelled, "Linear Regression");
     const Case cases[] = {
-        {"the confirmation", 3, 0, msg::kModelAndVariableSelection},
-        {"the test set's question", 2, 2, msg::kSupplyValidation},
+        {"the format notice", 3, {1}, fmt::sprintf(msg::kRunningWithModel, "Linear Regression"), starting},
+        {"the confirmation", 3, {0, 0}, msg::kModelAndVariableSelection, cancelled},
+        {"the test set's question", 2, {0, 2}, msg::kSupplyValidation, cancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -898,22 +904,26 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
         select(pane, "variablesBrowserRegression", {"Height", "Age"});
         pickRow(pane, "validationMatrix", c.validationRow);
         const std::string before = outputOf(pane);
+        const bool saveable = child<QPushButton>(pane, "saveModelFileButton")->isEnabled();
         alerts().clear();
-        alerts().scriptAnswer(0);  // the format notice: Continue
-        alerts().scriptAnswer(c.cancelAnswer);
+        for (int answer : c.answers) alerts().scriptAnswer(answer);  // the format notice first: 0 Continue
         child<QPushButton>(pane, "regressionModelRunButton")->click();
         ASSERT_TRUE(alerts().contains(c.question)) << c.question;
+        EXPECT_EQ(alerts().last().title, c.question);  // the last word is the user's
         for (const auto& alert : alerts().alerts()) {
             EXPECT_EQ(alert.title.find("Has Failed"), std::string::npos) << alert.title;
             if (alert.title == msg::kModelAndVariableSelection) {
                 EXPECT_THAT(alert.buttons, ::testing::ElementsAre("Cancel", "Ok"));
             }
         }
-        EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(),
-                  fmt::sprintf(msg::kRunCancelled, "Linear Regression"));
-        EXPECT_EQ(app.regression->controller().fail(), "YES");  // no model to save
+        EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(), c.status);
+        EXPECT_FALSE(platform::statusMessageBusy());
+        EXPECT_EQ(app.regression->controller().fail(), "YES");
         EXPECT_EQ(outputOf(pane), before);
-        EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
+        // A run cancelled once it had begun leaves no model to save; one cancelled before leaves Save as it
+        // was.
+        EXPECT_EQ(child<QPushButton>(pane, "saveModelFileButton")->isEnabled(),
+                  c.status == starting && saveable);
     }
 }
 

@@ -277,14 +277,18 @@ TEST_F(BigDataPaneTest, QuestionsAndRefusalsOfTheJob) {
         long rows;
         const char* alert;
         bool failureReport;  // the job ends with the failure report
+        bool cancelled;      // the job ends as cancelled: no failure is reported
     };
+    // "Cancel" to any of the job's questions ends it as the user asked; it said "Map and Reduce has failed!"
+    // and "Finished processing data with error!" after the master's question and the missing data's.
     const Case cases[] = {
-        {"missing incoming, continue", "nowhere.csv", "", {0, 0, 0, 0}, true, 150, kMissingIncomingTitle, false},
-        {"missing incoming, cancel", "nowhere.csv", "", {0, 0, 1}, false, 150, kMissingIncomingTitle, true},
-        {"class index not a number", "incoming50.csv", "abc", {}, false, 200, kClassIndexInvalidTitle, false},
-        {"class index too large", "incoming50.csv", "99", {}, false, 200, kClassIndexInvalidTitle, false},
-        {"class question cancelled", "incoming50.csv", "", {0, 0, 1}, false, 200, kClassIndexTitle, false},
-        {"master question cancelled", "incoming50.csv", "", {1}, false, 0, kMasterFormatTitle, true},
+        {"missing incoming, continue", "nowhere.csv", "", {0, 0, 0, 0}, true, 150, kMissingIncomingTitle, false, false},
+        {"missing incoming, cancel", "nowhere.csv", "", {0, 0, 1}, false, 150, kMissingIncomingTitle, false, true},
+        {"class index not a number", "incoming50.csv", "abc", {}, false, 200, kClassIndexInvalidTitle, false, false},
+        {"class index too large", "incoming50.csv", "99", {}, false, 200, kClassIndexInvalidTitle, false, false},
+        {"class question cancelled", "incoming50.csv", "", {0, 0, 1}, false, 200, kClassIndexTitle, false, true},
+        {"master question cancelled", "incoming50.csv", "", {1}, false, 0, kMasterFormatTitle, false, true},
+        {"incoming question cancelled", "incoming50.csv", "", {0, 1}, false, 0, kProcessingCSVTitle, false, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -300,6 +304,10 @@ TEST_F(BigDataPaneTest, QuestionsAndRefusalsOfTheJob) {
             EXPECT_EQ(BigDataController::masterDataset()->numInstances(), k.rows);
         }
         EXPECT_EQ(pane.outputView().find("Map and Reduce has failed!") != std::string::npos, k.failureReport);
+        EXPECT_EQ(platform::currentStatusMessage() == kJobCancelled, k.cancelled);
+        if (k.cancelled) {
+            EXPECT_EQ(alerts.last().buttons.back(), kCancel);  // the last alert is the question
+        }
     }
 }
 

@@ -126,23 +126,27 @@ TEST_F(RegressionWindowTest, RefusedRunsSayWhyAndEndTheStatusLine) {
         std::function<void()> setUp;
         const char* title;
         std::string text;
+        std::string ending;  // the status line's last text
     };
+    const std::string failed = fmt::sprintf(msg::kFinishedWithError, "Linear Regression");
     const Case cases[] = {
         {"one-character formula",
          [&] {
              c["interactionButton"].on = true;
              c["interactionField"].text = "A";
          },
-         msg::kRegressionNotSuccessful, msg::kFormulaEmpty},
+         msg::kRegressionNotSuccessful, msg::kFormulaEmpty, failed},
         {"formula without a frame",
          [&] {
              c["interactionButton"].on = true;
              c["interactionField"].text = "Age + NoSuchColumn";
          },
-         msg::kRegressionNotSuccessful, msg::kFormulaNoFrame},
+         msg::kRegressionNotSuccessful, msg::kFormulaNoFrame, failed},
+        // Cancel is no failure: the run ends before anything ran, with the line's text kept.
         {"the format notice cancelled",
          [&] { alerts().scriptAnswer(1); },
-         "Running Regression Analysis with Model: Linear Regression.", msg::kZoridNotice},
+         "Running Regression Analysis with Model: Linear Regression.", msg::kZoridNotice,
+         fmt::sprintf(msg::kStarting, "Linear Regression")},
     };
     for (const auto& k : cases) {
         c["interactionButton"].on = false;
@@ -156,8 +160,9 @@ TEST_F(RegressionWindowTest, RefusedRunsSayWhyAndEndTheStatusLine) {
         EXPECT_EQ(window.fail(), "YES") << k.name;
         EXPECT_TRUE(alerts().contains(k.title, k.text)) << k.name;
         ASSERT_FALSE(status->texts.empty()) << k.name;
-        // The start text does not stay: the run ends with its failure text.
-        EXPECT_EQ(status->texts.back(), fmt::sprintf(msg::kFinishedWithError, "Linear Regression")) << k.name;
+        // The start text does not stay busy: the run ends with its failure text, or keeps the start's idle.
+        EXPECT_EQ(status->texts.back(), k.ending) << k.name;
+        EXPECT_FALSE(platform::statusMessageBusy()) << k.name;
         EXPECT_EQ(window.outputView(), "") << k.name;
     }
 }
