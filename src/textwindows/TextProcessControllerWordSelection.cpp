@@ -171,6 +171,9 @@ void TextProcessController::selectAttributes() {
     try {
         driver.selectAttributes(data);
     } catch (const platform::StopRequestedError&) {
+    }
+    // The driver ends a stopped search itself, with nothing selected: that is a stop, not a failure.
+    if (platform::stopRequested()) {
         platform::clearMessage(kTextRunStoppedStatus);
         return;
     }

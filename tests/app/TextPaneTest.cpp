@@ -626,6 +626,28 @@ TEST_F(TextPanel, ARunPressedAgainWhileItRunsStartsNothing) {
     EXPECT_FALSE(run->isEnabled());  // a word-vector run leaves its button off
 }
 
+// A stopped word selection is a stop: Stop, confirmed while the selection searches, ends it with the status
+// line saying so and no alert (the selection driver ended the stopped search itself, and the panel went on to
+// "Attribute Selection Error" and "Attribute Selection has Failed" under a blank line). A finished selection
+// leaves a blank status line and no alert.
+TEST_F(TextPanel, AStoppedWordSelectionIsAStop) {
+    ReviewsPanel p;
+    p.wordVectors();
+    p.click("wordsSelectionOptions");
+    p.pane->textOptionsController()->okButton()->click();
+    alerts().clear();
+    const auto previous = platform::setResponsivenessHook([] { platform::requestStop(); });
+    p.click("attributeSelectionButton");
+    platform::setResponsivenessHook(previous);
+    EXPECT_TRUE(alerts().empty()) << alerts().last().title;
+    EXPECT_EQ(platform::currentStatusMessage(), textwindow::kTextRunStoppedStatus);
+
+    p.click("attributeSelectionButton");
+    EXPECT_TRUE(alerts().empty()) << alerts().last().title;
+    EXPECT_EQ(platform::currentStatusMessage(), "");
+    EXPECT_THAT(p.output(), ::testing::HasSubstr("%Attribute Selection Results"));
+}
+
 TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {
     ReviewsPanel p;
     p.wordVectors();
