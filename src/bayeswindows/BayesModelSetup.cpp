@@ -333,8 +333,7 @@ bool BayesNetworkModelsController::runClassifierModel() {
     const std::string report = m_classifier.runClassifier(*learner, m_instanceModelDataset, evaluationOptions);
     if (report.empty() || platform::stopRequested()) return false;
     m_outputResults += report;
-    platform::clearMessage(kExecutedSuccessfully);
-    platform::alert(kExecutedSuccessfully, kResultsInViewer);
+    m_announceResults = true;
     return true;
 }
 

@@ -671,6 +671,7 @@ void BayesNetworkModelsController::bayesModelRun() {
     m_outputResults += std::string(kReportRule) + "\n\n";
 
     bool reported = false;
+    m_announceResults = false;
     try {
         reported = setOptions();
     } catch (const platform::StopRequestedError&) {
@@ -697,9 +698,11 @@ void BayesNetworkModelsController::bayesModelRun() {
         return;
     }
     m_outputFilelist.push_back(m_tvarFilename);
-    notifyChanged();
     displayOutputAndLog(-1);
+    // The report and its file are in view before the alert that points to them.
+    notifyChanged();
     platform::clearMessage(kRunFinishedStatus);
+    if (m_announceResults) platform::alert(kExecutedSuccessfully, kResultsInViewer);
 }
 
 // ---- Output -----------------------------------------------------------------------------------------------------

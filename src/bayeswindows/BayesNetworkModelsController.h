@@ -264,6 +264,8 @@ private:
     std::unique_ptr<BayesModelsOptionsController> m_bayesOptionsController;
 
     bool m_isClassNominal = false, m_isClassBinary = false, m_dataNotCapable = false;
+    // A learner's run (not a network's) ends by saying where its results are, once they are in view.
+    bool m_announceResults = false;
     long m_nrAttributesBinary = 0, m_nrAttributesNominal = 0, m_nrAttributesDate = 0, m_nrAttributesNumeric = 0;
     long m_totAttributes = 0;
 };

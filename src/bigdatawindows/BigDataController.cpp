@@ -1088,6 +1088,7 @@ void BigDataController::evaluateFolds(const std::string& modelName) {
 void BigDataController::displayOutputAndLog(const std::string& text) {
     outputText() += text;
     touch();
+    if (m_services.showControls) m_services.showControls();
 }
 
 void BigDataController::clearStats() {

@@ -31,6 +31,9 @@ public:
         std::function<std::optional<std::string>()> chooseSavePath;
         // Hands the joined dataset to the text module (its class-level dataset).
         std::function<void(std::shared_ptr<InstancesDataset>)> setTextModelData;
+        // Shows the pane's controls as the board holds them now, within an action: the output is in view
+        // before the alert that points to it.
+        std::function<void()> showControls;
     };
 
     BigDataController();

@@ -421,25 +421,31 @@ void DynamicRegressionAnalysisController::runModelRoad(const std::string& model,
         platform::readNumber(controls()["toleranceField"].text, platform::NumberRule::Whole).value_or(0.0);
     if (m_lmeModel) m_lmeModel->lmeStats->converged = true;
     m_descentConverged = true;
-    const RunOutcome outcome = runBehindStatusLine(model, [&] {
-        regressionAnalysis(dependent, independent, model, tolerance);
-        return m_fail != "YES";
-    });
-    if (outcome == RunOutcome::Completed) {
-        // A fit that ran out of iterations is reported, and the status line says it did not converge.
-        if (m_lmeModel && !m_lmeModel->lmeStats->converged)
-            platform::clearMessage(mixedmsg::kAdditiveNotConvergedStatus);
-        if (!m_descentConverged) platform::clearMessage(msg::kDescentNotConvergedStatus);
-        displayOutputAndLog(outputResults());
-        controls()["saveModelFileButton"].enabled = true;
-        if (m_lmeModel && m_lmeModel->lmeModelStructure() && m_lmeModel->lmeModelStructure()->m_Model)
-            m_currentModelName = *m_lmeModel->lmeModelStructure()->m_Model;
-        platform::alert(fmt::sprintf(msg::kAnalysisCompleted, m_currentModelName), msg::kMayCheckOutput);
-        return;
-    }
-    m_fail = "YES";
-    controls()["saveModelFileButton"].enabled = false;
-    if (outcome == RunOutcome::Failed) platform::alert(fmt::sprintf(msg::kRunFailed, model), msg::kCheckDataSet);
+    runBehindStatusLine(
+        model,
+        [&] {
+            regressionAnalysis(dependent, independent, model, tolerance);
+            return m_fail != "YES";
+        },
+        [&](RunOutcome outcome) {
+            if (outcome == RunOutcome::Completed) {
+                // A fit that ran out of iterations is reported, and the status line says it did not converge.
+                if (m_lmeModel && !m_lmeModel->lmeStats->converged)
+                    platform::clearMessage(mixedmsg::kAdditiveNotConvergedStatus);
+                if (!m_descentConverged) platform::clearMessage(msg::kDescentNotConvergedStatus);
+                controls()["saveModelFileButton"].enabled = true;
+                displayOutputAndLog(outputResults());
+                if (m_lmeModel && m_lmeModel->lmeModelStructure() && m_lmeModel->lmeModelStructure()->m_Model)
+                    m_currentModelName = *m_lmeModel->lmeModelStructure()->m_Model;
+                platform::alert(fmt::sprintf(msg::kAnalysisCompleted, m_currentModelName),
+                                msg::kMayCheckOutput);
+                return;
+            }
+            m_fail = "YES";
+            controls()["saveModelFileButton"].enabled = false;
+            if (outcome == RunOutcome::Failed)
+                platform::alert(fmt::sprintf(msg::kRunFailed, model), msg::kCheckDataSet);
+        });
 }
 
 void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string& model, const std::string& dependent,
@@ -469,22 +475,28 @@ void DynamicRegressionAnalysisController::runLeastSquaresRoad(const std::string&
     } else if (m_modelData) {
         rows = m_modelData->rowDictionaries();
     }
-    const RunOutcome outcome = runBehindStatusLine(model, [&] {
-        std::string& output = outputResultsBuffer();
-        ZoridStatRegression::shared().regressionAnalysis(rows, dependent, independent, model, tolerance, intercept,
-                                                         output, m_fail, &m_runCancelled);
-        return m_fail != "YES";
-    });
-    if (outcome == RunOutcome::Completed) {
-        displayOutputAndLog(outputResults());
-        controls()["saveModelFileButton"].enabled = true;
-        platform::alert(fmt::sprintf(msg::kRegressionCompleted, m_currentModelName), msg::kMayCheckOutput);
-        return;
-    }
-    m_fail = "YES";
-    controls()["saveModelFileButton"].enabled = false;
-    if (outcome == RunOutcome::Failed)
-        platform::alert(fmt::sprintf(msg::kRegressionFailed, m_currentModelName), msg::kCheckDataSetShort);
+    runBehindStatusLine(
+        model,
+        [&] {
+            std::string& output = outputResultsBuffer();
+            ZoridStatRegression::shared().regressionAnalysis(rows, dependent, independent, model, tolerance,
+                                                             intercept, output, m_fail, &m_runCancelled);
+            return m_fail != "YES";
+        },
+        [&](RunOutcome outcome) {
+            if (outcome == RunOutcome::Completed) {
+                controls()["saveModelFileButton"].enabled = true;
+                displayOutputAndLog(outputResults());
+                platform::alert(fmt::sprintf(msg::kRegressionCompleted, m_currentModelName),
+                                msg::kMayCheckOutput);
+                return;
+            }
+            m_fail = "YES";
+            controls()["saveModelFileButton"].enabled = false;
+            if (outcome == RunOutcome::Failed)
+                platform::alert(fmt::sprintf(msg::kRegressionFailed, m_currentModelName),
+                                msg::kCheckDataSetShort);
+        });
 }
 
 std::optional<std::string> DynamicRegressionAnalysisController::changeValue(std::size_t row, const std::string& key,

@@ -164,14 +164,19 @@ void MixedEffectsModelWindowController::runMixedEffectsModel() {
     m_fail = "NO";
     const std::string name = model == msg::kSelectAModel || model.empty() ? "Linear Mixed Effects Model" : model;
     front.lmeStats->converged = true;
-    const RunOutcome outcome = runBehindStatusLine(name, [&] {
-        front.lme_Repeated(m_fail);
-        return m_fail != "YES";
-    });
-    // Estimates of iterations that ended short of the optimum are reported, and the status line says so.
-    if (outcome == RunOutcome::Completed && !front.lmeStats->converged)
-        platform::clearMessage(mixedmsg::kEmNotConvergedStatus);
-    showRunOutcome(outcome, *front.outputResults(), name);
+    runBehindStatusLine(
+        name,
+        [&] {
+            front.lme_Repeated(m_fail);
+            return m_fail != "YES";
+        },
+        [&](RunOutcome outcome) {
+            // Estimates of iterations that ended short of the optimum are reported, and the status line says
+            // so.
+            if (outcome == RunOutcome::Completed && !front.lmeStats->converged)
+                platform::clearMessage(mixedmsg::kEmNotConvergedStatus);
+            showRunOutcome(outcome, *front.outputResults(), name);
+        });
 }
 
 bool MixedEffectsModelWindowController::specifyEffects(Lme& front, LmeModelStructure& spec) {

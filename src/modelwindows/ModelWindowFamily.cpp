@@ -3,11 +3,12 @@
 #include "data/core/InstancesDataset.h"
 #include "data/text/NumberText.h"
 #include "data/text/UnicodeText.h"
-#include "modelwindows/MixedPreparationFilters.h"
 #include "mixed/Lme.h"
 #include "modelwindows/InitializationData.h"
 #include "modelwindows/Messages.h"
+#include "modelwindows/MixedPreparationFilters.h"
 #include "platform/Alert.h"
+#include "platform/AlertCapture.h"
 #include "platform/DateFormat.h"
 #include "platform/Errors.h"
 #include "platform/FieldNumber.h"
@@ -465,6 +466,8 @@ void ModelWindowFamily::displayOutputAndLog(const std::string& text) {
     view.text = std::move(composed);
     view.selected.reset();
     m_outputResults = msg::kOutputShown;
+    // In view at once: an alert that follows points to it.
+    if (m_services.showControls) m_services.showControls();
 }
 
 void ModelWindowFamily::clearOutput() {
@@ -607,8 +610,9 @@ std::vector<std::string> ModelWindowFamily::distinct(std::vector<std::string> na
 
 // ---- Runs ---------------------------------------------------------------------------------------------------
 
-ModelWindowFamily::RunOutcome ModelWindowFamily::runBehindStatusLine(const std::string& modelName,
-                                                                     const std::function<bool()>& fit) {
+void ModelWindowFamily::runBehindStatusLine(const std::string& modelName, const std::function<bool()>& fit,
+                                            const std::function<void(RunOutcome)>& show) {
+    const platform::NoticesHeldBack notices;
     RunOutcome outcome = RunOutcome::Failed;
     {
         const platform::StopScope running;
@@ -638,14 +642,15 @@ ModelWindowFamily::RunOutcome ModelWindowFamily::runBehindStatusLine(const std::
             platform::clearMessage(fmt::sprintf(msg::kRunCancelled, modelName));
             break;
     }
-    return outcome;
+    show(outcome);
 }
 
-void ModelWindowFamily::showRunOutcome(RunOutcome outcome, const std::string& report, const std::string& modelName) {
-    m_outputResults += report;
-    displayOutputAndLog(m_outputResults);
+void ModelWindowFamily::showRunOutcome(RunOutcome outcome, const std::string& report,
+                                       const std::string& modelName) {
     m_controls["saveModelFileButton"].enabled = outcome == RunOutcome::Completed;
     m_fail = outcome == RunOutcome::Completed ? "NO" : "YES";
+    m_outputResults += report;
+    displayOutputAndLog(m_outputResults);
     if (outcome == RunOutcome::Failed) platform::alert(fmt::sprintf(msg::kRunFailed, modelName), msg::kCheckDataSet);
 }
 

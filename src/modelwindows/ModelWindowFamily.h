@@ -36,6 +36,9 @@ struct ModelWindowServices : FilePanels {
     // Writes the text whole or not at all (an earlier file stays intact); the reason on failure.
     std::function<std::optional<std::string>(const std::string& path, const std::string& text)> writeText;
     std::function<double()> now;  // seconds since 1970: the date of report headers
+    // Shows the window's controls as the board holds them now, within an action: the output a run has
+    // filled is in view before the alert that points to it.
+    std::function<void()> showControls;
 };
 
 class ModelWindowFamily {
@@ -170,9 +173,12 @@ protected:
     // text on grey: finished successfully, finished with error, cancelled, or "Stopped by the user.". `fit`
     // answers whether it succeeded; an error it raises counts as a failure after its alert. A fit that
     // ends because the user cancelled one of its questions sets m_runCancelled: the run is then cancelled,
-    // not failed.
+    // not failed. `show` then shows the outcome (the output in view); the notices of the fit and of `show`
+    // (alerts that ask nothing, such as the engine's "Please see the output") come after it, in the order
+    // raised.
     enum class RunOutcome { Completed, Failed, Stopped, Cancelled };
-    RunOutcome runBehindStatusLine(const std::string& modelName, const std::function<bool()>& fit);
+    void runBehindStatusLine(const std::string& modelName, const std::function<bool()>& fit,
+                             const std::function<void(RunOutcome)>& show);
     // The end of a run: the front end's report shown under the header (the error lines of a failed
     // run too), saving allowed only after a completed run, the failure alert after a failed one.
     void showRunOutcome(RunOutcome outcome, const std::string& report, const std::string& modelName);

@@ -236,11 +236,13 @@ void RegEconTimeSeriesViewController::runDIZORegressionModel() {
         return engineCode;
     };
     m_fail = "NO";
-    const RunOutcome outcome = runBehindStatusLine(model, [&] {
-        front.dizo_regression(m_fail);
-        return m_fail != "YES" && engineCode == 0;
-    });
-    showRunOutcome(outcome, *front.outputResults(), model);
+    runBehindStatusLine(
+        model,
+        [&] {
+            front.dizo_regression(m_fail);
+            return m_fail != "YES" && engineCode == 0;
+        },
+        [&](RunOutcome outcome) { showRunOutcome(outcome, *front.outputResults(), model); });
 }
 
 bool RegEconTimeSeriesViewController::specifyBounds(LmeModelStructure& spec, const std::string& model) {

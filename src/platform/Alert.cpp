@@ -18,6 +18,7 @@ struct AlertState {
 };
 
 thread_local AlertCapture* t_capture = nullptr;
+thread_local NoticesHeldBack* t_heldBack = nullptr;
 
 AlertState& state() {
     static AlertState s;
@@ -39,6 +40,20 @@ int alert(std::string title, std::string informativeText, std::vector<std::strin
     if (t_capture) {
         t_capture->m_alerts.push_back({std::move(title), std::move(informativeText), std::move(buttons)});
         return 0;
+    }
+    if (t_heldBack) {
+        if (buttons.size() <= 1) {
+            t_heldBack->m_notices.push_back(
+                {std::move(title), std::move(informativeText), std::move(buttons)});
+            return 0;
+        }
+        // Every notice held so far comes before the question: the outermost holder's first.
+        std::vector<NoticesHeldBack*> holders;
+        for (NoticesHeldBack* h = t_heldBack; h; h = h->m_previous) holders.push_back(h);
+        NoticesHeldBack* const innermost = t_heldBack;
+        t_heldBack = nullptr;
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it) (*it)->show();
+        t_heldBack = innermost;
     }
     auto& s = state();
     std::lock_guard lock(s.mutex);
@@ -87,6 +102,22 @@ AlertCapture::~AlertCapture() { t_capture = m_previous; }
 
 void AlertCapture::replay(const std::vector<AlertRequest>& alerts) {
     for (const auto& a : alerts) alert(a.title, a.informativeText, a.buttons);
+}
+
+NoticesHeldBack::NoticesHeldBack() : m_previous(t_heldBack) {
+    t_heldBack = this;
+}
+
+NoticesHeldBack::~NoticesHeldBack() {
+    // Past this holder: shown, or held on by an outer one.
+    t_heldBack = m_previous;
+    show();
+}
+
+void NoticesHeldBack::show() {
+    const std::vector<AlertRequest> notices = std::move(m_notices);
+    m_notices.clear();
+    for (const auto& notice : notices) alert(notice.title, notice.informativeText, notice.buttons);
 }
 
 RecordingAlerts::RecordingAlerts() {

@@ -29,4 +29,24 @@ private:
     AlertCapture* m_previous;
 };
 
+// While alive, the notices raised on the constructing thread (alerts with one answer, which say something
+// and ask nothing) are held back and shown when it ends, in the order raised; each answers its one button
+// at once. A question raised meanwhile first shows the notices held before it, so that every alert is met
+// in the order raised. A run holds its notices back until its output is shown: an alert that points to the
+// output ("Please see the output") then comes after the output, not over the view it has not yet filled.
+class NoticesHeldBack {
+public:
+    NoticesHeldBack();
+    ~NoticesHeldBack();
+    NoticesHeldBack(const NoticesHeldBack&) = delete;
+    NoticesHeldBack& operator=(const NoticesHeldBack&) = delete;
+
+private:
+    friend int alert(std::string, std::string, std::vector<std::string>);
+    // Shows the notices held so far, in order.
+    void show();
+    std::vector<AlertRequest> m_notices;
+    NoticesHeldBack* m_previous;
+};
+
 }  // namespace norvatek::platform

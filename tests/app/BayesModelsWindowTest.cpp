@@ -5,6 +5,7 @@
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "ShownAtAlert.h"
 
 #include "app/bayes/BayesModelsWindow.h"
 #include "app/bayes/BayesOptionsWindow.h"
@@ -453,6 +454,24 @@ TEST_F(BayesModelsWindowTest, ARunPressedAgainStartsNothingAndQuitStopsARun) {
     EXPECT_EQ(quitting.count(), 1);
     EXPECT_EQ(m_window->outputTable()->count(), 1);
     EXPECT_EQ(platform::currentStatusMessage(), kRunStoppedStatus);
+}
+
+// A learner's run says where its results are ("Results can be found in the output view, and the report's file
+// in the list below it") once they are there: the alert came over an empty view and an empty list.
+TEST_F(BayesModelsWindowTest, TheResultsAlertComesOverTheReportAndItsRow) {
+    activate(m_window->bayesModels(), QString::fromUtf8(kNaiveBayes));
+    activate(m_window->dependentVariable(), QStringLiteral("Group"));
+    choosePredictors({"Age", "Height", "Weight"});
+    click(m_window->validationMatrix(), 3);
+    QTest::mouseClick(setUp().okButton(), Qt::LeftButton);
+    const ShownAtAlert seen(kExecutedSuccessfully, [this] {
+        return m_window->testResultsView()->toPlainText().toStdString() +
+               "\nrows: " + std::to_string(m_window->outputTable()->count());
+    });
+    run();
+    ASSERT_EQ(seen.seen().size(), 1u);
+    EXPECT_THAT(seen.seen().front(), HasSubstr("Model: Naive Bayes"));
+    EXPECT_THAT(seen.seen().front(), ::testing::EndsWith("\nrows: 1"));
 }
 
 // Stop during a network's search ends the run with nothing written, and the window runs again: the global

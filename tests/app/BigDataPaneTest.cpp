@@ -5,6 +5,7 @@
 #include "PressedAgain.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "ShownAtAlert.h"
 #include "app/bigdata/BigDataPane.h"
 #include "app/shell/MainWindow.h"
 #include "bigdatawindows/Messages.h"
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest/QTest>
+
+#include <gmock/gmock.h>
 
 #include <fstream>
 #include <sstream>
@@ -145,6 +148,21 @@ TEST_F(BigDataPaneWindow, OkPressedAgainWhileTheJobRunsStartsNothing) {
     }
     platform::setStatusHandler(previous);
     EXPECT_EQ(status->times, 1);
+}
+
+// The classification's closing alert ("Check the error in the output viewer") comes over the run's report:
+// it came over the view as it was before the run.
+TEST_F(BigDataPaneWindow, TheClassificationsClosingAlertComesOverItsReport) {
+    BigDataPane pane;
+    runSummary(pane);
+    auto* view = child<QTextEdit>(pane, "outputStatsView");
+    const std::string summary = view->toPlainText().toStdString();
+    const norvatek::testing::ShownAtAlert seen(bigdatamsg::kRunFailedTitle,
+                                               [view] { return view->toPlainText().toStdString(); });
+    classify(pane, "Weight", bigdatamsg::kSGDModel);
+    ASSERT_EQ(seen.seen().size(), 1u);
+    EXPECT_NE(seen.seen().front(), summary);
+    EXPECT_THAT(seen.seen().front(), ::testing::HasSubstr("the learning rate 0.01 is too large"));
 }
 
 // A field of the pane that needs a number and holds "1,5" or "abc" is named in one alert and nothing runs: the

@@ -9,6 +9,7 @@
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "ShownAtAlert.h"
 #include "modelwindows/ModelRunReference.h"
 
 #include "app/model/DynamicRegressionAnalysisView.h"
@@ -925,6 +926,44 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledRunIsCancelledNotFailed) {
         EXPECT_EQ(child<QPushButton>(pane, "saveModelFileButton")->isEnabled(),
                   c.status == starting && saveable);
     }
+}
+
+// The alert that says a run completed ("You may check the output") comes over the run's report: on the
+// model road (a generalized linear model) and on the least-squares road it came over the view as it was
+// before the run, empty or the earlier report, the report following once the alert was answered.
+TEST_F(RegressionAnalysisWindowTest, TheCompletedAlertComesOverItsReport) {
+    AnalysisWorkbench app;
+    QWidget* pane = app.regression;
+    const auto shownAt = [pane](const std::string& title) {
+        return std::make_unique<norvatek::testing::ShownAtAlert>(title, [pane] { return outputOf(pane); });
+    };
+    // Least squares on the CSV data of the launch.
+    choose(pane, "modelSelectionPopup", "Simple Linear Least-Squares");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height"});
+    {
+        const auto seen = shownAt(fmt::sprintf(msg::kRegressionCompleted, "Simple Linear Least-Squares"));
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        ASSERT_EQ(seen->seen().size(), 1u) << alerts().last().title;
+        EXPECT_EQ(seen->seen().front(), outputOf(pane));
+        EXPECT_THAT(seen->seen().front(), ::testing::HasSubstr("Weight"));
+    }
+    // A generalized linear model on the native data.
+    app.importSample(alerts());
+    choose(pane, "modelSelectionPopup", "Generalized Linear Model With Spline");
+    choose(pane, "familyPop", "poisson");
+    choose(pane, "linkPop", "logarithmic");
+    choose(pane, "splineBox", "Linear");
+    choose(pane, "dependentVariablePopup", "Visits");
+    select(pane, "variablesBrowserRegression", {"Age"});
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    const std::string before = outputOf(pane);
+    const auto seen = shownAt(fmt::sprintf(msg::kAnalysisCompleted, "Generalized Linear Model With Spline"));
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(seen->seen().size(), 1u) << alerts().last().title;
+    EXPECT_NE(seen->seen().front(), before);
+    EXPECT_EQ(seen->seen().front(), outputOf(pane));
+    EXPECT_THAT(seen->seen().front(), ::testing::HasSubstr("df of deviance"));
 }
 
 // One run at a time: Run Regression pressed again while a cross-validated run goes on (delivered at the

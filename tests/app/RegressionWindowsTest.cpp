@@ -8,6 +8,7 @@
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "ShownAtAlert.h"
 #include "econometrics/ReferenceFiles.h"
 #include "modelwindows/ModelRunReference.h"
 
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <fmt/printf.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -410,6 +412,34 @@ TEST_F(RegressionWindowsTest, RunModelPressedAgainWhileAModelRunsStartsNothing) 
     }
     EXPECT_EQ(app.econometrics->controller().fail(), "NO");
     EXPECT_EQ(app.mixed->controller().fail(), "NO");
+}
+
+// A failed count model's alerts come after its report: the engine's "Please see the output" and the
+// window's "Has Failed" find the report with the reason in view (they came over the model run before it, the
+// reason following once both were answered).
+TEST_F(RegressionWindowsTest, AFailedCountModelsAlertsComeAfterItsReport) {
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.econometrics;
+    chooseEconometricModel(pane, "Ordinary Least Squares", "", "Weight", {"Intercept", "Height"});
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
+    ASSERT_EQ(app.econometrics->controller().fail(), "NO");
+    const auto shown = [pane] { return outputOf(pane, "testDIZOResultsView"); };
+    norvatek::testing::ShownAtAlert engine(
+        "Error in Model Specification, failed to converge, or warnigs: Please see the output", shown);
+    norvatek::testing::ShownAtAlert window(fmt::sprintf(msg::kRunFailed, "Count Model"), shown);
+    // Heights are no counts.
+    chooseEconometricModel(pane, "Count Model", "Poisson", "Height", {"Intercept", "Age"});
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
+    EXPECT_EQ(app.econometrics->controller().fail(), "YES");
+    ASSERT_EQ(engine.seen().size(), 1u);
+    ASSERT_EQ(window.seen().size(), 1u);
+    for (const std::string& seen : {engine.seen().front(), window.seen().front()}) {
+        EXPECT_THAT(seen, ::testing::HasSubstr("the dependent variable must be count data"));
+        EXPECT_EQ(seen, shown());
+    }
 }
 
 TEST_F(RegressionWindowsTest, StopIsHeardByNewtonRaphson) {

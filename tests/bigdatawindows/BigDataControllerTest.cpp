@@ -65,7 +65,8 @@ protected:
         pane.selectBigDataPath();
         pane.resetOptions();
         pane.setServices({[this] { return savePath; },
-                          [this](std::shared_ptr<InstancesDataset> d) { handedOver = std::move(d); }});
+                          [this](std::shared_ptr<InstancesDataset> d) { handedOver = std::move(d); },
+                          {}});
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -70,3 +70,29 @@ TEST(Alert, ACaptureKeepsTheAlertsOfItsThreadUntilTheyAreReplayed) {
     alert("Other", "shown at once");  // no capture on this thread
     EXPECT_EQ(shown.count(), 3u);
 }
+
+// Notices (one answer) held back until the holder ends, each answering at once; a question first shows the
+// notices held before it, the outer holder's first, so the user meets every alert in the order raised.
+TEST(Alert, NoticesHeldBackComeAfterwardsAndNeverAfterALaterQuestion) {
+    RecordingAlerts shown;
+    const auto titles = [&shown] {
+        std::vector<std::string> out;
+        for (const auto& a : shown.alerts()) out.push_back(a.title);
+        return out;
+    };
+    {
+        NoticesHeldBack outer;
+        EXPECT_EQ(alert("outer notice", "x"), 0);
+        {
+            NoticesHeldBack inner;
+            alert("inner notice", "x");
+            EXPECT_TRUE(shown.empty());
+            shown.setDefaultAnswer(1);  // "Cancel" to the question; a notice has its one answer
+            EXPECT_EQ(alert("question", "x", {"Ok", "Cancel"}), 1);
+            EXPECT_EQ(titles(), (std::vector<std::string>{"outer notice", "inner notice", "question"}));
+            alert("last notice", "x");
+        }
+        EXPECT_EQ(shown.count(), 3u);  // the outer holder holds it on
+    }
+    EXPECT_EQ(titles(), (std::vector<std::string>{"outer notice", "inner notice", "question", "last notice"}));
+}

@@ -64,6 +64,8 @@ BigDataPane::BigDataPane(QWidget* parent) : QWidget(parent) {
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
+    // The output is in view before the alert that points to it.
+    m_services.showControls = [this] { refresh(); };
     m_controller.setServices(m_services);
     m_controller.awakeFromNib();
     m_controller.resetOptions();

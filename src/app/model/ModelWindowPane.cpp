@@ -56,6 +56,10 @@ ModelWindowServices ModelWindowPane::makeServices() {
         if (path.isEmpty()) return std::nullopt;
         return path.toStdString();
     };
+    // The output a run fills is in view before the alert that points to it.
+    services.showControls = [this] {
+        if (m_family) refresh();
+    };
     return services;
 }
 
