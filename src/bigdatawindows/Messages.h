@@ -44,11 +44,13 @@ inline constexpr const char* kClassificationStopped = "Big data classification s
 
 // Master load.
 inline constexpr const char* kMasterFormatTitle = "The Master BigData Database must be in Zorid Format.";
+// The pane's alerts name its controls by their titles, and places the application has: CSV data becomes a
+// Zorid file in the Statistical Inference tab ("Load CSV...", answered "Make Zorid", then "Save Data").
 inline constexpr const char* kMasterFormatText =
-    "Big Data base dataset must be in Zorid Format - If not use the Descriptive Data module and transform the CSV "
-    "data into Zorid format. Save the data into the Big Dataset folder and process the data again. See the "
-    "documentation for Zorid Format dataset more information on the format. Press Continue if the data is in "
-    "Zorid format";
+    "Big Data base dataset must be in Zorid Format - If not, make a Zorid copy of the CSV data in the "
+    "Statistical Inference tab: \"Load CSV...\", answer \"Make Zorid\", then \"Save Data\". Choose the saved "
+    "file beside \"Big data (master)\" and process the data again. See the documentation for Zorid Format "
+    "dataset more information on the format. Press Continue if the data is in Zorid format";
 inline constexpr const char* kMissingBaseTitle = "Missing Base Data Model Data";
 inline constexpr const char* kEnterModelDataPath = "Please Enter Model Data Path!";
 inline constexpr const char* kMissingBigDataModel = "Missing BigData Model Data.";
@@ -63,7 +65,7 @@ inline constexpr const char* kMissingModelData = "Missing Model Data.";
 // Incoming CSV.
 inline constexpr const char* kCheckCSVTitle = "Check whether the dataset is in  CSV Format.";
 inline constexpr const char* kCheckCSVText =
-    "Expecting incoming dataset in CSV Format - If not please uncheck the ZoridFormat button and try again. The "
+    "Expecting incoming dataset in CSV Format - If it is in Zorid format, tick \"Zorid format\" and try again. The "
     "first row of the CSV Data must have column headers. Make sure to cleary identify the  range of attributes to "
     "force type to be NOMINAL, STRING, or DATE. 'first' and 'last' are accepted as well. Examples: first-last or "
     "1,4,5-27,50-last. default: -none- or leave empty. Not cleary identifying NOMNAL or STRING attributes may "
@@ -75,19 +77,20 @@ inline constexpr const char* kEnterIncomingFolder =
     "Please Enter the right folder path or Continue to use the BigData base only!";
 inline constexpr const char* kCSVFolderError =
     "Error processing incoming/transaction folder. Check whether the datasets in the folder are in CSV format or "
-    "check the Zorid format button if the datasets are in Zorid format";
+    "tick \"Zorid format\" if the datasets are in Zorid format";
 inline constexpr const char* kCSVDataError =
-    "Error processing incoming/transaction data. Check whether the selected dataset is in CSV format or check the "
-    "Zorid format button if the data is in Zorid format";
+    "Error processing incoming/transaction data. Check whether the selected dataset is in CSV format or tick "
+    "\"Zorid format\" if the data is in Zorid format";
 
 // Incoming native format.
 inline constexpr const char* kCheckNativeTitle = "Check whether the dataset is in Zorid Format.";
 inline constexpr const char* kCheckNativeText =
-    "Expecting incoming dataset in Zorid Format - If not please use the Descriptive Data module and transform the "
-    "CSV data into Zorid format. Save the data into the Big Dataset folder and process the data again. Please see "
-    "documentation for Zorid Format dataset more information on the format.";
+    "Expecting incoming dataset in Zorid Format - If it is CSV, untick \"Zorid format\", or make a Zorid copy of "
+    "it in the Statistical Inference tab: \"Load CSV...\", answer \"Make Zorid\", then \"Save Data\". Choose "
+    "the saved file beside \"Incoming data\" and process the data again. Please see documentation for Zorid "
+    "Format dataset more information on the format.";
 inline constexpr const char* kMissingIncomingNativeText =
-    "Missing Incoming Data - It is also possible that the <<is a Folder>> button was not checked but the directory "
+    "Missing Incoming Data - It is also possible that \"is a Folder\" was not ticked but the directory "
     "was selected. Please Cancel to check the data path and the folder option. If Continue is selected then only "
     "the BigData set will be used. Enter the right model Data Path or click Continue to use the BigData base only!";
 inline constexpr const char* kMissingNativeFolderTitle = "Missing incoming model data folder";
@@ -95,10 +98,10 @@ inline constexpr const char* kEnterNativeFolder =
     "Please Enter the right model data folder path or Continue to use the BigData base only!";
 inline constexpr const char* kNativeFileError =
     "Error processing incoming/transaction dataset. Check whether the selected transaction dataset is in Zorid "
-    "format or uncheck the Zorid format button";
+    "format or untick \"Zorid format\"";
 inline constexpr const char* kNativeFolderError =
     "Error processing incoming/transaction folder. Check whether the datasets in the selected folder are in Zorid "
-    "format or uncheck the Zorid format button";
+    "format or untick \"Zorid format\"";
 
 // Summary job.
 inline constexpr const char* kMissingIncomingFileTitle = "Missing incoming data file to open";
@@ -108,15 +111,15 @@ inline constexpr const char* kMissingBigDataFileText =
     "There was a problem selecting the BigData file to open and process";
 inline constexpr const char* kProcessingNativeTitle = "Processing Incoming data in Zorid Format.";
 inline constexpr const char* kProcessingNativeText =
-    "Expected data is in Zorid Format. If the data is not in Zorid Format, then Cancel and uncheck Zorid Format "
-    "button. To process a CSV into an Zorid Format outside the BigData module,use the Descriptive Data module and "
-    "transform the CSV data into Zorid format. Save the data into the incoming data folder and process the data "
-    "again";
+    "Expected data is in Zorid Format. If the data is not in Zorid Format, then Cancel and untick \"Zorid format\". "
+    "To make a Zorid copy of CSV data, use the Statistical Inference tab: \"Load CSV...\", answer \"Make "
+    "Zorid\", then \"Save Data\". Choose the saved file (or its folder) beside \"Incoming data\" and process the "
+    "data again";
 inline constexpr const char* kProcessingCSVTitle = "Processing Incoming data in CSV Format.";
 inline constexpr const char* kProcessingCSVText =
     "Expected data is in CSV Format. It is assumed that that data is in CSV format with the first row containing "
     "the column headers. Please check whether options are well configured. If the data is not in CSV Format, then "
-    "Cancel and check Zorid Format button";
+    "Cancel and tick \"Zorid format\"";
 inline constexpr const char* kClassIndexTitle = "Class attribute/dependent variable index not set.";
 inline constexpr const char* kClassIndexText =
     "Class attribute/dependent variable index is needed for Correlation and Principal componenent analyses. The "
@@ -153,8 +156,8 @@ inline constexpr const char* kSGDErrorText =
 inline constexpr const char* kFoldsTitle =
     "The number of iterations for Aggreateable Evaluation is not set or is less than 2";
 inline constexpr const char* kFoldsText =
-    "Set the number of iterations in the Total Number of Folds. If no aggregation is needed, uncheck Aggregate "
-    "Models button.";
+    "Set the number of iterations in \"Total number of folds\". If no aggregation is needed, untick \"Aggregate "
+    "models\".";
 inline constexpr const char* kFinishedRunTitle = "Finished running the model successfully!";
 inline constexpr const char* kFinishedRunText = "Check the results in the output viewer ";
 inline constexpr const char* kRunFailedTitle = "Running the model failed!";

@@ -115,13 +115,22 @@ inline constexpr const char* kDirectoryOpenedText = "Create data using the Creat
 inline constexpr const char* kDataCreatedTitle =
     "Data is created and ready for processing with String To Word, Naive Bayes Multinomial or Sentiment "
     "Analysis model";
+// Words or n-grams come from a String To Word Vector run alone: the text learners' runs leave the texts as
+// they are.
 inline constexpr const char* kDataCreatedText =
     "Process text data using the String To Word popup button to select a model \n then push Analyze & Mine "
-    "Text to run the model.\n After running a String to Word model (String to Word Vecor, Naive Bayes "
-    "Multinomial or Sentiment Analysis), words or n-grams may be selected by \n selecting and setting options "
-    "for attribute selection evaluator and search algorithm. \nClassification of the selected words is done by "
-    "selecting and running a Classification model\n (Stochastic Gradient Descent or Discriminative Multinomial "
-    "Naive Bayes";
+    "Text to run the model.\n After running String To Word Vector, words or n-grams may be selected by \n "
+    "selecting and setting options for attribute selection evaluator and search algorithm. \nClassification of "
+    "the words is done by selecting and running a Classification model\n (Stochastic Gradient Descent or "
+    "Discriminative Multinomial Naive Bayes";
+// Run Classifier or Select Words/N-Grams with texts that are not yet words or n-grams: the step to take.
+inline constexpr const char* kWordVectorsFirstTitle = "Words or n-grams are needed first";
+inline constexpr const char* kClassifyWordVectorsFirstText =
+    "Run Classifier classifies the words or n-grams of the texts. Make them first: choose String To Word Vector "
+    "in the Text model pop-up and push Analyze & Mine Text.";
+inline constexpr const char* kSelectWordVectorsFirstText =
+    "Select Words/N-Grams selects among the words or n-grams of the texts. Make them first: choose String To "
+    "Word Vector in the Text model pop-up and push Analyze & Mine Text.";
 inline constexpr const char* kNoDatasetTitle = "Missing Model Data!";
 inline constexpr const char* kNoDatasetText = "Please choose a folder and create the text data first";
 inline constexpr const char* kNoTextFilesText =

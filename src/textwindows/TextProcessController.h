@@ -194,6 +194,9 @@ public:
     // Whether every field of the panel that needs a number holds one or nothing; the first that holds other
     // text ("1,5", "abc") is named in an alert, and the run does not go on.
     bool numberFieldsHold();
+    // Whether the working data holds words or n-grams (a word-vector run's, or a file of them): no text
+    // attribute among its predictors. The classifiers and the word selection need them.
+    bool holdsWordVectors() const;
     // Classifies the word-vector data with the chosen classifier.
     void processClassifier();
     // Selects the most informative words of the word-vector data: with the chosen evaluator and search when

@@ -366,7 +366,20 @@ void TextProcessController::runWordVector() {
     postTextDataLoaded();
 }
 
+bool TextProcessController::holdsWordVectors() const {
+    if (!m_instances || m_instances->numAttributes() == 0) return false;
+    for (long a = 0; a < m_instances->numAttributes(); ++a)
+        if (a != m_instances->classIndex() && m_instances->attributeIndex(a)->isString()) return false;
+    return true;
+}
+
 void TextProcessController::processClassifier() {
+    // The classifiers take the words of a word-vector run: before one, the step to take first, and nothing
+    // else.
+    if (!holdsWordVectors()) {
+        platform::alert(kWordVectorsFirstTitle, kClassifyWordVectorsFirstText);
+        return;
+    }
     if (!numberFieldsHold()) {
         platform::clearMessage("");
         return;

@@ -139,6 +139,11 @@ bool TextProcessController::configureSelection(AttributeSelection_cmd& driver, s
 }
 
 void TextProcessController::selectAttributes() {
+    // The words are those of a word-vector run: before one, the step to take first, and nothing else.
+    if (!holdsWordVectors()) {
+        platform::alert(kWordVectorsFirstTitle, kSelectWordVectorsFirstText);
+        return;
+    }
     if (!numberFieldsHold()) {
         platform::clearMessage("");
         return;

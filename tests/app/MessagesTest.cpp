@@ -5,17 +5,20 @@
 #include "ModelWindowWorkbench.h"
 #include "ShellFixture.h"
 #include "app/bayes/BayesModelsWindow.h"
+#include "app/bigdata/BigDataPane.h"
 #include "app/segment/SegmentationWindows.h"
-#include "app/text/TextProcessPane.h"
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
+#include "app/text/TextProcessPane.h"
 #include "bayeswindows/Messages.h"
+#include "bigdatawindows/Messages.h"
 #include "segmentation/Messages.h"
 #include "textwindows/Messages.h"
 #include "workspace/Messages.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
 
@@ -126,7 +129,8 @@ TEST_F(Messages, EveryButtonAWindowsMessagesNameIsThere) {
     auto* text = app.window.findChild<TextProcessPane*>();
     auto* segmentation = app.window.modulePage(QStringLiteral("segmentation"));
     auto* bayes = app.window.findChild<BayesModelsWindow*>();
-    ASSERT_TRUE(text && segmentation && bayes);
+    auto* bigData = app.window.findChild<BigDataPane*>();
+    ASSERT_TRUE(text && segmentation && bayes && bigData);
     text->textOptionsController();
     const std::set<QString> answers = {QStringLiteral("Ok"), QStringLiteral("OK"), QStringLiteral("Cancel"),
                                        QStringLiteral("Continue"), QStringLiteral("Retry")};
@@ -136,7 +140,8 @@ TEST_F(Messages, EveryButtonAWindowsMessagesNameIsThere) {
         bool answersCount;  // whether "push OK" may mean the alert's own answer
     } families[] = {{"textwindows/Messages.h", {text}, true},
                     {"segmentwindows/Messages.h", {segmentation}, true},
-                    {"bayeswindows/Messages.h", {bayes}, false}};
+                    {"bayeswindows/Messages.h", {bayes}, false},
+                    {"bigdatawindows/Messages.h", {bigData}, true}};
     int named = 0;
     for (const auto& family : families) {
         const auto texts = headerTexts(family.header);
@@ -161,4 +166,42 @@ TEST_F(Messages, EveryButtonAWindowsMessagesNameIsThere) {
     EXPECT_GE(named, 12);
     // The Bayes set-up's message comes after its options window's OK; it names the model window's Run.
     EXPECT_EQ(namedButtons(QString::fromUtf8(bayeswinmsg::kSetupText)), QStringList{QStringLiteral("Run")});
+}
+
+// The big-data pane's alerts send the user to controls and places the application has: every quoted title
+// is a control or a label of the pane, a button of the statistics workspace or an answer of an alert, and
+// every tab named is one. They sent the user to a "Descriptive Data module", a "Big Dataset folder" and a
+// "ZoridFormat button" that do not exist.
+TEST_F(Messages, TheBigDataPanesAlertsNameItsControlsAndPlaces) {
+    norvatek::testing::ModelWindowWorkbench app;
+    auto* bigData = app.window.findChild<BigDataPane*>();
+    ASSERT_TRUE(bigData);
+    std::set<QString> titles = buttonTitles({bigData, app.pane}), tabs;
+    for (const QLabel* label : bigData->findChildren<QLabel*>()) titles.insert(label->text());
+    for (const char* answer : {workspacemsg::kMakeZorid, workspacemsg::kSaveData, "Continue", "Cancel"})
+        titles.insert(QString::fromUtf8(answer));
+    for (const QTabWidget* widget : app.window.findChildren<QTabWidget*>())
+        for (int i = 0; i < widget->count(); ++i)
+            tabs.insert(widget->tabText(i).replace(QLatin1String("&&"), QLatin1String("&")));
+    const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    const QRegularExpression tab(QStringLiteral("[Tt]he ([A-Z][\\w.-]*(?: [A-Z][\\w.-]*)*) tab\\b"));
+    const QRegularExpression place(
+        QStringLiteral("([A-Z][\\w-]*(?: [A-Z][\\w-]*)*) (?:[Mm]odule|[Ff]older)\\b"));
+    int named = 0;
+    for (const auto& [name, message] : headerTexts("bigdatawindows/Messages.h")) {
+        for (auto it = quoted.globalMatch(message); it.hasNext(); ++named) {
+            const QString title = it.next().captured(1);
+            EXPECT_TRUE(titles.contains(title)) << name << " names \"" << title.toStdString() << "\"";
+        }
+        for (auto it = tab.globalMatch(message); it.hasNext(); ++named) {
+            const QString title = it.next().captured(1);
+            EXPECT_TRUE(tabs.contains(title)) << name << " names the tab \"" << title.toStdString() << "\"";
+        }
+        for (auto it = place.globalMatch(message); it.hasNext();) {
+            const QString where = it.next().captured(0);
+            ADD_FAILURE() << name << " names \"" << where.toStdString()
+                          << "\", which the application has not";
+        }
+    }
+    EXPECT_GE(named, 20);
 }

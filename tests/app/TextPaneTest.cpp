@@ -648,6 +648,39 @@ TEST_F(TextPanel, AStoppedWordSelectionIsAStop) {
     EXPECT_THAT(p.output(), ::testing::HasSubstr("%Attribute Selection Results"));
 }
 
+// After Sentiment Analysis the classifiers and the word selection are offered, but its texts are no words
+// yet: Run Classifier and Select Words/N-Grams each end in one alert that names the step to take first (they
+// were refused as "the attribute "text" is a string attribute"). After String To Word Vector they run.
+TEST_F(TextPanel, AfterSentimentAnalysisTheWordRunsNameTheStepFirst) {
+    ReviewsPanel p;
+    p.choose("textToWordAnagramsModel", "Sentiment Analysis");
+    p.click("processTextButton");
+    p.choose("textProcessingModel", "Naive Bayes Multinomial");
+    p.click("wordsSelectionOptions");
+    p.pane->textOptionsController()->okButton()->click();
+    const struct {
+        const char* button;
+        const char* text;
+    } runs[] = {{"runClassifierButton", textwindow::kClassifyWordVectorsFirstText},
+                {"attributeSelectionButton", textwindow::kSelectWordVectorsFirstText}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.button);
+        alerts().clear();
+        p.click(run.button);
+        ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+        EXPECT_EQ(alerts().last().title, textwindow::kWordVectorsFirstTitle);
+        EXPECT_EQ(alerts().last().informativeText, run.text);
+    }
+
+    p.wordVectors();
+    p.click("wordsSelectionOptions");
+    p.pane->textOptionsController()->okButton()->click();
+    alerts().clear();
+    p.click("attributeSelectionButton");
+    EXPECT_TRUE(alerts().empty()) << alerts().last().title;
+    EXPECT_THAT(p.output(), ::testing::HasSubstr("%Attribute Selection Results"));
+}
+
 TEST_F(TextPanel, ARankerWithTheDefaultThresholdReportsNoThreshold) {
     ReviewsPanel p;
     p.wordVectors();
