@@ -68,11 +68,19 @@ inline constexpr const char* kSigmaPositive = "value of sigma must be > 0!";
 inline constexpr const char* kNeighboursPositive = "number of neighbours must be > 0!";
 inline constexpr const char* kPcaTitle = "Principal Components";
 inline constexpr const char* kPcaCovarianceTooLarge =
-    "The values of the attribute \"%s\" are too large for a covariance matrix: their squares lie beyond the range "
+    "The values of the attribute \"%s\" are too large for a covariance matrix: their squares lie beyond the "
+    "range "
     "of numbers. Standardize the data instead of centring it (leave out -C), or rescale the attribute.";
 inline constexpr const char* kPcaCovarianceTooSmall =
-    "The values of the attribute \"%s\" are too small for a covariance matrix: their squares lie below the range "
+    "The values of the attribute \"%s\" are too small for a covariance matrix: their squares lie below the "
+    "range "
     "of numbers. Standardize the data instead of centring it (leave out -C), or rescale the attribute.";
+inline constexpr const char* kPcaNothingVaries =
+    "No attribute other than the class takes two different values in the %ld rows of the data (a missing "
+    "value "
+    "counts as the attribute's mean): principal components need at least one attribute that varies. Nothing "
+    "is "
+    "selected.";
 inline constexpr const char* kPcaConvertTitle = "Principal Components - Convert Instance";
 inline constexpr const char* kPcaNotBuilt = "Principal components hasn't been built yet";
 inline constexpr const char* kPcaHeaders =

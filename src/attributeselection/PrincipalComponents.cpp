@@ -80,6 +80,13 @@ void PrincipalComponents::buildAttributeConstructor(const InstancesDataset& data
     }
     m_numInstances = m_trainInstances->numInstances();
     m_numAttribs = m_trainInstances->numAttributes();
+    // No rows, one row, or data whose every attribute is constant (or missing throughout) leave no attribute:
+    // there is no matrix to decompose and no component to rank.
+    if (m_numAttribs == 0) {
+        platform::alert(asmsg::kPcaTitle, fmt::sprintf(asmsg::kPcaNothingVaries, data.numInstances()));
+        setBuildFailed(true);
+        return;
+    }
     fillCovariance();
     // Variances of values near 1e300 (or 1e-300) lie beyond (or below) the range of numbers: the covariance
     // matrix cannot hold them, and its components would be no numbers. Standardized data have no such limit.
@@ -427,7 +434,8 @@ std::vector<Option> PrincipalComponents::listOptions() const {
 void PrincipalComponents::setOptions(std::vector<std::string>& options) {
     // Every value is read before any is set: a refused value leaves the evaluator as it was.
     const auto r = Utilities::getOption("R", options);
-    const double varianceCovered = r && !r->empty() ? asopt::toDouble("R", *r, 0.0, 1.0) : DEFAULT_VARIANCE_COVERED;
+    const double varianceCovered =
+        r && !r->empty() ? asopt::toDouble("R", *r, 0.0, 1.0) : DEFAULT_VARIANCE_COVERED;
     const auto a = Utilities::getOption("A", options);
     const long maximumNames = a && !a->empty() ? asopt::toLong("A", *a, -1, 1000000) : MAX_ATTRIB_NAMES;
     setVarianceCovered(varianceCovered);
@@ -535,7 +543,8 @@ void PrincipalComponents::initWithCoder(platform::KeyedUnarchiver& coder) {
     const auto back = coder.decodeObjectOfClass<Matrix>("ETranspose");
     m_eTranspose = back ? *back : Matrix();
     if (m_transBackToOriginal) {
-        Coder::require(m_originalSpaceFormat != nullptr, "OriginalSpaceFormat", "is missing from a built transformer");
+        Coder::require(m_originalSpaceFormat != nullptr, "OriginalSpaceFormat",
+                       "is missing from a built transformer");
         Coder::require(m_eTranspose.getRowDimension() == kept + 1 && m_eTranspose.getColumnDimension() == n,
                        "ETranspose", "is not the transposed components of the kept components");
     }
@@ -543,7 +552,8 @@ void PrincipalComponents::initWithCoder(platform::KeyedUnarchiver& coder) {
     Coder::require(ranked.is_object(), "AttributesRankedPC", "is not the attribute names of each component");
     auto& names = m_AttributesRankedPC.emplace();
     for (const auto& [component, list] : ranked.items()) {
-        Coder::require(list.is_array() && std::all_of(list.begin(), list.end(), [](const auto& x) { return x.is_string(); }),
+        Coder::require(list.is_array() &&
+                           std::all_of(list.begin(), list.end(), [](const auto& x) { return x.is_string(); }),
                        "AttributesRankedPC", "is not the attribute names of each component");
         names[component] = list.get<std::vector<std::string>>();
     }

@@ -1,8 +1,11 @@
+#include "DataShapes.h"
 #include "TestEvaluators.h"
 
 #include "attributeselection/AttributeSelection_cmd.h"
 #include "attributeselection/GreedyStepwise.h"
+#include "attributeselection/PrincipalComponents.h"
 #include "attributeselection/Ranker.h"
+#include "filters/FilterCases.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
 
@@ -46,7 +49,8 @@ TEST_F(Driver, SubsetSelectionTextAndClassLast) {
     EXPECT_EQ(driver.numberAttributesSelected(), 2);
     const std::string expected =
         "\n\n=== Attribute Selection on all input data ===\n\n Search Method:\n GreedyStepwise\n"
-        "Attribute Subset Evaluator (supervised, Class (nominal): 4 class):\nTableSubsetEval\n\nSelected attributes: "
+        "Attribute Subset Evaluator (supervised, Class (nominal): 4 class):\nTableSubsetEval\n\nSelected "
+        "attributes: "
         "1.000000,3.000000 : 2\n                     a\n                     c\n\nEvaluator Results: \n";
     EXPECT_EQ(driver.toResultsString().substr(0, expected.size()), expected);
 
@@ -204,7 +208,8 @@ public:
 
 class FirstAttributeSearch : public ASSearch {
 public:
-    std::optional<std::vector<long>> search(const std::shared_ptr<ASEvaluation>&, const InstancesDataset*) override {
+    std::optional<std::vector<long>> search(const std::shared_ptr<ASEvaluation>&,
+                                            const InstancesDataset*) override {
         return std::vector<long>{0};
     }
     std::string className() const override { return "FirstAttributeSearch"; }
@@ -309,11 +314,12 @@ TEST_F(Driver, NothingIsReportedAfterTheEvaluatorRefusedTheData) {
         auto numericClass = testing::numericData(3, 12, false);
         numericClass->setClassIndex(2);
         AttributeSelection_cmd entry;
-        const auto text = entry.selectAttributesOptionsTrain(ASEvaluation::forName(c.evaluator, {}), {c.search},
-                                                             numericClass);
+        const auto text = entry.selectAttributesOptionsTrain(ASEvaluation::forName(c.evaluator, {}),
+                                                             {c.search}, numericClass);
         EXPECT_FALSE(text) << *text;
         ASSERT_EQ(alerts.count(), 1u);
-        EXPECT_EQ(alerts.last().informativeText, std::string(c.evaluator) + " needs a nominal class attribute.");
+        EXPECT_EQ(alerts.last().informativeText,
+                  std::string(c.evaluator) + " needs a nominal class attribute.");
 
         AttributeSelection_cmd driver;
         driver.attributeSelection();
@@ -324,6 +330,49 @@ TEST_F(Driver, NothingIsReportedAfterTheEvaluatorRefusedTheData) {
         EXPECT_EQ(driver.toResultsString(), "");
         EXPECT_FALSE(driver.m_selectedAttributeSet);
         EXPECT_FALSE(driver.m_attributeRanking);
+    }
+}
+
+// Data in which no attribute varies (no rows, one row, every numeric attribute constant, every attribute
+// missing) left principal components no attribute, and the product matrix of no columns was read past its
+// end: the program crashed, with or without centring, a variance to cover or the way back. The evaluator
+// refuses with one message, and the driver ranks and selects nothing.
+TEST_F(Driver, PrincipalComponentsRefuseDataInWhichNothingVaries) {
+    const std::vector<Strings> settings{{}, {"-C"}, {"-R 0.5"}, {"-O"}, {"-C", "-O", "-R 1"}};
+    for (const char* shape : {"no rows (a header only)", "one row", "every numeric attribute constant",
+                              "every attribute missing in every row"}) {
+        for (const char* dataName : {"iris", "mtcars"}) {
+            const auto data = testing::dataShape(shape).make(*testing::dataNamed(dataName));
+            for (const auto& options : settings) {
+                std::string name = std::string(shape) + " of " + dataName;
+                for (const auto& o : options) name += " " + o;
+                SCOPED_TRACE(name);
+                alerts.clear();
+                AttributeSelection_cmd driver;
+                driver.attributeSelection();
+                driver.setEvaluator(ASEvaluation::forName("PrincipalComponents", options));
+                driver.setSearch(ASSearch::forName("Ranker", {}));
+                driver.selectAttributes(data);
+                EXPECT_TRUE(driver.evaluatorRefused());
+                EXPECT_FALSE(driver.m_selectedAttributeSet);
+                EXPECT_FALSE(driver.m_attributeRanking);
+                EXPECT_EQ(driver.toResultsString(), "");
+                ASSERT_EQ(alerts.count(), 1u);
+                EXPECT_EQ(alerts.last().title, "Principal Components");
+                EXPECT_EQ(alerts.last().informativeText,
+                          "No attribute other than the class takes two different values in the " +
+                              std::to_string(data->numInstances()) +
+                              " rows of the data (a missing value counts as the attribute's mean): principal "
+                              "components need at least one attribute that varies. Nothing is selected.");
+                // Built on its own it is not built: it converts and ranks nothing.
+                PrincipalComponents pca;
+                auto own = options;
+                pca.setOptions(own);
+                pca.buildEvaluator(*data);
+                EXPECT_TRUE(pca.buildFailed());
+                EXPECT_FALSE(pca.getEigenValues());
+            }
+        }
     }
 }
 

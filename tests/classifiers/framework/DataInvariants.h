@@ -6,6 +6,7 @@
 // message; a row with every attribute missing gets an answer or a message, never an exception. The sweeps of
 // each library walk their registered classes with these checks.
 
+#include "DataShapes.h"
 #include "LocaleFree.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/AttributeProperties.h"
@@ -46,50 +47,6 @@ inline std::shared_ptr<InstancesDataset> scaledData(const InstancesDataset& data
     return out;
 }
 
-// The data with a string attribute "note" first, one label per row, the labels numbered in the order of the
-// rows' class values: read as its index, the note alone would predict the class.
-inline std::shared_ptr<InstancesDataset> withRowLabels(const InstancesDataset& data) {
-    auto out = data.copy();
-    const auto note = AttributeProperties::string("note");
-    out->insertAttributeAt(*note, 0);
-    const long n = out->numInstances();
-    std::vector<long> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0L);
-    const long c = out->classIndex();
-    std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-        return out->instance(a)->valueIndex(c) < out->instance(b)->valueIndex(c);
-    });
-    auto& attribute = const_cast<AttributeProperties&>(*out->attributeIndex(0));
-    for (long k = 0; k < n; ++k) {
-        const long index = attribute.addStringValue("row " + std::to_string(k + 1));
-        out->instance(order[static_cast<std::size_t>(k)])->setValue(0, static_cast<double>(index));
-    }
-    return out;
-}
-
-// The data with a row of weight 0 after every third row: a copy of that row with its numbers made wild, its
-// labels moved on and its class changed. Learners that count such rows as removed predict as without them.
-inline std::shared_ptr<InstancesDataset> withUnweightedRows(const InstancesDataset& data) {
-    auto out = InstancesDataset::createFrom(data, data.numInstances() * 2);
-    for (long r = 0; r < data.numInstances(); ++r) {
-        out->add(*data.instance(r));
-        if (r % 3 != 2) continue;
-        auto ghost = data.instance(r)->copy();
-        ghost->setWeight(0.0);
-        for (long a = 0; a < data.numAttributes(); ++a) {
-            const auto& attribute = *data.attributeIndex(a);
-            const double v = ghost->valueIndex(a);
-            if (std::isnan(v)) continue;
-            if (attribute.isNominal())
-                ghost->setValue(a, std::fmod(v + 1.0, static_cast<double>(attribute.numValues())));
-            else if (attribute.isNumeric())
-                ghost->setValue(a, v * 1000.0 + 77.0);
-        }
-        out->add(*ghost);
-    }
-    return out;
-}
-
 // The data with the weight of its second row set to `weight`.
 inline std::shared_ptr<InstancesDataset> withRowWeight(const InstancesDataset& data, double weight) {
     auto out = data.copy();
@@ -97,44 +54,12 @@ inline std::shared_ptr<InstancesDataset> withRowWeight(const InstancesDataset& d
     return out;
 }
 
-// The data with one more row whose attributes are all missing (the class kept from the first row).
-inline std::shared_ptr<InstancesDataset> withEmptyRow(const InstancesDataset& data) {
-    auto out = data.copy();
-    std::vector<double> values(static_cast<std::size_t>(data.numAttributes()), Instance::missingValue());
-    values[static_cast<std::size_t>(data.classIndex())] = data.instance(0)->classValue();
-    out->add(*Instance::make(1.0, values));
-    return out;
-}
-
 // A row of the data's header with every value missing, the class too.
 inline std::shared_ptr<Instance> emptyRow(const InstancesDataset& data) {
-    auto row = Instance::make(1.0, std::vector<double>(static_cast<std::size_t>(data.numAttributes()),
-                                                        Instance::missingValue()));
+    auto row = Instance::make(
+        1.0, std::vector<double>(static_cast<std::size_t>(data.numAttributes()), Instance::missingValue()));
     row->setDataset(const_cast<InstancesDataset*>(&data));
     return row;
-}
-
-// The data with its nominal class replaced by one of `count` values: with one value every row has it; with
-// more, the rows keep their class below the last value (a higher one taken down to the value before it) and
-// every fifth row has the last value. A row without a class stays without one.
-inline std::shared_ptr<InstancesDataset> withClassOfValues(const InstancesDataset& data, long count) {
-    auto out = data.copy();
-    std::vector<std::string> labels;
-    for (long v = 0; v < count; ++v) labels.push_back("kind" + std::to_string(v + 1));
-    const long old = out->classIndex();
-    const long added = out->numAttributes();
-    out->insertAttributeAt(*AttributeProperties::nominal("kind", labels), added);
-    for (long r = 0; r < out->numInstances(); ++r) {
-        const auto& row = out->instance(r);
-        if (row->isMissing(old)) continue;
-        const double value = count == 1  ? 0.0
-                             : r % 5 == 4 ? static_cast<double>(count - 1)
-                                          : std::min(row->valueIndex(old), static_cast<double>(count - 2));
-        row->setValue(added, value);
-    }
-    out->setClassIndex(added);
-    out->deleteAttributeAt(old);
-    return out;
 }
 
 // Makes a learner configured for a case (the same configuration each call), for the data it is about to
@@ -190,7 +115,7 @@ inline double answerDifference(const Answer& a, const Answer& b, double rescale)
         const double x = a.distribution[k], y = b.distribution[k] / rescale;
         if (std::isnan(x) && std::isnan(y)) continue;
         worst = std::max(worst, std::isnan(x) || std::isnan(y) ? std::numeric_limits<double>::infinity()
-                                                              : std::fabs(x - y));
+                                                               : std::fabs(x - y));
     }
     return worst;
 }
@@ -220,7 +145,8 @@ inline bool refusedForScale(const platform::RecordingAlerts& alerts) {
 }
 
 // Data scaled by 10^k, |k| <= 300: the learner gives the rescaled model or refuses naming the scale.
-inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker& make,
+                                    const InstancesDataset& data) {
     platform::RecordingAlerts quiet;
     const auto reference = make(data);
     ASSERT_EQ(train(*reference, data), "") << name;
@@ -277,7 +203,8 @@ inline void expectRescaledOrRefused(const std::string& name, const LearnerMaker&
 // Data scaled by 10^k, for a learner whose model is not the same in other units (counts of words, whose
 // scaled counts are other evidence): it trains and answers probabilities or a value that are numbers, or
 // refuses naming the scale.
-inline void expectSoundOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+inline void expectSoundOrRefused(const std::string& name, const LearnerMaker& make,
+                                 const InstancesDataset& data) {
     for (const int power : scalePowers()) {
         SCOPED_TRACE(name + " scaled by 1e" + std::to_string(power));
         const auto scaled = scaledData(data, power);
@@ -326,7 +253,8 @@ inline void expectLabelsLeftOutOrRefused(const std::string& name, const LearnerM
 }
 
 // Rows of weight 0 count as rows removed; a weight that is not a number, infinite or below 0 is refused.
-inline void expectWeightsKept(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
+                              const InstancesDataset& data) {
     platform::RecordingAlerts quiet;
     const auto plainLearner = make(data);
     ASSERT_EQ(train(*plainLearner, data), "") << name;
@@ -346,7 +274,8 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
                 << distributionText(a) << " without them";
         }
     }
-    for (const double weight : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
+    for (const double weight :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
         SCOPED_TRACE(name + " with a row of weight " + testing::fixedText(weight));
         platform::RecordingAlerts alerts;
         const auto weighted = withRowWeight(data, weight);
@@ -359,7 +288,8 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
 
 // A row with every attribute missing: training on data holding one, and asking one, gives an answer or a
 // message, never an exception.
-inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker& make,
+                                    const InstancesDataset& data) {
     platform::RecordingAlerts alerts;
     {
         const auto holed = withEmptyRow(data);
@@ -372,9 +302,10 @@ inline void expectEmptyRowsAnswered(const std::string& name, const LearnerMaker&
     const auto row = emptyRow(data);
     const Answer a = ask(*learner, *row);
     ASSERT_EQ(a.exception, "") << name << " asked a row with nothing known";
-    const bool sound = a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
-    EXPECT_TRUE(sound || !alerts.empty()) << name << " answers " << distributionText(a)
-                                          << " for a row with nothing known, without a message";
+    const bool sound =
+        a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
+    EXPECT_TRUE(sound || !alerts.empty())
+        << name << " answers " << distributionText(a) << " for a row with nothing known, without a message";
 }
 
 // A nominal class of one value and of three: the learner answers every row with a distribution of as many
@@ -410,8 +341,9 @@ inline void expectEveryClassAnsweredOrRefused(const std::string& name, const Lea
             if (!asked) continue;
             for (long r = 0; r < variant->numInstances(); ++r) {
                 const Answer a = ask(*asked, *variant->instance(r));
-                const bool sound = a.answered && static_cast<long>(a.distribution.size()) == count &&
-                                   std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
+                const bool sound =
+                    a.answered && static_cast<long>(a.distribution.size()) == count &&
+                    std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); });
                 if (!sound) {
                     ADD_FAILURE() << "row " << r << " answers " << distributionText(a);
                     break;
@@ -421,19 +353,13 @@ inline void expectEveryClassAnsweredOrRefused(const std::string& name, const Lea
     }
 }
 
-// The data with no class attribute (the class column kept as an attribute), as a user can hand it over.
-inline std::shared_ptr<InstancesDataset> withoutClass(const InstancesDataset& data) {
-    auto out = data.copy();
-    out->setClassIndex(-1);
-    return out;
-}
-
 // The data with its nominal class moved to the first column, as "kind".
 inline std::shared_ptr<InstancesDataset> withClassFirst(const InstancesDataset& data) {
     auto out = data.copy();
     const long old = out->classIndex();
     std::vector<std::string> labels;
-    for (long v = 0; v < out->classAttribute()->numValues(); ++v) labels.push_back(out->classAttribute()->value(v));
+    for (long v = 0; v < out->classAttribute()->numValues(); ++v)
+        labels.push_back(out->classAttribute()->value(v));
     out->insertAttributeAt(*AttributeProperties::nominal("kind", labels), 0);
     for (const auto& row : out->enumerateInstances()) row->setValue(0, row->valueIndex(old + 1));
     out->setClassIndex(0);
@@ -443,7 +369,8 @@ inline std::shared_ptr<InstancesDataset> withClassFirst(const InstancesDataset& 
 
 // Data without a class: the learner refuses it with a message, and it and its copy are then asked a row
 // without harm (a learner that took such data archived a model and crashed on its first prediction).
-inline void expectNoClassRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+inline void expectNoClassRefused(const std::string& name, const LearnerMaker& make,
+                                 const InstancesDataset& data) {
     const auto bare = withoutClass(data);
     platform::RecordingAlerts alerts;
     const auto learner = make(*bare);
@@ -463,10 +390,11 @@ inline void expectNoClassRefused(const std::string& name, const LearnerMaker& ma
     }
 }
 
-// A filtered learner whose filter may drop the class or every row: it refuses with a message, or answers every
-// row with one number per value of the class (a base learner given rows without their class wrote through
-// tables it never sized, or printed a report of a model of nothing).
-inline void expectClassLearntOrRefused(const std::string& name, const LearnerMaker& make, const InstancesDataset& data) {
+// A filtered learner whose filter may drop the class or every row: it refuses with a message, or answers
+// every row with one number per value of the class (a base learner given rows without their class wrote
+// through tables it never sized, or printed a report of a model of nothing).
+inline void expectClassLearntOrRefused(const std::string& name, const LearnerMaker& make,
+                                       const InstancesDataset& data) {
     platform::RecordingAlerts alerts;
     const auto learner = make(data);
     ASSERT_TRUE(learner) << name;
@@ -478,8 +406,10 @@ inline void expectClassLearntOrRefused(const std::string& name, const LearnerMak
     const auto values = static_cast<std::size_t>(data.classAttribute()->numValues());
     for (long r = 0; r < data.numInstances(); ++r) {
         const Answer a = ask(*learner, *data.instance(r));
-        const bool sound = a.exception.empty() && (!a.answered || (a.distribution.size() == values &&
-                               std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); })));
+        const bool sound =
+            a.exception.empty() &&
+            (!a.answered || (a.distribution.size() == values &&
+                             std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); })));
         if (!sound) {
             ADD_FAILURE() << name << " row " << r << " answers " << distributionText(a);
             break;
@@ -534,14 +464,13 @@ inline void expectFilterRescaledOrRefused(
             long off = -1;
             for (long r = 0; r < expected->numInstances() && off < 0; ++r) {
                 const double a = expected->instance(r)->valueIndex(c), b = got->instance(r)->valueIndex(c);
-                const bool fits = std::isnan(a) || std::isnan(b)
-                                      ? std::isnan(a) && std::isnan(b)
-                                      : std::fabs(b / factor - a) <= 1e-9 * unit;
+                const bool fits = std::isnan(a) || std::isnan(b) ? std::isnan(a) && std::isnan(b)
+                                                                 : std::fabs(b / factor - a) <= 1e-9 * unit;
                 if (!fits) off = r;
             }
-            EXPECT_GT(0, off) << "column " << c << " (" << expected->attributeIndex(c)->name() << ") row " << off
-                              << ": " << (off < 0 ? 0.0 : got->instance(off)->valueIndex(c)) << " scaled, "
-                              << (off < 0 ? 0.0 : expected->instance(off)->valueIndex(c))
+            EXPECT_GT(0, off) << "column " << c << " (" << expected->attributeIndex(c)->name() << ") row "
+                              << off << ": " << (off < 0 ? 0.0 : got->instance(off)->valueIndex(c))
+                              << " scaled, " << (off < 0 ? 0.0 : expected->instance(off)->valueIndex(c))
                               << " on the data as it is (factor " << factor << ")";
         }
     }
