@@ -157,6 +157,9 @@ public:
         std::vector<char> enclosed;
     };
     ParsedRow parseRow(std::string_view row) const;
+    // How rows are split: the separator, the double quote and the enclosure characters. A file is cut
+    // into rows with it too, so that a quoted field holding a line break stays in its row.
+    FieldSyntax rowSyntax() const;
     // A row of `header` from field texts; throws ParseError after an alert for an unknown nominal value.
     // An enclosed field (`enclosed`, when given) is never the missing value.
     std::shared_ptr<Instance> makeInstance(const std::shared_ptr<InstancesDataset>& header, bool setStringValues,
@@ -201,8 +204,6 @@ private:
         const std::string* fallback = nullptr;
     };
 
-    // How rows are split: the separator, the double quote and the enclosure characters.
-    FieldSyntax rowSyntax() const;
     // The fields of the row as `scanner` reads it; false when a double quote is not closed.
     static bool splitFields(FieldScanner& scanner, std::string_view row, std::vector<ScannedField>& fields);
     void processFields(const std::vector<ScannedField>& values, const std::vector<std::string>& names);

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 
@@ -33,90 +35,193 @@ bool isCsvFile(const fs::path& path) {
     return extension == ".csv";
 }
 
-// Reads a file's lines in large blocks, each line with where it begins, as a view without its line feed
-// and with whether the block it lies in is known to be text (a line feed never lies inside a UTF-8
-// sequence, so the whole lines of a block are checked at once; only a block that is not text is looked at
-// line by line, to name the first line that is not). Reading line by line took most of a second for a file
-// of 10^7 short rows.
-class LineReader {
+// The number of line ends in the text, counted as the CSV loader counts them (a carriage return followed
+// by a line feed is one).
+std::uint64_t countLineEnds(std::string_view text) {
+    std::uint64_t count = 0;
+    for (std::size_t i = text.find_first_of("\n\r\xC2\xE2"); i != std::string_view::npos;
+         i = text.find_first_of("\n\r\xC2\xE2", i)) {
+        if (const std::size_t length = platform::lineEndLength(text, i)) {
+            ++count;
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    return count;
+}
+
+// The record without the line end that ends it (a field cannot end in one, so any there is the record's).
+std::string_view withoutLineEnd(std::string_view record) {
+    if (record.ends_with("\r\n") || record.ends_with("\xC2\x85")) return record.substr(0, record.size() - 2);
+    if (record.ends_with('\n') || record.ends_with('\r')) return record.substr(0, record.size() - 1);
+    if (record.ends_with("\xE2\x80\xA8") || record.ends_with("\xE2\x80\xA9"))
+        return record.substr(0, record.size() - 3);
+    return record;
+}
+
+// What can be wrong with a record: bytes that are not text (which the CSV loader refuses a file for), or a
+// double quote that is never closed.
+enum : std::uint64_t { kNulByte = 0, kNotUtf8 = 1, kUnclosedQuote = 2 };
+
+// Where the first byte of the text lies that is not text (a NUL byte, or a byte that is not UTF-8), and
+// which it is, as the CSV loader finds it.
+std::optional<std::pair<std::size_t, std::uint64_t>> notText(std::string_view text) {
+    const std::size_t nul = std::min(text.find('\0'), text.size());
+    const std::size_t invalid = platform::validUtf8Length(text.substr(0, nul));
+    if (invalid < nul) return std::pair{invalid, kNotUtf8};
+    if (nul < text.size()) return std::pair{nul, kNulByte};
+    return std::nullopt;
+}
+
+// Reads a file's records in large blocks through the CSV loader's scanner, each with where it begins and
+// ends and the line it begins on, blank lines skipped: a record runs over as many lines as its quoted
+// fields hold. The bytes are checked to be text a block at a time; only a record the check stopped in is
+// looked at on its own, to name the line of its first byte that is not text. Reading line by line took
+// most of a second for a file of 10^7 short rows.
+class RecordReader {
 public:
-    struct Line {
+    struct Record {
         std::uint64_t start = 0;
-        std::string_view text;
-        bool checked = false;
+        std::uint64_t end = 0;   // past its line end
+        std::uint64_t line = 0;  // the line ends from where the reader was placed to its start
+        std::string_view text;   // without its line end; lasts until the next call
+        // What is wrong with it, if anything: the kind, and the line ends from where the reader was placed
+        // to the byte that shows it.
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> problem;
     };
 
-    // `block`: the first size of the buffer, which a longer line makes grow.
-    LineReader(std::ifstream& in, std::size_t block) : m_in(in), m_buffer(block, '\0') {}
+    // `block`: the first size of the buffer, which a longer record makes grow.
+    RecordReader(std::ifstream& in, const FieldSyntax& syntax, std::size_t block)
+        : m_in(in), m_scanner(std::string_view(), syntax, false), m_buffer(block, '\0') {}
 
-    // Reads on from `offset`; past `until` (where the lines wanted end) in small reads only, so that the
-    // line that runs over is read without a whole block after it.
+    // Reads on from `offset`, where a record or a blank line begins; past `until` (where the records wanted
+    // begin) in small reads only, so that the record that runs over is read without a whole block after it.
     void seek(std::uint64_t offset, std::uint64_t until) {
         m_in.clear();
         m_in.seekg(static_cast<std::streamoff>(offset));
-        m_bufferStart = m_readTo = offset;
+        m_bufferStart = m_readTo = m_checkedTo = offset;
         m_until = until;
-        m_filled = m_used = m_next = 0;
+        m_filled = m_next = 0;
+        m_lines = 0;
         m_end = false;
     }
 
-    // The line from where the last one ended; false at the end of the file. The view lasts until the next
-    // call.
-    bool next(Line& line) {
-        if (m_next == m_used && !refill()) return false;
-        const std::string_view rest(m_buffer.data() + m_next, m_used - m_next);
-        const std::size_t feed = rest.find('\n');
-        line = {m_bufferStart + m_next, rest.substr(0, feed), m_checked};
-        m_next += feed == std::string_view::npos ? rest.size() : feed + 1;
-        return true;
+    // The next record; false at the end of the file.
+    bool next(Record& record) {
+        for (;;) {
+            const std::string_view view(m_buffer.data() + m_next, m_filled - m_next);
+            m_scanner.setText(view);
+            const std::size_t start = m_scanner.nextRecordStart();
+            if (start < view.size()) {
+                std::optional<long> unclosed;
+                try {
+                    m_scanner.next(m_fields);
+                } catch (const UnclosedQuoteError& error) {
+                    unclosed = error.line();
+                }
+                // A record that reaches the end of what was read may go on after it: it is read again once
+                // more is read.
+                const std::size_t end = unclosed ? view.size() : m_scanner.position();
+                if (end < view.size() || m_end) {
+                    take(view, start, end, unclosed, record);
+                    return true;
+                }
+            } else if (m_end) {
+                m_lines += countLineEnds(view);
+                m_next = m_filled;
+                return false;
+            }
+            refill();
+        }
     }
 
+    // The line ends in everything read so far.
+    std::uint64_t lineEnds() const { return m_lines; }
+
 private:
-    // Keeps the bytes after the last whole line and reads until the buffer holds a whole line again (at the
-    // end of the file, the rest is the last line, which needs no line feed).
-    bool refill() {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_used, m_filled - m_used);
-        m_bufferStart += m_used;
-        m_filled -= m_used;
-        m_next = m_used = 0;
-        while (!m_end) {
-            if (m_filled == m_buffer.size()) m_buffer.resize(2 * m_buffer.size());
-            std::uint64_t wanted = m_buffer.size() - m_filled;
-            wanted = std::min(wanted, m_readTo < m_until ? std::max(m_until - m_readTo, kSmallRead) : kSmallRead);
-            m_in.read(m_buffer.data() + m_filled, static_cast<std::streamsize>(wanted));
-            const auto got = static_cast<std::size_t>(m_in.gcount());
-            const std::size_t lastFeed = std::string_view(m_buffer.data() + m_filled, got).rfind('\n');
-            m_filled += got;
-            m_readTo += got;
-            m_end = got == 0;
-            if (lastFeed != std::string_view::npos) {
-                m_used = m_filled - got + lastFeed + 1;
-                break;
-            }
+    void take(std::string_view view, std::size_t start, std::size_t end, std::optional<long> unclosed,
+              Record& record) {
+        m_lines += countLineEnds(view.substr(0, start));
+        const std::string_view whole = view.substr(start, end - start);
+        record.start = m_bufferStart + m_next + start;
+        record.end = record.start + whole.size();
+        record.line = m_lines;
+        record.text = withoutLineEnd(whole);
+        record.problem.reset();
+        if (record.end > m_checkedTo)
+            if (const auto bad = notText(whole))
+                record.problem = std::pair{bad->second, m_lines + countLineEnds(whole.substr(0, bad->first))};
+        if (!record.problem && unclosed)
+            record.problem = std::pair{kUnclosedQuote, m_lines + static_cast<std::uint64_t>(*unclosed - 1)};
+        m_lines += countLineEnds(whole);
+        m_next += end;
+    }
+
+    // Keeps the bytes from where the next record is sought and reads more after them.
+    void refill() {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_next, m_filled - m_next);
+        m_bufferStart += m_next;
+        m_filled -= m_next;
+        m_next = 0;
+        if (m_filled == m_buffer.size()) m_buffer.resize(2 * m_buffer.size());
+        std::uint64_t wanted = m_buffer.size() - m_filled;
+        wanted = std::min(wanted, m_readTo < m_until ? std::max(m_until - m_readTo, kSmallRead) : kSmallRead);
+        m_in.read(m_buffer.data() + m_filled, static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(m_in.gcount());
+        m_filled += got;
+        m_readTo += got;
+        m_end = got == 0;
+        // The bytes known to be text grow by what was read, up to its first byte that is not text (or a
+        // character the read cut, checked again with the next read).
+        if (m_checkedTo >= m_bufferStart && m_checkedTo < m_bufferStart + m_filled) {
+            const std::string_view unchecked(m_buffer.data() + (m_checkedTo - m_bufferStart),
+                                             m_bufferStart + m_filled - m_checkedTo);
+            const auto bad = notText(unchecked);
+            m_checkedTo += bad ? bad->first : unchecked.size();
         }
-        if (m_end) m_used = m_filled;
-        const std::string_view lines(m_buffer.data(), m_used);
-        m_checked = lines.find('\0') == std::string_view::npos && platform::isValidUtf8(lines);
-        return m_used > 0;
     }
 
     static constexpr std::uint64_t kSmallRead = std::uint64_t{1} << 14;
     std::ifstream& m_in;
+    FieldScanner m_scanner;
+    std::vector<ScannedField> m_fields;
     std::string m_buffer;
     std::uint64_t m_bufferStart = 0;
     std::uint64_t m_readTo = 0;
     std::uint64_t m_until = 0;
+    std::uint64_t m_checkedTo = 0;  // the bytes before it are text
+    std::uint64_t m_lines = 0;
     std::size_t m_filled = 0;
-    std::size_t m_used = 0;
     std::size_t m_next = 0;
     bool m_end = false;
-    bool m_checked = false;
 };
 
-// The line without the carriage return of a CRLF line end.
-std::string_view withoutReturn(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+// The first place at or after `from` that follows a line end: where the first record of a stretch that
+// begins at `from` is sought (it may yet lie inside a quoted field of a record begun before). The size of
+// the file when there is none.
+std::uint64_t firstLineStart(const std::string& path, std::uint64_t from) {
+    if (from == 0) return 0;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from - 1));
+    std::string bytes;
+    std::size_t i = 0;
+    constexpr std::size_t kRead = std::size_t{1} << 14;
+    bool end = false;
+    for (;;) {
+        // Two bytes of look-ahead: a line end is at most three bytes long.
+        if (i + 3 > bytes.size() && !end) {
+            const std::size_t had = bytes.size();
+            bytes.resize(had + kRead);
+            in.read(bytes.data() + had, static_cast<std::streamsize>(kRead));
+            const auto got = static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount()));
+            bytes.resize(had + got);
+            end = got == 0;
+        }
+        if (i >= bytes.size()) return from - 1 + bytes.size();
+        if (const std::size_t length = platform::lineEndLength(bytes, i)) return from - 1 + i + length;
+        ++i;
+    }
 }
 
 // The positions of the first name that stands twice in `names` (the earlier first), if any.
@@ -127,33 +232,39 @@ std::optional<std::pair<std::size_t, std::size_t>> repeatedName(const std::vecto
     return std::nullopt;
 }
 
-bool isBlankLine(std::string_view line) { return bigdatatext::trimBlanks(withoutReturn(line)).empty(); }
-
-// What one process found in the lines of one file that begin in its stretch of the input; exchanged as
-// bytes, followed by the text of its first line that is not blank.
+// What one process found in the records of one file that begin in its stretch of the input; exchanged as
+// bytes, followed by the text of its first record. Its lines are counted from its first record (from the
+// file's start for the stretch that begins there) to the first record after it, so that the stretches of
+// a file, one after another, count each line once.
 struct Stretch {
     std::uint64_t share = 0;
     std::uint64_t file = 0;
-    // The lines that begin in the stretch, up to the first that is not text, and those of them that are
-    // not blank.
+    // The stretch's bytes in its file.
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    // Where its first record was found, and where the first record after it begins (the file's size when
+    // none does): a stretch read from the right place begins where the one before it ends.
+    std::uint64_t first = 0;
+    std::uint64_t after = 0;
+    // The lines of the stretch, up to the first record with a problem, and its records.
     std::uint64_t lines = 0;
     std::uint64_t filled = 0;
-    // The first line that is not blank: its number in the stretch (from 0; -1 when there is none) and its
-    // length without the line feed.
+    // The first record: its line in the stretch (from 0; -1 when there is none) and its length without
+    // its line end.
     std::int64_t firstFilled = -1;
     std::uint64_t firstLength = 0;
-    // Past the line feed of the last line that is not blank.
+    // Past the line end of the last record.
     std::uint64_t lastEnd = 0;
-    // The first line that is not text (from 0; -1 when there is none), or kUnreadable.
+    // The line in the stretch (from 0) of the first problem (-1 when there is none), or kUnreadable, and
+    // the problem.
     std::int64_t problemLine = -1;
     std::uint64_t problem = 0;
 };
 static_assert(std::is_trivially_copyable_v<Stretch>);
 constexpr std::int64_t kUnreadable = -2;
-enum : std::uint64_t { kNulByte = 0, kNotUtf8 = 1 };
 
 // Where chunk `chunk` of a file begins (its first row's start and line) or ends (past its last row's line
-// feed).
+// end).
 struct Boundary {
     std::uint64_t file = 0;
     std::uint64_t chunk = 0;
@@ -163,8 +274,8 @@ struct Boundary {
 };
 static_assert(std::is_trivially_copyable_v<Boundary>);
 
-// A line that is not blank in a stretch whose rows' numbers were not known when it was read: every
-// `every`-th one is kept, to find the chunks' boundaries from once the numbers are known.
+// A record in a stretch whose rows' numbers were not known when it was read: every `every`-th one is
+// kept, to find the chunks' boundaries from once the numbers are known.
 struct Checkpoint {
     std::uint64_t start = 0;
     std::uint64_t line = 0;
@@ -184,85 +295,109 @@ T take(std::span<const std::uint8_t>& bytes) {
     return value;
 }
 
-// Reads the lines of `file` that begin in [from, to). A stretch from the file's start knows the number of
-// each line that is not blank as it reads it, and takes the chunks' boundaries on the way (the first row
-// of chunk k is the file's line k * C + 1 among those that are not blank, the header being line 0 of them,
-// and its last row is line (k + 1) * C, or the last); any other keeps checkpoints.
-Stretch scanStretch(int share, std::size_t fileIndex, const std::string& path, std::uint64_t from, std::uint64_t to,
-                    long chunkRows, std::uint64_t every, std::vector<Checkpoint>& checkpoints,
-                    std::vector<Boundary>& boundaries, std::string& firstText) {
+// A stretch's reading: what it found, with its checkpoints, its boundaries and its first record's text.
+struct StretchReading {
     Stretch stretch;
+    std::vector<Checkpoint> checkpoints;
+    std::vector<Boundary> boundaries;
+    std::string firstText;
+};
+
+// Reads the records of `file` that begin in [from, to): from the file's start when the stretch begins
+// there, else from `start` when it is known where its first record begins, else from its first line start.
+// A stretch from the file's start knows the number of each record as it reads it, and takes the chunks'
+// boundaries on the way (the first row of chunk k is the file's record k * C + 1, the header being record
+// 0, and its last row is record (k + 1) * C, or the last); any other keeps checkpoints.
+StretchReading scanStretch(int share, std::size_t fileIndex, const std::string& path,
+                           const FieldSyntax& syntax, std::uint64_t from, std::uint64_t to,
+                           std::optional<std::uint64_t> start, long chunkRows, std::uint64_t every) {
+    StretchReading reading;
+    Stretch& stretch = reading.stretch;
     stretch.share = static_cast<std::uint64_t>(share);
     stretch.file = fileIndex;
+    stretch.from = from;
+    stretch.to = to;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         stretch.problemLine = kUnreadable;
-        return stretch;
+        return reading;
     }
+    const bool numbered = from == 0;
+    const std::uint64_t begin = numbered ? 0 : start ? *start : firstLineStart(path, from);
+    stretch.first = stretch.after = begin;
+    if (!numbered && begin >= to) return reading;
     // A small stretch gets a block of its own size: the fresh pages of a whole block, written once, cost a
     // run of a few rows more than the rest of its indexing.
-    LineReader reader(in, std::clamp<std::uint64_t>(to - from + 1, 4096, std::uint64_t{1} << 22));
-    LineReader::Line line;
-    std::uint64_t begin = 0;
-    if (from > 0) {
-        // The first line that begins in the stretch follows the first line feed from the byte before it.
-        reader.seek(from - 1, from);
-        if (!reader.next(line)) return stretch;
-        begin = line.start + line.text.size() + 1;
-    }
-    if (begin >= to) return stretch;
+    RecordReader reader(in, syntax, std::clamp<std::uint64_t>(to - begin + 1, 4096, std::uint64_t{1} << 22));
     reader.seek(begin, to);
-    const bool numbered = begin == 0;
-    // Counted down, not divided out on every row: the rows left in the current chunk, and the lines that
-    // are not blank until the next checkpoint.
+    RecordReader::Record record;
+    // The lines before the first record, which the stretch before counts (but in the first stretch).
+    std::optional<std::uint64_t> origin;
+    if (numbered) origin = 0;
+    // Counted down, not divided out on every row: the rows left in the current chunk, and the records
+    // until the next checkpoint.
     std::uint64_t chunk = 0;
     long leftInChunk = 0;
     std::uint64_t toCheckpoint = 0;
-    while (reader.next(line) && line.start < to) {
-        const std::uint64_t local = stretch.lines++;
-        const std::string_view text = withoutReturn(line.text);
-        // Read as the CSV loader reads a file: bytes that are not text refuse it whole.
-        if (!line.checked && (text.find('\0') != std::string_view::npos || !platform::isValidUtf8(text))) {
-            stretch.problemLine = static_cast<std::int64_t>(local);
-            stretch.problem = text.find('\0') != std::string_view::npos ? kNulByte : kNotUtf8;
-            return stretch;
+    bool seenFirst = false;
+    while (reader.next(record)) {
+        if (!origin) origin = record.line;
+        if (!seenFirst) {
+            seenFirst = true;
+            stretch.first = record.start;
         }
-        if (bigdatatext::trimBlanks(text).empty()) continue;
+        if (record.start >= to) {
+            stretch.after = record.start;
+            stretch.lines = record.line - *origin;
+            return reading;
+        }
+        const std::uint64_t local = record.line - *origin;
+        if (record.problem) {
+            stretch.problemLine = static_cast<std::int64_t>(record.problem->second - *origin);
+            stretch.problem = record.problem->first;
+            return reading;
+        }
         const std::uint64_t filled = stretch.filled++;
-        const std::uint64_t end = line.start + line.text.size() + 1;
         if (filled == 0) {
             stretch.firstFilled = static_cast<std::int64_t>(local);
-            stretch.firstLength = line.text.size();
-            firstText.assign(line.text);
+            stretch.firstLength = record.text.size();
+            reading.firstText.assign(record.text);
         }
-        stretch.lastEnd = end;
+        stretch.lastEnd = record.end;
         if (numbered) {
             if (filled == 0) continue;
             if (leftInChunk == 0) {
-                boundaries.push_back({fileIndex, chunk, 0, line.start, static_cast<std::int64_t>(local + 1)});
+                reading.boundaries.push_back(
+                    {fileIndex, chunk, 0, record.start, static_cast<std::int64_t>(local + 1)});
                 leftInChunk = chunkRows;
             }
-            if (--leftInChunk == 0) boundaries.push_back({fileIndex, chunk++, 1, end, 0});
+            if (--leftInChunk == 0) reading.boundaries.push_back({fileIndex, chunk++, 1, record.end, 0});
         } else {
             if (toCheckpoint == 0) {
-                checkpoints.push_back({line.start, local});
+                reading.checkpoints.push_back({record.start, local});
                 toCheckpoint = every;
             }
             --toCheckpoint;
         }
     }
-    return stretch;
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!seenFirst) stretch.first = error ? begin : size;
+    stretch.after = error ? begin : size;
+    stretch.lines = reader.lineEnds() - origin.value_or(reader.lineEnds());
+    return reading;
 }
 
 // The boundaries of the chunks in a stretch read without its rows' numbers, now that the lines and the
-// lines that are not blank before it in its file are known.
-void findBoundaries(const std::string& path, const Stretch& stretch, std::uint64_t linesBefore,
-                    std::uint64_t filledBefore, long chunkRows, std::uint64_t every,
-                    const std::vector<Checkpoint>& checkpoints, std::vector<Boundary>& boundaries) {
+// records before it in its file are known.
+void findBoundaries(const std::string& path, const FieldSyntax& syntax, const Stretch& stretch,
+                    std::uint64_t linesBefore, std::uint64_t filledBefore, long chunkRows,
+                    std::uint64_t every, const std::vector<Checkpoint>& checkpoints,
+                    std::vector<Boundary>& boundaries) {
     const auto rows = static_cast<std::uint64_t>(chunkRows);
     const std::uint64_t first = filledBefore;
     const std::uint64_t past = filledBefore + stretch.filled;
-    // The numbers (in the stretch) of the lines that begin a chunk (1 + kC) or end one (kC), in order.
+    // The numbers (in the stretch) of the records that begin a chunk (1 + kC) or end one (kC), in order.
     std::vector<std::pair<std::uint64_t, bool>> wanted;
     for (std::uint64_t n = 1 + (std::max<std::uint64_t>(first, 1) - 1 + rows - 1) / rows * rows; n < past; n += rows)
         wanted.push_back({n - first, false});
@@ -271,31 +406,31 @@ void findBoundaries(const std::string& path, const Stretch& stretch, std::uint64
     if (wanted.empty()) return;
     std::sort(wanted.begin(), wanted.end());
     std::ifstream in(path, std::ios::binary);
-    LineReader reader(in, std::size_t{1} << 14);
-    LineReader::Line line;
-    std::uint64_t nextLine = 0;
+    RecordReader reader(in, syntax, std::size_t{1} << 14);
+    RecordReader::Record record;
+    std::uint64_t lineAtSeek = 0;
     std::uint64_t nextFilled = 0;
     bool placed = false;
-    // The last line found: its number, start, end and line number in the stretch.
+    // The last record found: its number, start, end and line in the stretch.
     std::uint64_t found = 0, foundStart = 0, foundEnd = 0, foundLine = 0;
     for (const auto& [filled, isEnd] : wanted) {
         if (!placed || filled != found) {
-            // From the checkpoint before the line, unless it lies a little ahead of the reader.
+            // From the checkpoint before the record, unless it lies a little ahead of the reader.
             if (!placed || filled < nextFilled || filled - nextFilled >= every) {
                 const Checkpoint& from = checkpoints[filled / every];
                 reader.seek(from.start, from.start);
-                nextLine = from.line;
+                lineAtSeek = from.line;
                 nextFilled = filled / every * every;
                 placed = true;
             }
             for (;;) {
-                if (!reader.next(line)) throw std::runtime_error(fmt::sprintf(bigdatamsg::kChunkFileChanged, path));
-                const std::uint64_t local = nextLine++;
-                if (isBlankLine(line.text) || nextFilled++ != filled) continue;
+                if (!reader.next(record) || record.problem)
+                    throw std::runtime_error(fmt::sprintf(bigdatamsg::kChunkFileChanged, path));
+                if (nextFilled++ != filled) continue;
                 found = filled;
-                foundStart = line.start;
-                foundEnd = line.start + line.text.size() + 1;
-                foundLine = local;
+                foundStart = record.start;
+                foundEnd = record.end;
+                foundLine = lineAtSeek + record.line;
                 break;
             }
         }
@@ -308,12 +443,60 @@ void findBoundaries(const std::string& path, const Stretch& stretch, std::uint64
     }
 }
 
+// The stretches of each file as one reading the whole file would have found them: a stretch read from
+// where the record before it really ends stands; one that holds no record start at all (a quoted field runs
+// over it) stands as an empty stretch; the first that was read from elsewhere is named, with where its
+// first record really begins, to be read again. Past the first one with a problem, a file's stretches do
+// not matter.
+struct Settled {
+    std::vector<std::vector<Stretch>> stretches;
+    // (file, share, start) of each stretch to read again.
+    std::vector<std::tuple<std::size_t, std::uint64_t, std::uint64_t>> again;
+};
+
+Settled settle(std::vector<std::vector<Stretch>> stretches) {
+    Settled out;
+    for (std::size_t f = 0; f < stretches.size(); ++f) {
+        std::uint64_t start = 0;
+        for (Stretch& stretch : stretches[f]) {
+            if (stretch.problemLine == kUnreadable) break;
+            if (stretch.from > 0) {
+                if (start >= stretch.to) {
+                    const Stretch read = stretch;
+                    stretch = Stretch{};
+                    stretch.share = read.share;
+                    stretch.file = read.file;
+                    stretch.from = read.from;
+                    stretch.to = read.to;
+                    stretch.first = stretch.after = start;
+                    continue;
+                }
+                if (stretch.first != start) {
+                    out.again.emplace_back(f, stretch.share, start);
+                    break;
+                }
+            }
+            if (stretch.problemLine >= 0) break;
+            start = stretch.after;
+        }
+    }
+    out.stretches = std::move(stretches);
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long chunkRows, const IndexShares* shares) {
     m_files.clear();
     m_chunks.clear();
     m_chunkRows = chunkRows;
+    if (m_nameReader) {
+        m_syntax = m_nameReader->rowSyntax();
+    } else {
+        m_syntax = FieldSyntax{};
+        m_syntax.separators = ",";
+        m_syntax.enclosures = "\"";
+    }
     if (chunkRows < 1) return "The number of rows per chunk must be at least 1.";
     std::error_code error;
     if (fs::is_directory(path, error)) {
@@ -348,7 +531,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         alone.push_back(std::move(bytes));
         return alone;
     };
-    // The files one after another make the input's bytes; this process reads the lines that begin in its
+    // The files one after another make the input's bytes; this process reads the records that begin in its
     // stretch of them.
     std::uint64_t total = 0;
     for (auto& file : m_files) {
@@ -365,40 +548,56 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
     };
     const std::uint64_t low = at(shares.share);
     const std::uint64_t high = at(shares.share + 1);
-    // A checkpoint every 64th of a chunk: finding a boundary from one reads a few lines more.
+    // A checkpoint every 64th of a chunk: finding a boundary from one reads a few records more.
     const std::uint64_t every = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(m_chunkRows) / 64);
-    std::vector<std::uint8_t> mine;
-    std::vector<Boundary> boundaries;
-    // This process's stretches that were read without their rows' numbers, with their checkpoints.
-    std::vector<std::pair<Stretch, std::vector<Checkpoint>>> unnumbered;
+    // This process's stretches, by file.
+    std::map<std::size_t, StretchReading> mine;
     std::uint64_t fileStart = 0;
     for (std::size_t f = 0; f < m_files.size(); fileStart += m_files[f].size, ++f) {
         const std::uint64_t from = std::max(low, fileStart);
         const std::uint64_t to = std::min(high, fileStart + m_files[f].size);
         if (from >= to) continue;
-        std::vector<Checkpoint> checkpoints;
-        std::string firstText;
-        const Stretch stretch = scanStretch(shares.share, f, m_files[f].path, from - fileStart, to - fileStart, m_chunkRows, every,
-                                            checkpoints, boundaries, firstText);
-        if (from > fileStart) unnumbered.push_back({stretch, std::move(checkpoints)});
-        put(mine, stretch);
-        mine.insert(mine.end(), firstText.begin(), firstText.end());
+        mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, from - fileStart, to - fileStart,
+                              std::nullopt, m_chunkRows, every);
     }
 
     // Every process reads the stretches of all in the same order and comes to the same verdict: the first
-    // thing wrong, file by file and line by line, as one reading the whole input meets it.
-    std::vector<std::vector<Stretch>> stretches(m_files.size());
+    // thing wrong, file by file and line by line, as one reading the whole input meets it. A stretch read
+    // from a line start inside a quoted field of the record before it is read again from where that record
+    // ends, by its owner, until every stretch that matters begins where the one before it ends.
+    std::vector<std::vector<Stretch>> read(m_files.size());
     std::vector<std::vector<std::string>> firstTexts(m_files.size());
-    for (const auto& bytes : exchange(std::move(mine))) {
-        std::span<const std::uint8_t> rest(bytes);
-        while (!rest.empty()) {
-            const auto stretch = take<Stretch>(rest);
-            stretches.at(stretch.file).push_back(stretch);
-            firstTexts[stretch.file].emplace_back(reinterpret_cast<const char*>(rest.data()), stretch.firstLength);
-            rest = rest.subspan(stretch.firstLength);
+    Settled settled;
+    for (;;) {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& [f, reading] : mine) {
+            put(bytes, reading.stretch);
+            bytes.insert(bytes.end(), reading.firstText.begin(), reading.firstText.end());
+        }
+        for (auto& stretches : read) stretches.clear();
+        for (auto& texts : firstTexts) texts.clear();
+        for (const auto& handed : exchange(std::move(bytes))) {
+            std::span<const std::uint8_t> rest(handed);
+            while (!rest.empty()) {
+                const auto stretch = take<Stretch>(rest);
+                read.at(stretch.file).push_back(stretch);
+                firstTexts[stretch.file].emplace_back(reinterpret_cast<const char*>(rest.data()),
+                                                      stretch.firstLength);
+                rest = rest.subspan(stretch.firstLength);
+            }
+        }
+        settled = settle(read);
+        if (settled.again.empty()) break;
+        for (const auto& [f, share, start] : settled.again) {
+            if (share != static_cast<std::uint64_t>(shares.share)) continue;
+            const Stretch& before = mine.at(f).stretch;
+            mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, before.from, before.to, start,
+                                  m_chunkRows, every);
         }
     }
-    // For each file, its rows, and the lines and the lines that are not blank before this process's stretch.
+    const auto& stretches = settled.stretches;
+
+    // For each file, its rows, and the lines and the records before this process's stretch.
     std::vector<std::uint64_t> rows(m_files.size());
     std::vector<std::pair<std::uint64_t, std::uint64_t>> beforeMine(m_files.size());
     for (std::size_t f = 0; f < m_files.size(); ++f) {
@@ -414,7 +613,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
             if (!haveNames && stretch.firstFilled >= 0) {
                 haveNames = true;
                 // The mark some programs write before the text is no part of the first column's name.
-                const std::string_view line = withoutByteOrderMark(withoutReturn(firstTexts[f][s]));
+                const std::string_view line = withoutByteOrderMark(firstTexts[f][s]);
                 if (m_nameReader) {
                     std::vector<std::optional<std::string>> names;
                     try {
@@ -431,10 +630,13 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
                                         static_cast<long>(repeated->first) + 1, static_cast<long>(repeated->second) + 1);
             }
             if (stretch.problemLine >= 0) {
+                if (stretch.problem == kUnclosedQuote && !haveNames)
+                    return fmt::sprintf(bigdatamsg::kUnclosedQuoteInNames, file.path);
                 const auto line = static_cast<long>(lines + static_cast<std::uint64_t>(stretch.problemLine) + 1);
-                return file.path + ": " +
-                       platform::stringWithFormat(stretch.problem == kNulByte ? datamsg::kCsvNulByte : datamsg::kCsvNotUtf8,
-                                                  line);
+                const char* why = stretch.problem == kNulByte   ? datamsg::kCsvNulByte
+                                  : stretch.problem == kNotUtf8 ? datamsg::kCsvNotUtf8
+                                                                : datamsg::kCsvUnclosedQuote;
+                return file.path + ": " + platform::stringWithFormat(why, line);
             }
             lines += stretch.lines;
             filled += stretch.filled;
@@ -443,10 +645,17 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         rows[f] = filled - 1;
     }
 
-    for (const auto& [stretch, checkpoints] : unnumbered) {
-        const auto [linesBefore, filledBefore] = beforeMine[stretch.file];
-        findBoundaries(m_files[stretch.file].path, stretch, linesBefore, filledBefore, m_chunkRows, every, checkpoints,
-                       boundaries);
+    std::vector<Boundary> boundaries;
+    for (const auto& [f, reading] : mine) {
+        boundaries.insert(boundaries.end(), reading.boundaries.begin(), reading.boundaries.end());
+        if (reading.stretch.from == 0) continue;
+        // The stretch as it stands among the settled ones (an empty one holds no boundary).
+        for (const Stretch& stretch : stretches[f])
+            if (stretch.share == static_cast<std::uint64_t>(shares.share) && stretch.filled > 0) {
+                const auto [linesBefore, filledBefore] = beforeMine[f];
+                findBoundaries(m_files[f].path, m_syntax, stretch, linesBefore, filledBefore, m_chunkRows,
+                               every, reading.checkpoints, boundaries);
+            }
     }
 
     // The chunks of the files in order, each of C rows but a file's last.
@@ -461,7 +670,7 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
             m_chunks[c].file = f;
             m_chunks[c].rows = static_cast<long>(std::min(chunkRows, rows[f] - k * chunkRows));
         }
-        // The last chunk ends with the file's last line that is not blank.
+        // The last chunk ends with the file's last record.
         if (firstChunk[f + 1] > firstChunk[f])
             for (auto stretch = stretches[f].rbegin(); stretch != stretches[f].rend(); ++stretch)
                 if (stretch->filled > 0) {
@@ -505,15 +714,29 @@ DataChunk ChunkedCSVSource::chunk(long index) const {
     std::ifstream in(file.path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(c.offset));
     in.read(text.get(), static_cast<std::streamsize>(size));
-    std::string_view rest(text.get(), in ? size : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-    for (long lineNumber = c.line; static_cast<long>(out.rows.size()) < c.rows && !rest.empty(); ++lineNumber) {
-        const std::size_t feed = rest.find('\n');
-        std::string_view line = rest.substr(0, feed);
-        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
-        line = withoutReturn(line);
-        if (bigdatatext::trimBlanks(line).empty()) continue;
-        out.rows.push_back(line);
-        out.lines.push_back(lineNumber);
+    const std::string_view bytes(
+        text.get(), in ? size : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    // The records as the file was indexed: the loader's scanner cuts them.
+    FieldScanner scanner(std::string_view(), m_syntax, false);
+    scanner.setText(bytes);
+    std::vector<ScannedField> fields;
+    long line = c.line;
+    std::size_t done = 0;
+    while (static_cast<long>(out.rows.size()) < c.rows) {
+        const std::size_t start = scanner.nextRecordStart();
+        if (start >= bytes.size()) break;
+        try {
+            scanner.next(fields);
+        } catch (const UnclosedQuoteError&) {
+            break;
+        }
+        const std::size_t end = scanner.position();
+        line += static_cast<long>(countLineEnds(bytes.substr(done, start - done)));
+        const std::string_view record = bytes.substr(start, end - start);
+        out.rows.push_back(withoutLineEnd(record));
+        out.lines.push_back(line);
+        line += static_cast<long>(countLineEnds(record));
+        done = end;
     }
     out.text = std::move(text);
     // The file was indexed when the job began: one that is gone or shorter now was removed or rewritten

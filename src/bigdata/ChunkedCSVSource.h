@@ -1,8 +1,12 @@
 #pragma once
 // The rows of a CSV file, or of every CSV file of a folder (in name order), cut into chunks of a fixed
-// number of rows. The first line of each file names the columns; blank lines are skipped; a chunk never
-// spans two files. Opening indexes where the chunks begin, so any chunk can be read on its own, on any
-// thread or machine, and the chunks are the same wherever they are read.
+// number of rows. A row is a record as the CSV loader's scanner reads it: it ends at a line feed, a carriage
+// return or both, and a field in double quotes keeps the line ends it holds. The first record of each file
+// names the columns; blank lines are skipped; a chunk never spans two files. Opening indexes where the chunks
+// begin, so any chunk can be read on its own, on any thread or machine, and the chunks are the same wherever
+// they are read.
+
+#include "data/io/FieldScanner.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,11 +32,14 @@ struct DataChunk {
     std::shared_ptr<const char[]> text;
 };
 
-// How the processes of a run share the indexing of their common input. Each reads only the lines that
+// How the processes of a run share the indexing of their common input. Each reads only the records that
 // begin in its own stretch of the input's bytes (the processes' stretches follow one another), and what
-// they found is exchanged twice: the counts of lines and rows of each stretch, then where the chunks
-// in it begin and end. Every process ends with the same chunks and the same verdict on the input as one
-// that read it all; on several machines each reads its share of a shared folder, not all of it.
+// they found is exchanged: the counts of lines and rows of each stretch, then where the chunks in it begin
+// and end. A stretch is first read from its first line start; when the stretch before it ends inside a
+// quoted field that runs past that line start, its owner reads it again from where that record really
+// ends, and the counts are exchanged once more. Every process ends with the same chunks and the same verdict
+// on the input as one that read it all; on several machines each reads its share of a shared folder, not all
+// of it.
 struct IndexShares {
     int share = 0;
     int shares = 1;
@@ -54,8 +61,8 @@ public:
     std::string firstFile() const { return m_files.empty() ? std::string() : m_files.front().path; }
     DataChunk chunk(long index) const;
 
-    // How the header line of each file is split into names (the rows' reader, with its separator and
-    // quoting); by default at every ",".
+    // How the header line of each file is split into names, and each file into rows (the rows' reader,
+    // with its separator and quoting); by default at every "," with double quotes.
     void setNameReader(const CSVToZoridHeaderMapTask* reader) { m_nameReader = reader; }
 
 private:
@@ -67,7 +74,7 @@ private:
     struct Chunk {
         std::size_t file = 0;
         std::uint64_t offset = 0;  // of the chunk's first row
-        std::uint64_t end = 0;     // past its last row's line feed
+        std::uint64_t end = 0;     // past its last row's line end
         long line = 0;             // of the chunk's first row
         long rows = 0;
     };
@@ -75,6 +82,7 @@ private:
 
     long m_chunkRows = 0;
     const CSVToZoridHeaderMapTask* m_nameReader = nullptr;
+    FieldSyntax m_syntax;
     std::vector<File> m_files;
     std::vector<Chunk> m_chunks;
 };

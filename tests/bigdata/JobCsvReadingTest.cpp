@@ -13,11 +13,14 @@
 #include "data/core/InstancesDataset.h"
 #include "data/io/CSVLoader.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,10 +77,12 @@ Reading byLoader(const std::string& file, Strings options) {
     return reading;
 }
 
-Reading byJob(const std::string& file, const Strings& options, const TempFolder& folder) {
+Reading byJob(const std::string& file, const Strings& options, const TempFolder& folder,
+              long chunkRows = 10000) {
     HeaderJob job;
     Strings given = options;
-    given.insert(given.end(), {"-i " + file, "-o " + folder.path("header.zorid"), "-threads 1"});
+    given.insert(given.end(), {"-i " + file, "-o " + folder.path("header.zorid"), "-threads 1",
+                               "-chunk-rows " + std::to_string(chunkRows)});
     if (!runJob(job, given)) return {};
     const auto data = CSVToZoridHeaderReduceTask::stripSummaryAtts(job.header());
     Reading reading;
@@ -146,6 +151,82 @@ TEST(JobCsvReading, TheJobReadsEveryFileAsTheLoaderDoes) {
         const long byTheLoader = notes();
         EXPECT_EQ(byJob(file, c.options, folder), c.expected);
         EXPECT_EQ(notes(), byTheLoader);
+    }
+}
+
+// norvatek-job run in two processes under mpirun; each "-name value" element becomes two arguments. True
+// when it succeeded.
+bool underMpirun(const std::string& kind, const Strings& options) {
+    const auto quoted = [](const std::string& word) { return "'" + word + "'"; };
+    std::string command = "timeout -k 10 300 mpirun --oversubscribe -np 2 ";
+    if (::geteuid() == 0) command += "--allow-run-as-root ";
+    command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
+    for (const auto& option : options) {
+        const auto blank = option.find(' ');
+        command += " " + quoted(option.substr(0, blank));
+        if (blank != std::string::npos) command += " " + quoted(option.substr(blank + 1));
+    }
+    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// One table of files, read alike by every road: the loader, the header job at chunks of 1 to 10^4 rows,
+// alone and under mpirun, and the training and scoring jobs, which score each record once. The jobs read
+// their files a line feed at a time: a file of carriage returns had "a header and no rows", one of mixed
+// line ends lost its other rows without a word, and a quoted field holding a line break was cut into rows
+// (misread labels, and more scores than records).
+TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
+    TempFolder folder;
+    const struct {
+        const char* what;
+        std::string text;
+        long rows;
+    } files[] = {
+        {"line feeds", "n,t,c\n1,x,a\n2,y,b\n3,z,a\n4,w,b\n", 4},
+        {"carriage returns", "n,t,c\r1,x,a\r2,y,b\r3,z,a\r4,w,b\r", 4},
+        {"carriage returns and line feeds", "n,t,c\r\n1,x,a\r\n2,y,b\r\n3,z,a\r\n4,w,b", 4},
+        {"mixed line ends and blank lines", "n,t,c\n1,x,a\r2,y,b\r\n\r\n3,z,a\n \r4,w,b\r", 4},
+        {"quoted line breaks",
+         "n,t,c\n1,\"two\nlines\",a\n2,\"x\r\ny\",b\n3,\"\n\",a\n4,\"p,\"\"q\"\"\rr\",b\n"
+         "5,\"two\nlines\",a\n",
+         5},
+        {"a quoted line break in a name", "n,\"t\r\nu\",c\n1,x,a\n2,y,b\n", 2},
+        {"a byte-order mark", "\xEF\xBB\xBF" "n,t,c\n1,x,a\n2,y,b\n", 2},
+        {"R's NA", "n,t,c\nNA,x,a\n1,NA,b\n3,y,a\n", 3},
+        {"quoted names and labels", "\"n\",\"t\",\"c\"\n1,\"x\",\"a\"\n2,\"y\",\"b\"\n", 2},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        const std::string path = folder.write("data.csv", file.text);
+        platform::RecordingAlerts alerts;
+        const Reading expected = byLoader(path, {});
+        const std::size_t said = alerts.count();
+        CSVLoader loader;
+        loader.setFile(path);
+        ASSERT_EQ(loader.getDataSet()->numInstances(), file.rows);
+        std::string alone;
+        for (const long chunkRows : {1L, 2L, 3L, 10000L}) {
+            SCOPED_TRACE(chunkRows);
+            alerts.clear();
+            EXPECT_EQ(byJob(path, {}, folder, chunkRows), expected);
+            EXPECT_EQ(alerts.count(), said);
+            const auto header = platform::readTextFile(folder.path("header.zorid"));
+            ASSERT_TRUE(header);
+            if (chunkRows == 1) alone = *header;
+            // Every record scored once, whatever the chunks.
+            ClassifierJob trainer;
+            ASSERT_TRUE(runJob(trainer, {"-i " + path, "-o " + folder.path("model"), "-W NaiveBayes",
+                                         "-chunk-rows " + std::to_string(chunkRows), "-threads 1"}));
+            ScoringJob scorer;
+            ASSERT_TRUE(runJob(scorer, {"-i " + path, "-o " + folder.path("scores.csv"),
+                                        "-model " + folder.path("model"),
+                                        "-chunk-rows " + std::to_string(chunkRows), "-threads 1"}));
+            CSVLoader scores;
+            scores.setFile(folder.path("scores.csv"));
+            EXPECT_EQ(scores.getDataSet()->numInstances(), file.rows);
+        }
+        // Two processes, each indexing its stretch of the file, make the header of one.
+        ASSERT_TRUE(underMpirun("header", {"-i " + path, "-o " + folder.path("mpi.zorid"), "-chunk-rows 1"}));
+        EXPECT_EQ(platform::readTextFile(folder.path("mpi.zorid")), alone);
     }
 }
 

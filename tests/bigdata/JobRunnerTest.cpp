@@ -675,8 +675,7 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
         {"classifier", {"-i " + kTestData, "-filter NoSuchFilter"}, "Class Error",
          "Can't find a class called NoSuchFilter"},
         {"header", {"-i " + unclosedRow}, "Big Data Job Error",
-         "Not one row of " + unclosedRow + " could be read (see the messages before): there is nothing to "
-                                           "summarise."},
+         unclosedRow + ": a double quote opened on line 2 is never closed"},
         {"header", {"-i " + unclosedNames}, "Big Data Job Error",
          "The header line of " + unclosedNames + " has a quoted field that is not closed: its columns cannot be "
                                                  "named."},
@@ -940,6 +939,17 @@ TEST(JobRunner, ProcessesIndexingTheirStretchesOfTheInputFindTheChunksAndFaultsO
     std::string e = "p,q\n";
     for (int r = 0; r < 1000; ++r) e += (r % 37 == 0 ? "\n" : "") + std::to_string(r) + ",1\n";
     folder.write("good/e.csv", e);
+    // Carriage returns alone end the lines, and quoted fields hold line breaks of every kind, some of them
+    // over hundreds of lines: a stretch that begins inside one is read again from where its record ends.
+    std::string f = "p,q\r";
+    for (int r = 0; r < 300; ++r) {
+        std::string field = "\"";
+        for (int k = 0; k < (r % 29 == 0 ? 400 : r % 3); ++k)
+            field += std::string(k % 4 == 0 ? "\r\n" : k % 4 == 1 ? "\r" : "\n") + (k % 5 == 0 ? "" : "w");
+        f += std::to_string(r) + "," + field + "\"" + (r % 2 ? "\r" : "\n") + (r % 11 == 0 ? "\r\n \n" : "");
+    }
+    folder.write("good/f.csv", f);
+    folder.write("good/g.csv", "p,\"q\nr\"\r\"1\n\n\",2\r\n3,\"\r\"");
     for (const long chunkRows : {1L, 2L, 7L, 130L, 320L, 10000L}) {
         const auto alone = openInShares(folder.path("good"), chunkRows, 1);
         ASSERT_FALSE(alone.verdicts[0]);
@@ -972,6 +982,9 @@ TEST(JobRunner, ProcessesIndexingTheirStretchesOfTheInputFindTheChunksAndFaultsO
         {folder.write("blank.csv", "\n\n"), "The file " + folder.path("blank.csv") + " has no header line."},
         {folder.write("names.csv", "x,y\n\n"),
          "The file " + folder.path("names.csv") + " has a header and no rows: there is nothing to summarise."},
+        // The loader refuses such a file too: the quote would take every later line into its field.
+        {folder.write("unclosed.csv", rows + "3,\"4\r5,6\n7,8\n"),
+         folder.path("unclosed.csv") + ": a double quote opened on line 402 is never closed"},
     };
     for (const auto& fault : faults)
         for (const int shares : {1, 3, 50})

@@ -96,6 +96,8 @@ public:
     // left unread and the answer is false. Reads the text once, where the two calls read it twice.
     bool nextShortDecimals(std::size_t count, double* out);
     void seek(std::size_t position) { m_pos = position; }
+    // Where reading stopped: past the line end of the last record read.
+    std::size_t position() const { return m_pos; }
     // Reads `text` from its start with the same syntax and the same choice of blank splitting, so that one
     // scanner serves the lines of a file one after another without being made anew for each.
     void setText(std::string_view text);
