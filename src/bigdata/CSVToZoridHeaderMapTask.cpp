@@ -183,7 +183,17 @@ void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
     // Checked before anything is set: a refused format or compression level leaves the task as it was. The
     // digest keeps about 100 centroids per unit of compression: the level is bounded.
     const auto format = Utilities::getOption("format", options);
-    if (format && !format->empty()) dateFormatOptionValue("format", *format);
+    if (format && !format->empty()) {
+        dateFormatOptionValue("format", *format);
+        // An apostrophe that opens a quoted text never closed: the pattern would read no date at all (and
+        // with no date column, the run would go on as if it could).
+        if (std::count(format->begin(), format->end(), '\'') % 2 != 0) {
+            const std::string text = platform::stringWithFormat(
+                datamsg::kIllegalOptionValueText, "format", *format, bigdatamsg::kExpectedClosedDatePattern);
+            platform::alert(datamsg::kIllegalOptionValue, text, {"Ok"});
+            throw OptionValueError(datamsg::kIllegalOptionValue, text);
+        }
+    }
     const auto compression = getNumberOption("compression", options, 1.0, 1e6);
     setNominalAttributes(Utilities::getOption("N", options).value_or(""));
     setStringAttributes(Utilities::getOption("S", options).value_or(""));

@@ -4,15 +4,16 @@
 #include "bigdata/Messages.h"
 #include "data/Messages.h"
 #include "data/core/Utilities.h"
+#include "data/io/Saver.h"
 #include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
 #include "platform/AlertCapture.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
-#include "platform/ThreadGenerator.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
 
 #include <fmt/printf.h>
 #include <tbb/blocked_range.h>
@@ -20,10 +21,16 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <map>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -35,6 +42,61 @@ namespace {
 // The most rows a chunk may hold (each chunk is read whole into memory) and the most cores one process uses.
 constexpr long kMaxChunkRows = 100000000;
 constexpr long kMaxThreads = 1024;
+
+// Why a result cannot be written to `path`, checked before the run so that a run never ends unable to
+// write what it made: a folder, a socket, a missing folder, or a folder that takes no new file (the result
+// goes beside its target under a temporary name first). A device or a named pipe is written as it stands.
+std::optional<std::string> outputProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) return std::string(bigdatamsg::kOutputIsFolder);
+    if (fs::is_socket(status)) return std::string(bigdatamsg::kOutputIsSocket);
+    if (platform::writesInPlace(path)) return std::nullopt;
+    const std::string target = platform::atomicTarget(path);
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, error))
+        return fmt::sprintf(bigdatamsg::kOutputFolderMissing, folder.string());
+    int fd = -1;
+    std::string trial;
+    if (auto failure = platform::createTemporaryBeside(target, ".check", 0600, fd, trial)) return failure;
+    ::close(fd);
+    fs::remove(trial, error);
+    return std::nullopt;
+}
+
+// Whether two paths name one file, as written or through links.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(a, b, error) && !error) return true;
+    const auto canonicalA = fs::weakly_canonical(a, error);
+    if (error) return a == b;
+    const auto canonicalB = fs::weakly_canonical(b, error);
+    if (error) return a == b;
+    return canonicalA == canonicalB;
+}
+
+// Writes the bytes to a new file at `path` (a file left there by an earlier run is replaced; a link there
+// is not followed); the reason when that fails.
+std::optional<std::string> writeNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::string(std::strerror(errno));
+    int error = 0;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) return std::string(std::strerror(error));
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -242,6 +304,58 @@ std::optional<std::string> ChunkedJob::prepare(const IndexShares* shares) {
     return m_source.open(m_input, m_chunkRows, shares);
 }
 
+bool ChunkedJob::checkOutputs() const {
+    const auto outputs = outputPaths();
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (sameFile(outputs[i].second, outputs[j].second)) {
+                platform::alert(bigdatamsg::kJobError,
+                                fmt::sprintf(bigdatamsg::kOutputNamedTwice, outputs[i].first,
+                                             outputs[j].first, outputs[j].second),
+                                {"Ok"});
+                return false;
+            }
+    for (const auto& [option, path] : outputs)
+        if (const auto problem = outputProblem(path)) {
+            platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, path, *problem),
+                            {"Ok"});
+            return false;
+        }
+    return true;
+}
+
+bool ChunkedJob::writeResults(const std::vector<ResultFile>& files) const {
+    const auto refuse = [](const std::string& path, const std::string& why) {
+        platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, path, why), {"Ok"});
+        return false;
+    };
+    // A header the native reader could not read back is not written at all.
+    for (const auto& file : files)
+        if (file.nativeHeader)
+            if (const auto why = unwritableHeaderReason(*file.nativeHeader, false))
+                return refuse(file.path, *why);
+    platform::StagedFiles staged;
+    std::vector<const ResultFile*> asTheyStand;
+    for (const auto& file : files) {
+        if (platform::writesInPlace(file.path)) {
+            asTheyStand.push_back(&file);
+            continue;
+        }
+        if (const auto why = writeNewFile(staged.stage(file.path), file.bytes))
+            return refuse(file.path, *why);
+    }
+    // A device or a pipe gets its bytes once every other file is ready; the files are put in place after.
+    for (const ResultFile* file : asTheyStand)
+        if (const auto why = platform::writeTextFileAtomically(file->path, file->bytes))
+            return refuse(file->path, *why);
+    if (const auto why = staged.putInPlace()) {
+        std::string paths;
+        for (const auto& file : files) paths += (paths.empty() ? "" : ", ") + file.path;
+        return refuse(paths, *why);
+    }
+    return true;
+}
+
 bool ChunkedJob::runJob() {
     platform::StopScope scope;
     // The chunks raise the same alert each: it is shown once.
@@ -264,6 +378,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
         platform::alert(bigdatamsg::kJobError, bigdatamsg::kNoOutput, {"Ok"});
         return finish(false);
     }
+    if (!checkOutputs()) return finish(false);
     if (const auto problem = prepare(executor.indexShares())) {
         platform::alert(bigdatamsg::kJobError, *problem, {"Ok"});
         return finish(false);
@@ -293,12 +408,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
     if (executor.writesResults()) {
         const auto files = results();
         if (stopAsked()) return stopped();
-        for (const auto& file : files)
-            if (const auto problem = platform::writeTextFileAtomically(file.path, file.bytes)) {
-                platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, file.path, *problem),
-                                {"Ok"});
-                return finish(false);
-            }
+        if (!writeResults(files)) return finish(false);
     }
     const std::string report = runReport();
     if (!report.empty()) logMessage(report);

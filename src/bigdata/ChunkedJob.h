@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@
 namespace norvatek {
 
 class ChunkedJob;
+class InstancesDataset;
 
 // Maps the chunks of one phase; the in-process executor uses oneTBB, `norvatek-job` its MPI processes.
 class JobExecutor {
@@ -61,6 +63,9 @@ public:
     struct ResultFile {
         std::string path;
         std::string bytes;
+        // The header the file holds in the native format, whose texts are checked as its saver checks them
+        // before anything is written (null for a file of another kind).
+        std::shared_ptr<const InstancesDataset> nativeHeader;
     };
 
     // The shared options, then those of the job and of its tasks (`ownOptions`); an option a task shares
@@ -91,6 +96,12 @@ public:
     // Reduces the partials of a phase (in chunk order); false after an alert.
     virtual bool reducePhase(int phase, const std::vector<Bytes>& partials) = 0;
     virtual std::vector<ResultFile> results() const = 0;
+    // The result files the options name, each with its option ("-o"), as they are checked before the run:
+    // each must be a file of its own that can be written (a new or regular file in a folder that takes a
+    // new file, or a device or pipe, which is written as it stands).
+    virtual std::vector<std::pair<std::string, std::string>> outputPaths() const {
+        return {{"-o", m_output}};
+    }
     // The seed of one chunk's random draws in one phase.
     std::uint64_t chunkSeed(int phase, long chunk) const;
     // A short name for status lines ("Header job").
@@ -142,6 +153,11 @@ private:
     // Refuses (after the alert) an element that names no option of the job, or names one with the wrong
     // number of values.
     void refuseUnknownOptions(const std::vector<std::string>& options) const;
+    // Whether every result file can be written and none is named twice; false after the alert.
+    bool checkOutputs() const;
+    // Writes the result files whole or not at all: each to a temporary file beside it, put in place only
+    // once all are written; false after the alert.
+    bool writeResults(const std::vector<ResultFile>& files) const;
 
     std::string m_input;
     std::string m_output;

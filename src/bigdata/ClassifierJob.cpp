@@ -226,9 +226,15 @@ std::vector<ChunkedJob::ResultFile> ClassifierJob::results() const {
     scoring.setHeader(dataHeader());
     scoring.setModel(m_model);
     const auto bytes = platform::KeyedArchiver::archivedData(scoring);
-    std::vector<ResultFile> files{{getOutput(), std::string(bytes.begin(), bytes.end())}};
-    if (m_metrics) files.push_back({m_evaluationPath, m_metrics->toString() + "\n"});
+    std::vector<ResultFile> files{{getOutput(), std::string(bytes.begin(), bytes.end()), nullptr}};
+    if (m_metrics) files.push_back({m_evaluationPath, m_metrics->toString() + "\n", nullptr});
     return files;
+}
+
+std::vector<std::pair<std::string, std::string>> ClassifierJob::outputPaths() const {
+    auto paths = HeaderJob::outputPaths();
+    if (!m_evaluationPath.empty()) paths.emplace_back("-evaluation", m_evaluationPath);
+    return paths;
 }
 
 }  // namespace norvatek

@@ -31,6 +31,7 @@ public:
     Bytes mapChunk(int phase, const DataChunk& chunk) override;
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
+    std::vector<std::pair<std::string, std::string>> outputPaths() const override;
     std::string title() const override { return "Classifier job"; }
     // The header step's report, and the chunk whose model the combined model leaves out, if any.
     std::string runReport() const override;

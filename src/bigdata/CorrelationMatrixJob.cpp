@@ -130,7 +130,7 @@ std::vector<ChunkedJob::ResultFile> CorrelationMatrixJob::results() const {
         for (double value : row) text += fmt::format("{}\t", value);
         text += "\n";
     }
-    return {{getOutput(), text}};
+    return {{getOutput(), text, nullptr}};
 }
 
 }  // namespace norvatek

@@ -19,9 +19,10 @@
 
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
-#include <tuple>
 #include <stdexcept>
+#include <tuple>
 
 namespace norvatek {
 
@@ -127,6 +128,18 @@ bool HeaderJob::headerReady() {
 
 HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     CSVToZoridHeaderMapTask task = newHeaderTask();
+    if (!m_decidedKinds.empty()) {
+        // The columns whose kind all chunks decided are read as that kind in every chunk.
+        std::string nominal = task.getNominalAttributes(), string = task.getStringAttributes();
+        for (std::size_t c = 0; c < chunk.names.size(); ++c) {
+            const auto decided = m_decidedKinds.find(chunk.names[c]);
+            if (decided == m_decidedKinds.end()) continue;
+            std::string& range = decided->second == CSVToZoridHeaderMapTask::STRING ? string : nominal;
+            range += (range.empty() ? "" : ",") + std::to_string(c + 1);
+        }
+        task.setNominalAttributes(nominal);
+        task.setStringAttributes(string);
+    }
     task.setSeed(static_cast<std::int64_t>(chunkSeed(0, chunk.index) >> 1));
     const std::optional<std::vector<std::string>> names = chunk.names;
     for (std::size_t r = 0; r < chunk.rows.size(); ++r) {
@@ -160,7 +173,8 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     const auto& texts = task.textsAmongNumbers();
     for (std::size_t c = 0; c < texts.size() && c < task.attributeNames().size(); ++c)
         if (texts[c].free && (texts[c].number || texts[c].line > 0))
-            mixed.push_back({task.attributeNames()[c], texts[c].number, texts[c].text, chunk.file, texts[c].line});
+            mixed.push_back({task.attributeNames()[c], texts[c].number, texts[c].text, chunk.file,
+                             texts[c].line, task.attributeTypes()[c]});
     partial["textsAmongNumbers"] = std::move(mixed);
     partial["otherLength"] = task.rowsOfOtherLength();
     partial["unreadable"] = task.parsingErrors();
@@ -174,7 +188,7 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
     return toBytes(partial);
 }
 
-bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
+bool HeaderJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
     // The partials are read on the reduce's cores (each on its own), then added up in chunk order.
     struct Read {
         std::int64_t otherLength = 0, unreadable = 0;
@@ -183,24 +197,78 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
         Json exact;
         Json mixed;
     };
-    std::vector<Read> read(partials.size());
-    platform::parallelForInOrder(0, static_cast<long>(partials.size()), reduceCores(), [&](long k) {
-        const Json partial = fromBytes(partials[static_cast<std::size_t>(k)]);
-        Read& into = read[static_cast<std::size_t>(k)];
-        into.otherLength = partial.value("otherLength", std::int64_t{0});
-        into.unreadable = partial.value("unreadable", std::int64_t{0});
-        into.header = unarchived<InstancesDataset>(partial.at("header"));
-        if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
-        if (partial.contains("exact")) into.exact = partial.at("exact");
-        if (partial.contains("textsAmongNumbers")) into.mixed = partial.at("textsAmongNumbers");
-    });
-    // Of each column: whether a chunk holds a number, and the first text that is none, in chunk order.
+    std::vector<Read> read;
+    const auto readAll = [&](const std::vector<Bytes>& from) {
+        read.assign(from.size(), {});
+        platform::parallelForInOrder(0, static_cast<long>(from.size()), reduceCores(), [&](long k) {
+            const Json partial = fromBytes(from[static_cast<std::size_t>(k)]);
+            Read& into = read[static_cast<std::size_t>(k)];
+            into.otherLength = partial.value("otherLength", std::int64_t{0});
+            into.unreadable = partial.value("unreadable", std::int64_t{0});
+            into.header = unarchived<InstancesDataset>(partial.at("header"));
+            if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
+            if (partial.contains("exact")) into.exact = partial.at("exact");
+            if (partial.contains("textsAmongNumbers")) into.mixed = partial.at("textsAmongNumbers");
+        });
+    };
+    m_decidedKinds.clear();
+    readAll(partials);
+    // Of each column: whether a chunk holds a number, and the first text that is none, in chunk order; and
+    // the kind one chunk of all rows would give it (a chunk's first value decides its kind, and numbers
+    // followed by a text make a string column).
     struct Mixed {
         bool number = false;
         std::optional<std::tuple<std::string, std::string, long>> text;  // text, file, line
+        int kind = CSVToZoridHeaderMapTask::UNDETERMINED;
     };
     std::vector<std::string> mixedOrder;
     std::map<std::string, Mixed> mixed;
+    for (const auto& partial : read) {
+        if (!partial.mixed.is_array()) continue;
+        for (const auto& column : partial.mixed) {
+            const auto name = column.at(0).get<std::string>();
+            auto [it, fresh] = mixed.try_emplace(name);
+            if (fresh) mixedOrder.push_back(name);
+            Mixed& into = it->second;
+            into.number = into.number || column.at(1).get<bool>();
+            if (!into.text && column.at(4).get<long>() > 0)
+                into.text.emplace(column.at(2).get<std::string>(), column.at(3).get<std::string>(),
+                                  column.at(4).get<long>());
+            const int kind =
+                column.size() > 5 ? column.at(5).get<int>() : CSVToZoridHeaderMapTask::UNDETERMINED;
+            if (into.kind == CSVToZoridHeaderMapTask::UNDETERMINED)
+                into.kind = kind;
+            else if (into.kind == CSVToZoridHeaderMapTask::NUMERIC &&
+                     kind != CSVToZoridHeaderMapTask::NUMERIC &&
+                     kind != CSVToZoridHeaderMapTask::UNDETERMINED)
+                into.kind = CSVToZoridHeaderMapTask::STRING;
+        }
+    }
+    // A column of numbers and texts is read again in every chunk as the kind decided from all of them: each
+    // chunk alone would decide by its own first value, and chunks of numbers would drop out of a column that
+    // other chunks made nominal.
+    for (const auto& [name, column] : mixed)
+        if (column.number && column.text &&
+            (column.kind == CSVToZoridHeaderMapTask::NOMINAL ||
+             column.kind == CSVToZoridHeaderMapTask::STRING))
+            m_decidedKinds.emplace(name, column.kind);
+    if (!m_decidedKinds.empty()) {
+        std::vector<long> chunks(partials.size());
+        std::iota(chunks.begin(), chunks.end(), 0L);
+        // The chunks' messages were said in the first reading.
+        const auto again =
+            mapChunks(*this, phase, chunks, reduceCores(), reduceCores(), [this] { return stopAsked(); }, {});
+        for (std::size_t k = 0; k < chunks.size(); ++k)
+            if (!again.failures[k].empty()) {
+                platform::alert(bigdatamsg::kJobError,
+                                fmt::sprintf(bigdatamsg::kChunkFailed, static_cast<long>(k) + 1, title(),
+                                             again.failures[k]),
+                                {"Ok"});
+                return false;
+            }
+        if (again.stopped) return false;
+        readAll(again.partials);
+    }
     std::vector<HeaderAndQuantileDataHolder> holders;
     std::vector<CSVToZoridHeaderReduceTask::Header> headers;
     bool quartiles = false;
@@ -221,16 +289,6 @@ bool HeaderJob::reducePhase(int /*phase*/, const std::vector<Bytes>& partials) {
                     chunkMoments.emplace(
                         name, NumericStats::Moments{figures.at(0).get<double>(), figures.at(3).get<double>(),
                                                     figures.at(4).get<double>()});
-            }
-        if (partial.mixed.is_array())
-            for (const auto& column : partial.mixed) {
-                const auto name = column.at(0).get<std::string>();
-                auto [it, fresh] = mixed.try_emplace(name);
-                if (fresh) mixedOrder.push_back(name);
-                it->second.number = it->second.number || column.at(1).get<bool>();
-                if (!it->second.text && column.at(4).get<long>() > 0)
-                    it->second.text.emplace(column.at(2).get<std::string>(), column.at(3).get<std::string>(),
-                                            column.at(4).get<long>());
             }
         m_rowsOfOtherLength += partial.otherLength;
         m_unreadableRows += partial.unreadable;
@@ -316,7 +374,7 @@ std::string HeaderJob::runReport() const {
 }
 
 std::vector<ChunkedJob::ResultFile> HeaderJob::results() const {
-    return {{getOutput(), m_header->toString() + "\n"}};
+    return {{getOutput(), m_header->toString() + "\n", m_header}};
 }
 
 }  // namespace norvatek

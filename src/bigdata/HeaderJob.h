@@ -97,6 +97,10 @@ private:
     std::string m_withoutQuartiles, m_infiniteQuartiles;
     std::map<std::string, ExactColumn> m_exact;
     CSVToZoridHeaderMapTask m_rowReader;
+    // The kinds (nominal or string) the chunks are read again with, by column name, for the columns that
+    // hold both numbers and texts: decided from all chunks in order, as one chunk of every row decides them,
+    // so that the header does not depend on where the chunks are cut. Empty in the first reading.
+    std::map<std::string, int> m_decidedKinds;
 };
 
 }  // namespace norvatek

@@ -143,6 +143,17 @@ inline constexpr const char* kChunkFileChanged =
     "the file %s can no longer be read whole: it was removed or changed while the job ran";
 inline constexpr const char* kChunkFailed = "Chunk %ld of %s failed: %s";
 inline constexpr const char* kCannotWrite = "Can't write %s: %s";
+// Values of the jobs' options that would run something other than what was asked.
+inline constexpr const char* kExpectedClosedDatePattern =
+    "a date pattern whose quoted text is closed is expected (an apostrophe opens and closes a quoted text; "
+    "two "
+    "stand for one)";
+inline constexpr const char* kExpectedLearnerName = "the name of a learner is expected";
+inline constexpr const char* kOutputIsFolder = "it is a folder; name a file in it";
+inline constexpr const char* kOutputIsSocket = "it is a socket, not a file";
+inline constexpr const char* kOutputFolderMissing = "its folder %s does not exist";
+inline constexpr const char* kOutputNamedTwice =
+    "The options %s and %s name one file, %s: each result is written to a file of its own.";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";
 inline constexpr const char* kNoOutput = "No result file given: name it with -o.";
 inline constexpr const char* kNoMessagePassing = "Can't start the processes of the run through %s: %s";

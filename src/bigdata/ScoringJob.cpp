@@ -126,6 +126,8 @@ std::string ScoringJob::runReport() const {
     return report + (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kUnfilledAttributes, unfilled);
 }
 
-std::vector<ChunkedJob::ResultFile> ScoringJob::results() const { return {{getOutput(), m_labels + m_scores}}; }
+std::vector<ChunkedJob::ResultFile> ScoringJob::results() const {
+    return {{getOutput(), m_labels + m_scores, nullptr}};
+}
 
 }  // namespace norvatek

@@ -7,11 +7,12 @@
 #include "classifiers/framework/SingleClassifierEnhancer.h"
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "classifiers/trees/REPTree.h"
+#include "data/Messages.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
-#include "data/options/OptionValues.h"
 #include "data/options/Environment.h"
+#include "data/options/OptionValues.h"
 #include "filters/MakePreconstructedFilter.h"
 #include "filters/MultiFilter.h"
 #include "filters/OptionElements.h"
@@ -20,6 +21,8 @@
 #include "filters/StreamableFilter.h"
 #include "platform/Alert.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
+#include "platform/TextLines.h"
 
 #include <fmt/printf.h>
 
@@ -81,7 +84,16 @@ void ZoridClassifierMapTask::setOptions(std::vector<std::string>& options) {
     // Every value is read and checked before any is set: a refused one leaves the task as it was, and the
     // run that gave the options goes no further.
     std::shared_ptr<AbstractClassifier> classifier;
-    if (const auto className = Utilities::getOption("W", options); !DistributedJobConfig::isEmpty(className)) {
+    const auto className = Utilities::getOption("W", options);
+    // A blank name names no learner: the default one would be trained in its place.
+    if (className && platform::trimWhiteSpace(*className).empty()) {
+        const std::string text =
+            platform::stringWithFormat(datamsg::kIllegalOptionValueText, "W", "\"" + *className + "\"",
+                                       bigdatamsg::kExpectedLearnerName);
+        platform::alert(datamsg::kIllegalOptionValue, text, {"Ok"});
+        throw OptionValueError(datamsg::kIllegalOptionValue, text);
+    }
+    if (!DistributedJobConfig::isEmpty(className)) {
         auto classifierOptions = Utilities::partitionOptions(options).value_or(std::vector<std::string>{});
         classifier = AbstractClassifier::forName(*className, classifierOptions);
         // The registry has said that it knows no such learner; another trained in its place would be a

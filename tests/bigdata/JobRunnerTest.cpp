@@ -7,6 +7,7 @@
 #include "bigdata/BigDataClasses.h"
 #include "bigdata/BigDataTestSupport.h"
 #include "bigdata/CSVToZoridHeaderMapTask.h"
+#include "bigdata/CSVToZoridHeaderReduceTask.h"
 #include "bigdata/ChunkedCSVSource.h"
 #include "bigdata/ClassifierJob.h"
 #include "bigdata/CorrelationMatrixJob.h"
@@ -16,20 +17,26 @@
 #include "bigdata/ScoringModel.h"
 #include "bigdata/SummaryAttributes.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/io/CSVLoader.h"
 #include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
+#include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <barrier>
 #include <chrono>
 #include <cmath>
@@ -683,6 +690,13 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
          nul + ": the file is not text: line 3 holds a NUL byte, as binary data does"},
         {"correlation", {"-i " + latin1}, "Big Data Job Error",
          latin1 + ": the file is not text: line 2 holds bytes that are not UTF-8"},
+        // A blank learner's name trained the default tree; a date pattern whose quote never closes read no
+        // date, and ran.
+        {"classifier", {"-i " + kTestData, "-W  "}, "Illegal Option Value!",
+         "The option -W cannot take the value \"\": the name of a learner is expected."},
+        {"header", {"-i " + kTestData, "-format '"}, "Illegal Option Value!",
+         "The option -format cannot take the value ': a date pattern whose quoted text is closed is expected "
+         "(an apostrophe opens and closes a quoted text; two stand for one)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -705,6 +719,152 @@ TEST(JobRunner, AJobThatCannotDoWhatItWasAskedFailsOnceAndWritesNothing) {
             EXPECT_EQ(alerts.count(), 1u) << alerts.last().informativeText;
         }
         EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+    }
+}
+
+// A run writes all its result files or none: the classifier job wrote the model, then failed on the
+// evaluation's path (a folder, a missing folder, a socket, a disk that filled), ending with status 1 and the
+// earlier model gone; with one path named by both options it wrote the model, then the evaluation over it,
+// and succeeded. Every path is now checked before the run, and the files are put in place together.
+TEST(JobRunner, AClassifierRunWritesItsModelAndItsEvaluationTogetherOrNeither) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string model = folder.path("model");
+    const std::string earlier = "an earlier model";
+    fs::create_directories(folder.path("folder"));
+    const std::string socketPath = folder.path("socket");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string evaluation;
+        std::string text;
+    } cases[] = {
+        {folder.path("folder"),
+         "Can't write " + folder.path("folder") + ": it is a folder; name a file in it"},
+        {folder.path("none/metrics"),
+         "Can't write " + folder.path("none/metrics") + ": its folder " + folder.path("none") +
+             " does not exist"},
+        {socketPath, "Can't write " + socketPath + ": it is a socket, not a file"},
+        {model, "The options -o and -evaluation name one file, " + model +
+                    ": each result is written to a file of its own."},
+        {folder.path("folder/../model"), "The options -o and -evaluation name one file, " +
+                                             folder.path("folder/../model") +
+                                             ": each result is written to a file of its own."},
+    };
+    const auto train = [&](const std::string& evaluation) {
+        ClassifierJob job;
+        return runJob(job, {"-i " + kTestData, "-o " + model, "-evaluation " + evaluation, "-threads 1"});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.evaluation);
+        ASSERT_FALSE(platform::writeTextFileAtomically(model, earlier));
+        platform::RecordingAlerts alerts;
+        EXPECT_FALSE(train(c.evaluation));
+        EXPECT_TRUE(alerts.contains("Big Data Job Error", c.text));
+        EXPECT_TRUE(platform::readTextFile(model) == earlier);
+    }
+    // The disk fills while the files are put in place: neither replaces what was there.
+    const std::string metrics = folder.path("metrics");
+    platform::setWriteFailureForTesting(
+        [&](const std::string& path) { return path == metrics ? std::optional<int>(ENOSPC) : std::nullopt; });
+    {
+        platform::RecordingAlerts alerts;
+        EXPECT_FALSE(train(metrics));
+        EXPECT_TRUE(alerts.contains("Big Data Job Error",
+                                    "Can't write " + model + ", " + metrics + ": " + std::strerror(ENOSPC)));
+    }
+    platform::setWriteFailureForTesting({});
+    EXPECT_TRUE(platform::readTextFile(model) == earlier);
+    EXPECT_FALSE(fs::exists(metrics));
+    EXPECT_TRUE(train(metrics));
+    EXPECT_TRUE(platform::readTextFile(model) != earlier);
+    EXPECT_TRUE(fs::exists(metrics));
+    // The console program fails in every process, once, and leaves the files as they were.
+    ASSERT_FALSE(platform::writeTextFileAtomically(model, earlier));
+    const auto run = runUnderMpi("classifier",
+                                 {"-i " + kTestData, "-o " + model, "-evaluation " + folder.path("folder")},
+                                 folder.path("errors"));
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.count("Big Data Job Error: " + cases[0].text), 1);
+    EXPECT_TRUE(platform::readTextFile(model) == earlier);
+    ::close(listening);
+}
+
+// The header job's result holds the names and labels of the CSV file; one holding a character the native
+// reader ends a line at (U+0085, U+2028, U+2029) was written as it stood, and the file then could not be
+// read back. It is refused as the native saver refuses it, and nothing is written.
+TEST(JobRunner, AHeaderWhoseTextsTheNativeFormatCannotHoldIsNotWritten) {
+    TempFolder folder;
+    const std::string out = folder.path("header.zorid");
+    const auto lineEnd = [](const std::string& where, const std::string& character) {
+        return where + " holds the character " + character +
+               ", which ends a line in this format wherever it stands, so the file could not be read back: "
+               "nothing was saved. Save it as CSV, or replace the character.";
+    };
+    const struct {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"a,b\n1,\"x\xE2\x80\xA8y\"\n2,z\n", lineEnd("A label of the variable b", "U+2028")},
+        {"a,b\n1,\"\xE2\x80\xA9\"\n", lineEnd("A label of the variable b", "U+2029")},
+        {"\"n\xC2\x85m\",b\n1,2\n", lineEnd("The name of variable 1", "U+0085")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_FALSE(platform::writeTextFileAtomically(out, "earlier"));
+        const std::string data = folder.write("data.csv", c.text);
+        platform::RecordingAlerts alerts;
+        HeaderJob job;
+        EXPECT_FALSE(runJob(job, {"-i " + data, "-o " + out, "-threads 1"}));
+        EXPECT_TRUE(alerts.contains("Big Data Job Error", "Can't write " + out + ": " + c.reason));
+        EXPECT_EQ(platform::readTextFile(out), "earlier");
+    }
+}
+
+// A column's kind is decided from all its chunks, as one chunk of every row decides it: a column of labels
+// whose later chunks held numbers kept only the labels of its first chunks ({u} of 100 rows at 50 rows a
+// chunk, {u,0,1,2} of 200 in one chunk), and one of numbers with a text far on was numeric or string by
+// where the chunks were cut.
+TEST(JobRunner, AColumnsKindDoesNotDependOnWhereTheChunksAreCut) {
+    TempFolder folder;
+    std::string labelsFirst = "x,y\n", numbersFirst = "x,y\n";
+    for (int r = 0; r < 100; ++r) labelsFirst += std::to_string(r) + ",u\n";
+    for (int r = 0; r < 100; ++r) labelsFirst += std::to_string(r) + "," + std::to_string(r % 3) + "\n";
+    for (int r = 0; r < 100; ++r) numbersFirst += std::to_string(r) + "," + std::to_string(r % 3) + "\n";
+    numbersFirst += "100,t\n";
+    const struct {
+        std::string path;
+        std::string labels;  // of y, when nominal
+    } files[] = {{folder.write("labels-first.csv", labelsFirst), "u|0|1|2"},
+                 {folder.write("numbers-first.csv", numbersFirst), ""}};
+    for (const auto& file : files) {
+        std::optional<std::string> first;
+        for (const long chunkRows : {10000L, 50L, 7L, 1L}) {
+            SCOPED_TRACE(file.path + " " + std::to_string(chunkRows));
+            platform::RecordingAlerts alerts;
+            HeaderJob job;
+            ASSERT_TRUE(runJob(job, {"-i " + file.path, "-o " + folder.path("header"), "-threads 1",
+                                     "-chunk-rows " + std::to_string(chunkRows)}));
+            for (const auto& alert : alerts.alerts())
+                EXPECT_EQ(alert.title, "Columns of Numbers Read as Labels");
+            const auto y = CSVToZoridHeaderReduceTask::stripSummaryAtts(job.header())->attributeName("y");
+            ASSERT_TRUE(y);
+            if (file.labels.empty()) {
+                EXPECT_TRUE(y->isString());
+            } else {
+                ASSERT_TRUE(y->isNominal());
+                std::string labels;
+                for (long k = 0; k < y->numValues(); ++k) labels += (k ? "|" : "") + y->value(k);
+                EXPECT_EQ(labels, file.labels);
+            }
+            const auto header = platform::readTextFile(folder.path("header"));
+            if (!first) first = header;
+            EXPECT_EQ(header, first);
+        }
     }
 }
 

@@ -433,14 +433,22 @@ std::optional<Unwritable> unwritableInRow(const Instance& row, const InstancesDa
     return std::nullopt;
 }
 
-void alertUnwritable(const char* title, const Unwritable& found) {
+std::string unwritableReason(const Unwritable& found) {
     if (std::string_view(found.character) == "NUL")
-        platform::alert(title, platform::stringWithFormat(datamsg::kNulNotSaved, found.where));
-    else
-        platform::alert(title, platform::stringWithFormat(datamsg::kLineEndNotSaved, found.where, found.character));
+        return platform::stringWithFormat(datamsg::kNulNotSaved, found.where);
+    return platform::stringWithFormat(datamsg::kLineEndNotSaved, found.where, found.character);
+}
+
+void alertUnwritable(const char* title, const Unwritable& found) {
+    platform::alert(title, unwritableReason(found));
 }
 
 }  // namespace
+
+std::optional<std::string> unwritableHeaderReason(const InstancesDataset& header, bool textsHoldLineEnds) {
+    if (const auto found = unwritableInHeader(header, "", textsHoldLineEnds)) return unwritableReason(*found);
+    return std::nullopt;
+}
 
 bool AbstractFileSaver::refuseUnwritable(const char* title, const InstancesDataset& header) const {
     const auto found = unwritableInHeader(header, "", textsHoldLineEnds());

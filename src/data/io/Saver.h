@@ -77,6 +77,11 @@ public:
 };
 
 // The base of the file savers.
+// Why a file cannot hold the header's texts, as the savers say it when they refuse one (a NUL character; and
+// unless `textsHoldLineEnds`, as in the native format, the line ends U+0085, U+2028 and U+2029): for a
+// writer of a header that is no saver. Nothing when it can.
+std::optional<std::string> unwritableHeaderReason(const InstancesDataset& header, bool textsHoldLineEnds);
+
 class AbstractFileSaver : public FileSourceConverter, public SaverState {
 public:
     AbstractFileSaver();
