@@ -128,6 +128,12 @@ inline constexpr const char* kCrossValidationWeightTotal =
     "cross-validation takes every unit of weight of the data apart: a weight total of %.0f is beyond the "
     "%.0f "
     "units it can take (the other criteria fit such weights)";
+// A Gaussian component whose weight sits on one point of the data, or on one value of a variable
+// (component, clusters, model, where it sits, its weight and what of it lies elsewhere; printf format).
+inline constexpr const char* kComponentCollapsed =
+    "component %d of %d of %s collapsed onto %s: all of its weight of %s%s lies there, so its covariance "
+    "shrinks to nothing and the likelihood grows without bound; the model has no fit on these data and "
+    "weights (a model with a common volume, fewer clusters or smaller weights may be fitted)";
 // A value of the library's data, weight or keyword file that cannot be taken (line, field, file, value).
 inline constexpr const char* kFileValueNotANumber = "line %ld, field %ld of %s: \"%s\" is not a number";
 inline constexpr const char* kFileValueBeyondRange =

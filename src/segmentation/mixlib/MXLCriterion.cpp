@@ -203,7 +203,13 @@ void MXLSelection::run(bool quiet) {
     for (const MXLEstimation* estimation : estimations) anyFine = anyFine || estimation->errorType == 0;
     if (!anyFine) {
         errorType = 51;
-        raiseMixtureError(51);
+        // The failures that name their cause say why no estimation could be selected.
+        std::string causes;
+        for (const MXLEstimation* estimation : estimations)
+            if (!estimation->errorReason.empty() && causes.find(estimation->errorReason) == std::string::npos)
+                causes += (causes.empty() ? ": " : "; ") + estimation->errorReason;
+        if (causes.empty()) raiseMixtureError(51);
+        raiseMixtureError(51, mixtureErrorText(51) + causes);
     }
     if (criterionKind == MXLCriterionKind::DCV) {
         runDoubleCrossValidation(quiet);

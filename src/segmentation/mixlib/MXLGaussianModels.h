@@ -7,7 +7,9 @@
 //   Sigma_k = lambda_k D_k A_k D_k'   (volume, orientation, shape; Celeux and Govaert, 1995)
 // with spherical, diagonal and full covariance matrices.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,12 @@ public:
     void computeMeans();
     // Means of the starting partition's clusters; returns how many clusters it covers and flags the others.
     std::int32_t computeMeansFromPartition(std::vector<bool>& notCovered);
+    // The first component whose weight sits on one point of the model's data (all of it but a share below
+    // 1e-6 on rows of the same values), or else on the rows that share its heaviest row's value of some
+    // variable, named with that point's rows and weight; none when every component spreads, or when a
+    // variable has no spread in the data (then every covariance is singular whatever the components do, and
+    // that is the cause).
+    std::optional<std::string> collapsedComponent() const;
 
     std::vector<std::unique_ptr<MXLMatrix>> tabScatter;
     std::unique_ptr<MXLMatrix> totalScatter;
@@ -40,6 +48,9 @@ public:
 
 protected:
     const MXLGaussianData& data() const { return model->gaussianData(); }
+    // Runs a covariance update; a singular covariance or a vanished volume it meets because a component
+    // collapsed onto one point ends it with that cause (the code it raised, no near-singular alert).
+    void explainingCollapse(const std::function<void()>& update) const;
 };
 
 class MXLGaussianEDDAParameter : public MXLGaussianParameter {

@@ -1,8 +1,14 @@
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <string>
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include "platform/Index.h"
+#include "segmentation/Messages.h"
 #include "segmentation/mixlib/MXLGaussianModels.h"
 #include "segmentation/mixlib/MXLKernels.h"
 #include "segmentation/mixlib/MixtureErrors.h"
@@ -17,6 +23,28 @@ std::vector<std::unique_ptr<MXLMatrix>> cloneAll(const std::vector<std::unique_p
     copies.reserve(matrices.size());
     for (const auto& matrix : matrices) copies.push_back(matrix ? matrix->clone() : nullptr);
     return copies;
+}
+
+// A component holds all of its weight on one point (or on one value of a variable) but this share of it:
+// it has collapsed there. A component on its way there loses the other points' posteriors exponentially
+// fast, so when its covariance is found singular the share left is far below this; one that merely has a
+// heavy row among others keeps their share.
+constexpr double kCollapsedShare = 1e-6;
+
+// A weight to six significant digits, written out in full below 1e15 ("1000000", "118.718").
+std::string sixDigits(double value) {
+    return fmt::format("{:.15g}", std::stod(fmt::format("{:.6g}", value)));
+}
+
+// "row 7", "rows 1 and 18", "rows 1, 18 and 35", "rows 1, 2, 3, 4, 5 and 6 more".
+std::string rowsText(const std::vector<std::int64_t>& rows) {
+    if (rows.size() == 1) return fmt::format("row {}", rows[0] + 1);
+    constexpr std::size_t kNamed = 5;
+    std::string text = "rows ";
+    const std::size_t named = rows.size() > kNamed + 1 ? kNamed : rows.size() - 1;
+    for (std::size_t r = 0; r < named; ++r) text += fmt::format("{}{}", r ? ", " : "", rows[r] + 1);
+    if (named < rows.size() - 1) return text + fmt::format(" and {} more", rows.size() - named);
+    return text + fmt::format(" and {}", rows.back() + 1);
 }
 
 }  // namespace
@@ -155,6 +183,103 @@ std::int32_t MXLGaussianParameter::computeMeansFromPartition(std::vector<bool>& 
         ++covered;
     }
     return covered;
+}
+
+std::optional<std::string> MXLGaussianParameter::collapsedComponent() const {
+    if (!model || model->nbSample <= 0) return std::nullopt;
+    const MXLGaussianData& x = data();
+    const std::int64_t n = model->nbSample;
+    const std::int32_t d = pbDimension;
+    std::int64_t first = 0;
+    while (first < n && !(x.weight[at(first)] > 0.0)) ++first;
+    if (first == n) return std::nullopt;
+    for (std::int32_t j = 0; j < d; ++j) {
+        bool spread = false;
+        for (std::int64_t i = first + 1; i < n && !spread; ++i)
+            spread = x.weight[at(i)] > 0.0 && x.tabSampleValues[at(i)][j] != x.tabSampleValues[at(first)][j];
+        if (!spread) return std::nullopt;
+    }
+    for (std::int32_t k = 0; k < nbCluster; ++k) {
+        std::int64_t heaviest = -1;
+        double most = 0.0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double c = model->cik[i][k] * x.weight[at(i)];
+            if (c > most) {
+                most = c;
+                heaviest = i;
+            }
+        }
+        if (heaviest < 0) continue;
+        // The component's weight off the heaviest row's point, and off its value of each variable.
+        const double* point = x.tabSampleValues[at(heaviest)];
+        double total = 0.0, offPoint = 0.0;
+        std::vector<double> offValue(at(d), 0.0);
+        std::vector<std::int64_t> rows;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double c = model->cik[i][k] * x.weight[at(i)];
+            if (!(c > 0.0)) continue;
+            total += c;
+            bool same = true;
+            for (std::int32_t j = 0; j < d; ++j)
+                if (x.tabSampleValues[at(i)][j] != point[j]) {
+                    offValue[at(j)] += c;
+                    same = false;
+                }
+            if (same)
+                rows.push_back(i);
+            else
+                offPoint += c;
+        }
+        const double limit = kCollapsedShare * total;
+        double rowsWeight = 0.0;
+        for (const std::int64_t i : rows) rowsWeight += x.weight[at(i)];
+        const std::string weight = fmt::format("{:.15g}", rowsWeight);
+        std::string place;
+        double elsewhere = offPoint;
+        if (offPoint <= limit) {
+            place = fmt::format("{} of the data ({}weight {})", rowsText(rows),
+                                rows.size() > 1 ? "the same values, " : "", weight);
+        } else {
+            // A component on the rows that share one value of a variable (a measurement's steps) is as
+            // degenerate: its variance in that variable vanishes.
+            std::vector<std::int32_t> flat;
+            elsewhere = 0.0;
+            for (std::int32_t j = 0; j < d; ++j)
+                if (offValue[at(j)] <= limit) {
+                    flat.push_back(j);
+                    elsewhere = std::max(elsewhere, offValue[at(j)]);
+                }
+            if (flat.empty()) continue;
+            std::string variables, values;
+            for (std::size_t f = 0; f < flat.size(); ++f) {
+                const char* separator = f == 0 ? "" : (f + 1 == flat.size() ? " and " : ", ");
+                variables += fmt::format("{}{}", separator, flat[f] + 1);
+                values += fmt::format("{}{:.15g}", separator, point[flat[f]]);
+            }
+            place = fmt::format("the rows of the data whose variable{} {} {} {} ({}, weight {}, among them)",
+                                flat.size() > 1 ? "s" : "", variables, flat.size() > 1 ? "are" : "is", values,
+                                rowsText(rows), weight);
+        }
+        return fmt::sprintf(segmentationmsg::kComponentCollapsed, k + 1, nbCluster,
+                            modelKindText(modelType->name), place, sixDigits(total),
+                            elsewhere > 0.0 ? fmt::format(" but {:.3g}", elsewhere) : std::string());
+    }
+    return std::nullopt;
+}
+
+void MXLGaussianParameter::explainingCollapse(const std::function<void()>& update) const {
+    const NearSingularCause cause([this] { return collapsedComponent(); });
+    try {
+        update();
+    } catch (const MixtureError& error) {
+        // A volume below its limit or a root that vanished raises its code without the alert; a failure
+        // that already names its cause keeps it.
+        const std::int32_t code = error.code();
+        const bool vanished = code == 61 || code == 67 || (code >= 68 && code <= 77);
+        if (vanished && error.what() == mixtureErrorText(code))
+            if (const auto collapsed = collapsedComponent()) raiseMixtureError(code, *collapsed);
+        throw;
+    }
 }
 
 void MXLGaussianParameter::updateForCrossValidation(const MXLModel& full, const MXLCVBlock& block) {
@@ -303,7 +428,7 @@ void MXLGaussianEDDAParameter::updateInverseCovariances() {
 
 void MXLGaussianEDDAParameter::maximizationStep() {
     MXLGaussianParameter::maximizationStep();
-    computeCovariances();
+    explainingCollapse([this] { computeCovariances(); });
 }
 
 void MXLGaussianEDDAParameter::initFromUserParameter(const MXLParameter& user) {
@@ -343,7 +468,7 @@ void MXLGaussianEDDAParameter::copyValuesFrom(const MXLParameter& other) {
 
 void MXLGaussianEDDAParameter::updateForCrossValidation(const MXLModel& full, const MXLCVBlock& block) {
     MXLGaussianParameter::updateForCrossValidation(full, block);
-    computeCovariances();
+    explainingCollapse([this] { computeCovariances(); });
 }
 
 double MXLGaussianEDDAParameter::getLogLikelihoodOne() const {

@@ -103,7 +103,7 @@ void MXLMain::runEstimations(MXLOutput* output, bool quiet) {
         try {
             estimation.run();
         } catch (const MixtureError& error) {
-            estimation.setErrorType(error.code());
+            estimation.setError(error);
             if (!quiet) MXLErrorPrinter(error).printMessage();
         }
     }

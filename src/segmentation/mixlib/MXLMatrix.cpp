@@ -4,6 +4,7 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "newmat.h"
 #include "newmatap.h"
@@ -19,10 +20,14 @@ namespace {
 
 constexpr double kNearSingular = 1e-100;
 
+thread_local NearSingularCause* innermostCause = nullptr;
+
 // A value below the limit (a negative one included) is shown to the analyst, then ends the computation with
 // the caller's code. "Exit" also asks the application to leave its event loop once the run has returned.
+// A cause named by the caller ends it with that reason instead, without the alert.
 double checkedDeterminant(double value, std::int32_t code) {
     if (!(value < kNearSingular)) return value;
+    if (const auto cause = NearSingularCause::current()) raiseMixtureError(code, *cause);
     const int answer = platform::alert(segmentationmsg::kMixSegmentationError, segmentationmsg::kNearSingularText,
                                        {"Ok", "Exit"});
     if (answer == 1) platform::stopApplication();
@@ -49,6 +54,20 @@ std::vector<std::vector<double>> zeroRows(std::int32_t n) {
 }
 
 }  // namespace
+
+NearSingularCause::NearSingularCause(Explanation explain)
+    : m_explain(std::move(explain)), m_previous(innermostCause) {
+    innermostCause = this;
+}
+
+NearSingularCause::~NearSingularCause() {
+    innermostCause = m_previous;
+}
+
+std::optional<std::string> NearSingularCause::current() {
+    if (!innermostCause || !innermostCause->m_explain) return std::nullopt;
+    return innermostCause->m_explain();
+}
 
 // ---- the base: what a shape does not provide --------------------------------------------------------------
 

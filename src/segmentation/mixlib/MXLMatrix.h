@@ -8,8 +8,11 @@
 // Packed symmetric storage: entry (i, j), j <= i, at i(i+1)/2 + j. General storage is row-major.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace NEWMAT {
@@ -21,6 +24,26 @@ namespace norvatek {
 
 class MXLDiagMatrix;
 class MXLGeneralMatrix;
+
+// While one is in force on this thread, a determinant found below the near-singular limit is first offered
+// to it: when it names the cause (a component that collapsed onto one point of the data, say), the
+// computation ends with the caller's code and that reason, without the near-singular alert, whose advice
+// (exclude a classification variable) names another cause. Scopes nest; the innermost one answers.
+class NearSingularCause {
+public:
+    using Explanation = std::function<std::optional<std::string>()>;
+    explicit NearSingularCause(Explanation explain);
+    ~NearSingularCause();
+    NearSingularCause(const NearSingularCause&) = delete;
+    NearSingularCause& operator=(const NearSingularCause&) = delete;
+
+    // The cause the innermost scope names, none without a scope or when it names none.
+    static std::optional<std::string> current();
+
+private:
+    Explanation m_explain;
+    NearSingularCause* m_previous;
+};
 
 class MXLMatrix {
 public:

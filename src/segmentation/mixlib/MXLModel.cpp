@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "platform/StatusLine.h"
 #include "segmentation/mixlib/MXLBinaryModels.h"
@@ -428,9 +429,25 @@ double MXLModel::smallEMTry(int& counter) {
     return current;
 }
 
+namespace {
+
+// The cause a failed try named beyond its code's message (a component that collapsed onto one point),
+// kept so that a start whose every try failed can say why.
+void keepCause(const MixtureError& error, std::string& cause) {
+    if (error.what() != mixtureErrorText(error.code())) cause = error.what();
+}
+
+[[noreturn]] void raiseEveryTryFailed(std::int32_t code, const std::string& cause) {
+    if (cause.empty()) raiseMixtureError(code);
+    raiseMixtureError(code, mixtureErrorText(code) + " (the last try: " + cause + ")");
+}
+
+}  // namespace
+
 void MXLModel::initSmallEM() {
     std::unique_ptr<MXLParameter> best = parameter->clone();
     double bestLikelihood = 0.0;
+    std::string cause;
     int counter = 0, successes = 0;
     while (counter < 50) {
         pollModelStop();
@@ -443,16 +460,18 @@ void MXLModel::initSmallEM() {
                 bestLikelihood = likelihood;
             }
             ++successes;
-        } catch (const MixtureError&) {
+        } catch (const MixtureError& error) {
+            keepCause(error, cause);
         }
     }
-    if (successes == 0) raiseMixtureError(116);
+    if (successes == 0) raiseEveryTryFailed(116, cause);
     replaceParameter(std::move(best));
 }
 
 void MXLModel::initCEM() {
     std::unique_ptr<MXLParameter> best = parameter->clone();
     double bestCompleted = 0.0;
+    std::string cause;
     int successes = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
         pollModelStop();
@@ -470,16 +489,18 @@ void MXLModel::initCEM() {
                 bestCompleted = completed;
             }
             ++successes;
-        } catch (const MixtureError&) {
+        } catch (const MixtureError& error) {
+            keepCause(error, cause);
         }
     }
     replaceParameter(std::move(best));
-    if (successes == 0) raiseMixtureError(114);
+    if (successes == 0) raiseEveryTryFailed(114, cause);
 }
 
 void MXLModel::initSEMMax() {
     std::unique_ptr<MXLParameter> best = parameter->clone();
     double bestLikelihood = 0.0;
+    std::string cause;
     int successes = 0;
     for (int attempt = 0; attempt < 500; ++attempt) {
         pollModelStop();
@@ -495,10 +516,11 @@ void MXLModel::initSEMMax() {
                 bestLikelihood = likelihood;
             }
             ++successes;
-        } catch (const MixtureError&) {
+        } catch (const MixtureError& error) {
+            keepCause(error, cause);
         }
     }
-    if (successes == 0) raiseMixtureError(115);
+    if (successes == 0) raiseEveryTryFailed(115, cause);
     replaceParameter(std::move(best));
 }
 

@@ -312,4 +312,9 @@ MXLEstimation::MXLEstimation(const MXLStrategyType& type, const MXLModelType& mo
       strategy(std::make_unique<MXLStrategy>(type, model, clusters, std::move(data), std::move(initPartition),
                                              knownPartition, initParameter)) {}
 
+void MXLEstimation::setError(const MixtureError& error) {
+    errorType = error.code();
+    errorReason = error.what() == mixtureErrorText(error.code()) ? std::string() : std::string(error.what());
+}
+
 }  // namespace norvatek

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "segmentation/mixlib/MXLAlgo.h"
 
 namespace norvatek {
+
+class MixtureError;
 
 class MXLStrategyInitType {
 public:
@@ -91,12 +94,16 @@ public:
     void run() { strategy->run(); }
     MXLModel& getModel() { return strategy->getModel(); }
     void setErrorType(std::int32_t code) { errorType = code; }
+    // The failure's own reason when it names more than its code's message (a component that collapsed
+    // onto one point, say), so that a run whose estimations all failed can say why.
+    void setError(const MixtureError& error);
 
     const MXLStrategyType* strategyType;
     std::int32_t nbCluster;
     const MXLModelType* modelType;
     std::unique_ptr<MXLStrategy> strategy;
     std::int32_t errorType = 0;
+    std::string errorReason;
     // For binary data: the row of the merged data that each sample fell into.
     const std::vector<std::int64_t>* correspondence = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "LocaleFree.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
@@ -156,6 +158,118 @@ TEST(MixLib, PopulationWeightsAreFitted) {
     lib.openModelFile(keywords);
     EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
     EXPECT_EQ(lib.xmodmix.size(), 150u);
+}
+
+// Iris with the first row weighted `heavy` and every other 1, three clusters of `model` from the species
+// (or the start given), EM for at most `iterations` iterations; the keyword file's path.
+std::string heavyRowIris(testing::TempFolder& folder, double heavy, const std::string& model, int iterations,
+                         const std::string& start = "USER_PARTITION\nInitFile\nspecies.txt") {
+    folder.write("iris.txt", contents(mixlibFixture("iris.txt")));
+    folder.write("species.txt", contents(mixlibFixture("iris_species.txt")));
+    std::string weights = fmt::format("{:.15g}\n", heavy);
+    for (int i = 1; i < 150; ++i) weights += "1\n";
+    folder.write("weights.txt", weights);
+    return folder.write(
+        "run.mxl",
+        "NbLines\n150\nPbDimension\n4\nNbNbCluster\n1\nListNbCluster\n3\nDataFile\niris.txt\n"
+        "WeightFile\nweights.txt\nNbModel\n1\nListModel\n" +
+            model + "\nNbCriterion\n1\nListCriterion\nBIC\nNbStrategy\n1\nInitType\n" + start +
+            "\nNbAlgorithm\n1\nAlgorithm\nEM\nStopRule\nNBITERATION_EPSILON\nStopRuleValue\n" +
+            std::to_string(iterations) + " 0.000001\n");
+}
+
+// One row weighted 1e6 draws a component of its own onto it: with a covariance of its own the component
+// shrinks onto that one point and the likelihood grows without bound, so the model has no fit. The run is
+// refused in one alert naming the component, the row and its weight, from the species or from small EM
+// starts (whose every try collapses); it opened the near-singular alert, which said "pivot zero" and advised
+// excluding a classification variable (once for each try of small EM), and then "All estimations generate
+// error" or "in all tries occurs an error".
+TEST(MixLib, OneHeavyRowNamesTheComponentThatCollapsedOntoIt) {
+    const std::string collapsed =
+        "component 1 of 3 of Gaussian_pk_Lk_Ck collapsed onto row 1 of the data (weight 1000000): all of its "
+        "weight of 1000000 lies there, so its covariance shrinks to nothing and the likelihood grows without "
+        "bound";
+    const struct {
+        const char* start;
+        std::string said;
+    } cases[] = {
+        {"USER_PARTITION\nInitFile\nspecies.txt",
+         "All estimations generate error. so, no selection have been done: " + collapsed},
+        {"SMALL_EM",
+         "All estimations generate error. so, no selection have been done: Error : error in SMALL_EM "
+         "initialization : in all tries occurs an error (the last try: component "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        testing::TempFolder folder;
+        const std::string keywords = heavyRowIris(folder, 1e6, "Gaussian_pk_Lk_Ck", 1000, c.start);
+        MixLib lib;
+        lib.setQuietMode(true);
+        lib.setSeed(20261217);
+        platform::RecordingAlerts alerts;
+        lib.openModelFile(keywords);
+        ASSERT_EQ(alerts.count(), 1u) << alerts.alerts().front().informativeText;
+        EXPECT_EQ(alerts.last().title, "General Mixed Model Error!");
+        const std::string& text = alerts.last().informativeText;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_NE(text.find("collapsed onto row 1 of the data (weight 1000000)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("pivot zero"), std::string::npos) << text;
+        EXPECT_TRUE(lib.xmodmix.empty());
+    }
+}
+
+// One heavy row, 1e2 to 1e8, under models with their own and with common volumes: each fit either ends
+// with a finite log-likelihood no lower than its first iteration's, or is refused naming the component
+// that collapsed onto that row (or onto the rows that share its value of a variable: iris is measured in
+// steps of a millimetre), never with the near-singular alert.
+TEST(MixLib, AHeavyRowIsFittedOrRefusedNamingTheCollapse) {
+    int fitted = 0, refused = 0;
+    for (const char* model : {"Gaussian_pk_Lk_Ck", "Gaussian_pk_L_C", "Gaussian_pk_Lk_I", "Gaussian_pk_Lk_Bk",
+                              "Gaussian_pk_L_Ck", "Gaussian_pk_Lk_C"})
+        for (const double heavy : {1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8}) {
+            SCOPED_TRACE(fmt::format("{} with a row weighted {:g}", model, heavy));
+            const auto run = [&](int iterations, platform::RecordingAlerts& alerts) {
+                testing::TempFolder folder;
+                MXLInput input;
+                MXLInputControler(input).readInputFile(heavyRowIris(folder, heavy, model, iterations));
+                MXLMain driver(input);
+                for (auto& estimation : driver.estimations) {
+                    try {
+                        estimation->run();
+                    } catch (const MixtureError& error) {
+                        estimation->setError(error);
+                    }
+                }
+                EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+                const MXLEstimation& estimation = *driver.estimations[0];
+                return std::make_pair(estimation.errorType == 0
+                                          ? driver.estimations[0]->getModel().logLikelihood(false)
+                                          : std::nan(""),
+                                      estimation.errorReason);
+            };
+            platform::RecordingAlerts alerts;
+            const auto [start, startReason] = run(1, alerts);
+            const auto [end, reason] = run(1000, alerts);
+            if (!std::isnan(end)) {
+                ++fitted;
+                EXPECT_TRUE(std::isfinite(end));
+                ASSERT_FALSE(std::isnan(start)) << startReason;
+                EXPECT_GE(end, start - 1e-9 * std::abs(start));
+                continue;
+            }
+            ++refused;
+            // Onto the heavy row itself, or onto the rows that share its value of a variable.
+            const std::string weight = fmt::format("weight {:.15g}", heavy);
+            EXPECT_TRUE(reason.find(fmt::format("of {} collapsed onto row 1 of the data ({})", model,
+                                                weight)) != std::string::npos ||
+                        (reason.find(fmt::format("of {} collapsed onto the rows of the data whose variable",
+                                                 model)) != std::string::npos &&
+                         reason.find(fmt::format("(row 1, {}, among them)", weight)) != std::string::npos))
+                << reason;
+        }
+    // Both roads are taken.
+    EXPECT_GT(fitted, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(MixLib, EachCriterionHandsBackItsOwnClusters) {
