@@ -1,6 +1,7 @@
 #include "classifiers/bayes/AODE.h"
 
 #include "classifiers/bayes/Messages.h"
+#include "classifiers/bayes/ScaledProduct.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
@@ -67,12 +68,19 @@ std::vector<bool> OneDependenceBase::excludedParents(const std::vector<long>& sl
 }
 
 double OneDependenceBase::NBconditionalProb(const Instance& instance, long c) const {
+    return scaled::atExponent(scaledNBconditionalProb(instance, c), 0);
+}
+
+ScaledProduct OneDependenceBase::scaledNBconditionalProb(const Instance& instance, long c) const {
     const auto& n = m_Counts;
-    double p = estimate(n.classCounts[static_cast<std::size_t>(c)], n.sumInstances, static_cast<double>(n.numClasses));
+    ScaledProduct p{estimate(n.classCounts[static_cast<std::size_t>(c)], n.sumInstances,
+                             static_cast<double>(n.numClasses)),
+                    0};
     for (long i = 0; i < n.numAttributes; ++i) {
         const long s = n.slotOf(instance, i, false);
         if (s < 0) continue;
-        p *= estimate(n.pair(c, s, s), n.sumFor(c, i), static_cast<double>(n.numValues[static_cast<std::size_t>(i)]));
+        p.multiply(estimate(n.pair(c, s, s), n.sumFor(c, i),
+                            static_cast<double>(n.numValues[static_cast<std::size_t>(i)])));
     }
     return p;
 }
@@ -88,10 +96,12 @@ std::optional<std::vector<double>> OneDependenceBase::distributionForInstance(co
     const auto excluded = excludedParents(slots);
     const double N = n.sumInstances;
     const auto C = static_cast<double>(n.numClasses);
-    std::vector<double> scores(static_cast<std::size_t>(n.numClasses));
+    // Each parent's product, and each class's score, is kept scaled by a power of two: with hundreds of
+    // attributes the plain products all fell to 0 ("Cannot normalize array.").
+    std::vector<ScaledProduct> classScores(static_cast<std::size_t>(n.numClasses));
+    std::vector<ScaledProduct> products;
     for (long c = 0; c < n.numClasses; ++c) {
-        double sum = 0.0;
-        long parents = 0;
+        products.clear();
         for (long j = 0; j < n.numAttributes; ++j) {
             const long x = slots[static_cast<std::size_t>(j)];
             if (x < 0 || excluded[static_cast<std::size_t>(j)] || n.frequencies[static_cast<std::size_t>(x)] < static_cast<double>(m_Limit))
@@ -99,18 +109,25 @@ std::optional<std::vector<double>> OneDependenceBase::distributionForInstance(co
             const double P = n.pair(c, x, x);
             const double missingJ = n.frequencies[static_cast<std::size_t>(n.missingSlot(j))];
             const auto vj = static_cast<double>(n.numValues[static_cast<std::size_t>(j)]);
-            double p = estimate(P, N - missingJ, vj * C);
+            ScaledProduct p{estimate(P, N - missingJ, vj * C), 0};
             for (long l = 0; l < n.numAttributes; ++l) {
                 const long y = slots[static_cast<std::size_t>(l)];
                 if (y < 0 || l == j) continue;
                 const double R = n.pair(c, x, n.missingSlot(l));
-                p *= estimate(n.pair(c, x, y), P - R, static_cast<double>(n.numValues[static_cast<std::size_t>(l)]));
+                p.multiply(estimate(n.pair(c, x, y), P - R,
+                                    static_cast<double>(n.numValues[static_cast<std::size_t>(l)])));
             }
-            sum += p;
-            ++parents;
+            products.push_back(p);
         }
-        scores[static_cast<std::size_t>(c)] = parents > 0 ? sum / static_cast<double>(parents) : NBconditionalProb(instance, c);
+        auto& score = classScores[static_cast<std::size_t>(c)];
+        if (products.empty()) {
+            score = scaledNBconditionalProb(instance, c);
+        } else {
+            score = scaled::sum(products);
+            score.value /= static_cast<double>(products.size());
+        }
     }
+    auto scores = scaled::commonScale(classScores);
     Utilities::normalize(scores);
     return scores;
 }
@@ -458,25 +475,37 @@ std::optional<std::vector<double>> WAODE::distributionForInstance(const Instance
         if (slots[static_cast<std::size_t>(j)] >= 0 && m_mutualInformation[static_cast<std::size_t>(j)] > 0) anyWeight = true;
     const double M = static_cast<double>(m_NumInstances);
     const auto C = static_cast<double>(n.numClasses);
-    std::vector<double> scores(static_cast<std::size_t>(n.numClasses));
+    // Each super-parent's product, and each class's score, is kept scaled by a power of two: with hundreds
+    // of attributes the plain products all fell to 0 ("Cannot normalize array.").
+    std::vector<ScaledProduct> classScores(static_cast<std::size_t>(n.numClasses));
+    std::vector<ScaledProduct> terms;
     for (long c = 0; c < n.numClasses; ++c) {
-        double sum = 0.0, W = 0.0;
+        terms.clear();
+        double W = 0.0;
         for (long j = 0; j < n.numAttributes; ++j) {
             const long x = slots[static_cast<std::size_t>(j)];
             if (x < 0) continue;
             const double xx = n.pair(c, x, x);
-            double p = (xx + 1.0 / (static_cast<double>(n.numValues[static_cast<std::size_t>(j)]) * C)) / (M + 1.0);
+            ScaledProduct p{
+                (xx + 1.0 / (static_cast<double>(n.numValues[static_cast<std::size_t>(j)]) * C)) / (M + 1.0),
+                0};
             for (long k = 0; k < n.numAttributes; ++k) {
                 const long y = slots[static_cast<std::size_t>(k)];
                 if (y < 0 || k == j) continue;
-                p *= (n.pair(c, x, y) + 1.0 / static_cast<double>(n.numValues[static_cast<std::size_t>(k)])) / (xx + 1.0);
+                p.multiply(
+                    (n.pair(c, x, y) + 1.0 / static_cast<double>(n.numValues[static_cast<std::size_t>(k)])) /
+                    (xx + 1.0));
             }
             const double weight = anyWeight ? m_mutualInformation[static_cast<std::size_t>(j)] : 1.0;
-            sum += weight * p;
+            p.value *= weight;
+            terms.push_back(p);
             W += weight;
         }
-        scores[static_cast<std::size_t>(c)] = W > 0 ? sum / W : 0.0;
+        auto& score = classScores[static_cast<std::size_t>(c)];
+        score = W > 0 ? scaled::sum(terms) : ScaledProduct{0.0, 0};
+        if (W > 0) score.value /= W;
     }
+    auto scores = scaled::commonScale(classScores);
     // A row with no attribute known is no model's evidence: it gets the class prior (with the Laplace
     // start), as naive Bayes gives it; normalising the zeros raised "Cannot normalize array.".
     if (std::none_of(slots.begin(), slots.end(), [](long x) { return x >= 0; })) {

@@ -9,6 +9,7 @@
 // Learning 58 (2005), 5-24. F. Zheng, G. I. Webb, Efficient lazy elimination for averaged one-dependence
 // estimators. ICML 2006. L. Jiang, H. Zhang, Weightily averaged one-dependence estimators. PRICAI 2006.
 
+#include "classifiers/bayes/ScaledProduct.h"
 #include "classifiers/bayes/SlotCounts.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/UpdateableClassifier.h"
@@ -29,6 +30,8 @@ public:
     // Before training: an alert and nothing.
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     double NBconditionalProb(const Instance& instance, long classValue) const;
+    // The same, scaled: it stays apart from 0 with any number of attributes.
+    ScaledProduct scaledNBconditionalProb(const Instance& instance, long classValue) const;
     std::shared_ptr<InstancesDataset> getTransformedData() const override { return m_Instances; }
 
     const SlotCounts& counts() const { return m_Counts; }

@@ -1,6 +1,7 @@
 #include "classifiers/bayes/HNB.h"
 
 #include "classifiers/bayes/Messages.h"
+#include "classifiers/bayes/ScaledProduct.h"
 #include "classifiers/bayes/SlotCounts.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -132,10 +133,14 @@ std::optional<std::vector<double>> HNB::distributionForInstance(const Instance& 
     for (long a = 0; a < m_NumAttributes; ++a)
         if (a != m_ClassIndex && !instance.isMissing(a))
             idx[static_cast<std::size_t>(a)] = m_StartAttIndex[static_cast<std::size_t>(a)] + static_cast<long>(instance.valueIndex(a));
-    std::vector<double> probs(static_cast<std::size_t>(m_NumClasses));
+    // Each class's product is kept scaled by a power of two: with hundreds of attributes the plain products
+    // all fell to 0 ("Cannot normalize array.").
+    std::vector<ScaledProduct> scores(static_cast<std::size_t>(m_NumClasses));
     for (long c = 0; c < m_NumClasses; ++c) {
         const double classCount = m_ClassCounts[static_cast<std::size_t>(c)];
-        double p = (classCount + 1.0 / static_cast<double>(m_NumClasses)) / (static_cast<double>(m_NumInstances) + 1.0);
+        ScaledProduct p{(classCount + 1.0 / static_cast<double>(m_NumClasses)) /
+                            (static_cast<double>(m_NumInstances) + 1.0),
+                        0};
         for (long j = 0; j < m_NumAttributes; ++j) {
             const long ij = idx[static_cast<std::size_t>(j)];
             if (ij < 0) continue;
@@ -148,10 +153,11 @@ std::optional<std::vector<double>> HNB::distributionForInstance(const Instance& 
                 W += weight;
                 mixed += weight * (pairCount(c, ik, ij) + share) / (pairCount(c, ik, ik) + 1.0);
             }
-            p *= W > 0 ? mixed / W : (pairCount(c, ij, ij) + share) / (classCount + 1.0);
+            p.multiply(W > 0 ? mixed / W : (pairCount(c, ij, ij) + share) / (classCount + 1.0));
         }
-        probs[static_cast<std::size_t>(c)] = p;
+        scores[static_cast<std::size_t>(c)] = p;
     }
+    auto probs = scaled::commonScale(scores);
     Utilities::normalize(probs);
     return probs;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace norvatek {
@@ -226,6 +227,97 @@ TEST(AODE, OptionsTextsAndRefusals) {
 
 // R's Titanic table as 2201 rows: AODE's 10-fold accuracy is no worse than the categorical naive Bayes
 // peer's (0.778285, make_titanic_reference.py) by more than a point.
+// Two classes over `attributes` nominal attributes of `values` values, 30 rows, every attribute telling the
+// class: class 0 takes the lower values, class 1 the upper ones, each class's values spread alike (value v of
+// class 0 as often as value values - 1 - v of class 1, at the attribute half the attributes further on). With
+// a few hundred attributes the product of one probability per attribute is below the smallest double.
+std::shared_ptr<InstancesDataset> wideData(long attributes, long values) {
+    AttributeList list;
+    std::vector<std::string> labels;
+    for (long v = 0; v < values; ++v) labels.push_back("v" + std::to_string(v));
+    for (long a = 0; a < attributes; ++a) list.push_back(Attr::nominal("a" + std::to_string(a), labels));
+    list.push_back(Attr::nominal("class", {"no", "yes"}));
+    auto data = InstancesDataset::create("wide", list);
+    data->setClassIndex(attributes);
+    const long span = values - values / 2;  // each class's values (the middle one shared when odd)
+    for (long r = 0; r < 30; ++r) {
+        const long c = r % 2;
+        std::vector<double> row;
+        for (long a = 0; a < attributes; ++a) {
+            const long u = (r / 2 + a) % span;
+            row.push_back(static_cast<double>(c == 0 ? u : values - 1 - u));
+        }
+        row.push_back(static_cast<double>(c));
+        data->add(*Instance::make(1.0, row));
+    }
+    return data;
+}
+
+// A row of the wide data's header whose first half of attributes holds class 0's values and second half their
+// mirrors of class 1: by the symmetry of the data the two classes are equally likely.
+std::shared_ptr<Instance> evenRow(const InstancesDataset& data, long values) {
+    const long attributes = data.numAttributes() - 1;
+    const long span = values - values / 2;
+    std::vector<double> row;
+    for (long a = 0; a < attributes; ++a)
+        row.push_back(static_cast<double>(a < attributes / 2 ? a % span : values - 1 - a % span));
+    row.push_back(Instance::missingValue());
+    auto out = Instance::make(1.0, row);
+    out->setDataset(const_cast<InstancesDataset*>(&data));
+    return out;
+}
+
+// Hundreds of nominal attributes: every learner answers each training row with its class (a distribution of
+// numbers summing to 1), the row that holds as much evidence for either class with one half each, and runs
+// through the evaluation driver. The products of the attributes' probabilities, multiplied out, fell below
+// the smallest double for every class, and prediction raised "Cannot normalize array.".
+TEST(AODE, HundredsOfNominalAttributes) {
+    registerBayesClasses();
+    const struct {
+        long attributes, values;
+        bool throughDriver;  // the driver trains three times: once, on the smaller tables, is enough
+    } shapes[] = {{400, 10, false}, {700, 3, true}};
+    for (const auto& shape : shapes) {
+        const auto data = wideData(shape.attributes, shape.values);
+        ASSERT_EQ(data->attributeIndex(2)->numValues(), shape.values);
+        for (const char* name : {"AODE", "AODEsr", "WAODE", "HNB"}) {
+            SCOPED_TRACE(std::string(name) + " on " + std::to_string(shape.attributes) + " attributes of " +
+                         std::to_string(shape.values) + " values");
+            platform::RecordingAlerts alerts;
+            Strings none;
+            auto learner = AbstractClassifier::forName(name, none);
+            ASSERT_TRUE(learner);
+            learner->buildClassifier(*data);
+            ASSERT_FALSE(learner->trainingFailed()) << (alerts.empty() ? "" : alerts.last().informativeText);
+            for (long r = 0; r < data->numInstances(); ++r) {
+                std::vector<double> p;
+                ASSERT_NO_THROW(p = predictHidden(*learner, *data->instance(r))) << "row " << r;
+                ASSERT_EQ(p.size(), 2u);
+                EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1])) << "row " << r;
+                EXPECT_NEAR(p[0] + p[1], 1.0, 1e-12) << "row " << r;
+                EXPECT_GT(p[static_cast<std::size_t>(data->instance(r)->classValue())], 0.99) << "row " << r;
+            }
+            std::optional<std::vector<double>> even;
+            ASSERT_NO_THROW(even = learner->distributionForInstance(*evenRow(*data, shape.values)));
+            ASSERT_TRUE(even && even->size() == 2u);
+            EXPECT_NEAR((*even)[0], 0.5, 1e-9);
+            EXPECT_NEAR((*even)[1], 0.5, 1e-9);
+            EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+            if (!shape.throughDriver) continue;
+            std::string report;
+            // Through the evaluation driver, a learner as the windows hand it over: untrained (the driver and
+            // each fold copy it before training; a trained one carries its tables into every copy).
+            auto fresh = AbstractClassifier::forName(name, none);
+            ASSERT_NO_THROW(report = AbstractClassifier().runClassifier(*fresh, data->copy(), {"-x 2", "-s 1"}));
+            const auto line = report.find("Correctly Classified Observations or Entities :");
+            ASSERT_NE(line, std::string::npos) << report;
+            const std::string correct = report.substr(line, report.find('\n', line) - line);
+            EXPECT_NE(correct.find(" 30.0000"), std::string::npos) << correct;
+            EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+        }
+    }
+}
+
 TEST(AODE, TitanicCrossValidation) {
     const char* cells =
         "0 0 0 0 0;1 0 0 0 0;2 0 0 0 35;3 0 0 0 0;0 1 0 0 0;1 1 0 0 0;2 1 0 0 17;3 1 0 0 0;0 0 1 0 118;"
