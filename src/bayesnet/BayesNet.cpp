@@ -98,7 +98,9 @@ void BayesNet::buildClassifier(const InstancesDataset& data) {
     }
     // A build that ends without tables (the reasons below have been shown) reports nothing from a model.
     setTrainingFailed(true);
-    auto copy = data.copy();
+    // A row of weight 0 counts as a row removed: the discretisation's cut points, the searches' counts and
+    // the tables never see it (its values moved the cuts, and the searches count rows whatever their weight).
+    auto copy = rowsToLearn(data).copy();
     copy->deleteWithMissingClass();
     if (copy->classIndex() < 0) return;  // the dataset has said so
     ReplaceMissingValues filler;

@@ -1,9 +1,14 @@
 // Parent configurations, table entries and their scores, the simple estimator's posterior against a
-// categorical naive Bayes fit, and the AD-tree's counts against plain crosstabs.
+// categorical naive Bayes fit, the AD-tree's counts against plain crosstabs, and what the network counts.
 
 #include "bayesnet/ADNode.h"
 #include "bayesnet/BayesNet.h"
+#include "bayesnet/BayesNetEstimator.h"
 #include "bayesnet/BayesNetTestSupport.h"
+#include "bayesnet/SearchAlgorithm.h"
+#include "classifiers/framework/DataInvariants.h"
+#include "filters/FilterCases.h"
+#include "platform/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +222,54 @@ TEST(BayesNet, NumericAttributesAreDiscretizedAndMissingTestValuesFilled) {
     net.updateClassifier(*extra);
     const auto after = *net.distributionForInstance(*data->instance(0));
     EXPECT_NEAR(after[0], before[0], 1e-15);
+}
+
+// Rows of weight 0 count as rows removed, in discretising, searching and counting: iris with a row of weight
+// 0 after every third row, its numbers far out and its class another, gives the network of iris itself in
+// every configuration (its cut points, parents, tables and answers). They moved the cuts of the numeric
+// attributes (one attribute's four bins became three), and the searches, which count rows, chose other
+// parents.
+TEST(BayesNet, RowsOfWeightZeroCountAsRowsRemoved) {
+    registerBayesNetClasses();
+    const auto iris = norvatek::testing::dataNamed("iris");
+    const auto ghosts = norvatek::testing::withUnweightedRows(*iris);
+    ASSERT_EQ(ghosts->numInstances(), 200);
+    const struct {
+        const char* search;
+        const char* estimator;
+    } cases[] = {
+        {"", ""},  // the network's defaults
+        {"K2", "SimpleEstimator"},
+        {"TAN", "SimpleEstimator"},
+        {"HillClimber", "SimpleEstimator"},
+        {"TabuSearch", "SimpleEstimator"},
+        {"K2", "BMAEstimator"},
+        {"NaiveBayesSearch", "MultinomialBMAEstimator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.search ? std::string(c.search) + " with " + c.estimator
+                               : std::string("the defaults"));
+        const auto network = [&c] {
+            auto net = std::make_shared<BayesNet>();
+            std::vector<std::string> none;
+            net->setOptions(none);
+            if (*c.search)
+                net->setSearchAlgorithm(platform::ClassRegistry::createAs<SearchAlgorithm>(c.search));
+            if (*c.estimator)
+                net->setEstimator(platform::ClassRegistry::createAs<BayesNetEstimator>(c.estimator));
+            EXPECT_TRUE(net->getSearchAlgorithm() && net->getEstimator());
+            return net;
+        };
+        const auto plain = network(), weighted = network();
+        plain->buildClassifier(*iris);
+        weighted->buildClassifier(*ghosts);
+        ASSERT_FALSE(plain->trainingFailed());
+        ASSERT_FALSE(weighted->trainingFailed());
+        EXPECT_EQ(weighted->toXMLBIF03(), plain->toXMLBIF03());
+        long differing = 0;
+        for (long r = 0; r < iris->numInstances(); ++r)
+            differing += *weighted->distributionForInstance(*iris->instance(r)) !=
+                         *plain->distributionForInstance(*iris->instance(r));
+        EXPECT_EQ(differing, 0) << "rows answered otherwise";
+    }
 }
