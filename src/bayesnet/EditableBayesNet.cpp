@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace norvatek {
 
@@ -430,6 +431,23 @@ void EditableBayesNet::setDistribution(long node, const std::vector<std::vector<
     if (!fits) {
         note(platform::stringWithFormat(bayesmsg::kEditTableShape, getNodeName(node), q, r));
         return;
+    }
+    // Each row is taken as weights of the values, the probabilities their shares: a weight below 0, not a
+    // number or infinite, or a row without weight, gives no probabilities (and a table that the network's
+    // own BIF text could not be read back with).
+    for (long j = 0; j < q; ++j) {
+        double sum = 0.0;
+        for (const double w : P[static_cast<std::size_t>(j)]) {
+            if (!(w >= 0.0) || !std::isfinite(w)) {
+                note(platform::stringWithFormat(bayesmsg::kEditTableEntry, getNodeName(node), w, j + 1));
+                return;
+            }
+            sum += w;
+        }
+        if (!(sum > 0.0) || !std::isfinite(sum)) {
+            note(platform::stringWithFormat(bayesmsg::kEditTableEmptyRow, getNodeName(node), j + 1));
+            return;
+        }
     }
     record<bayesnet::SetDistributionAction>(*this, node, P);
     Table fresh;

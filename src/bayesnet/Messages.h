@@ -87,6 +87,10 @@ inline constexpr const char* kEditLastValue = "Node %@ keeps its only value ( %@
 inline constexpr const char* kEditNoValues = "A node needs at least one value: %@ with %ld refused.";
 inline constexpr const char* kEditTableShape =
     "The table for %@ needs %ld rows of %ld numbers: the given table is refused.";
+inline constexpr const char* kEditTableEntry =
+    "The table for %@ holds %g in row %ld: an entry is a weight of at least 0; the given table is refused.";
+inline constexpr const char* kEditTableEmptyRow =
+    "The table for %@ holds no weight in row %ld: a row needs a weight above 0; the given table is refused.";
 inline constexpr const char* kEditLayoutShape = "A layout needs %ld x and %ld y positions: %ld and %ld refused.";
 
 // Messages of the undo records; the doubled blanks belong to them.

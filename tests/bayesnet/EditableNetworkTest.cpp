@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -164,6 +165,16 @@ TEST_F(EditableNetwork, RefusedEditsChangeNothingAndSaySoInTheLog) {
          "The table for Rain needs 4 rows of 2 numbers: the given table is refused.\n"},
         {"too few rows", [](auto& n) { n.setDistribution(1, {{.5, .5}}); },
          "The table for Rain needs 4 rows of 2 numbers: the given table is refused.\n"},
+        // Rows of weights, each taken as its share of the row's sum: a weight below 0, not a number or
+        // infinite, or a row of zeros, gave a table its own BIF reader refused when it was written out.
+        {"a negative entry", [](auto& n) { n.setDistribution(1, {{.5, .5}, {-.2, 1.2}, {.5, .5}, {.5, .5}}); },
+         "The table for Rain holds -0.2 in row 2: an entry is a weight of at least 0; the given table is refused.\n"},
+        {"an entry not a number", [](auto& n) { n.setDistribution(1, {{.5, .5}, {.5, .5}, {.5, .5}, {NAN, 1}}); },
+         "The table for Rain holds nan in row 4: an entry is a weight of at least 0; the given table is refused.\n"},
+        {"an infinite entry", [](auto& n) { n.setDistribution(2, {{INFINITY, 1}}); },
+         "The table for Holiday holds inf in row 1: an entry is a weight of at least 0; the given table is refused.\n"},
+        {"a row without weight", [](auto& n) { n.setDistribution(1, {{.5, .5}, {.5, .5}, {0, 0}, {.5, .5}}); },
+         "The table for Rain holds no weight in row 3: a row needs a weight above 0; the given table is refused.\n"},
         {"layout of the wrong length", [](auto& n) { n.layoutGraph({1, 2}, {1, 2}); },
          "A layout needs 8 x and 8 y positions: 2 and 2 refused.\n"},
         {"node out of range", [](auto& n) { n.deleteNode(8); }, "No node 8: the network has 8 nodes.\n"},
