@@ -62,6 +62,35 @@ bool AttributeSelection_cmd::refusesPairing() const {
     return false;
 }
 
+bool AttributeSelection_cmd::refusesRowless(const InstancesDataset& data) {
+    const long classIndex = needsClass() ? data.classIndex() : -1;
+    const bool hasClass = classIndex >= 0 && classIndex < data.numAttributes();
+    std::optional<std::string> refusal;
+    if (data.numInstances() == 0) {
+        refusal = fmt::sprintf(asmsg::kNoRowsToSelectBy, data.relationName());
+    } else {
+        bool classed = false, weighed = false;
+        for (const auto& row : data.enumerateInstances()) {
+            if (hasClass && row->isMissing(classIndex)) continue;
+            classed = true;
+            weighed = weighed || row->weight() != 0.0;
+        }
+        if (!classed)
+            refusal = fmt::sprintf(asmsg::kClassMissingInEveryRow, data.attributeIndex(classIndex)->name(),
+                                   data.relationName());
+        else if (!weighed)
+            refusal = fmt::sprintf(hasClass ? asmsg::kEveryClassedRowWeighsZero : asmsg::kEveryRowWeighsZero,
+                                   data.relationName());
+    }
+    if (!refusal) return false;
+    platform::alert(asmsg::kNotPerformed, *refusal);
+    m_evaluatorRefused = true;
+    m_selectedAttributeSet.reset();
+    m_attributeRanking.reset();
+    m_trainInstances = InstancesDataset::createFrom(data, 0);
+    return true;
+}
+
 void AttributeSelection_cmd::selectAttributes(const std::shared_ptr<InstancesDataset>& data) {
     m_evaluatorRefused = false;
     m_transformer.reset();
@@ -76,6 +105,7 @@ void AttributeSelection_cmd::selectAttributes(const std::shared_ptr<InstancesDat
     if (m_searchMethod->getRankedOutput()) m_doRank = m_searchMethod->getGenerateRanking();
     if (needsClass() && data->classIndex() < 0 && data->numAttributes() > 0)
         data->setClassIndex(data->numAttributes() - 1);
+    if (refusesRowless(*data)) return;
     platform::StopScope scope;
     platform::setMessage(asmsg::kSelecting);
     try {

@@ -43,7 +43,9 @@ public:
     void setSeed(long seed) { m_seed = seed; }
 
     // Runs one selection on the data (which may get a class: its last attribute, when the evaluator needs
-    // one and none is set). Refusals alert and leave the earlier selection.
+    // one and none is set). Refusals alert and leave the earlier selection; data without a row to measure
+    // the attributes by (no rows, a class missing in every row, every row of weight 0) are refused as the
+    // evaluator refuses (evaluatorRefused): nothing is ranked, selected or reported.
     void selectAttributes(const std::shared_ptr<InstancesDataset>& data);
     const std::string& toResultsString() const { return m_selectionResults; }
     // True when the last selection stopped because its evaluator refused the data (after the evaluator's
@@ -85,6 +87,8 @@ private:
                                                         std::vector<std::string> options,
                                                         const std::shared_ptr<InstancesDataset>& train);
     bool needsClass() const;
+    // True (after one alert) when the data hold no row the evaluator can measure the attributes by.
+    bool refusesRowless(const InstancesDataset& data);
     bool worksWithoutClass() const;
     bool stratifiesFolds() const;
     bool searchIsRanker() const;

@@ -20,6 +20,19 @@ inline constexpr const char* kSelectionLowerErrorTitle = "Attribute Selection er
 inline constexpr const char* kNoFeatureSelection = "No feature selection has been performed yet!";
 inline constexpr const char* kStopped = "Attribute selection stopped.";
 inline constexpr const char* kSelecting = "Selecting attributes...";
+// Data without a row to measure the attributes by (the data's name; the class's name first where given).
+inline constexpr const char* kNoRowsToSelectBy =
+    "The data \"%s\" hold no rows: there is nothing to measure the attributes by, so nothing is ranked or "
+    "selected.";
+inline constexpr const char* kClassMissingInEveryRow =
+    "The class \"%s\" is missing in every row of the data \"%s\": there is nothing to measure the attributes "
+    "against, so nothing is ranked or selected.";
+inline constexpr const char* kEveryClassedRowWeighsZero =
+    "Every row of the data \"%s\" with a class value weighs 0: there is nothing to measure the attributes "
+    "by, so nothing is ranked or selected.";
+inline constexpr const char* kEveryRowWeighsZero =
+    "Every row of the data \"%s\" weighs 0: there is nothing to measure the attributes by, so nothing is "
+    "ranked or selected.";
 
 // Option entry.
 inline constexpr const char* kHelpRequested = "Help requested.";

@@ -246,6 +246,9 @@ void TextProcessController::runTextLearner(TextModel model) {
     textoptions::appendEvaluationOptions(m_controls, m_optionsWord);
     const std::string report = learner->runClassifier(*learner, data, m_optionsWord);
     if (platform::stopRequested()) throw platform::StopRequestedError();
+    // A run that gave no report has said why in its one alert (texts of which none has a label, an option
+    // refused): it leaves no model, cloud or output, and claims no success.
+    if (report.empty()) return;
     raw->setClassIndex(attribute->index());
 
     if (sentiment) {

@@ -358,12 +358,23 @@ TEST_F(Driver, PrincipalComponentsRefuseDataInWhichNothingVaries) {
                 EXPECT_FALSE(driver.m_attributeRanking);
                 EXPECT_EQ(driver.toResultsString(), "");
                 ASSERT_EQ(alerts.count(), 1u);
-                EXPECT_EQ(alerts.last().title, "Principal Components");
-                EXPECT_EQ(alerts.last().informativeText,
-                          "No attribute other than the class takes two different values in the " +
-                              std::to_string(data->numInstances()) +
-                              " rows of the data (a missing value counts as the attribute's mean): principal "
-                              "components need at least one attribute that varies. Nothing is selected.");
+                if (data->numInstances() == 0) {
+                    // No rows are refused by the driver before any evaluator is built.
+                    EXPECT_EQ(alerts.last().title, "Attribute selection has not been performed yet!");
+                    EXPECT_EQ(
+                        alerts.last().informativeText,
+                        "The data \"" + data->relationName() +
+                            "\" hold no rows: there is nothing to measure the attributes by, so nothing is "
+                            "ranked or selected.");
+                } else {
+                    EXPECT_EQ(alerts.last().title, "Principal Components");
+                    EXPECT_EQ(
+                        alerts.last().informativeText,
+                        "No attribute other than the class takes two different values in the " +
+                            std::to_string(data->numInstances()) +
+                            " rows of the data (a missing value counts as the attribute's mean): principal "
+                            "components need at least one attribute that varies. Nothing is selected.");
+                }
                 // Built on its own it is not built: it converts and ranks nothing.
                 PrincipalComponents pca;
                 auto own = options;

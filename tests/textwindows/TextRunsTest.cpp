@@ -338,6 +338,41 @@ TEST_F(TextRunsTest, StoppedRunsSaySoAndChangeNothing) {
     EXPECT_EQ(vectors->toString(), shown);
 }
 
+// Texts of which none has a label leave nothing to learn: the text learners' runs and the classifiers on the
+// word vectors end with the evaluation's one alert and claim nothing. The text learners went on to draw their
+// clouds and said "executed successfully" after the refusal.
+TEST_F(TextRunsTest, TextsWithoutALabelEndTheRunWithOneAlert) {
+    const auto unlabel = [](InstancesDataset& data) {
+        const long c = data.attributeName("__class__")->index();
+        for (const auto& row : data.enumerateInstances()) row->setMissing(c);
+    };
+    auto p = loadedCorpus();
+    choose(*p, "dependentVariablePopUp", "__class__");
+    unlabel(*TextProcessController::rawTextData());
+    for (const char* model : {"Naive Bayes Multinomial Text", "Sentiment Analysis"}) {
+        SCOPED_TRACE(model);
+        alerts().clear();
+        choose(*p, "textToWordAnagramsModel", model);
+        p->chooseTextToWordModel();
+        p->processText();
+        ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+        EXPECT_EQ(alerts().last().title, "Evaluation Error");
+        EXPECT_THAT(alerts().last().informativeText, HasSubstr("The class \"__class__\" is missing in every row"));
+        EXPECT_EQ(p->outputText(), "");
+    }
+
+    auto w = wordVectors();
+    choose(*w, "dependentVariablePopUp", "__class__");
+    unlabel(*w->m_Instances());
+    alerts().clear();
+    choose(*w, "textProcessingModel", "Naive Bayes Multinomial");
+    w->chooseModel();
+    w->processClassifier();
+    ASSERT_EQ(alerts().count(), 1u) << alerts().last().title;
+    EXPECT_EQ(alerts().last().title, "Evaluation Error");
+    EXPECT_THAT(alerts().last().informativeText, HasSubstr("The class \"__class__\" is missing in every row"));
+}
+
 TEST_F(TextRunsTest, RunsRefuseWrongInput) {
     auto p = wordVectors();
     // No dependent variable: every classifier says so before anything runs.

@@ -2,6 +2,7 @@
 
 #include "classifiers/framework/ClassifierMessages.h"
 #include "classifiers/framework/PlainNumber.h"
+#include "classifiers/framework/UpdateableClassifier.h"
 #include "data/DataErrors.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
@@ -138,12 +139,38 @@ bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds k
         refusal = classifiermsg::kLearnsNumericClass;
     else if (!nominal && !numeric)
         refusal = classifiermsg::kLearnsNominalOrNumericClass;
-    else if (data.numInstances() > 0 && std::ranges::all_of(data.enumerateInstances(), [&](const auto& row) {
-                 return row->isMissing(classIndex);
-             }))
-        refusal = classifiermsg::kNoClassValues;
-    if (!refusal) return takesRowWeightsOf(data, title);
-    failTraining(title, platform::stringWithFormat(refusal, className(), attribute.name()));
+    if (refusal) {
+        failTraining(title, platform::stringWithFormat(refusal, className(), attribute.name()));
+        return false;
+    }
+    return takesRowsOf(data, title) && takesRowWeightsOf(data, title);
+}
+
+bool AbstractClassifier::takesRowsOf(const InstancesDataset& data, const std::string& title) {
+    const long classIndex = data.classIndex();
+    const auto& rows = data.enumerateInstances();
+    const bool updateable = dynamic_cast<const UpdateableClassifier*>(this) != nullptr;
+    if (rows.empty()) {
+        if (updateable) return true;
+        failTraining(title,
+                     platform::stringWithFormat(classifiermsg::kNoRows, className(), data.relationName()));
+        return false;
+    }
+    bool classed = false;
+    for (const auto& row : rows) {
+        if (row->isMissing(classIndex)) continue;
+        // A weight that is no number is refused by the weight check, by its row.
+        if (row->weight() != 0.0) return true;
+        classed = true;
+    }
+    if (!classed) {
+        failTraining(title, platform::stringWithFormat(classifiermsg::kNoClassValues, className(),
+                                                       data.attributeIndex(classIndex)->name()));
+        return false;
+    }
+    if (updateable) return true;
+    failTraining(
+        title, platform::stringWithFormat(classifiermsg::kNoWeightedRows, className(), data.relationName()));
     return false;
 }
 

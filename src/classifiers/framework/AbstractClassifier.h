@@ -116,11 +116,16 @@ public:
 
 protected:
     // What every learner asks first of its training data: true (the training not failed) when the data's
-    // class is of a kind the learner learns, some row has a class value and every row's weight is a finite
-    // number of at least 0; otherwise the training fails, after an alert under `title` naming what the learner
-    // cannot handle. Rows without a class at all are the start of a stream (an updateable learner then learns
-    // row by row) and are taken; data without a class attribute are refused (takesClassAttributeOf).
+    // class is of a kind the learner learns, it has rows to learn from (takesRowsOf) and every row's weight
+    // is a finite number of at least 0; otherwise the training fails, after an alert under `title` naming
+    // what the learner cannot handle. Data without a class attribute are refused (takesClassAttributeOf).
     bool takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title);
+    // What a learner asks of its training rows: true when some row has a class value and a weight other than
+    // 0; otherwise the training fails, after an alert under `title` naming the learner and the data (a class
+    // missing in every row, no rows, every row with a class weighing 0): a model of nothing answers from
+    // nothing. No rows at all are the start of a stream for a learner that learns row by row (an
+    // UpdateableClassifier), which takes them; it refuses only rows none of which has a class value.
+    bool takesRowsOf(const InstancesDataset& data, const std::string& title);
     // True when the data have a class attribute; otherwise the training fails, after an alert under `title`
     // naming the learner and the data: a model without a class answers nothing a prediction could use.
     bool takesClassAttributeOf(const InstancesDataset& data, const std::string& title);

@@ -18,6 +18,10 @@ inline constexpr const char* kLearnsNominalOrNumericClass =
 inline constexpr const char* kNoClassAttribute = "%@ learns a class; the data \"%@\" have no class attribute.";
 inline constexpr const char* kNoClassValues =
     "%@ learns from rows with a class value; the class \"%@\" is missing in every row.";
+// Data that leave a learner no row to learn from (the learner's name, then the data's).
+inline constexpr const char* kNoRows = "%@ learns from rows; the data \"%@\" hold none.";
+inline constexpr const char* kNoWeightedRows =
+    "%@ learns from rows of a weight above 0; every row of the data \"%@\" with a class value weighs 0.";
 
 // Attributes of kinds a learner does not use, left out of its model (the learner's name, then the names).
 inline constexpr const char* kLeavesOutAttribute =

@@ -165,6 +165,30 @@ void openSources(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& data
     }
 }
 
+// The training rows must hold one that a learner can learn from and an evaluation can count (a class value,
+// a weight other than 0): otherwise the run ends before anything is split, trained or counted, naming the
+// data and why. A model of nothing would print statistics of nothing ("Total Number of Observations or
+// Entities 0.0000").
+void refuseDataWithoutUsableRows(const DriverPlan& plan, const InstancesDataset& data) {
+    auto header = InstancesDataset::createFrom(data, 0);
+    plan.classRule.apply(*header);
+    const long classIndex = header->classIndex();
+    if (data.numInstances() == 0)
+        endRun(kEvaluationError, stringWithFormat(kNoRowsToEvaluate, data.relationName()));
+    if (classIndex < 0 || classIndex >= data.numAttributes()) return;  // refused with the header
+    bool classed = false;
+    for (const auto& row : data.enumerateInstances()) {
+        if (row->isMissing(classIndex)) continue;
+        if (row->weight() != 0.0) return;
+        classed = true;
+    }
+    if (!classed)
+        endRun(kEvaluationError,
+               stringWithFormat(kClassMissingInEveryRow, header->attributeIndex(classIndex)->name(),
+                                data.relationName()));
+    endRun(kEvaluationError, stringWithFormat(kEveryClassedRowWeighsZero, data.relationName()));
+}
+
 long splitPercentageOption(const std::string& option) {
     const double percentage =
         numberOptionValue("split-percentage", option, std::numeric_limits<double>::lowest(),
@@ -285,6 +309,7 @@ DriverPlan planRun(Evaluation& driver, const std::shared_ptr<InstancesDataset>& 
         refuseXmlModel(opts);
         readSources(plan, data, opts);
         openSources(plan, data);
+        if (data) refuseDataWithoutUsableRows(plan, *data);
         readTestHeader(plan, data, opts);
         settleHeader(plan);
         readCostFile(plan, driver, opts);

@@ -89,6 +89,7 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
         return;
     }
     if (!takesClassAttributeOf(data, kFilteredClassifierError)) return;
+    if (!takesRowsOf(data, kFilteredClassifierError)) return;
     if (!takesRowWeightsOf(data, kFilteredClassifierError)) return;
     // Rows without a class, and rows of weight 0 (which count as removed, for the filter too), are left out.
     auto rows = InstancesDataset::createFrom(data, data.numInstances());
@@ -330,6 +331,7 @@ void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& da
         return;
     }
     if (!takesClassAttributeOf(data, kFilterErrorLower)) return;
+    if (!takesRowsOf(data, kFilterErrorLower)) return;
     if (!takesRowWeightsOf(data, kFilterErrorLower)) return;
     // Rows of weight 0 count as removed, for the filter too.
     auto rows = InstancesDataset::createFrom(data, data.numInstances());

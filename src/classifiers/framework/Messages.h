@@ -116,6 +116,15 @@ inline constexpr const char* kSplitNotSuccessful =
 inline constexpr const char* kTrainTestIncompatible =
     "Train and test file not compatible!                              ";
 inline constexpr const char* kTestFileUnreadable = "The test file %@ cannot be read as a dataset.";
+// Training data without a row to learn from and count (the data's name; the class's name first where given).
+inline constexpr const char* kNoRowsToEvaluate =
+    "The data \"%@\" hold no rows: there is nothing to train the learner on or to evaluate it by.";
+inline constexpr const char* kClassMissingInEveryRow =
+    "The class \"%@\" is missing in every row of the data \"%@\": there is nothing to train the learner on "
+    "or to evaluate it by.";
+inline constexpr const char* kEveryClassedRowWeighsZero =
+    "Every row of the data \"%@\" with a class value weighs 0: there is nothing to train the learner on or "
+    "to evaluate it by.";
 inline constexpr const char* kNoTemplate = "No actual dataset provided to use as template";
 inline constexpr const char* kModelingEvaluationError = "Modeling evaluation error";
 inline constexpr const char* kOutputClassFailed =

@@ -85,6 +85,7 @@ void Vote::buildClassifier(const InstancesDataset& data) {
     setTrainingFailed(false);
     // Without a class there is nothing to vote on, whatever the members (none, or members that would say so).
     if (!takesClassAttributeOf(data, classifiermsg::kVoteError)) return;
+    if (!takesRowsOf(data, classifiermsg::kVoteError)) return;
     auto rows = std::make_shared<InstancesDataset>();
     rows->instances(data);
     rows->deleteWithMissingClass();

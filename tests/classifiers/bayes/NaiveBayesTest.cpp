@@ -194,8 +194,12 @@ TEST(NaiveBayes, NumericPrecision) {
         data->setClassIndex(1);
         for (std::size_t i = 0; i < c.values.size(); ++i)
             data->add(*Instance::make(1, {c.values[i], static_cast<double>(i % 2)}));
-        NaiveBayes nb;
+        // No rows at all start the stream of the updateable learner; the batch learner refuses them.
+        NaiveBayesUpdateable updateable;
+        NaiveBayes batch;
+        NaiveBayes& nb = c.values.empty() ? updateable : batch;
         nb.buildClassifier(*data);
+        ASSERT_FALSE(nb.trainingFailed());
         for (const auto& e : nb.m_DistributionsField()[0])
             EXPECT_EQ(dynamic_cast<const NormalEstimator&>(*e).getPrecision(), c.precision);
     }
