@@ -17,6 +17,7 @@
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
+#include "platform/ThreadGenerator.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,6 +92,9 @@ struct DriverPlan {
     bool marginsOnly = false, graphOnly = false, printDistribution = false;
     bool foldsGiven = false;
     long folds = 2, splitPercentage = -1;
+    // The seed of the run's own generator (-s): the split and the folds draw from it alone, so a learner or
+    // filter that draws, or reseeds the process-wide generator, while it trains changes neither.
+    std::uint64_t seed = 1;
     std::optional<std::string> modelFile, testFile, thresholdFile, thresholdLabel;
     std::optional<Range> attributeRange;
     std::shared_ptr<DataSourcesConverters> trainSource, testSource;
@@ -136,10 +140,10 @@ void readSources(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& data
     const auto foldsOption = getIntegerOption("x", opts, 0, Evaluation::kMaxFolds);
     plan.foldsGiven = foldsOption.has_value();
     if (foldsOption) plan.folds = *foldsOption;
-    // The seed fixes the shuffles of the split and the folds.
+    // The seed fixes the shuffles of the split and the folds (1 when none is given).
     if (const auto seed =
             getIntegerOption("s", opts, std::numeric_limits<long>::min(), std::numeric_limits<long>::max()))
-        platform::random::seed(static_cast<std::uint64_t>(*seed));
+        plan.seed = static_cast<std::uint64_t>(*seed);
 
     if (data && plan.modelFile && !plan.testFile) endRun(kEvaluationError, kTrainAndModelFile);
     if (!data && !plan.modelFile) endRun(kEvaluationError, kNoTrainingNoModel);
@@ -200,6 +204,7 @@ long splitPercentageOption(const std::string& option) {
 // The training and test parts of a split. The caller's rows stay as they are: the split shuffles a copy, and
 // shuffles again (ten tries in all) while a part holds fewer than two classes.
 void splitRows(DriverPlan& plan, const InstancesDataset& data, bool preserveOrder) {
+    platform::random::ThreadGenerator draws(plan.seed);
     auto rows = std::make_shared<InstancesDataset>();
     rows->instances(data);
     plan.classRule.apply(*rows);
@@ -526,6 +531,8 @@ private:
 
     void crossValidate(const AbstractClassifier& untrained) {
         const auto learner = AbstractClassifier::makeCopy(untrained);
+        // The folds are drawn from the seed alone, whatever the training before them drew.
+        platform::random::ThreadGenerator draws(m_plan.seed);
         if (m_plan.printPredictions) {
             // The listing ends the report (nothing else is added after it): the folds write their lines
             // straight into it instead of into a text of their own that would be copied there.
@@ -689,6 +696,8 @@ std::optional<std::string> Evaluation::runDriver(AbstractClassifier& classifier,
     if (Utilities::getFlag("h", opts) || Utilities::getFlag("help", opts))
         endRun(kEvaluationHelpTitle, stringWithFormat(kHelpRequestedFormat, makeOptionString(classifier)));
     const DriverPlan plan = planRun(*this, data, opts);
+    // Every draw of the run (a learner's that takes no seed of its own too) comes from the run's seed.
+    platform::random::ThreadGenerator draws(plan.seed);
     DriverRun run(plan, classifier);
     // A cost matrix the data refuses ends the run (the evaluation has said why).
     if (!run.prepareEvaluations()) return std::nullopt;
