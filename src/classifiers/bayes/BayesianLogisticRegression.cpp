@@ -157,6 +157,7 @@ void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
     m_Instances = std::move(copy);
     m_ClassIndex = m_Instances->classIndex();
     m_iterationCounter = 0;
+    m_StoppedAtLimit = false;
 
     // Columns for the sweeps; missing values count as absent.
     const long d = m_Instances->numAttributes(), n = m_Instances->numInstances();
@@ -259,7 +260,10 @@ bool BayesianLogisticRegression::stoppingCriterion() {
     for (double dr : m_DeltaR) sumDelta += std::fabs(dr);
     const double ratio = m_SweepChange / sumR;
     appendDebug(stringWithFormat(" %lf <= %lf", ratio, m_Tolerance));
-    const bool stop = ratio <= m_Tolerance || m_iterationCounter >= m_maxIterations;
+    const bool converged = ratio <= m_Tolerance;
+    const bool stop = converged || m_iterationCounter >= m_maxIterations;
+    m_StoppedAtLimit = stop && !converged;
+    m_LastRatio = ratio;
     ++m_iterationCounter;
     m_Change = sumDelta;
     return stop;
@@ -328,6 +332,9 @@ std::optional<std::string> BayesianLogisticRegression::toString() const {
     text += stringWithFormat("Likelihood: %lf\n\nPenalty: %lf\n\nRegularized Log Posterior: %lf\n",
                              m_Prior->getLoglikelihood(), m_Prior->getPenalty(), logPosterior);
     text += "===========================\n\n";
+    // Coefficients that the limit of sweeps stopped are not the posterior mode: the text says so.
+    if (m_StoppedAtLimit)
+        text += stringWithFormat(blrmsg::kStoppedAtLimit, m_maxIterations, m_LastRatio, m_Tolerance);
     return text;
 }
 

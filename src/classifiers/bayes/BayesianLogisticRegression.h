@@ -152,6 +152,10 @@ private:
     std::vector<double> m_BetaVector, m_DeltaBeta, m_DeltaUpdate, m_Delta, m_Hyperparameters, m_R, m_DeltaR;
     double m_Change = 0.0;
     double m_SweepChange = 0.0;  // sum over the rows of |change of r_i| in the last sweep
+    // The sweeps ended at m_maxIterations with the last one's change of the margins (m_LastRatio, relative to
+    // their size) still above the tolerance.
+    bool m_StoppedAtLimit = false;
+    double m_LastRatio = 0.0;
     std::shared_ptr<Filter> m_Filter;
     std::shared_ptr<InstancesDataset> m_Instances;
     std::shared_ptr<Prior> m_Prior;

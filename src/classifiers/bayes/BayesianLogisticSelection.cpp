@@ -266,6 +266,8 @@ void BayesianLogisticRegression::encodeWithCoder(platform::KeyedArchiver& coder)
     coder.encodeObject(m_Filter.get(), "Filter");
     coder.encodeBool(m_Trained, "ModelBuilt");
     coder.encodeInt(m_seed, "Seed");
+    coder.encodeBool(m_StoppedAtLimit, "StoppedAtLimit");
+    coder.encodeDouble(m_LastRatio, "LastChange");
 }
 
 void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -300,6 +302,8 @@ void BayesianLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder)
     m_Trained = coder.containsValueForKey("ModelBuilt") ? coder.decodeBool("ModelBuilt")
                                                          : (m_Prior && !m_BetaVector.empty());
     if (coder.containsValueForKey("Seed")) m_seed = coder.decodeInt("Seed");
+    if (coder.containsValueForKey("StoppedAtLimit")) m_StoppedAtLimit = coder.decodeBool("StoppedAtLimit");
+    if (coder.containsValueForKey("LastChange")) m_LastRatio = coder.decodeFinite("LastChange");
 }
 
 }  // namespace norvatek

@@ -101,6 +101,11 @@ inline constexpr const char* kWrongSelection =
     "Wrong selection type, -H value should be: 1 for norm-based, 2 for CV-based and 3 for specific value";
 inline constexpr const char* kWrongPrior = "Wrong selection type, -P value should be: 1 for Gaussian or 2 for Laplacian";
 inline constexpr const char* kNoModel = "Bayesian logistic regression: No model built yet.";
+// The model text of a fit the limit of sweeps stopped (the limit, the last change, the tolerance).
+inline constexpr const char* kStoppedAtLimit =
+    "Not converged: the sweeps stopped at their limit of %ld (-I) while the last one still changed the "
+    "margins by %lf of their size, above the tolerance %lf. These coefficients are not the posterior mode; "
+    "raise -I.\n\n";
 inline constexpr const char* kMissingValuesAbsent =
     "The data hold missing values; each counts as absent (0) in the fit and in predictions.";
 inline constexpr const char* kRangeWithoutCandidates =

@@ -34,6 +34,13 @@ constexpr const char* kReweight = "Sum of weights of instances less than 1, plea
 // Without a limit the minimiser is restarted from its last point; this many restarts of 200 iterations
 // end the search with the last point.
 constexpr long kMaxRestarts = 50;
+// The model text of a fit that ended before it converged (the iterations; then the limit -M).
+constexpr const char* kStoppedAtLimit =
+    "\nNot converged: the fit stopped after %ld iterations at its limit (-M %ld), short of the optimum. "
+    "These coefficients are not the estimates; set -M -1 to fit until convergence.\n";
+constexpr const char* kNotConverged =
+    "\nNot converged: the fit stopped after %ld iterations without meeting its criterion, short of the "
+    "optimum. These coefficients are not the estimates.\n";
 
 // Up to this many parameters the Newton steps solve with the whole Hessian (one pass over the data);
 // beyond, by conjugate gradients on its products, so that no parameters-by-parameters matrix is formed
@@ -343,6 +350,8 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
     Matrix design = fillDesign(&mean, &sd);
     if (getDebug()) write("\nIteration History...");
 
+    m_Converged = true;
+    m_Iterations = 0;
     if (K < 2) {
         // A single class leaves nothing to fit: every row gets that class.
         m_LL = 0.0;
@@ -408,6 +417,8 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
                                                               : "Logistic regression: stopped after %ld iterations "
                                                                 "without converging",
                                                     iterations));
+    m_Converged = converged;
+    m_Iterations = static_cast<long>(iterations);
     m_LL = -objective.objectiveFunction(theta);
     m_Data.reset();
 
@@ -597,6 +608,10 @@ std::optional<std::string> MultinomialLogisticRegression::toString() const {
         text += "\n";
     }
     text += platform::stringWithFormat("Log Likelihood: %lf \n", m_LL);
+    // Coefficients that a limit stopped short of the optimum are not the estimates: the text says so.
+    if (!m_Converged)
+        text += m_MaxIts == -1 ? platform::stringWithFormat(kNotConverged, m_Iterations)
+                               : platform::stringWithFormat(kStoppedAtLimit, m_Iterations, m_MaxIts);
     return text;
 }
 
@@ -623,6 +638,8 @@ void MultinomialLogisticRegression::encodeWithCoder(platform::KeyedArchiver& cod
     coder.encodeObject(m_structure, "Structure");
     coder.encodeInt(m_MaxIts, "MaxIts");
     coder.encodeDouble(m_LL, "LogLikelihood");
+    coder.encodeBool(m_Converged, "Converged");
+    coder.encodeInt(m_Iterations, "Iterations");
 }
 
 void MultinomialLogisticRegression::initWithCoder(platform::KeyedUnarchiver& coder) {
@@ -648,6 +665,8 @@ void MultinomialLogisticRegression::initWithCoder(platform::KeyedUnarchiver& cod
     m_structure = coder.decodeObjectOfClass<InstancesDataset>("Structure");
     if (coder.containsValueForKey("MaxIts")) m_MaxIts = coder.decodeInt("MaxIts");
     if (coder.containsValueForKey("LogLikelihood")) m_LL = coder.decodeDouble("LogLikelihood");
+    m_Converged = !coder.containsValueForKey("Converged") || coder.decodeBool("Converged");
+    m_Iterations = coder.containsValueForKey("Iterations") ? coder.decodeInt("Iterations") : 0;
     if (!m_TransformedData) return;
     // A trained model: its sizes are those of the data it was trained on, and its coefficients numbers with
     // a row for each predictor (and the intercept) and a column for each class but the last.

@@ -96,6 +96,9 @@ private:
     double m_LL = 0.0;
     bool m_Intercept = true;
     long m_MaxIts = -1;
+    // Whether the last fit met its criterion, and the iterations it took (Newton steps included).
+    bool m_Converged = true;
+    long m_Iterations = 0;
     std::shared_ptr<InstancesDataset> m_TransformedData;
     bool m_useConjugateGradientDescent = false;
     std::shared_ptr<InstancesDataset> m_structure;
