@@ -1,10 +1,12 @@
 #include "bayesnet/BayesNetEstimator.h"
 
 #include "bayesnet/BayesNet.h"
+#include "bayesnet/Messages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "numerics/Statistics.h"
+#include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
@@ -87,6 +89,10 @@ void DiscreteEstimatorBayes::initWithCoder(platform::KeyedUnarchiver& coder) {
 }
 
 // ---- BayesNetEstimator -----------------------------------------------------------------------------------
+
+void BayesNetEstimator::estimateCPTs(BayesNet& /*network*/) {
+    platform::alert(bayesmsg::kBayesNetError, bayesmsg::kBaseEstimator);
+}
 
 std::string BayesNetEstimator::globalInfo() {
     return "BayesNetEstimator is the base class for estimating the conditional probability tables of a Bayes "

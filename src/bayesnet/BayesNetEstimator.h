@@ -49,7 +49,8 @@ public:
     static std::string alphaTipText();
 
     virtual void initCPTs(BayesNet& /*network*/) {}
-    virtual void estimateCPTs(BayesNet& /*network*/) {}
+    // The base fills no tables: it says so, and the network that asked has no model.
+    virtual void estimateCPTs(BayesNet& network);
     // Whether estimateCPTs can fill tables for the network's structure as it stands (every estimator here
     // but model averaging, which takes no node with more than one parent). Asking says nothing to the user.
     virtual bool canEstimate(const BayesNet& /*network*/) const { return true; }

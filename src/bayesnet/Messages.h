@@ -25,6 +25,9 @@ inline constexpr const char* kFillingMissing = "Warning: filling in missing valu
 inline constexpr const char* kMissingInTest = "Warning: Found missing value in test set, filling in values.";
 inline constexpr const char* kNoModelBIF = "<!--No model built yet-->";
 inline constexpr const char* kBayesNetError = "Bayes Network Error";
+inline constexpr const char* kBaseEstimator =
+    "BayesNetEstimator is the base of the estimators and fills no probability tables: choose "
+    "SimpleEstimator, BMAEstimator or MultinomialBMAEstimator with -E.";
 inline constexpr const char* kValueOutsideNode =
     "The attribute %@ holds a value that is none of its %ld values after preparation: the network has no "
     "table cell for it.";

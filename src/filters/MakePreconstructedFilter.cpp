@@ -45,7 +45,10 @@ bool MakePreconstructedFilter::input(const Instance& instance) {
 bool MakePreconstructedFilter::batchFinished() { return m_delegate && m_delegate->batchFinished(); }
 
 std::shared_ptr<Instance> MakePreconstructedFilter::output() {
-    return m_delegate ? m_delegate->output() : nullptr;
+    if (m_delegate) return m_delegate->output();
+    // Asked for rows it could never give (a learner filtering through it failed without a word).
+    platform::alert(filtermsg::kPreconstructedTitle, filtermsg::kNoBaseFilter);
+    return nullptr;
 }
 
 std::shared_ptr<Instance> MakePreconstructedFilter::outputPeek() {

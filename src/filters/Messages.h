@@ -46,6 +46,9 @@ inline constexpr const char* kBatchFilterNoInput = "No input data format defined
 inline constexpr const char* kStreamFilterTitle = "Stream Filter error";
 inline constexpr const char* kNoInputInstanceFormat = "No input instance format defined";
 inline constexpr const char* kAllFilterTitle = "Error in All Filtering Instance";
+inline constexpr const char* kNoBaseFilter =
+    "MakePreconstructedFilter wraps no filter, so it has no rows to give: name the filter to wrap with "
+    "-filter.";
 
 // Chains and wrappers
 inline constexpr const char* kPreconstructedTitle = "Preconstructor Filter error ";

@@ -1,5 +1,6 @@
 // Bayes model averaging of the tables on PlayTennis against the marginal likelihoods evaluated in R.
 
+#include "DataShapes.h"
 #include "bayesnet/BMAEstimator.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetTestSupport.h"
@@ -79,6 +80,41 @@ TEST(BMAEstimator, RefusedStructureLeavesNoModelToReadOutsideItsTables) {
     EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value());
     EXPECT_TRUE(net.toString().has_value());  // the report of a network without tables reads nothing
     EXPECT_EQ(net.logScore(0), 0.0);
+}
+
+// The base of the estimators fills no tables: named with -E it failed the training without a word.
+TEST(BayesNetEstimator, TheBaseSaysItFillsNoTablesAndLeavesNoModel) {
+    registerBayesNetClasses();
+    auto data = norvatek::testing::playTennis();
+    BayesNet net;
+    std::vector<std::string> options{"-E BayesNetEstimator"};
+    net.setOptions(options);
+    platform::RecordingAlerts alerts;
+    net.buildClassifier(*data);
+    EXPECT_TRUE(net.trainingFailed());
+    EXPECT_EQ(alerts.alerts(), (std::vector<platform::AlertRequest>{
+                                   {"Bayes Network Error",
+                                    "BayesNetEstimator is the base of the estimators and fills no probability "
+                                    "tables: choose SimpleEstimator, BMAEstimator or MultinomialBMAEstimator with -E.",
+                                    {"Ok"}}}));
+    EXPECT_FALSE(net.distributionForInstance(*data->instance(0)).has_value());
+}
+
+// A network evaluated on a class of one value prints numbers, or NA, in its report: never "nan".
+TEST(BayesNetEstimator, AReportOnAClassOfOneValueHoldsNoNaN) {
+    registerBayesNetClasses();
+    const auto data =
+        norvatek::testing::dataShape("a class of one value").make(*norvatek::testing::playTennis());
+    for (const char* estimator : {"SimpleEstimator", "BMAEstimator", "MultinomialBMAEstimator"}) {
+        SCOPED_TRACE(estimator);
+        BayesNet net;
+        std::vector<std::string> options{std::string("-E ") + estimator};
+        net.setOptions(options);
+        platform::RecordingAlerts alerts;
+        const std::string report = AbstractClassifier().runClassifier(net, data->copy(), {"-x 2", "-s 1"});
+        ASSERT_NE(report, "") << (alerts.empty() ? "" : alerts.last().informativeText);
+        EXPECT_EQ(report.find("nan"), std::string::npos) << report;
+    }
 }
 
 TEST(BMAEstimator, OptionsAndCopiesKeepThePrior) {

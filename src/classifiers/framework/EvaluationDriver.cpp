@@ -628,7 +628,10 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     const double sst = centredSums(m_WithClass_).actual;
     const double sse = m_SumSqrErr_;
     const double ssr = sst - sse;
-    const auto number = [](double v) { return Utilities::doubleToString(v, 12, 4); };
+    // A figure that is no number (the determination of a class that does not vary) prints as NA.
+    const auto number = [](double v) {
+        return std::isnan(v) ? Utilities::padLeft("NA", 12) : Utilities::doubleToString(v, 12, 4);
+    };
     const auto label = [](const char* text) { return Utilities::padLeft(text, 10); };
     // A fit that is not least squares (least median of squares) can leave squared errors above the total:
     // then no part of the total is explained, and the regression row and the determination say "NA"
@@ -677,6 +680,9 @@ std::optional<std::string> Evaluation::evaluateModelClassifier(AbstractClassifie
                                                                std::shared_ptr<InstancesDataset> data,
                                                                const std::vector<std::string>& options) {
     platform::StopScope running;
+    // One run is one action: an alert it meets again (a split tried anew, a fold that says what the full
+    // training said) is shown once.
+    const platform::UserActionScope action;
     try {
         return runDriver(classifier, std::move(data), options);
     } catch (const RunEnded&) {
@@ -720,7 +726,9 @@ std::string AbstractClassifier::runClassifier(AbstractClassifier& learner,
                                               std::shared_ptr<InstancesDataset> data,
                                               const std::vector<std::string>& options) {
     if (!m_Evaluation) m_Evaluation = std::make_shared<Evaluation>();
-    if (data) m_Evaluation->evaluation(*data);
+    // Data without a class index take their last attribute as the class in the run; prepared as they are,
+    // the evaluation asked each of their rows for a class and alerted for every one (152 alerts on iris).
+    if (data && data->classIndex() >= 0) m_Evaluation->evaluation(*data);
     return m_Evaluation->evaluateModelClassifier(learner, std::move(data), options).value_or("");
 }
 

@@ -22,8 +22,10 @@ namespace {
 std::string F(double value, long width, long decimals) {
     return Utilities::doubleToString(value, width, decimals);
 }
+// A figure of the summary: NA for one that is no number (an error relative to no error of the priors, a
+// correlation with a class that does not vary), never the digits of NaN.
 std::string F12(double value) {
-    return F(value, 12, 4);
+    return std::isnan(value) ? Utilities::padLeft("NA", 12) : F(value, 12, 4);
 }
 
 }  // namespace

@@ -92,21 +92,26 @@ void Vote::buildClassifier(const InstancesDataset& data) {
     m_structure = InstancesDataset::createFrom(*rows, 0);
     if (!m_classifiersToLoad.empty()) {
         m_preBuiltClassifiers.clear();
-        loadClassifiers(data);
+        // A member that cannot be read leaves no vote to take: the training fails after the member's alert.
+        if (!loadClassifiers(data)) {
+            m_preBuiltClassifiers.clear();
+            setTrainingFailed(true);
+            return;
+        }
         if (onlyDefaultZeroR()) m_Classifiers.clear();
     }
     for (const auto& classifier : m_Classifiers)
         if (classifier) classifier->buildClassifier(*rows);
 }
 
-void Vote::loadClassifiers(const InstancesDataset& /*data*/) {
+bool Vote::loadClassifiers(const InstancesDataset& /*data*/) {
     for (const std::string& given : m_classifiersToLoad) {
         std::string path = given;
         if (Environment::containsEnvVariables(path)) path = m_env->substitute(path).value_or(path);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
             platform::alert(classifiermsg::kVoteError, stringWithFormat(classifiermsg::kNotAValidFile, path));
-            return;
+            return false;
         }
         std::shared_ptr<platform::Codable> root;
         try {
@@ -114,16 +119,17 @@ void Vote::loadClassifiers(const InstancesDataset& /*data*/) {
         } catch (const std::exception&) {
             platform::alert(classifiermsg::kVoteFileReadError,
                             stringWithFormat(classifiermsg::kNotAValidFile, path));
-            return;
+            return false;
         }
         auto classifier = std::dynamic_pointer_cast<AbstractClassifier>(root);
         if (!classifier) {
             platform::alert(classifiermsg::kVoteFileReadError,
                             stringWithFormat(classifiermsg::kNoClassifierInFile, path));
-            return;
+            return false;
         }
         addPreBuiltClassifier(std::move(classifier));
     }
+    return true;
 }
 
 void Vote::addPreBuiltClassifier(std::shared_ptr<AbstractClassifier> classifier) {

@@ -36,7 +36,8 @@ public:
 
     // Trains the base classifiers on the rows with a class (loading the -P files first).
     void buildClassifier(const InstancesDataset& data) override;
-    void loadClassifiers(const InstancesDataset& data);
+    // False (after its alert) when a member file cannot be read as a learner.
+    bool loadClassifiers(const InstancesDataset& data);
     void addPreBuiltClassifier(std::shared_ptr<AbstractClassifier> classifier);
     void removePreBuiltClassifier(const AbstractClassifier* classifier);
     const std::vector<std::shared_ptr<AbstractClassifier>>& preBuiltClassifiers() const {

@@ -141,7 +141,9 @@ TEST_F(VoteTest, OptionsRulesAndFiles) {
     vote.buildClassifier(*data);
     EXPECT_TRUE(alerts.contains(
         "Vote Error", "\"" + folder.path("missing.model") + "\" does not seem to be a valid file!"));
-    EXPECT_EQ(vote.preBuiltClassifiers().size(), 1u);
+    // A member that cannot be read leaves no vote: the training fails, holding none of the files.
+    EXPECT_TRUE(vote.trainingFailed());
+    EXPECT_TRUE(vote.preBuiltClassifiers().empty());
     EXPECT_EQ(vote.getClassifiers().size(), 1u);
 
     // Copies keep the settings.
