@@ -31,15 +31,14 @@ constexpr std::int64_t kAlertedParseFailures = 50;
 using bigdatatext::splitAt;
 using bigdatatext::trimBlanks;
 
-// A field's number as the CSV loader reads it, nothing for a text.
+// A field's number as the CSV loader reads it, quoted or not ("21.0" is 21, "Inf" infinite), nothing for a
+// text; a number beyond the range of a double refuses the file.
 std::optional<double> fieldNumber(std::string_view field, long column, const std::string& name) {
-    if (const auto number = numericValue(field)) {
-        if (std::isinf(*number))
-            throw UnreadableFieldError(
-                platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, trimBlanks(field), column + 1, name));
-        return number;
-    }
-    return writtenInfinity(trimBlanks(field));
+    const auto number = delimitedNumber(trimBlanks(field));
+    if (number && std::isinf(*number) && !infinityText(trimBlanks(field)))
+        throw UnreadableFieldError(
+            platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, trimBlanks(field), column + 1, name));
+    return number;
 }
 
 }  // namespace
@@ -374,7 +373,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
     for (std::size_t c = 0; c < values.size(); ++c) {
         const long i = static_cast<long>(c);
         const std::string_view x = values[c].text;
-        // An enclosed field is a text as it stands: never missing, never a number.
+        // An enclosed field is never missing; it is a number when it holds one, as the CSV loader reads it.
         const bool enclosed = values[c].quoted;
         int& kind = m_attributeTypes[c];
         const std::string& name = names[c];
@@ -390,7 +389,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
-                if (const auto value = enclosed ? std::nullopt : fieldNumber(x, i, name)) {
+                if (const auto value = fieldNumber(x, i, name)) {
                     kind = NUMERIC;
                     if (mixed) mixed->number = true;
                     updateStats(c, name, *value, std::nullopt, NUMERIC);
@@ -416,7 +415,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
             case NOMINAL: {
                 // A column that began with a text may hold numbers later.
                 if (mixed) {
-                    if (!enclosed && (numericValue(x) || writtenInfinity(trimBlanks(x)))) mixed->number = true;
+                    if (delimitedNumber(trimBlanks(x))) mixed->number = true;
                     else noteText(mixed, x);
                 }
                 Column& column = m_columns[c];
@@ -826,7 +825,7 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
                             fmt::sprintf("Unsupported attribute type: %s", AttributeProperties::typeToString(*a)), {"Ok"});
             throw ParseError();
         } else {
-            const auto number = text ? std::nullopt : fieldNumber(*x, i, a->name());
+            const auto number = fieldNumber(*x, i, a->name());
             value = number.value_or(kQuietNaN);
             // A date column of a text file holds date texts: read them with the attribute's format
             // (unparseable: missing), as the header job did.

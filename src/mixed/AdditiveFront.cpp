@@ -165,7 +165,9 @@ void Lme::glm_formula(std::string& status) {
     if (weightNamed) roleNames.push_back(spec.weights);
     if (hasDenominator) roleNames.push_back(*spec.denominator);
     if (hasCensor) roleNames.push_back(*spec.censor);
-    if (!el::checkRows(data, spec.response, status) || !el::checkNames(data, {&fixed, &roleNames}, status)) return;
+    if (!el::checkRows(data, spec.response, status) || !el::checkNames(data, {&fixed, &roleNames}, status) ||
+        !el::checkNumbers(data, {&fixed, &roleNames}, status))
+        return;
 
     // The effect columns, one per fixed effect other than the constant, labelled in the same order (a
     // list holding only the constant makes no column).

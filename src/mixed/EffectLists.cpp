@@ -66,6 +66,30 @@ bool checkNames(const InstancesDataset& data, std::initializer_list<const std::v
     return true;
 }
 
+bool checkNumbers(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
+                  std::string& status, bool classResponse) {
+    // The indicator columns the preparation makes of a nominal effect are nominal with the labels "f" and
+    // "t" (false, true): their positions are their values, 0 and 1.
+    const auto holdsLabels = [](const AttributeProperties& attribute) {
+        if (attribute.isNumeric()) return false;
+        const auto* labels = attribute.isNominal() ? attribute.enumerateValues() : nullptr;
+        return !(labels && *labels == std::vector<std::string>{"f", "t"});
+    };
+    const long classIndex = data.classIndex();
+    if (classResponse && classIndex >= 0 && holdsLabels(*data.attributeIndex(classIndex)))
+        return refuseEffect(
+            status, fmt::sprintf(mixedmsg::kLabelsNotNumbers, data.attributeIndex(classIndex)->name()));
+    for (const auto* list : lists) {
+        if (!list) continue;
+        const auto columns = attributeColumns(data, *list);
+        for (std::size_t e = 0; e < list->size(); ++e)
+            for (const long a : columns[e])
+                if (holdsLabels(*data.attributeIndex(a)))
+                    return refuseEffect(status, fmt::sprintf(mixedmsg::kLabelsNotNumbers, (*list)[e]));
+    }
+    return true;
+}
+
 bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset, std::string& status) {
     const long n = data.numInstances();
     for (double row : subset)

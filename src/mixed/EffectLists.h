@@ -34,6 +34,14 @@ bool checkRows(const InstancesDataset& data, const std::string& response, std::s
 bool checkNames(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
                 std::string& status);
 
+// The first of the response (the class attribute, when `classResponse`) and the columns the lists name that
+// holds labels rather than numbers (a nominal, string or relational column): alert naming it, status "YES",
+// false. Its values are the positions of its labels, which no fit takes for numbers, whatever the labels
+// look like ("21.0" as much as "red"). A date column holds numbers (its seconds), and so does an indicator
+// column the preparation makes of a nominal effect (labels "f" and "t": 0 and 1).
+bool checkNumbers(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
+                  std::string& status, bool classResponse = true);
+
 // Appends a copy of each listed row. Rows outside the data, or not whole numbers, refuse the lot with an
 // alert before anything is appended.
 bool appendSubsetRows(InstancesDataset& data, const std::vector<double>& subset, std::string& status);

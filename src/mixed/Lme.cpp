@@ -101,6 +101,14 @@ void Lme::dizo_regression(std::string& status) {
     if (!el::checkRows(data, spec.response, status, !bounds) ||
         !el::checkNames(data, {&regressors, groupedByIntercept ? nullptr : &grouping, weightList.get()}, status))
         return;
+    // The response, its bounds, the regressors and the weights are numbers; an analysis of variance's
+    // treatments are factors, whose labels' positions name their groups.
+    std::vector<std::string> boundNames;
+    if (bounds && spec.lowerDependentVariable) boundNames.push_back(*spec.lowerDependentVariable);
+    if (bounds && spec.upperDependentVariable) boundNames.push_back(*spec.upperDependentVariable);
+    const bool factors = named && named->discreteAnova;
+    if (!el::checkNumbers(data, {factors ? nullptr : &regressors, &boundNames, weightList.get()}, status))
+        return;
 
     std::vector<std::string> candidates = regressors;
     candidates.insert(candidates.end(), grouping.begin(), grouping.end());

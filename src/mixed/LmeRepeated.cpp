@@ -143,6 +143,7 @@ void Lme::lme_Repeated(std::string& status) {
         !grouping || (grouping->size() == 1 && upperCase(grouping->front()) == "INTERCEPT");
     const auto* groups = groupedByIntercept ? nullptr : grouping.get();
     if (!el::checkNames(data, {spec.fixed_Effects.get(), spec.random_Effects.get(), groups}, status)) return;
+    if (!el::checkNumbers(data, {spec.fixed_Effects.get(), spec.random_Effects.get()}, status)) return;
 
     static const std::vector<std::string> none;
     std::vector<std::string> noFixed, noRandom;

@@ -114,6 +114,11 @@ inline constexpr const char* kNoSpecification = "\n No model specification is se
 // censoring variable) that names no column.
 inline constexpr const char* kNoUsableRows = "\n No usable rows: no row of the data has a value of the response \"%s\"";
 inline constexpr const char* kUnknownEffect = "\n \"%s\" is not a column of the data";
+// printf format: a response, regressor or weight that holds labels (a nominal or text column).
+inline constexpr const char* kLabelsNotNumbers =
+    "\n \"%s\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
+    "numbers: "
+    "no label's position is taken for a value. Read it as numbers when the data is loaded, or leave it out";
 
 // printf formats: rows and fixed effects of a mixed model with no more rows than fixed effects; rows,
 // random effects and groups of one with no more rows than random effects; the response of one that

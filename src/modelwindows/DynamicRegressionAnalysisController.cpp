@@ -629,6 +629,10 @@ void DynamicRegressionAnalysisController::fitThroughFrontEnd(const std::string& 
                                                              const std::vector<std::string>& independent) {
     Lme& front = *m_lmeModel;
     LmeModelStructure& spec = *front.lmeModelStructure();
+    if (!dependentIsNumbers(dependent)) {
+        m_fail = "YES";
+        return;
+    }
     m_instanceModelDataset = newStructure(dependent, distinct(independent));
     if (!m_instanceModelDataset) {
         m_fail = "YES";

@@ -12,6 +12,11 @@ inline constexpr const char* kModelSpecification = "Model Specification Error";
 inline constexpr const char* kNoDependentColumn = "The dependent variable '%s' is not a variable of the dataset.";
 // A dependent read as labels because a text stands among its numbers (a peer's "NA"): a fit on it would use
 // the labels' numbers.
+inline constexpr const char* kDependentHoldsLabels =
+    "The dependent variable '%s' holds labels, not numbers (it was read as a nominal or text column), and "
+    "this "
+    "fit needs numbers. Read it as numbers when the data is loaded (leave it out of the nominal and string "
+    "columns of the CSV import options), or choose another dependent variable.";
 inline constexpr const char* kDependentTextAmongNumbers =
     "The dependent variable '%s' holds the text \"%s\" among its numbers, so it was read as labels, and this "
     "fit needs numbers. Read \"%s\" as a missing value when the data is loaded (the -M option, or the "

@@ -310,6 +310,9 @@ std::shared_ptr<InstancesDataset> ModelWindowFamily::newStructure(const std::str
             return nullptr;
         }
         if (!dependentHoldsNumbers(name)) return nullptr;
+        // The econometric and mixed-effects fits need numbers; the regression window's learners take a
+        // nominal class, and its fits of numbers ask before they come here.
+        if (m_kind != ModelWindowKind::Regression && !dependentIsNumbers(name)) return nullptr;
     }
 
     AttributeList columns;
@@ -554,6 +557,17 @@ bool ModelWindowFamily::dependentHoldsNumbers(const std::string& name) {
     if (!column) return true;
     if (const auto text = textAmongNumbers(*column)) {
         platform::alert(msg::kModelSpecification, fmt::sprintf(msg::kDependentTextAmongNumbers, name, *text, *text));
+        return false;
+    }
+    return true;
+}
+
+bool ModelWindowFamily::dependentIsNumbers(const std::string& name) {
+    const auto current = m_instanceDataset ? m_instanceDataset : m_dataset.instances();
+    const auto column = current ? current->attributeName(name) : nullptr;
+    // Labels alone, whatever they look like ("21.0" as much as "red"): their positions are no values.
+    if (column && !column->isNumeric()) {
+        platform::alert(msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, name));
         return false;
     }
     return true;

@@ -88,6 +88,9 @@ public:
     // False, after an alert naming the column and the text, when the dependent `name` of the current dataset
     // is such a column: a fit would use its labels' numbers.
     bool dependentHoldsNumbers(const std::string& name);
+    // False, after an alert naming it, when the dependent `name` of the current dataset is a column of labels
+    // (nominal or text), whatever the labels look like: a fit that needs numbers would use their positions.
+    bool dependentIsNumbers(const std::string& name);
     std::shared_ptr<InstancesDataset> newStructure(const std::string& dependent,
                                                    const std::vector<std::string>& independent);
 

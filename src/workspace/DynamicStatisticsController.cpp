@@ -6,6 +6,7 @@
 #include "workspace/Messages.h"
 #include "workspace/WorkspaceCsvReader.h"
 #include "data/Messages.h"
+#include "data/text/NumberText.h"
 #include "data/core/AttributeProperties.h"
 #include "data/io/CSVLoader.h"
 #include "data/io/FieldScanner.h"
@@ -16,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TextLines.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
@@ -46,8 +48,11 @@ std::string lastPathComponent(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
+// A cell that is one number, the infinities other programs write ("Inf", "-inf") included: the test every
+// reader of delimited text shares.
 bool isWholeNumber(std::string_view text) {
-    return platform::readNumber(text, platform::NumberRule::WholeDataCell).has_value();
+    return platform::readNumber(text, platform::NumberRule::WholeDataCell).has_value() ||
+           infinityText(platform::trimWhiteSpace(text)).has_value();
 }
 
 // The shortest text that reads back to the number; "NaN" for a missing value.

@@ -2,9 +2,11 @@
 
 #include "workspace/WorkspaceCsvReader.h"
 
+#include "data/text/NumberText.h"
 #include "platform/Memory.h"
 #include "platform/NumberText.h"
 #include "platform/ParallelFor.h"
+#include "platform/TextLines.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,9 +148,14 @@ const std::vector<double>& RowTable::numbers(std::size_t column) const {
     }
     auto values = std::make_shared<std::vector<double>>();
     platform::reserveHugePaged(*values, m_rows);
-    for (std::size_t r = 0; r < m_rows; ++r)
-        values->push_back(platform::readNumber(cell(r, column), platform::NumberRule::DataCell)
-                              .value_or(std::numeric_limits<double>::quiet_NaN()));
+    for (std::size_t r = 0; r < m_rows; ++r) {
+        const std::string_view text = cell(r, column);
+        auto number = platform::readNumber(text, platform::NumberRule::DataCell);
+        // The infinities other programs write ("Inf", "-inf") are numbers, as every reader of delimited text
+        // takes them.
+        if (!number) number = infinityText(platform::trimWhiteSpace(text));
+        values->push_back(number.value_or(std::numeric_limits<double>::quiet_NaN()));
+    }
     std::lock_guard lock(parsedColumnsMutex());
     auto& cached = m_numbers[column];
     if (!cached) cached = std::move(values);

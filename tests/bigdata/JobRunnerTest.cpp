@@ -868,9 +868,9 @@ TEST(JobRunner, AColumnsKindDoesNotDependOnWhereTheChunksAreCut) {
     }
 }
 
-// A cell is a number as the CSV loader reads one: "inf" and "nan" are texts (a job once read them as numbers,
-// a column holding both summing to nan), "Infinity" as the savers write it is a number, and a number beyond
-// the range of a double refuses the file (the job once took "1e309" for a label).
+// A cell is a number as the CSV loader reads one: "nan" is a text (a job once read it as a number), the
+// infinities as the savers and other programs write them ("Infinity", "inf", "-Inf") are numbers, and a
+// number beyond the range of a double refuses the file (the job once took "1e309" for a label).
 TEST(JobRunner, CellsAreReadAsTheCsvLoaderReadsThem) {
     TempFolder folder;
     const std::string data =
@@ -887,7 +887,8 @@ TEST(JobRunner, CellsAreReadAsTheCsvLoaderReadsThem) {
         EXPECT_EQ(read.attributeIndex(i)->isNumeric(), loaded->attributeIndex(i)->isNumeric());
     }
     EXPECT_TRUE(read.attributeIndex(3)->isNumeric());
-    EXPECT_FALSE(read.attributeIndex(1)->isNumeric());
+    EXPECT_TRUE(read.attributeIndex(1)->isNumeric());
+    EXPECT_FALSE(read.attributeIndex(2)->isNumeric());
 }
 
 // A chunk in which a column has no value adds nothing to that column's quartiles (the job once failed with

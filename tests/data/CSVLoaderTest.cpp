@@ -170,8 +170,8 @@ TEST_F(CSVLoaderTest, NumbersAreDoubles) {
 }
 
 // A number beyond the range of a double is refused with its line and column, as the native reader refuses
-// it, whether its row is read as plain numbers or holds texts too: read as an infinity, it made every sum and
-// mean of its column infinite without a word. Quoted, it is a text like any other.
+// it, whether its row is read as plain numbers or holds texts too, quoted or not: read as an infinity, it
+// made every sum and mean of its column infinite without a word.
 TEST_F(CSVLoaderTest, NumberBeyondTheDoubleRangeIsRefusedWithItsLineAndColumn) {
     const std::string beyond = " is beyond the range of a double";
     const struct {
@@ -182,6 +182,7 @@ TEST_F(CSVLoaderTest, NumberBeyondTheDoubleRangeIsRefusedWithItsLineAndColumn) {
         {"x,y\n1,a\n-1e999,b\n", "the number -1e999 in column 1 (x)" + beyond + " (line 3)"},
         {"x\n" + std::string(5000, '9') + "\n",
          "the number 99999999999999999999... in column 1 (x)" + beyond + " (line 2)"},
+        {"x,y\n1,\"1e309\"\n2,b\n", "the number 1e309 in column 2 (y)" + beyond + " (line 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -194,15 +195,66 @@ TEST_F(CSVLoaderTest, NumberBeyondTheDoubleRangeIsRefusedWithItsLineAndColumn) {
         EXPECT_EQ(m_alerts.last().informativeText, c.message + ", in the file " + m_folder.path("beyond.csv"));
     }
     m_alerts.clear();
-    const auto quoted = load("x,y\n1,\"1e309\"\n2,b\n");
-    ASSERT_TRUE(quoted);
-    EXPECT_EQ(labels(*quoted, 1), (Strings{"1e309", "b"}));
     // The infinities the savers write, as the native format spells them, read back.
     const auto infinities = load("x\nInfinity\n-Infinity\n+Infinity\n2\n");
     ASSERT_TRUE(infinities);
     EXPECT_EQ(infinities->attributeIndex(0)->type(), Attr::NUMERIC);
     EXPECT_EQ(column(*infinities, 0), (std::vector<double>{INFINITY, -INFINITY, INFINITY, 2.0}));
     EXPECT_TRUE(m_alerts.empty());
+}
+
+// Programs that quote every field (a data-frame library's QUOTE_ALL, database and spreadsheet exports) wrote
+// numbers that loaded as nominal columns without a word. A field in quotes holding a number is that number,
+// "" is missing, and the infinities other programs write ("Inf", "-Inf", "inf", "Infinity") are infinite
+// numbers; a column forced nominal or string keeps the texts as written.
+TEST_F(CSVLoaderTest, QuotedNumbersAndOtherProgramsInfinitiesAreNumbers) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double na = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* file;
+        Strings options;
+        std::vector<std::vector<double>> numbers;  // per numeric column; empty: the column is not numeric
+        std::vector<Strings> texts;                // per column, the labels or strings of a text column
+    } cases[] = {
+        {"\"mpg\",\"cyl\",\"name\"\n\"21.0\",\"6\",\"Mazda RX4\"\n\"22.8\",\"4\",\"Datsun 710\"\n",
+         {},
+         {{21.0, 22.8}, {6, 4}, {}},
+         {{}, {}, {"Mazda RX4", "Datsun 710"}}},
+        {"x,y\n\" 1.5 \",\"-2e3\"\n\"\",3\n", {}, {{1.5, na}, {-2000, 3}}, {{}, {}}},
+        {"x\nInf\n-Inf\ninf\n\"-inf\"\nInfinity\n+INF\n2\n", {}, {{inf, -inf, inf, -inf, inf, inf, 2}}, {{}}},
+        // Forced to texts, quoted or not, the fields stay as written.
+        {"x,y\n\"21.0\",\"Inf\"\n7,\"\"\n", {"-N 1", "-S 2"}, {{}, {}}, {{"21.0", "7"}, {"Inf", ""}}},
+        // A text among them keeps the column nominal, the numbers' labels as numbers are written.
+        {"x\n\"1.0\"\nInf\n\"b\"\n", {}, {{}}, {{"1", "inf", "b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_alerts.clear();
+        const auto ds = load(c.file, c.options);
+        ASSERT_TRUE(ds);
+        for (long a = 0; a < ds->numAttributes(); ++a) {
+            const auto& numbers = c.numbers[static_cast<std::size_t>(a)];
+            const auto& attribute = *ds->attributeIndex(a);
+            EXPECT_EQ(attribute.isNumeric(), !numbers.empty()) << a;
+            if (!numbers.empty()) {
+                const auto got = column(*ds, a);
+                ASSERT_EQ(got.size(), numbers.size());
+                for (std::size_t r = 0; r < got.size(); ++r)
+                    EXPECT_TRUE(got[r] == numbers[r] || (std::isnan(got[r]) && std::isnan(numbers[r])))
+                        << a << " row " << r << ": " << got[r];
+                continue;
+            }
+            Strings texts;
+            for (long r = 0; r < ds->numInstances(); ++r)
+                if (!ds->instance(r)->isMissing(a))
+                    texts.push_back(attribute.isString()
+                                        ? *ds->instance(r)->stringValueIndex(a)
+                                        : attribute.value(static_cast<long>(ds->instance(r)->valueIndex(a))));
+            EXPECT_EQ(texts, c.texts[static_cast<std::size_t>(a)]) << a;
+        }
+        const bool mixed = std::string(c.file).find("\"b\"") != std::string::npos;
+        EXPECT_EQ(m_alerts.count(), mixed ? 1U : 0U);
+    }
 }
 
 TEST_F(CSVLoaderTest, MissingValueTextCountsInNumericColumnsAndHeaderNamesTheRelation) {
@@ -836,9 +888,9 @@ TEST_F(CSVLoaderTest, PlainNumberRowsKeepTheValueOfEveryText) {
 // Generated files mixing number and label columns, read whole and in many stretches: every field keeps
 // its value or label, labels are listed in order of first appearance, and the field rules hold on each
 // row whatever its neighbours: blanks around a field are trimmed, an enclosed field keeps its separators,
-// blanks and doubled quotes and is a label even when it spells a number, the missing-value text or
-// nothing; an empty field and "?" are missing; numbers in a column of labels are labels too; rows end in
-// line feeds or carriage return and line feed, the last one in nothing.
+// blanks and doubled quotes and is a label when it spells the missing-value text or nothing; an empty field
+// and "?" are missing; numbers in a column of labels are labels too, enclosed or not; rows end in line feeds
+// or carriage return and line feed, the last one in nothing.
 TEST_F(CSVLoaderTest, GeneratedFilesOfLabelsAndNumbersKeepEveryField) {
     std::uint64_t state = 4711;
     const auto draw = [&](int below) {
@@ -985,6 +1037,23 @@ TEST(NumberText, NumberTests) {
     }
     EXPECT_EQ(withDecimalPoint("21,5", ','), "21.5");
     EXPECT_EQ(numericValue("2.5", '.'), 2.5);
+
+    // The one test of a delimited field that every reader shares: numbers and the infinities programs write.
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        char mark;
+        std::optional<double> value;
+    } fields[] = {
+        {"21.0", '.', 21.0}, {"21,5", ',', 21.5},   {"Inf", '.', inf},      {"-Inf", '.', -inf},
+        {"inf", ',', inf},   {"+inf", '.', inf},    {"Infinity", '.', inf}, {"-INFINITY", '.', -inf},
+        {"In", '.', {}},     {"Infinite", '.', {}}, {"- inf", '.', {}},     {"NaN", '.', {}},
+        {"NA", '.', {}},     {"", '.', {}},         {"1e999", '.', inf}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(delimitedNumber(f.text, f.mark), f.value);
+    }
+    EXPECT_FALSE(infinityText("1e999").has_value());  // beyond the range: no written infinity
 }
 
 // Short decimals are read on a quick path; every one must give the correctly rounded double of the full

@@ -367,6 +367,36 @@ TEST(EconometricBridge, BadInputRefusesWithOneAlertAndTheDatasetStaysAsItWas) {
          "\n No usable rows: no row of the data has a value of the response \"y\""},
         {"a regressor that is no column", [](Bridge& b) { b.spec->regressorEffects = makeTextList({"x1", "x3"}); },
          "\n \"x3\" is not a column of the data"},
+        // Columns of labels: their values are the labels' positions, never taken for numbers.
+        {"a regressor of labels",
+         [](Bridge& b) {
+             b.spec->regressorEffects = makeTextList({"x1", "Intercept", "t"});
+         },
+         "\n \"t\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
+         "numbers: no label's position is taken for a value. Read it as numbers when the data is loaded, or "
+         "leave "
+         "it out"},
+        {"a response of labels whose labels are numbers",
+         [](Bridge& b) {
+             auto data = parseData(
+                 "@dataset e\n@variable y {21.0,22.8}\n@variable x1 numeric\n@variable x2 numeric\n@data\n"
+                 "21.0,1,5\n22.8,2,3\n21.0,3,4\n22.8,4,1\n",
+                 "y");
+             b.lme.setM_TransformedData(data);
+         },
+         "\n \"y\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
+         "numbers: no label's position is taken for a value. Read it as numbers when the data is loaded, or "
+         "leave "
+         "it out"},
+        {"a weight of labels",
+         [](Bridge& b) {
+             b.spec->m_Model = "Weighted Least Squares";
+             b.spec->weightEffects = makeTextList({"k"});
+         },
+         "\n \"k\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
+         "numbers: no label's position is taken for a value. Read it as numbers when the data is loaded, or "
+         "leave "
+         "it out"},
     };
     for (const auto& c : cases) {
         Bridge b("Ordinary Least Squares");

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <sstream>
 
 using namespace norvatek;
 namespace msg = modelwindowsmsg;
@@ -141,6 +142,46 @@ TEST_F(EconometricsWindowTest, TheDependentChosenAsRegressorTooIsRefused) {
     window.regressionEconometricsModels();
     EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentAlsoEffect, "Weight")));
     EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(window.outputView().empty());
+}
+
+// mtcars as a data-frame library writes it with every field quoted ("21.0"): read as numbers, so that least
+// squares gives lm(mpg ~ wt + hp, mtcars)'s coefficients (37.22727, -3.877831, -0.03177295); read as labels
+// (forced nominal), the dependent is refused by name, where the fit took the labels' positions (13.5566).
+TEST_F(EconometricsWindowTest, QuotedNumbersFitAsNumbersAndADependentOfLabelsIsRefusedByName) {
+    std::istringstream lines(readFile(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/mtcars.csv"));
+    std::string quoted, line;
+    for (bool header = true; std::getline(lines, line); header = false) {
+        std::istringstream fields(line);
+        std::string field, out;
+        while (std::getline(fields, field, ',')) {
+            if (!header && field.find('.') == std::string::npos) field += ".0";
+            if (field.front() != '"') field = "\"" + field + "\"";
+            out += (out.empty() ? "" : ",") + field;
+        }
+        quoted += out + "\n";
+    }
+    ASSERT_TRUE(
+        quoted.starts_with("\"mpg\",\"cyl\",\"disp\",\"hp\",\"drat\",\"wt\",\"qsec\",\"vs\",\"am\",\"gear\","
+                           "\"carb\"\n\"21.0\",\"6.0\",\"160.0\""))
+        << quoted.substr(0, 100);
+    {
+        RegEconTimeSeriesViewController window(servicesFor());
+        makeCurrent(readCsv("mtcars-quoted", quoted));
+        EXPECT_TRUE(alerts().empty());
+        setUpRun(window, "Ordinary Least Squares", "mpg", {"Intercept", "wt", "hp"});
+        window.regressionEconometricsModels();
+        EXPECT_EQ(window.fail(), "NO");
+        for (const char* coefficient : {"37.2273", "-3.87783", "-0.0317729"})
+            EXPECT_NE(window.outputView().find(coefficient), std::string::npos)
+                << coefficient << window.outputView();
+    }
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(readCsv("mtcars-labels", quoted, "1"));
+    setUpRun(window, "Ordinary Least Squares", "mpg", {"Intercept", "wt", "hp"});
+    window.regressionEconometricsModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, "mpg")));
     EXPECT_TRUE(window.outputView().empty());
 }
 

@@ -79,6 +79,22 @@ TEST_F(MixedWindowTest, AResponseOfNumbersReadAsLabelsIsRefusedNamingTheText) {
     EXPECT_EQ(window.outputView(), "");
 }
 
+// A response read as labels whose labels are all numbers passed the window's test of the texts, and the fit
+// took the labels' positions: it is refused by name.
+TEST_F(MixedWindowTest, AResponseOfLabelsIsRefusedByNameWhateverItsLabels) {
+    MixedEffectsModelWindowController window;
+    std::string rows = "Group,Before,After\n";
+    for (int r = 0; r < 12; ++r) rows += fmt::format("{},{},\"{}.0\"\n", r % 3, 10 + r, 20 + r % 5);
+    makeCurrent(readCsv("mixed-labels", rows, "3"));
+    chooseEffects(window);
+    alerts().clear();
+    window.regressionMixedModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(
+        alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, "After")));
+    EXPECT_EQ(window.outputView(), "");
+}
+
 TEST_F(MixedWindowTest, AWindowReadsTheDatasetItWasGiven) {
     MixedEffectsModelWindowController window;
     window.setCurrentDataset(workspace().currentDataset());

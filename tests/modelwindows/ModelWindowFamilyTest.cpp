@@ -137,7 +137,8 @@ TEST_F(ModelWindowFamilyTest, AModelDatasetNeedsADependentColumnNotChosenAsEffec
 
 // The model dataset of every window that fits numbers (econometric, mixed, regression) took a dependent read
 // as labels because a text ("NA") stood among its numbers, and the fit used the labels' numbers: it is
-// refused naming the column and the text. Labels alone, and numbers read with the text as missing, are taken.
+// refused naming the column and the text. A dependent of labels alone is refused by name, whatever its labels
+// look like (numbers forced nominal too); numbers read with the text as missing are taken.
 TEST_F(ModelWindowFamilyTest, ADependentOfNumbersReadAsLabelsIsRefusedNamingTheText) {
     Econometrics window;
     makeCurrent(readCsv("mixed", "A,Y,L\n1,2,a\n2,NA,b\n3,4,a\n"));
@@ -145,8 +146,17 @@ TEST_F(ModelWindowFamilyTest, ADependentOfNumbersReadAsLabelsIsRefusedNamingTheT
     EXPECT_EQ(window.newStructure("Y", {"A"}), nullptr);
     EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentTextAmongNumbers, "Y", "NA", "NA")));
     alerts().clear();
-    EXPECT_NE(window.newStructure("L", {"A"}), nullptr);
-    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(window.newStructure("L", {"A"}), nullptr);
+    EXPECT_EQ(alerts().last(),
+              (platform::AlertRequest{
+                  msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, "L"), {"Ok"}}));
+    makeCurrent(readCsv("forced", "A,Y\n1,2\n2,3\n3,4\n", "2"));
+    alerts().clear();
+    EXPECT_EQ(window.newStructure("Y", {"A"}), nullptr);
+    EXPECT_EQ(alerts().last(),
+              (platform::AlertRequest{
+                  msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, "Y"), {"Ok"}}));
+    alerts().clear();
     CSVLoader missing;
     std::vector<std::string> options{"-M NA"};
     missing.setOptions(options);

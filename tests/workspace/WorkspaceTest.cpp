@@ -581,6 +581,23 @@ TEST_F(WorkspaceTest, TheInfinitiesTheCsvSaverWritesAreNumbers) {
     EXPECT_EQ(*y, (std::vector<double>{INFINITY, -INFINITY, 5.0}));
 }
 
+// Other programs quote every field and write their infinities "Inf", "-Inf", "inf": the own reader takes them
+// as the CSV loader does, numbers, where the variable was left out as holding text.
+TEST_F(WorkspaceTest, QuotedNumbersAndOtherProgramsInfinitiesAreNumbers) {
+    auto workspace = launched();
+    alerts().clear();
+    choose(dataFile("quoted.csv",
+                    "\"Observation\",\"x\",\"y\"\n\"1\",\"21.0\",\"Inf\"\n"
+                    "\"2\",\"22.8\",\"-Inf\"\n\"3\",\"18.7\",\"inf\"\n\"4\",\"1\",\"2.5\"\n"));
+    workspace->loadExistingDataModel();
+    EXPECT_THAT(workspace->browserVariables(), ElementsAre("X", "Y"));
+    EXPECT_FALSE(alerts().contains(workspacemsg::kVariablesLeftOut));
+    const auto y = workspace->modelData().numbers("Y");
+    ASSERT_TRUE(y);
+    EXPECT_EQ(*y, (std::vector<double>{INFINITY, -INFINITY, INFINITY, 2.5}));
+    EXPECT_EQ(*workspace->modelData().numbers("X"), (std::vector<double>{21.0, 22.8, 18.7, 1.0}));
+}
+
 // A column with a missing value, saved by the CSV saver (which marks the value "?") and read back, is a
 // numeric variable with that value missing, where it was left out as holding the text "?".
 TEST_F(WorkspaceTest, TheCsvSaversMissingMarkReadsBackAsAMissingValue) {

@@ -536,7 +536,17 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
             // text: twenty-four of them, what the readings of short numbers and labels below look at.
             const auto at = reinterpret_cast<std::uintptr_t>(field.text.data());
             const bool roomAfter = at >= bodyBegin && at + kReadAhead <= bodyEnd;
-            if (column.kind == Column::Auto && !field.quoted) {
+            if (column.kind == Column::Auto && field.text.empty()) {
+                // "": what a program that quotes every field writes for a missing value. Missing in a column
+                // of numbers, the empty text in a column of labels; it decides neither.
+                values[c] = column.intern(field.text);
+                column.setText(row, static_cast<int32_t>(values[c]));
+                continue;
+            }
+            // A field in quotes that holds a number is that number when the column's kind is decided: other
+            // programs quote every field ("21.0"), and their numbers are numbers. A column forced nominal or
+            // string keeps its texts.
+            if (column.kind == Column::Auto) {
                 // A field that begins with a Latin letter is no number (a label, the usual case in such a
                 // column), though it may be a written infinity.
                 const auto first = static_cast<unsigned char>(field.text.front());
@@ -557,8 +567,8 @@ void readRows(FieldScanner& reader, Piece& piece, const RowRules& rules, RowRead
                         continue;
                     }
                 }
-                if (first == 'I' || first == '+' || first == '-')
-                    if (const auto infinity = writtenInfinity(field.text)) {
+                if ((first | 0x20) == 'i' || first == '+' || first == '-')
+                    if (const auto infinity = infinityText(field.text)) {
                         values[c] = *infinity;
                         column.hasNumber = true;
                         continue;
@@ -696,6 +706,13 @@ std::shared_ptr<AttributeProperties> decideColumn(Column& column, std::size_t c,
                     attribute->addStringValue(column.labels()[static_cast<std::size_t>(textAt(r))]));
         });
         return attribute;
+    }
+    if (column.kind == Column::Auto && !column.hasText) {
+        // Numbers (or nothing) but for "": a column of numbers, "" missing in it.
+        values.eachRow(c, [&](std::size_t r, double& value) {
+            if (textAt(r) >= 0) value = Instance::MISSING_VALUE;
+        });
+        return AttributeProperties::numeric(std::move(name));
     }
     if (column.kind == Column::Auto && !column.hasNumber) {
         // Texts alone: the column's own list is already in order of first appearance, and the rows hold
@@ -1058,7 +1075,10 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
         if (column.kind != Column::Auto || !column.hasNumber || !column.hasText) continue;
-        const auto first = std::find_if(column.texts.begin(), column.texts.end(), [](int32_t t) { return t >= 0; });
+        // The first text that made it labels ("" made nothing).
+        const auto first = std::find_if(column.texts.begin(), column.texts.end(), [&column](int32_t t) {
+            return t >= 0 && !column.labels()[static_cast<std::size_t>(t)].empty();
+        });
         if (first == column.texts.end()) continue;
         const std::string& text = column.labels()[static_cast<std::size_t>(*first)];
         textsAmongNumbers += (textsAmongNumbers.empty() ? "" : "\n") +

@@ -7,9 +7,12 @@
 // Field rules: a field ends at the next separator; an empty field is a missing value, as is a field that
 // equals the missing-value text ("-M"); blanks around a field are trimmed. A field enclosed in one of the
 // enclosure characters ("-E", double and single quote by default) keeps its separators, blanks and line
-// breaks, reads a doubled enclosure as one, decodes the backslash escapes the savers write, and is always
-// a text (never a number and never missing). A file none of whose lines holds a separator but which holds
-// runs of blanks is split on those runs. A row written with a weight (",{,0.5}") keeps its weight.
+// breaks, reads a doubled enclosure as one and decodes the backslash escapes the savers write; what it
+// holds is read as an unenclosed field's text is ("21.0" is the number 21), except that it is never the
+// missing-value text, and "" is missing in a column of numbers and the empty text in a column of labels.
+// "Inf", "inf" and "Infinity" (signed or not) are infinite numbers. A column forced nominal or string keeps
+// every text as written. A file none of whose lines holds a separator but which holds runs of blanks is split
+// on those runs. A row written with a weight (",{,0.5}") keeps its weight.
 //
 // The separators are ",", ";" and tab unless "-F" names others; numbers are written with "." unless
 // "-decimal" gives ",". A byte-order mark before the first line is skipped. A file that these defaults split

@@ -59,6 +59,24 @@ std::optional<double> writtenInfinity(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<double> infinityText(std::string_view text) {
+    double sign = 1.0;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        sign = text.front() == '-' ? -1.0 : 1.0;
+        text.remove_prefix(1);
+    }
+    static constexpr std::string_view kSpellings[] = {"Inf",      "inf",      "INF",
+                                                      "Infinity", "infinity", "INFINITY"};
+    for (const std::string_view spelling : kSpellings)
+        if (text == spelling) return sign * std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
+std::optional<double> delimitedNumber(std::string_view text, char decimalMark) {
+    if (auto number = numericValue(text, decimalMark)) return number;
+    return infinityText(text);
+}
+
 bool isNumeric(std::string_view text) {
     return isNumberText(platform::trimWhiteSpace(text));
 }

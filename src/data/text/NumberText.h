@@ -33,4 +33,16 @@ std::optional<std::string> withDecimalPoint(std::string_view text, char decimalM
 // for any other text. Readers take these, and refuse a number beyond the range of a double.
 std::optional<double> writtenInfinity(std::string_view text);
 
+// The infinities as programs write them in delimited text, with an optional sign: "Inf" and "inf" (one
+// statistics language and one data-frame library), "INF", and "Infinity" as the dataset writers spell it
+// ("infinity" and "INFINITY" too); nothing for any other text ("in", "Infinite", "infinityx").
+std::optional<double> infinityText(std::string_view text);
+
+// The number a field of delimited text holds, whether it was enclosed in quotes or not ("21.0" and 21.0 are
+// the same value): a decimal number written with `decimalMark` (numericValue), or an infinity as
+// infinityText reads it. A number beyond the range of a double comes back infinite, as from numericValue: a
+// reader that refuses such a number tells it from a written infinity by infinityText. Every reader of
+// delimited text decides a column's kind with this one test, so that no two roads disagree on a column.
+std::optional<double> delimitedNumber(std::string_view text, char decimalMark = '.');
+
 }  // namespace norvatek
