@@ -83,6 +83,11 @@ std::unique_ptr<icu::SimpleDateFormat> strictFormat(const icu::UnicodeString& pa
     auto format = std::make_unique<icu::SimpleDateFormat>(pattern, fileLocale(), status);
     if (U_FAILURE(status)) return nullptr;
     format->setLenient(false);
+    // A wall time the clocks go through twice, as they are put back, reads at the earlier of its two offsets
+    // (the one in force before the change), whatever the date library's default.
+    std::unique_ptr<icu::Calendar> calendar(format->getCalendar()->clone());
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    format->adoptCalendar(calendar.release());
     // A literal of the pattern must be there in full: a text without the pattern's closing literal is
     // another text than the one the pattern writes.
     format->setBooleanAttribute(UDAT_PARSE_PARTIAL_LITERAL_MATCH, false, status);
@@ -223,12 +228,67 @@ struct DateFormatter::Impl {
         }
         return out;
     }
+    // The same readers in UTC, which has no daylight-saving gaps, for a pattern without a zone or offset:
+    // a text they read and the readers above do not names a wall time the zone skips.
+    std::optional<PatternReader> plainWall;
+    std::optional<PatternReader> signedYearWall;
+
     std::optional<UDate> parse(const icu::UnicodeString& text) const {
         auto date = plain.parse(text);
         if (!date && signedYear) date = signedYear->parse(text);
+        if (!date && plainWall) {
+            auto wall = plainWall->parse(text);
+            if (!wall && signedYearWall) wall = signedYearWall->parse(text);
+            if (wall) date = skippedWallTime(*wall);
+        }
+        return date;
+    }
+    // A wall time that the zone skips, as the clocks are put forward, read at the offset in force before the
+    // gap: it lands the gap's length later (02:30 on a day New York skips 02:00 to 03:00 is 03:30). `wall`
+    // holds the wall time's fields as a UTC moment. Never refused: a file holding such a time (written in a
+    // zone that has no gap there) opens in every zone.
+    std::optional<UDate> skippedWallTime(UDate wall) const {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> fields(plain.inUtc->getCalendar()->clone());
+        std::unique_ptr<icu::Calendar> local(plain.format->getCalendar()->clone());
+        if (!fields || !local) return std::nullopt;
+        fields->setTime(wall, status);
+        local->setLenient(true);
+        local->setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
+        local->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+        local->clear();
+        for (const UCalendarDateFields field : {UCAL_ERA, UCAL_YEAR, UCAL_MONTH, UCAL_DATE, UCAL_HOUR_OF_DAY,
+                                                UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND})
+            local->set(field, fields->get(field, status));
+        const UDate date = local->getTime(status);
+        if (U_FAILURE(status)) return std::nullopt;
         return date;
     }
 };
+
+namespace {
+
+// Whether the pattern writes a zone or an offset (outside its quoted literals).
+bool writesZone(std::string_view pattern) {
+    bool quoted = false;
+    for (const char c : pattern) {
+        if (c == '\'') quoted = !quoted;
+        if (!quoted && (c == 'z' || c == 'Z' || c == 'O' || c == 'v' || c == 'V' || c == 'X' || c == 'x'))
+            return true;
+    }
+    return false;
+}
+
+// The reader of the pattern in UTC.
+std::optional<PatternReader> readerInUtc(const icu::UnicodeString& pattern) {
+    auto reader = PatternReader::make(pattern);
+    if (!reader) return std::nullopt;
+    reader->format->setTimeZone(*icu::TimeZone::getGMT());
+    if (reader->placeholders) reader->placeholders->setTimeZone(*icu::TimeZone::getGMT());
+    return reader;
+}
+
+}  // namespace
 
 std::optional<std::string> datePatternFault(std::string_view pattern) {
     bool quoted = false, weekYear = false, monthOrDay = false;
@@ -260,6 +320,11 @@ DateFormatter::DateFormatter(std::string_view pattern) : m_pattern(pattern), m_i
         UErrorCode status = U_ZERO_ERROR;
         m_impl->firstOfYearOne = calendar->getTime(status);
         if (U_FAILURE(status)) m_impl->signedYear.reset();
+    }
+    if (!writesZone(pattern)) {
+        m_impl->plainWall = readerInUtc(text);
+        if (m_impl->signedYear)
+            if (const auto variant = signedYearPattern(text)) m_impl->signedYearWall = readerInUtc(*variant);
     }
 }
 

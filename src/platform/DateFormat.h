@@ -6,6 +6,11 @@
 // date before year 1 with a signed year, 1 BC as year 0 and 2 BC as -1 ("-0001-01-03T00:00:00"), and
 // reads both forms, so that such a date reads back as itself instead of as a year after Christ; a pattern
 // with an era ("G") writes and reads the era.
+//
+// A text without an offset is read in the current time zone. A wall time the zone skips (a daylight-saving
+// gap) reads at the offset in force before the gap, so it lands the gap's length later; a wall time the
+// zone repeats reads at the earlier of its two offsets. Neither is refused, so that a file written in one
+// zone opens in every other.
 
 #include <memory>
 #include <optional>

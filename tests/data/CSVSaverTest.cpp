@@ -269,9 +269,9 @@ TEST_F(CSVSaverTest, DatesTheirFormatCannotHoldAreNamedWithTheirFirstRow) {
     };
     const std::string notHeld =
         "was written, but not every date in it reads back as itself: "
-        "the date format \"yyyy-MM-dd'T'HH:mm:ss\" of the variable fall cannot hold the date of row 2, "
+        "the date format \"yyyy-MM-dd'T'HH:mm:ss\" of the variable fall cannot hold the date of row 1, "
         "written "
-        "\"2021-11-07T01:30:00\", which reads back 3600 seconds later; "
+        "\"2021-11-07T01:30:00\", which reads back 3600 seconds earlier; "
         "the date format \"yyyy-MM-dd'T'HH:mm:ss\" of the variable halves cannot hold the date of row 3, "
         "written "
         "\"1969-12-31T18:59:59\", which reads back 0.5 seconds earlier; "
@@ -323,14 +323,15 @@ TEST_F(CSVSaverTest, DatesTheirFormatCannotHoldAreNamedWithTheirFirstRow) {
         EXPECT_EQ(m_alerts.alerts(), (std::vector<platform::AlertRequest>{
                                          {"Output File", "The file " + path + " " + notHeld, {"Ok"}}}));
         if (!std::string_view(c.file).ends_with(".zorid")) continue;
-        // What is named is what is lost: 01:30 daylight time reads back as standard time, and the dates
-        // the pattern with the offset holds read back as they were.
+        // What is named is what is lost: 01:30 standard time reads back as daylight time (a repeated wall
+        // time reads at the earlier of its offsets), and the dates the pattern with the offset holds read
+        // back as they were.
         ZoridLoader loader;
         loader.setSourceFile(path);
         const auto back = loader.getDataSet();
         ASSERT_EQ(back->numInstances(), 3);
-        EXPECT_EQ(back->instance(0)->valueIndex(0), est);
-        EXPECT_EQ(back->instance(1)->valueIndex(0), est);
+        EXPECT_EQ(back->instance(0)->valueIndex(0), edt);
+        EXPECT_EQ(back->instance(1)->valueIndex(0), edt);
         for (long r = 0; r < 3; ++r)
             EXPECT_EQ(back->instance(r)->valueIndex(3), ds->instance(r)->valueIndex(3)) << r;
     }

@@ -15,6 +15,7 @@
 #include "platform/Alert.h"
 #include "platform/DateFormat.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -223,6 +224,58 @@ TEST_F(LocaleAndZone, DatesOfLocalMeanTimeOpenAndSaveInEveryZone) {
         EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
         if (std::string(zone) == "America/New_York") {
             EXPECT_NE(again.find("2024-07-01T08:00:00.000-04:00"), std::string::npos) << again;
+        }
+    }
+}
+
+// An hourly series over the days the clocks change in 2021 (New York, Berlin and London, Sydney and Chatham),
+// read with a pattern without an offset and saved natively in a zone without daylight saving, did not open
+// where the clocks change ("Error reading record: 2021-03-14T02:00:00,26"), and the CSV loader made the whole
+// column nominal there. A wall time the zone skips reads at the offset before the gap, a repeated one at the
+// earlier offset: the saved file opens in every zone, and the CSV's dates are dates, none missing.
+TEST_F(LocaleAndZone, DatesInADaylightSavingGapOpenInEveryZone) {
+    constexpr const char* kPattern = "yyyy-MM-dd'T'HH:mm:ss";
+    std::string csv = "t,v\n";
+    long rows = 0;
+    for (const char* day :
+         {"2021-03-14", "2021-03-28", "2021-04-04", "2021-09-26", "2021-10-03", "2021-10-31", "2021-11-07"})
+        for (int hour = 0; hour < 24; ++hour, ++rows)
+            csv += fmt::format("{}T{:02}:00:00,{}\n", day, hour, rows);
+    const auto readCsv = [&] {
+        CSVLoader loader;
+        Strings options{"-D 1", std::string("-format ") + kPattern};
+        loader.setOptions(options);
+        loader.setFile(m_folder.write("hours.csv", csv));
+        return loader.getDataSet();
+    };
+    for (const char* writer : {"UTC", "Asia/Tokyo", "Asia/Kolkata"}) {
+        std::string native;
+        {
+            const ZoneFromEnvironment scope(writer);
+            const auto ds = readCsv();
+            ASSERT_TRUE(ds->attributeIndex(0)->isDate()) << writer;
+            native = saveNative(ds, "hours.Zorid");
+        }
+        for (const char* reader : {"America/New_York", "America/Chicago", "Europe/Berlin", "Europe/London",
+                                   "Australia/Sydney", "Pacific/Chatham", "UTC"}) {
+            SCOPED_TRACE(std::string(writer) + " to " + reader);
+            const ZoneFromEnvironment scope(reader);
+            platform::RecordingAlerts alerts;
+            const auto opened = loadNative(native);
+            ASSERT_TRUE(opened) << alerts.last().informativeText;
+            EXPECT_EQ(opened->numInstances(), rows);
+            const auto read = readCsv();
+            ASSERT_TRUE(read->attributeIndex(0)->isDate());
+            for (long r = 0; r < rows; ++r) {
+                EXPECT_FALSE(read->instance(r)->isMissing(0)) << r;
+                EXPECT_FALSE(opened->instance(r)->isMissing(0)) << r;
+            }
+            EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+            if (std::string(reader) == "America/New_York") {
+                // 02:00 on March 14 is 02:00 EST; 01:00 on November 7 is 01:00 EDT, the first of the two.
+                EXPECT_EQ(read->instance(2)->valueIndex(0), 1615705200.0);
+                EXPECT_EQ(read->instance(6 * 24 + 1)->valueIndex(0), 1636261200.0);
+            }
         }
     }
 }

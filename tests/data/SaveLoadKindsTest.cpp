@@ -129,12 +129,12 @@ const std::vector<Kind>& kinds() {
              return datesInside("yyyy-MM-dd'T'HH:mm:ss.SSSXXX", {1735552800.5, 1729989000, 1729992600});
          }, {}, "", false, false},
         // Berlin's clocks go back at 03:00 on 2024-10-27: 02:30 comes twice, and without the offset the
-        // first reads back as the second, an hour later.
+        // second reads back as the first (the earlier offset), an hour earlier.
         {"an hour that comes twice, inside a relational value", [] {
-             return datesInside("yyyy-MM-dd HH:mm:ss", {1729989000 - 86400, 1729989000});
+             return datesInside("yyyy-MM-dd HH:mm:ss", {1729989000 - 86400, 1729992600});
          }, {},
          "the date format \"yyyy-MM-dd HH:mm:ss\" of the variable d of the relational variable bag cannot hold "
-         "the date of row 1, written \"2024-10-27 02:30:00\", which reads back 3600 seconds later", false, false},
+         "the date of row 1, written \"2024-10-27 02:30:00\", which reads back 3600 seconds earlier", false, false},
         {"a fraction of a second inside a relational value", [] {
              return datesInside("yyyy-MM-dd HH:mm:ss", {1735552800, 1735552800.25});
          }, {},

@@ -133,6 +133,40 @@ TEST(DateFormat, PatternRoundTripAndStrictRefusal) {
     setDefaultTimeZone("");
 }
 
+// A wall time the zone skips as its clocks go forward was refused ("2021-03-14T02:00:00" in New York), so
+// that a file written in another zone did not open: it reads at the offset in force before the gap, the gap's
+// length later; a wall time the zone goes through twice reads at the earlier of its two offsets. Either reads
+// back as itself, and the parse stays strict otherwise.
+TEST(DateFormat, WallTimesInADaylightSavingGapOrRepeatedReadInEveryZone) {
+    const struct {
+        const char* zone;
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"America/New_York", "2021-03-14T02:00:00", 1615705200},  // 02:00 EST, 07:00 UTC, 03:00 EDT
+        {"America/New_York", "2021-03-14T02:30:00", 1615707000},
+        {"Europe/Berlin", "2021-03-28T02:15:00", 1616894100},
+        {"Pacific/Chatham", "2021-09-26T03:00:00", 1632579300},  // +12:45 before its gap from 02:45
+        {"Australia/Sydney", "2021-10-03T02:30:00", 1633192200},
+        {"America/New_York", "2021-11-07T01:30:00", 1636263000},  // EDT, the first of the two
+        {"Europe/Berlin", "2021-10-31T02:30:00", 1635640200},
+        {"Australia/Sydney", "2021-04-04T02:30:00", 1617463800},
+        {"America/New_York", "2021-03-14T01:00:00", 1615701600},  // away from the change, as ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        setDefaultTimeZone(c.zone);
+        const DateFormatter formatter("yyyy-MM-dd'T'HH:mm:ss");
+        const auto seconds = formatter.parse(c.text);
+        ASSERT_TRUE(seconds.has_value());
+        EXPECT_EQ(*seconds, c.seconds);
+        EXPECT_TRUE(formatter.holds(*seconds, c.text));
+        EXPECT_FALSE(formatter.parse("2021-03-14T24:30:00").has_value());
+        EXPECT_FALSE(formatter.parse("2021-02-29T02:30:00").has_value());
+    }
+    setDefaultTimeZone("");
+}
+
 // Every text a pattern writes reads back as the same date, also where the pattern's literals are digits
 // that a number before them could take, and nothing short of the pattern's closing literal is read.
 TEST(DateFormat, WrittenTextsReadBackAsTheSameDate) {
