@@ -1,5 +1,8 @@
 #include "data/Messages.h"
+#include "data/io/CSVLoader.h"
+#include "data/io/CSVSaver.h"
 #include "data/io/TextDirectoryConverter.h"
+#include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +150,50 @@ TEST_F(TextDirectory, TextThatIsNotUtf8IsReadAsLatin1AndTheCharSetIsOnlyReported
     const auto data = loader.getDataSet();
     ASSERT_TRUE(data);
     EXPECT_EQ(texts(*data), Strings{"café crème"});
+}
+
+// Class folders and files named in a legacy 8-bit encoding gave labels and file names of raw bytes: both
+// savers wrote them, the native file read back another label and the CSV loader refused the program's own
+// CSV. Names are decoded as contents are (UTF-8, else Latin-1), and the files are still found by their bytes.
+TEST_F(TextDirectory, NamesThatAreNotUtf8AreReadAsLatin1) {
+    write("d/caf\xe9/r\xe9sum\xe9.txt", "un");
+    write("d/na\xc3\xafve/deux.txt", "deux");
+    TextDirectoryConverter loader;
+    Strings options{"-dir " + (m_root / "d").string(), "-F"};
+    loader.setOptions(options);
+    const auto data = loader.getDataSet();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data->classAttribute()->enumerateValues(), (Strings{"café", "naïve"}));
+    EXPECT_EQ(texts(*data), (Strings{"un", "deux"}));
+    EXPECT_EQ(*data->instance(0)->stringValueIndex(1), "résumé.txt");
+    // Saved and read back natively and as CSV, the labels and names stay as they were.
+    platform::RecordingAlerts alerts;
+    const std::string native = write("out/back.zorid", data->toString());
+    ZoridLoader zorid;
+    zorid.setSourceFile(native);
+    const auto back = zorid.getDataSet();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toString(), data->toString());
+    const std::string csv = (m_root / "out" / "back.csv").string();
+    CSVSaver saver;
+    saver.setFile(csv);
+    saver.setInstances(data);
+    saver.writeBatch();
+    CSVLoader csvLoader;
+    csvLoader.setFile(csv);
+    const auto fromCsv = csvLoader.getDataSet();
+    ASSERT_TRUE(fromCsv);
+    EXPECT_EQ(*fromCsv->attributeIndex(2)->enumerateValues(), (Strings{"café", "naïve"}));
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    // Read one by one, the path is text too.
+    TextDirectoryConverter incremental;
+    Strings again{"-dir " + (m_root / "d").string(), "-F"};
+    incremental.setOptions(again);
+    const auto header = incremental.getStructure();
+    const auto row = incremental.getNextInstance(*header);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(*row->stringValueIndex(0), "un");
+    EXPECT_EQ(*row->stringValueIndex(1), (m_root / "d" / "café" / "résumé.txt").string());
 }
 
 TEST_F(TextDirectory, MissingOrUnusableFoldersAreReported) {

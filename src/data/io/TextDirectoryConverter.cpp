@@ -24,22 +24,34 @@ bool isHidden(const std::string& name) {
 }
 
 // The visible entries of a folder for which `keep` holds, sorted by name; nothing when it cannot be listed.
+// A name is decoded as a document's text is (UTF-8, else Latin-1): a folder or file named in a legacy 8-bit
+// encoding gives a label or file name that is text, while its bytes still find the entry.
 template <typename Keep>
-std::vector<std::string> visibleEntries(const fs::path& folder, Keep keep) {
-    std::vector<std::string> names;
+std::vector<TextDirectoryConverter::Entry> visibleEntries(const fs::path& folder, Keep keep) {
+    std::vector<TextDirectoryConverter::Entry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+        std::string bytes = it->path().filename().string();
         std::error_code kindError;
-        if (!isHidden(name) && keep(*it, kindError) && !kindError) names.push_back(std::move(name));
+        if (isHidden(bytes) || !keep(*it, kindError) || kindError) continue;
+        std::string name = decodeUtf8OrLatin1(bytes);
+        entries.push_back({std::move(bytes), std::move(name)});
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.name != b.name ? a.name < b.name : a.bytes < b.bytes;
+    });
+    return entries;
 }
 
-std::vector<std::string> documentsIn(const fs::path& folder) {
+std::vector<TextDirectoryConverter::Entry> documentsIn(const fs::path& folder) {
     return visibleEntries(
         folder, [](const fs::directory_entry& e, std::error_code& ec) { return e.is_regular_file(ec); });
+}
+
+std::vector<std::string> namesOf(const std::vector<TextDirectoryConverter::Entry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& entry : entries) names.push_back(entry.name);
+    return names;
 }
 
 // The file's text; an unreadable file gives an empty text (and a log line), so it still counts as a row.
@@ -133,9 +145,20 @@ bool TextDirectoryConverter::requireDirectory() const {
     return false;
 }
 
-std::vector<std::string> TextDirectoryConverter::classLabels() const {
+std::vector<TextDirectoryConverter::Entry> TextDirectoryConverter::classFolders() const {
     return visibleEntries(
         *m_sourceFile, [](const fs::directory_entry& e, std::error_code& ec) { return e.is_directory(ec); });
+}
+
+std::vector<fs::path> TextDirectoryConverter::foldersOf(const std::vector<std::string>& labels) const {
+    const std::vector<Entry> folders = classFolders();
+    std::vector<fs::path> paths;
+    for (const std::string& label : labels) {
+        const auto found = std::find_if(folders.begin(), folders.end(),
+                                        [&label](const Entry& e) { return e.name == label; });
+        paths.push_back(fs::path(*m_sourceFile) / (found != folders.end() ? found->bytes : label));
+    }
+    return paths;
 }
 
 std::string TextDirectoryConverter::relationName() const {
@@ -145,7 +168,7 @@ std::string TextDirectoryConverter::relationName() const {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
-    return name;
+    return decodeUtf8OrLatin1(std::move(name));
 }
 
 std::shared_ptr<InstancesDataset> TextDirectoryConverter::newHeader(
@@ -162,7 +185,7 @@ std::shared_ptr<InstancesDataset> TextDirectoryConverter::newHeader(
 
 std::shared_ptr<InstancesDataset> TextDirectoryConverter::getStructure() {
     if (!requireDirectory()) return nullptr;
-    if (!m_structure) m_structure = newHeader(classLabels());
+    if (!m_structure) m_structure = newHeader(namesOf(classFolders()));
     return m_structure;
 }
 
@@ -175,19 +198,20 @@ std::shared_ptr<InstancesDataset> TextDirectoryConverter::getDataSet() {
     AttributeProperties& text = *data->attributeIndex(0);
     AttributeProperties* filename = m_OutputFilename ? data->attributeIndex(1).get() : nullptr;
     const long classIndex = data->classIndex();
+    const std::vector<fs::path> folders = foldersOf(labels);
     long count = 0;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const fs::path folder = fs::path(*m_sourceFile) / labels[i];
-        for (const std::string& name : documentsIn(folder)) {
+        const fs::path& folder = folders[i];
+        for (const Entry& document : documentsIn(folder)) {
             ++count;
             if (m_Debug)
                 platform::logMessage(
                     platform::LogLevel::Info,
-                    platform::stringWithFormat("Processing %ld : %@ : %@", count, labels[i], name));
+                    platform::stringWithFormat("Processing %ld : %@ : %@", count, labels[i], document.name));
             std::vector<double> values(static_cast<std::size_t>(data->numAttributes()));
-            values[0] = static_cast<double>(
-                text.addStringValue(stringByConvertingHTMLToPlainText(readDocument(folder / name))));
-            if (filename) values[1] = static_cast<double>(filename->addStringValue(name));
+            values[0] = static_cast<double>(text.addStringValue(
+                stringByConvertingHTMLToPlainText(readDocument(folder / document.bytes))));
+            if (filename) values[1] = static_cast<double>(filename->addStringValue(document.name));
             values[static_cast<std::size_t>(classIndex)] = static_cast<double>(i);
             data->addOwned(Instance::make(1.0, std::move(values)));
         }
@@ -202,8 +226,10 @@ std::shared_ptr<Instance> TextDirectoryConverter::getNextInstance(const Instance
     if (!m_fileLists) {
         m_fileLists.emplace();
         const auto* labels = classAttribute->enumerateValues();
-        for (const std::string& label : labels ? *labels : std::vector<std::string>{})
-            m_fileLists->push_back({documentsIn(fs::path(*m_sourceFile) / label), 0});
+        const std::vector<std::string> names = labels ? *labels : std::vector<std::string>{};
+        const std::vector<fs::path> folders = foldersOf(names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            m_fileLists->push_back({folders[i], documentsIn(folders[i]), 0});
     }
     auto& lists = *m_fileLists;
     if (lists.empty()) return nullptr;
@@ -214,13 +240,17 @@ std::shared_ptr<Instance> TextDirectoryConverter::getNextInstance(const Instance
         if (m_classCursor == start) return nullptr;
     }
     ClassDocuments& documents = lists[m_classCursor];
-    const fs::path file = fs::path(*m_sourceFile) / classAttribute->value(static_cast<long>(m_classCursor)) /
-                          documents.names[documents.next++];
+    const Entry& document = documents.names[documents.next++];
+    const fs::path file = documents.folder / document.bytes;
 
     std::vector<double> values(static_cast<std::size_t>(header.numAttributes()), Instance::missingValue());
     values[0] = stringIndex(*header.attributeIndex(0), readDocument(file), m_retainStringValues);
+    // The path as text: the chosen folder, the class's label and the document's name, each decoded.
+    const std::string path = (fs::path(decodeUtf8OrLatin1(*m_sourceFile)) /
+                              classAttribute->value(static_cast<long>(m_classCursor)) / document.name)
+                                 .string();
     if (m_OutputFilename && header.numAttributes() > 2)
-        values[1] = stringIndex(*header.attributeIndex(1), file.string(), m_retainStringValues);
+        values[1] = stringIndex(*header.attributeIndex(1), path, m_retainStringValues);
     values[static_cast<std::size_t>(header.classIndex())] = static_cast<double>(m_classCursor);
     auto row = Instance::make(1.0, std::move(values));
     // The row belongs to the caller's header, as rows read one by one always do.

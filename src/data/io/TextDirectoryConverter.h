@@ -8,10 +8,12 @@
 // or one document per call (getNextInstance), taking the classes in turn: one document of the first
 // class, one of the second, and so on, passing over classes whose documents are used up. Hidden entries
 // (names beginning with a dot, and anything named like ".DS_Store") and sub-folders inside a class folder
-// are never read. File bytes are decoded as UTF-8, or as Latin-1 when they are not valid UTF-8.
+// are never read. File bytes are decoded as UTF-8, or as Latin-1 when they are not valid UTF-8, and so are
+// the names of the folders and files (the labels and file names), which a legacy 8-bit encoding may spell.
 
 #include "data/io/Loader.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,10 +82,18 @@ public:
     // Commas, double and single quotes and braces become blanks, then the text loses its markup.
     static std::string stringByConvertingHTMLToPlainText(std::string_view text);
 
+    // An entry of a folder: its name's bytes, which find it, and the name as text (UTF-8, else Latin-1).
+    struct Entry {
+        std::string bytes;
+        std::string name;
+    };
+
 private:
     bool requireDirectory() const;
-    // The class labels: the visible sub-folders of the folder, sorted.
-    std::vector<std::string> classLabels() const;
+    // The class folders: the visible sub-folders of the folder, sorted by name; their names are the labels.
+    std::vector<Entry> classFolders() const;
+    // The folder of each class label (the label itself when no sub-folder is named so).
+    std::vector<std::filesystem::path> foldersOf(const std::vector<std::string>& labels) const;
     std::shared_ptr<InstancesDataset> newHeader(const std::vector<std::string>& labels) const;
     std::string relationName() const;
 
@@ -97,7 +107,8 @@ private:
     // Incremental reading, per loader: per class (in label order) the documents still to be read, and the
     // class whose turn it is.
     struct ClassDocuments {
-        std::vector<std::string> names;
+        std::filesystem::path folder;
+        std::vector<Entry> names;
         std::size_t next = 0;
         bool usedUp() const { return next >= names.size(); }
     };
