@@ -15,6 +15,8 @@ inline constexpr const char* kTooManyEntities =
     "Number of Entities is too large - consider saving space options";
 inline constexpr const char* kRangeReversed =
     "Minimun clusters to test must be less than maximum - will use minium as fixed number of clusters";
+// An input file that is no regular file (printf format: its path, what it is).
+inline constexpr const char* kInputNotAFile = "%s is %s, not a file: only a file can be read as input.";
 // Data no mixture can be fitted to, refused at set-up (printf formats).
 inline constexpr const char* kDataRefused = "Segmentation Data Refused";
 inline constexpr const char* kNotAFiniteValue =

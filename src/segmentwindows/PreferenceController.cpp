@@ -1,5 +1,7 @@
 #include "segmentwindows/PreferenceController.h"
 
+#include "segmentation/InputFiles.h"
+
 #include "platform/Alert.h"
 #include "platform/FieldNumber.h"
 #include "platform/Folders.h"
@@ -226,11 +228,13 @@ void PreferenceController::refuse(const std::string& message, const std::string&
     alertReturn = showAlert(message, informative, std::move(buttons));
 }
 
-bool PreferenceController::inputPathAccepted() {
+std::optional<std::string> PreferenceController::inputPathRefusal() {
     const std::optional<std::string> path = inputFile.heldPath();
-    if (!path || !isExistingFile(*path)) return false;
+    if (!path || !isExistingFile(*path)) return std::string(msg::kSeeOutputOptionsTab);
+    // A named pipe would block the run for ever, a device be read without end: only a file is taken.
+    if (auto why = whyNotAnInputFile(*path)) return why;
     inputOptionsFile = *path;
-    return true;
+    return std::nullopt;
 }
 
 // ---- OK ---------------------------------------------------------------------------------------------------
@@ -335,7 +339,7 @@ void PreferenceController::simulateNormalMixtureOptions() {
     if (!(entities > 0 && variables > 0 && fixed >= 2 && fixed < entities))
         return refuse(msg::kCheckVariablesEntitiesComponents, msg::kEntitiesAboveComponents);
     if (outputFile.text.empty()) return refuse(msg::kEnterOutputFile, msg::kSeeOutputOptionsTab);
-    if (!inputPathAccepted()) return refuse(msg::kEnterSimulationInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) return refuse(msg::kEnterSimulationInput, *why);
     if (!(seedX > 0 && seedY > 0 && seedZ > 0)) return refuse(msg::kEnterSeeds, msg::kSeeStartingMethodsTab);
 }
 
@@ -350,7 +354,7 @@ void PreferenceController::bootstrapAssessmentOptions() {
     if (outputFile.text.empty()) return refuse(msg::kEnterBootstrapOutput, msg::kSeeOutputOptionsTab);
     // The engine starts the assessment from the analyst's model parameters: without their file the run
     // would refuse what OK accepted.
-    if (!inputPathAccepted()) return refuse(msg::kEnterModelInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) return refuse(msg::kEnterModelInput, *why);
     if (bootstrapCheckbox.on) {
         bootstrapSEMethod = 1;
         bootstrapReplications = integerValue(bootstrapReplicationsText.text);
@@ -387,7 +391,7 @@ void PreferenceController::specifiedGComponentNormalOptions() {
     if (start < 0) return refuse(msg::kSelectInitialization, msg::kSeeStartingMethodsTab);
     initialInt = start + 1;
     if (start == 2) return automaticGroupingOptions();
-    if (!inputPathAccepted()) refuse(msg::kEnterStartInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) refuse(msg::kEnterStartInput, *why);
 }
 
 void PreferenceController::automaticGroupingOptions() {
@@ -478,7 +482,7 @@ void PreferenceController::discriminantAnalysisOptions() {
     if (covarianceMatrix.selectedRow() < 0)
         return refuse(msg::kSelectCovariance, msg::kPleaseSeeCovarianceTab);
     if (outputFile.text.empty()) return refuse(msg::kEnterOutputFile, msg::kSeeOutputOptionsTab);
-    if (!inputPathAccepted()) return refuse(msg::kEnterModelInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) return refuse(msg::kEnterModelInput, *why);
     // The number of components is the one the analyst sets for this analysis.
     ng0 = fixed;
 }
@@ -492,7 +496,7 @@ void PreferenceController::dataAllocationOptions() {
     // structure (unrestricted) unless a row is still selected.
     if (covariance < 1) covariance = 2;
     if (outputFile.text.empty()) return refuse(msg::kEnterOutputFile, msg::kSeeOutputOptionsTab);
-    if (!inputPathAccepted()) return refuse(msg::kEnterModelInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) return refuse(msg::kEnterModelInput, *why);
     ng0 = fixed;
 }
 
@@ -501,7 +505,7 @@ void PreferenceController::newDataPredictionOptions() {
     if (!(entities > 0 && variables > 0))
         return refuse(msg::kCheckVariablesEntitiesLower, msg::kEntitiesAboveComponents);
     if (outputFile.text.empty()) return refuse(msg::kEnterOutputFile, msg::kSeeOutputOptionsTab);
-    if (!inputPathAccepted()) return refuse(msg::kEnterModelInput, msg::kSeeOutputOptionsTab);
+    if (const auto why = inputPathRefusal()) return refuse(msg::kEnterModelInput, *why);
     // As in the allocation, the covariance choice is off for this analysis.
     if (covariance < 1) covariance = 2;
     ng0 = integerValue(fixedText.text);

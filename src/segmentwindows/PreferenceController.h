@@ -240,7 +240,9 @@ private:
                 std::vector<std::string> buttons = {"Cancel", "Retry"});
     int showAlert(const std::string& message, const std::string& informative,
                   std::vector<std::string> buttons);
-    bool inputPathAccepted();
+    // Nothing when the input file's field names a regular file (kept as `inputOptionsFile`); else the
+    // refusal's informative text: where to give it, or what the entry is when it is no file.
+    std::optional<std::string> inputPathRefusal();
     void simulateNormalMixtureOptions();
     void bootstrapAssessmentOptions();
     void specifiedGComponentNormalOptions();

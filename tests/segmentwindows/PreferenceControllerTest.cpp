@@ -10,6 +10,7 @@
 #include "segmentwindows/PreferenceController.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -252,6 +253,29 @@ TEST_F(PreferenceControllerTest, TheSevenValidationsRefuseWithTheirAlerts) {
         if (c.kept) {
             EXPECT_TRUE(c.kept(prefs));
         }
+    }
+}
+
+// The check of the input file asked only "exists and is not a folder": a named pipe was taken (the run then
+// blocked in its open for ever) and so was a device (read until the memory ran out). What is no file is
+// refused, saying what it is.
+TEST_F(PreferenceControllerTest, AnInputFileThatIsNoFileIsRefusedSayingWhatItIs) {
+    const std::string pipe = (root() / "model.pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const int analysis : {5, 6}) {
+        SCOPED_TRACE(analysis);
+        auto pane = paneFor(analysis);
+        PreferenceController& prefs = *pane;
+        prefs.inputFile.path = pipe;
+        alerts().clear();
+        alerts().setDefaultAnswer(1);
+        prefs.okOptions();
+        ASSERT_EQ(alerts().count(), 1u);
+        EXPECT_EQ(alerts().last().title, msg::kEnterModelInput);
+        EXPECT_EQ(alerts().last().informativeText,
+                  pipe + " is a named pipe, not a file: only a file can be read as input.");
+        EXPECT_TRUE(prefs.errorFlag);
+        EXPECT_TRUE(prefs.inputOptionsFile.empty());
     }
 }
 

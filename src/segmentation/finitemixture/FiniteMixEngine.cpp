@@ -14,6 +14,7 @@
 
 #include "platform/Alert.h"
 #include "platform/NumberText.h"
+#include "segmentation/InputFiles.h"
 #include "segmentation/Messages.h"
 #include "segmentation/finitemixture/FiniteMixErrors.h"
 #include "segmentation/finitemixture/FiniteMixNumerics.h"
@@ -438,9 +439,15 @@ FiniteMixEngine::SetupOutcome FiniteMixEngine::setupRun(long& entityCount, long&
     if (mode == 0 || mode == 1 || mode > 3 || (mode == 2 && options[3] != 3)) {
         if (inputFile.is_open()) inputFile.close();
         inputFile.clear();
-        inputFile.open(std::filesystem::u8path(prefs.inputOptionsFile));
-        inputOpen = inputFile.is_open();
-        if (!inputOpen) alertIndex(50);
+        // Only a regular file is opened: a named pipe would block here for ever, a device be read without
+        // end.
+        if (const auto why = whyNotAnInputFile(prefs.inputOptionsFile)) {
+            platform::alert(segmentationmsg::kDataRefused, *why);
+        } else {
+            inputFile.open(std::filesystem::u8path(prefs.inputOptionsFile));
+            inputOpen = inputFile.is_open();
+            if (!inputOpen) alertIndex(50);
+        }
     }
     // A read the run depends on that cannot deliver ends it with 50; the alert is shown once.
     const auto unreadable = [&]() { return fail(50, inputOpen); };

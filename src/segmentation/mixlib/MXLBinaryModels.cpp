@@ -1,4 +1,5 @@
 #include "segmentation/mixlib/MXLBinaryModels.h"
+#include "segmentation/InputFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +54,7 @@ MXLBinaryEkjhParameter::MXLBinaryEkjhParameter(std::int32_t clusters, std::int32
                                                const std::string& fileName)
     : MXLBinaryParameter(clusters, dimension, type, std::move(modalities), Sharing::Ekjh) {
     if (fileName.empty()) return;
-    std::ifstream file(fileName);
-    if (!file) raiseMixtureError(27);
+    std::ifstream file = openMixtureInput(fileName, 27);
     readParameters(file);
 }
 

@@ -1,5 +1,7 @@
 #include "segmentation/mixlib/MXLData.h"
 
+#include "segmentation/InputFiles.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -110,10 +112,8 @@ bool parseNumber(std::string_view token, T& value) {
 std::ifstream openForReading(const std::string& fileName, std::int32_t code) {
     // Only a file with an end is read: a device such as /dev/zero would be read for ever.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(fileName), ec)) raiseMixtureError(code);
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) raiseMixtureError(code);
-    return file;
+    if (!std::filesystem::exists(std::filesystem::u8path(fileName), ec)) raiseMixtureError(code);
+    return openMixtureInput(fileName, code);
 }
 
 // Opens a data file for nbSample samples of pbDimension values: each value takes at least one character

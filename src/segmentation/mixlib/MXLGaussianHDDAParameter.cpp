@@ -1,4 +1,5 @@
 #include "segmentation/mixlib/MXLGaussianHDDAParameter.h"
+#include "segmentation/InputFiles.h"
 
 #include <cmath>
 #include <fstream>
@@ -48,8 +49,7 @@ MXLGaussianHDDAParameter::MXLGaussianHDDAParameter(std::int32_t clusters, std::i
     : MXLGaussianParameter(clusters, dimension, type) {
     createMatrices();
     if (fileName.empty()) return;
-    std::ifstream file(fileName);
-    if (!file) raiseMixtureError(27);
+    std::ifstream file = openMixtureInput(fileName, 27);
     readParameters(file);
 }
 

@@ -1,4 +1,5 @@
 #include "segmentation/mixlib/MXLGaussianModels.h"
+#include "segmentation/InputFiles.h"
 
 #include <cmath>
 #include <fstream>
@@ -234,8 +235,7 @@ MXLGaussianGeneralParameter::MXLGaussianGeneralParameter(std::int32_t clusters, 
       nbCovarianceValue(pbDimension * (pbDimension + 1) / 2) {
     createMatrices(1.0);
     if (!fileName.empty()) {
-        std::ifstream file(fileName);
-        if (!file) raiseMixtureError(27);
+        std::ifstream file = openMixtureInput(fileName, 27);
         readParameters(file);
     }
     updateInverseCovariances();

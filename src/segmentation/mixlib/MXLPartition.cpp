@@ -1,4 +1,5 @@
 #include "segmentation/mixlib/MXLPartition.h"
+#include "segmentation/InputFiles.h"
 
 #include <fstream>
 #include <istream>
@@ -29,8 +30,7 @@ MXLPartition& MXLPartition::operator=(const MXLPartition& other) {
 MXLPartition::MXLPartition(std::int64_t nbSample, std::int32_t nbCluster, const std::string& fileName)
     : nbSample(nbSample), nbCluster(nbCluster) {
     if (fileName.empty()) return;
-    std::ifstream file(fileName);
-    if (!file) raiseMixtureError(28);
+    std::ifstream file = openMixtureInput(fileName, 28);
     file >> *this;
 }
 

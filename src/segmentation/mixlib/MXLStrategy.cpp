@@ -1,4 +1,5 @@
 #include "segmentation/mixlib/MXLStrategy.h"
+#include "segmentation/InputFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,14 +93,12 @@ void MXLStrategyType::setInitKind(MXLStrategyInitKind kind, const MXLData& data,
 }
 
 void MXLStrategyType::setInitParameterFile(const std::string& fileName, std::size_t position) {
-    std::ifstream file(fileName);
-    if (!file) raiseMixtureError(27);
+    std::ifstream file = openMixtureInput(fileName, 27);
     initType->initParameters.at(position)->readParameters(file);
 }
 
 void MXLStrategyType::setInitPartitionFile(const std::string& fileName, std::size_t position) {
-    std::ifstream file(fileName);
-    if (!file) raiseMixtureError(28);
+    std::ifstream file = openMixtureInput(fileName, 28);
     file >> *initType->initPartitions.at(position);
 }
 

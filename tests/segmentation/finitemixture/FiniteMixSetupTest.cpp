@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -312,6 +315,28 @@ TEST(FiniteMixSetup, SimulationRefusesCovariancesNoSampleCanBeDrawnFrom) {
                   "The covariance matrix of component " + std::to_string(c.refused) +
                       " is not positive definite (a variance of 0 or below, or a correlation of 1 or more in "
                       "size): no sample can be simulated from it.");
+    }
+}
+
+// The input file given as a named pipe blocked the run in its open for ever, and a folder opened as an empty
+// file: what is no regular file is refused at once, in one alert saying what it is.
+TEST(FiniteMixSetup, AnInputFileThatIsNoFileIsRefusedSayingWhatItIs) {
+    testing::EngineHarness h(grid(12, 2), 2);
+    const std::string pipe = h.home.path("input.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = h.home.path("input.folder");
+    std::filesystem::create_directory(folder);
+    for (const auto& [path, kind] : {std::pair{pipe, "a named pipe"}, std::pair{folder, "a folder"}}) {
+        SCOPED_TRACE(path);
+        h.engine.prefs.inputOptionsFile = path;
+        h.engine.run.code = 0;
+        platform::RecordingAlerts alerts;
+        EXPECT_EQ(h.setup(5), Outcome::Failed);
+        EXPECT_EQ(h.engine.run.code, 50);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
+        EXPECT_EQ(alerts.last().informativeText,
+                  path + " is " + kind + ", not a file: only a file can be read as input.");
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -129,6 +132,45 @@ TEST(MXLInput, KeywordLimitsAndRefusals) {
         {kBase + "DCVinitBlocks CV_RANDOM", 14},
     };
     for (const auto& c : cases) EXPECT_EQ(folder.read(c.text), c.code) << c.text;
+}
+
+// An auxiliary file that is no regular file was opened as one: a named pipe blocked the run for ever, a
+// device was read without end and a folder read as an empty file, the run going on to write results. Each is
+// refused with the file's code, saying what the entry is.
+TEST(MXLInput, AuxiliaryFilesThatAreNoFileAreRefusedSayingWhatTheyAre) {
+    Keywords folder;
+    const std::string pipe = folder.path("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.path("dir.txt"));
+    const struct {
+        std::string text;
+        int code;
+        std::string entry, kind;
+    } cases[] = {
+        {with("DataFile data.txt", "DataFile pipe.txt"), 25, "pipe.txt", "a named pipe"},
+        {with("DataFile data.txt", "DataFile dir.txt"), 25, "dir.txt", "a folder"},
+        {kBase + "WeightFile pipe.txt\n", 26, "pipe.txt", "a named pipe"},
+        {kBase + "PartitionFile dir.txt\n", 28, "dir.txt", "a folder"},
+        {kBase + "NbStrategy 1 InitType USER_PARTITION InitFile pipe.txt NbAlgorithm 1 Algorithm M", 28,
+         "pipe.txt", "a named pipe"},
+        {kBase + "NbStrategy 1 InitType USER_PARTITION InitFile dir.txt NbAlgorithm 1 Algorithm M", 28,
+         "dir.txt", "a folder"},
+        {kBase + "NbStrategy 1 InitType USER InitFile pipe.txt NbAlgorithm 1 Algorithm M", 27, "pipe.txt",
+         "a named pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = folder.write("run.mxl", c.text);
+        try {
+            MXLInput input;
+            MXLInputControler(input).readInputFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const MixtureError& error) {
+            EXPECT_EQ(error.code(), c.code);
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.entry + " is " + c.kind + ", not a file"), std::string::npos) << what;
+        }
+    }
 }
 
 // Sizes the keyword file declares are weighed against the data file and against what the models can index

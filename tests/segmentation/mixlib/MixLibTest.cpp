@@ -490,8 +490,9 @@ TEST(MixLib, ADeviceOrTheDataFileItselfInPlaceOfAnInputFileIsRefused) {
         const char* to;
         const char* message;
     } cases[] = {
-        // Once read for ever until the memory ran out.
-        {"data from /dev/zero", "DataFile\nfaithful.txt", "DataFile\n/dev/zero", "Wrong data file name"},
+        // Once read for ever until the memory ran out: refused saying what it is.
+        {"data from /dev/zero", "DataFile\nfaithful.txt", "DataFile\n/dev/zero",
+         "Wrong data file name: /dev/zero is a device, not a file: only a file can be read as input"},
         // Once taken as the starting partition.
         {"data file as initialization file", "InitFile\nfaithful_hc2.txt", "InitFile\nfaithful.txt",
          "Wrong label file name"},
