@@ -373,11 +373,14 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
     for (std::size_t c = 0; c < values.size(); ++c) {
         const long i = static_cast<long>(c);
         const std::string_view x = values[c].text;
-        // An enclosed field is never missing; it is a number when it holds one, as the CSV loader reads it.
+        // An enclosed field is a number when it holds one, as the CSV loader reads it.
         const bool enclosed = values[c].quoted;
         int& kind = m_attributeTypes[c];
         const std::string& name = names[c];
-        const bool missing = !enclosed && (x == m_MissingValue || trimBlanks(x).empty());
+        // "" is what a program that quotes every field writes for a missing value: missing in a column of
+        // numbers, the empty text in a column of labels, as the CSV loader reads it.
+        const bool missing = enclosed ? x.empty() && (kind == UNDETERMINED || kind == NUMERIC)
+                                      : x == m_MissingValue || trimBlanks(x).empty();
         if (missing) {
             updateStats(c, name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC);
             continue;

@@ -127,10 +127,10 @@ public:
     // Reads one row; the names are used with the first row only (nothing: "att 1", "att 2", ...).
     // Throws ParseError after the alerts that say so. The row is split into fields as the CSV loader splits
     // a line (blanks around a field trimmed, a field in double quotes or in an enclosure character keeping
-    // its separators and blanks); a field is a number as the loader reads one (a decimal number, or an
-    // infinity as the savers write it; "inf", "nan" or "1,2" are texts), and an enclosed field is a text,
-    // never a number nor the missing value; a number beyond the range of a double throws
-    // UnreadableFieldError, which names the column.
+    // its separators and blanks); a field is a number as the loader reads one, enclosed or not (a decimal
+    // number, or an infinity as programs write it: "Inf", "-inf", "Infinity"; "nan" or "1,2" are texts), and
+    // an enclosed field is never the missing-value text ("" is missing among numbers, a text among labels);
+    // a number beyond the range of a double throws UnreadableFieldError, which names the column.
     void processRow(std::string_view row, const std::optional<std::vector<std::string>>& attNames);
     void processRowValues(const std::vector<std::optional<std::string>>& values,
                           const std::vector<std::string>& attNames);

@@ -193,6 +193,11 @@ TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
         {"a byte-order mark", "\xEF\xBB\xBF" "n,t,c\n1,x,a\n2,y,b\n", 2},
         {"R's NA", "n,t,c\nNA,x,a\n1,NA,b\n3,y,a\n", 3},
         {"quoted names and labels", "\"n\",\"t\",\"c\"\n1,\"x\",\"a\"\n2,\"y\",\"b\"\n", 2},
+        // Every field in quotes, as data-frame libraries, databases and spreadsheets write them.
+        {"quoted numbers, and \"\" among them",
+         "\"n\",\"t\",\"c\"\n\"21.0\",\"x\",\"a\"\n\"22\",\"1\",\"b\"\n\"-2.5e1\",\"2\",\"a\"\n\"\",\"\",\"b\"\n", 4},
+        {"infinities as other programs write them",
+         "n,t,c\nInf,x,a\ninf,y,b\nInfinity,z,a\n\"Inf\",w,b\n3,v,a\n", 5},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.what);
@@ -214,7 +219,7 @@ TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
             if (chunkRows == 1) alone = *header;
             // Every record scored once, whatever the chunks.
             ClassifierJob trainer;
-            ASSERT_TRUE(runJob(trainer, {"-i " + path, "-o " + folder.path("model"), "-W NaiveBayes",
+            ASSERT_TRUE(runJob(trainer, {"-i " + path, "-o " + folder.path("model"), "-W ZeroR",
                                          "-chunk-rows " + std::to_string(chunkRows), "-threads 1"}));
             ScoringJob scorer;
             ASSERT_TRUE(runJob(scorer, {"-i " + path, "-o " + folder.path("scores.csv"),
