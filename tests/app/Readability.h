@@ -6,29 +6,33 @@
 
 #include "app/shell/ReadableTables.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QListView>
-#include <QScrollBar>
-#include <QStyleOptionComboBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QStyleOptionFrame>
+#include <QListView>
 #include <QPolygonF>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <string>
@@ -113,8 +117,11 @@ inline std::vector<std::string> elidedTexts(const QWidget& root) {
             const QString title = model.headerData(c, Qt::Horizontal).toString();
             const QHeaderView* header = table->horizontalHeader();
             const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-            if (header->isVisible() &&
-                header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin > width)
+            // The title in the font the model gives it, else in the header's own.
+            const QVariant titleFont = model.headerData(c, Qt::Horizontal, Qt::FontRole);
+            const QFontMetrics titleMetrics(titleFont.canConvert<QFont>() ? titleFont.value<QFont>()
+                                                                          : header->font());
+            if (header->isVisible() && titleMetrics.horizontalAdvance(title) + 2 * headerMargin > width)
                 found.push_back(detail::nameOf(table) + " title: " + title.toStdString());
             for (int r = first; r <= last; ++r) {
                 const QModelIndex index = model.index(r, c);
@@ -182,7 +189,9 @@ inline std::vector<std::string> cutButtons(const QWidget& root) {
         const QRect room = button->style()->subElementRect(contents, &option, button) &
                            button->visibleRegion().boundingRect();
         QString title = button->text();
-        title.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        title.replace(QLatin1String("&&"), QString(QChar(1)))
+            .remove(QLatin1Char('&'))
+            .replace(QChar(1), QLatin1Char('&'));
         if (button->fontMetrics().horizontalAdvance(title) > room.width())
             found.push_back(detail::nameOf(button) + ": " + button->text().toStdString());
     }
@@ -206,7 +215,8 @@ inline std::vector<std::string> cutChoices(const QWidget& root) {
     }
     for (const QListView* list : root.findChildren<QListView*>()) {
         if (!list->isVisible() || !list->model() || list->viewMode() != QListView::ListMode) continue;
-        if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && list->horizontalScrollBar()->maximum() > 0)
+        if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            list->horizontalScrollBar()->maximum() > 0)
             continue;
         for (int r = 0; r < list->model()->rowCount(); ++r) {
             const QModelIndex index = list->model()->index(r, 0);
@@ -230,7 +240,29 @@ inline std::vector<std::string> buttonsOutOfView(const QWidget& root) {
         if (seen != button->rect())
             found.push_back(detail::nameOf(button) + ": " + button->text().toStdString() + " (" +
                             std::to_string(seen.width()) + " x " + std::to_string(seen.height()) + " of " +
-                            std::to_string(button->width()) + " x " + std::to_string(button->height()) + " in view)");
+                            std::to_string(button->width()) + " x " + std::to_string(button->height()) +
+                            " in view)");
+    }
+    return found;
+}
+
+// "<control>" for each shown pop-up, field or button that lies partly beyond a side of what holds it: a
+// column narrower than its controls shows them cut at its edge. (One that a column scrolled up or down
+// shows in part is whole from side to side.)
+inline std::vector<std::string> controlsCutSideways(const QWidget& root) {
+    std::vector<std::string> found;
+    for (const QWidget* control : root.findChildren<QWidget*>()) {
+        if (!control->isVisible() ||
+            !(qobject_cast<const QComboBox*>(control) || qobject_cast<const QLineEdit*>(control) ||
+              qobject_cast<const QAbstractButton*>(control)))
+            continue;
+        if (qobject_cast<const QComboBox*>(control->parentWidget()) ||
+            qobject_cast<const QAbstractSpinBox*>(control->parentWidget()))
+            continue;
+        const QRegion seen = control->visibleRegion();
+        if (!seen.isEmpty() && seen.boundingRect().width() < control->width())
+            found.push_back(detail::nameOf(control) + " (" + std::to_string(seen.boundingRect().width()) +
+                            " of " + std::to_string(control->width()) + " in view)");
     }
     return found;
 }
@@ -248,6 +280,37 @@ inline std::vector<std::string> overlappingLabels(const QWidget& root) {
                 if (texts[i].second.intersects(texts[j].second))
                     found.push_back(detail::nameOf(view) + ": " + texts[i].first.toStdString() + " over " +
                                     texts[j].first.toStdString());
+    }
+    return found;
+}
+
+// "<view>: <line>" for each line of a shown report (a plain or rich text view) that the view wraps onto a
+// second line, or whose last figure lies beyond the view's right edge with the view scrolled to its left
+// end (blanks and significance stars after the last figure may need a scroll).
+template <typename TextView>
+std::vector<std::string> linesPastEdge(TextView& view) {
+    std::vector<std::string> found;
+    if (!view.isVisible()) return found;
+    view.horizontalScrollBar()->setValue(0);
+    const auto endOf = [](const QTextBlock& block) {
+        const QString text = block.text();
+        int last = static_cast<int>(text.size());
+        while (last > 0 && (text[last - 1].isSpace() || text[last - 1] == QLatin1Char('*'))) --last;
+        QTextCursor end(block);
+        end.setPosition(block.position() + last);
+        return end;
+    };
+    // Every line laid out, as a scroll through the report would, before any is measured.
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        view.cursorRect(endOf(block));
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const bool wrapped = block.layout() && block.layout()->lineCount() > 1;
+        const int right = view.cursorRect(endOf(block)).right();
+        if (wrapped || right > view.viewport()->width())
+            found.push_back(detail::nameOf(&view) + ": " + block.text().toStdString() +
+                            (wrapped ? std::string(" (wrapped)")
+                                     : " (to " + std::to_string(right) + " of " +
+                                           std::to_string(view.viewport()->width()) + ")"));
     }
     return found;
 }

@@ -1,11 +1,12 @@
 // The regression analysis window in the main window: runs from the widgets on the sample dataset (native,
 // Group nominal, and CSV as loaded at launch) give the report of the same learner or fit alone and the
-// peers' coefficients; record edits, insertions and deletions are undone and redone; a stop ends a run cleanly. Pictures of the
-// regression report, the transformation panel and the volume chart.
+// peers' coefficients; record edits, insertions and deletions are undone and redone; a stop ends a run
+// cleanly. Pictures of the regression report, the transformation panel and the volume chart.
 
 #include "LocaleFree.h"
 #include "ModelWindowWorkbench.h"
 #include "PressedAgain.h"
+#include "Readability.h"
 #include "ReportMask.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
@@ -33,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -57,10 +59,10 @@
 #include <sstream>
 
 using namespace norvatek;
-using norvatek::testing::saveScreenshot;
 using norvatek::testing::child;
 using norvatek::testing::choose;
 using norvatek::testing::columnsOf;
+using norvatek::testing::saveScreenshot;
 using norvatek::testing::select;
 namespace msg = modelwindowsmsg;
 using Names = std::vector<std::string>;
@@ -226,14 +228,16 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
     // The report can be saved: Save... writes the output view's text.
     ASSERT_TRUE(save->isEnabled());
     const auto saved = root() / "least-squares.txt";
-    app.regression->controller().services().saveFile = [&saved] { return std::optional<std::string>(saved.string()); };
+    app.regression->controller().services().saveFile = [&saved] {
+        return std::optional<std::string>(saved.string());
+    };
     save->click();
     std::ifstream savedFile(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(savedFile), {}), outputOf(pane));
     std::string alone, flag = "NO";
-    ZoridStatRegression::shared().regressionAnalysis(DynamicStatisticsController::getModelData()->rowDictionaries(),
-                                                     "Weight", {"Height"}, "Simple Linear Least-Squares",
-                                                     std::nullopt, 1, alone, flag);
+    ZoridStatRegression::shared().regressionAnalysis(
+        DynamicStatisticsController::getModelData()->rowDictionaries(), "Weight", {"Height"},
+        "Simple Linear Least-Squares", std::nullopt, 1, alone, flag);
     EXPECT_EQ(leastSquares, alone);
     // R lm(Weight ~ Height, TestData.csv): -55.327557165778906, 0.768025574869103, to the digits printed.
     const auto intercept = numbersAfter(leastSquares, "\n +Intercept", 1);
@@ -253,7 +257,8 @@ TEST_F(RegressionAnalysisWindowTest, SplineAndLeastSquaresRunsGiveTheFitsReport)
     child<QPushButton>(pane, "regressionModelRunButton")->click();
     ASSERT_EQ(app.regression->controller().fail(), "NO") << outputOf(pane);
     const std::string spline = bodyOf(outputOf(pane));
-    EXPECT_TRUE(alerts().contains("Analysis with: Generalized Linear Model With Spline completed!", msg::kMayCheckOutput));
+    EXPECT_TRUE(alerts().contains("Analysis with: Generalized Linear Model With Spline completed!",
+                                  msg::kMayCheckOutput));
     // R glm(Visits ~ Age, poisson, TestData.csv): -0.00497514481326355, 0.02101672250419814, to the three
     // decimals printed.
     EXPECT_NEAR(numbersAfter(spline, "\n0 +1", 1)[0], -0.00497514481326355, 1e-3);
@@ -289,7 +294,8 @@ std::string withoutAliased(const std::string& report, const Names& names) {
     std::istringstream lines(report.substr(report.find("Coefficients:")));
     for (std::string line; std::getline(lines, line);) {
         bool aliased = line.find("Omitted due to exact collinearity:") != std::string::npos;
-        for (const auto& name : names) aliased = aliased || std::regex_search(line, std::regex("^ *" + name + " .*NA"));
+        for (const auto& name : names)
+            aliased = aliased || std::regex_search(line, std::regex("^ *" + name + " .*NA"));
         if (!aliased) out += line + "\n";
     }
     return out;
@@ -298,7 +304,8 @@ std::string withoutAliased(const std::string& report, const Names& names) {
 TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsLeaveAnAliasedColumnOutAndSaySo) {
     AnalysisWorkbench app;
     app.keepCsv(alerts(), kAliasedCars);
-    const std::string aliased = runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp", "Wt2"}, false);
+    const std::string aliased =
+        runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp", "Wt2"}, false);
     EXPECT_THAT(aliased, ::testing::HasSubstr("Omitted due to exact collinearity: Wt2\n"));
     // R lm(mpg ~ wt + hp + wt2, mtcars): wt2 NA; the others with their standard errors on 29 df.
     const struct {
@@ -311,7 +318,8 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsLeaveAnAliasedColumnOutA
         SCOPED_TRACE(c.name);
         const auto figures = numbersAfter(aliased, std::string("\n +") + c.name, 1);
         EXPECT_NEAR(figures[0], c.value, 1e-4);
-        EXPECT_NEAR(numbersAfter(aliased, std::string("\n +") + c.name + " +-?[0-9.]+ \\+-", 1)[0], c.se, 1e-4);
+        EXPECT_NEAR(numbersAfter(aliased, std::string("\n +") + c.name + " +-?[0-9.]+ \\+-", 1)[0], c.se,
+                    1e-4);
     }
     EXPECT_THAT(aliased, ::testing::ContainsRegex("\n +Wt2 +NA \\+- +NA +NA\n"));
     // anova: regression 2 df, residuals 29 df with the sum of squares 195.0478.
@@ -320,12 +328,14 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsLeaveAnAliasedColumnOutA
     EXPECT_EQ(deviations[0], 29);
     EXPECT_NEAR(deviations[1], 195.0477547415, 1e-3);
     // Every other figure is that of the fit without the aliased column.
-    EXPECT_EQ(withoutAliased(aliased, {"Wt2"}),
-              withoutAliased(runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp"}, false), {}));
+    EXPECT_EQ(
+        withoutAliased(aliased, {"Wt2"}),
+        withoutAliased(runOnCars(app, alerts(), "Simple Linear Least-Squares", {"Wt", "Hp"}, false), {}));
 
     // The quadratic surface in wt and wt2, where wt2, wt*wt2 and wt2^2 copy columns before them. R
     // lm(mpg ~ wt + wt2 + I(wt^2) + I(wt*wt2) + I(wt2^2)): those three NA, 29 residual df.
-    const std::string surface = runOnCars(app, alerts(), "Quadratic Linear Least-Squares", {"Wt", "Wt2"}, false);
+    const std::string surface =
+        runOnCars(app, alerts(), "Quadratic Linear Least-Squares", {"Wt", "Wt2"}, false);
     EXPECT_THAT(surface, ::testing::HasSubstr("Omitted due to exact collinearity: Beta_2 Beta_4 Beta_5\n"));
     EXPECT_NEAR(numbersAfter(surface, "\nIntercept", 1)[0], 49.93081094945, 1e-4);
     EXPECT_NEAR(numbersAfter(surface, "\nBeta_1 ", 1)[0], -13.38033708357, 1e-4);
@@ -369,13 +379,15 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsCountTheirDegreesOfFreed
 
     // R: summary(lm(mpg ~ poly(hp, 9, raw = TRUE), mtcars))$r.squared, no coefficient aliased.
     const std::string dropped = run("Polynomial Regression", {"Hp"}, true, "");
-    EXPECT_THAT(dropped, ::testing::ContainsRegex("[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
+    EXPECT_THAT(dropped, ::testing::ContainsRegex(
+                             "[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
     const std::string kept = run("Polynomial Regression", {"Hp"}, true, "1e-13");
     EXPECT_THAT(kept, ::testing::Not(::testing::HasSubstr("direction(s)")));
     EXPECT_NEAR(numbersAfter(kept, "R-squared: ", 1)[0], 0.796638188398712, 1e-4);
     // The Legendre basis spans the same polynomials and says so alike.
     const std::string legendre = run("Legendre Polynomial", {"Hp"}, true, "");
-    EXPECT_THAT(legendre, ::testing::ContainsRegex("[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
+    EXPECT_THAT(legendre, ::testing::ContainsRegex(
+                              "[0-9]+ direction\\(s\\) of the design fell below the tolerance 1e-05"));
 
     const auto three = root() / "three.csv";
     writeFile(three, "y,a,b\n4,1,1\n3,2,1\n1,2,3\n");
@@ -386,7 +398,8 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresFitsCountTheirDegreesOfFreed
     check(pane, "interceptButton", true);
     child<QPushButton>(pane, "regressionModelRunButton")->click();
     EXPECT_EQ(app.regression->controller().fail(), "YES");
-    EXPECT_TRUE(alerts().contains("Model Failed", "No. of obs (3) equals the no. of parameters (3): no degrees of freedom are left"));
+    EXPECT_TRUE(alerts().contains(
+        "Model Failed", "No. of obs (3) equals the no. of parameters (3): no degrees of freedom are left"));
     EXPECT_TRUE(alerts().contains("Regression Analysis with Model: Simple Linear Least-Squares Has Failed!"));
     EXPECT_FALSE(alerts().contains("Regression Analysis with: Simple Linear Least-Squares completed!"));
 }
@@ -416,7 +429,8 @@ TEST_F(RegressionAnalysisWindowTest, TheLeastSquaresLearnersLeaveAnAliasedColumn
     const auto model = [](const std::string& report) {
         std::string text = maskMeasured(report.substr(0, report.find("=== Predictions")));
         const auto omitted = text.find("Omitted due to exact collinearity: wt2\n");
-        if (omitted != std::string::npos) text.erase(omitted, std::string("Omitted due to exact collinearity: wt2\n").size());
+        if (omitted != std::string::npos)
+            text.erase(omitted, std::string("Omitted due to exact collinearity: wt2\n").size());
         return text;
     };
     for (const char* learner : {"Linear Regression", "Pace Regression", "Robust Regression"}) {
@@ -462,7 +476,8 @@ TEST_F(RegressionAnalysisWindowTest, AGradientDescentThatDivergesIsAFailureWithI
 
     run("0.00001");
     ASSERT_EQ(app.regression->controller().fail(), "NO");
-    EXPECT_TRUE(alerts().contains("Analysis with: Stochastic Gradient Descent completed!", msg::kMayCheckOutput));
+    EXPECT_TRUE(
+        alerts().contains("Analysis with: Stochastic Gradient Descent completed!", msg::kMayCheckOutput));
     const std::string fitted = bodyOf(outputOf(pane));
     EXPECT_NE(fitted.find("Squared loss (linear regression)"), std::string::npos);
     EXPECT_EQ(fitted.find("nan"), std::string::npos) << fitted;
@@ -511,9 +526,10 @@ TEST_F(RegressionAnalysisWindowTest, AGradientDescentIsAModelOnlyWhenItsLossFall
     // R lm(mpg ~ wt + hp, mtcars): -3.87783074, -0.03177295, 37.22727012, on predictors scaled to [0, 1]
     // (wt over 1.513 .. 5.424, hp over 52 .. 335). A constant rate leaves the descent hovering near it.
     std::smatch model;
-    ASSERT_TRUE(std::regex_search(report, model,
-                                  std::regex("(-?[0-9.]+) \\(normalized\\) hp\n \\+ +(-?[0-9.]+) \\(normalized\\) wt\n "
-                                             "\\+ +(-?[0-9.]+)")))
+    ASSERT_TRUE(std::regex_search(
+        report, model,
+        std::regex("(-?[0-9.]+) \\(normalized\\) hp\n \\+ +(-?[0-9.]+) \\(normalized\\) wt\n "
+                   "\\+ +(-?[0-9.]+)")))
         << report;
     EXPECT_NEAR(norvatek::testing::toDouble(model[1].str()), -0.03177295 * 283, 0.2);
     EXPECT_NEAR(norvatek::testing::toDouble(model[2].str()), -3.87783074 * 3.911, 0.2);
@@ -529,7 +545,8 @@ TEST_F(RegressionAnalysisWindowTest, TheModelRoadsAnovaShowsNoNegativeSumsAndNee
     AnalysisWorkbench app;
     app.importSample(alerts());
     QWidget* pane = app.regression;
-    const auto run = [&](const char* model, const char* dependent, const Names& independent, const char* method) {
+    const auto run = [&](const char* model, const char* dependent, const Names& independent,
+                         const char* method) {
         alerts().clear();
         choose(pane, "modelSelectionPopup", model);
         choose(pane, "selectionMethodCombo", method);
@@ -545,15 +562,19 @@ TEST_F(RegressionAnalysisWindowTest, TheModelRoadsAnovaShowsNoNegativeSumsAndNee
     ASSERT_TRUE(run("Robust Regression", "Weight", {"After", "Time"}, "M5"));
     const std::string robust = bodyOf(outputOf(pane));
     EXPECT_THAT(robust, ::testing::ContainsRegex("\nRegression\t +2.0000 +NA +NA +NA"));
-    EXPECT_THAT(robust, ::testing::HasSubstr("The squared errors of the fit exceed the total sum of squares"));
+    EXPECT_THAT(robust,
+                ::testing::HasSubstr("The squared errors of the fit exceed the total sum of squares"));
     EXPECT_THAT(robust, ::testing::Not(::testing::ContainsRegex("\nRegression\t +2.0000 +-")));
     EXPECT_THAT(robust, ::testing::Not(::testing::HasSubstr("Coefficient of Multiple Determination")));
 
     const auto three = root() / "three.csv";
     writeFile(three, "y,a,b\n4,1,1\n3,2,1\n1,2,3\n");
     app.importCsv(alerts(), three.string(), "");
-    EXPECT_FALSE(run("Linear Regression", "y", {"a", "b"}, "None")) << outputOf(pane);  // both coefficients kept
-    EXPECT_TRUE(alerts().contains("Evaluation Error", "No. of rows (3) equals the no. of coefficients (3): no degrees of freedom are left"));
+    EXPECT_FALSE(run("Linear Regression", "y", {"a", "b"}, "None"))
+        << outputOf(pane);  // both coefficients kept
+    EXPECT_TRUE(alerts().contains(
+        "Evaluation Error",
+        "No. of rows (3) equals the no. of coefficients (3): no degrees of freedom are left"));
     EXPECT_TRUE(alerts().contains("Test: Linear Regression Has Failed!"));
     EXPECT_THAT(outputOf(pane), ::testing::Not(::testing::HasSubstr("inf")));
 }
@@ -820,7 +841,8 @@ TEST_F(RegressionAnalysisWindowTest, RecordEditsInsertionsAndDeletionsAreUndoneA
     const int rows = model->rowCount();
     const auto cellsOf = [model](int row) {
         QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) cells << model->index(row, column).data().toString();
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
         return cells;
     };
     const QStringList second = cellsOf(1);
@@ -1014,7 +1036,8 @@ TEST_F(RegressionAnalysisWindowTest, ACancelledLeastSquaresFitIsCancelledNotFail
     alerts().scriptAnswer(1);  // "Cancel" to going on with Height alone
     child<QPushButton>(pane, "regressionModelRunButton")->click();
     ASSERT_FALSE(alerts().empty());
-    for (const auto& alert : alerts().alerts()) EXPECT_EQ(alert.title.find("Has Failed"), std::string::npos) << alert.title;
+    for (const auto& alert : alerts().alerts())
+        EXPECT_EQ(alert.title.find("Has Failed"), std::string::npos) << alert.title;
     EXPECT_EQ(app.window.msgTxtFieldObj()->text().toStdString(),
               fmt::sprintf(msg::kRunCancelled, "Polynomial Regression"));
     EXPECT_EQ(outputOf(pane), before);
@@ -1081,4 +1104,41 @@ TEST(TextObjectTest, TheRectangleTakesTheTextsSizeAndKeepsItsOrigin) {
     EXPECT_GT(rect.height(), 5.0);
     EXPECT_TRUE(object.pointInObject(QPointF(11, 21)));
     EXPECT_FALSE(object.pointInObject(QPointF(rect.right() + 1, 21)));
+}
+
+// A generalized linear model of R's swiss on a small laptop screen (1366 x 768), or on a large one at
+// scale 1.5 (1280 x 720 points): every line of the report, its names, z values and p-values included, is
+// in view without scrolling sideways (significance stars after the last figure may need a scroll), and
+// the model's controls stay whole. The names, z and p ran past the output's right edge.
+TEST_F(RegressionAnalysisWindowTest, AGeneralizedLinearModelsReportIsSeenWholeOnASmallLaptopScreen) {
+    AnalysisWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/swiss.csv", "");
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* pane = app.regression;
+    tabs->setCurrentWidget(pane);
+    choose(pane, "modelSelectionPopup", "Generalized Linear Model With Spline");
+    choose(pane, "familyPop", "poisson");
+    choose(pane, "linkPop", "logarithmic");
+    choose(pane, "splineBox", "Linear");
+    choose(pane, "dependentVariablePopup", "Fertility");
+    select(pane, "variablesBrowserRegression",
+           {"Agriculture", "Examination", "Education", "Catholic", "Infant.Mortality"});
+    check(pane, "interceptButton", true);
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    child<QPushButton>(pane, "regressionModelRunButton")->click();
+    ASSERT_EQ(app.regression->controller().fail(), "NO") << outputOf(pane);
+    QTest::qWait(20);
+    auto* view = child<QPlainTextEdit>(pane, "testResultsView");
+    EXPECT_THAT(norvatek::testing::linesPastEdge(*view), ::testing::IsEmpty());
+    EXPECT_GE(QFontInfo(view->font()).pointSizeF(), QFontInfo(pane->font()).pointSizeF());
+    EXPECT_THAT(norvatek::testing::cutFields(*pane), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::cutButtons(*pane), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::cutChoices(*pane), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::controlsCutSideways(*pane), ::testing::IsEmpty());
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-glm-report", app.window.size()).c_str());
 }

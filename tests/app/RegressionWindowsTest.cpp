@@ -27,29 +27,29 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <fmt/printf.h>
 #include <gmock/gmock.h>
 
-#include <fstream>
 #include <cmath>
-#include <regex>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 
 using namespace norvatek;
-using norvatek::testing::saveScreenshot;
 using norvatek::testing::child;
 using norvatek::testing::choose;
 using norvatek::testing::columnsOf;
@@ -57,6 +57,7 @@ using norvatek::testing::frontEnd;
 using norvatek::testing::maskDates;
 using norvatek::testing::printedAfter;
 using norvatek::testing::readTaggedValues;
+using norvatek::testing::saveScreenshot;
 using norvatek::testing::select;
 namespace msg = modelwindowsmsg;
 using Names = std::vector<std::string>;
@@ -94,9 +95,9 @@ struct EconometricCase {
     const char* model;
     const char* variant;  // of count, logit and probit models
     const char* response;
-    Names regressors;     // as chosen in the window
-    Names columns;        // the model dataset of the run alone, the response last
-    Names design;         // the regressor effects of the run alone
+    Names regressors;  // as chosen in the window
+    Names columns;     // the model dataset of the run alone, the response last
+    Names design;      // the regressor effects of the run alone
     std::vector<std::pair<std::string, double>> expected;  // printed name and peer value
 };
 
@@ -146,8 +147,8 @@ TEST_F(RegressionWindowsTest, CsvDataDisablesTheWindowsNativeDataEnablesThem) {
     EXPECT_TRUE(child<QPushButton>(app.econometrics, "okButton")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(app.econometrics, "runButton")->isEnabled());
     EXPECT_EQ(child<QComboBox>(app.econometrics, "dizoModelName")->itemText(0), QStringLiteral("ANOVA"));
-    EXPECT_EQ(child<QListWidget>(app.mixed, "allVariablesBrowser")->count(), 12);  // 11 variables and Intercept
-
+    EXPECT_EQ(child<QListWidget>(app.mixed, "allVariablesBrowser")->count(),
+              12);  // 11 variables and Intercept
 }
 
 // A CSV dataset loaded after a native one leaves the windows with no variables to show: they showed the
@@ -173,18 +174,47 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
     // AER::tobit(Visits ~ Age), quantreg::rq(Income ~ Age, tau = 0.5), anova(lm(After ~ factor(Group))) on
     // TestData.csv; each compared to every digit the report prints.
     const EconometricCase cases[] = {
-        {"Ordinary Least Squares", "", "Weight", {"Intercept", "Height", "Sex"}, {"Height", "Sex", "Weight"},
+        {"Ordinary Least Squares",
+         "",
+         "Weight",
+         {"Intercept", "Height", "Sex"},
+         {"Height", "Sex", "Weight"},
          {"Intercept", "Height", "Sex"},
          {{"const", -45.753066097305052}, {"Height", 0.706329537428684}, {"Sex", 1.631278702244899}}},
-        {"Logit Regression", "Binary", "Status", {"Intercept", "Age"}, {"Age", "Status"}, {"Intercept", "Age"},
+        {"Logit Regression",
+         "Binary",
+         "Status",
+         {"Intercept", "Age"},
+         {"Age", "Status"},
+         {"Intercept", "Age"},
          {{"const", -1.2939722585847664}, {"Age", 0.0397874806372441}}},
-        {"Count Model", "Poisson", "Visits", {"Intercept", "Age"}, {"Age", "Visits"}, {"Intercept", "Age"},
+        {"Count Model",
+         "Poisson",
+         "Visits",
+         {"Intercept", "Age"},
+         {"Age", "Visits"},
+         {"Intercept", "Age"},
          {{"const", -0.00497514481326355}, {"Age", 0.02101672250419814}}},
-        {"Tobit Regression", "", "Visits", {"Intercept", "Age"}, {"Age", "Visits"}, {"Intercept", "Age"},
+        {"Tobit Regression",
+         "",
+         "Visits",
+         {"Intercept", "Age"},
+         {"Age", "Visits"},
+         {"Intercept", "Age"},
          {{"const", -0.4013156697722198}, {"Age", 0.0650102219095213}}},
-        {"Quantile Regression", "", "Income", {"Intercept", "Age"}, {"Age", "Income"}, {"Intercept", "Age"},
+        {"Quantile Regression",
+         "",
+         "Income",
+         {"Intercept", "Age"},
+         {"Age", "Income"},
+         {"Intercept", "Age"},
          {{"const", 1.49}, {"Age", 0.7475}}},
-        {"ANOVA", "", "After", {"Group"}, {"Group", "After"}, {"Group"},
+        {"ANOVA",
+         "",
+         "After",
+         {"Group"},
+         {"Group", "After"},
+         {"Group"},
          {{"Treatment", 7623.703564}, {"Residual", 63997.076436}}},
     };
     RegressionWorkbench app;
@@ -264,13 +294,33 @@ TEST_F(RegressionWindowsTest, ConfidenceIntervalsInsteadOfStandardErrorsPrintThe
         const char* heading;
     };
     const Case cases[] = {
-        {"Ordinary Least Squares", "", "ols", "Weight", {"Intercept", "Height", "Sex"}, {"const", "Height", "Sex"},
+        {"Ordinary Least Squares",
+         "",
+         "ols",
+         "Weight",
+         {"Intercept", "Height", "Sex"},
+         {"const", "Height", "Sex"},
          "t(197, 0.025) = 1.972\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
-        {"Logit Regression", "Binary", "logit", "Status", {"Intercept", "Age"}, {"const", "Age"},
+        {"Logit Regression",
+         "Binary",
+         "logit",
+         "Status",
+         {"Intercept", "Age"},
+         {"const", "Age"},
          "z(0.025) = 1.9600\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
-        {"Tobit Regression", "", "tobit", "Visits", {"Intercept", "Age"}, {"const", "Age"},
+        {"Tobit Regression",
+         "",
+         "tobit",
+         "Visits",
+         {"Intercept", "Age"},
+         {"const", "Age"},
          "z(0.025) = 1.9600\n\n      VARIABLE         COEFFICIENT      95% CONFIDENCE INTERVAL"},
-        {"Quantile Regression", "", "quantreg", "Income", {"Intercept", "Age"}, {"const", "Age"},
+        {"Quantile Regression",
+         "",
+         "quantreg",
+         "Income",
+         {"Intercept", "Age"},
+         {"const", "Age"},
          "With 90 percent confidence intervals"},
     };
     RegressionWorkbench app;
@@ -292,7 +342,8 @@ TEST_F(RegressionWindowsTest, ConfidenceIntervalsInsteadOfStandardErrorsPrintThe
         // The tobit report notes no lower limit (zero and below censored) beside its censored count.
         EXPECT_EQ(report.find("(Visits <="), std::string::npos);
         for (const auto& name : c.coefficients)
-            norvatek::testing::expectPrintedBounds(report, {c.heading}, name, peer.at(std::string(c.tag) + " " + name));
+            norvatek::testing::expectPrintedBounds(report, {c.heading}, name,
+                                                   peer.at(std::string(c.tag) + " " + name));
         alerts().clear();
     }
     // Not offered for an analysis of variance: the intervals chosen last give way to standard errors.
@@ -356,7 +407,8 @@ TEST_F(RegressionWindowsTest, AMixedRunGivesTheFrontEndsReportAndAStopEndsItClea
     EXPECT_EQ(maskDates(body), maskDates("\n" + *lme->outputResults()));
 
     const char* const estimates = "FINAL PARAMETER ESTIMATES";
-    const std::pair<const char*, double> fixed[] = {{"Intercept", -20.22613332006605}, {"Before", 1.09917528089781}};
+    const std::pair<const char*, double> fixed[] = {{"Intercept", -20.22613332006605},
+                                                    {"Before", 1.09917528089781}};
     for (const auto& [name, value] : fixed) {
         const auto printed = printedAfter(body, name, estimates);
         ASSERT_TRUE(printed.has_value()) << name;
@@ -473,7 +525,8 @@ TEST_F(RegressionWindowsTest, StopIsHeardByNewtonRaphson) {
     EXPECT_EQ(line->text().toStdString(), msg::kStoppedByUser);
     EXPECT_EQ(app.mixed->controller().fail(), "YES");
     const std::string report = outputOf(pane, "textMixedResultsView");
-    EXPECT_NE(report.find("Newton-Raphson iterations stopped by the user at iteration "), std::string::npos) << report;
+    EXPECT_NE(report.find("Newton-Raphson iterations stopped by the user at iteration "), std::string::npos)
+        << report;
     EXPECT_FALSE(child<QPushButton>(pane, "saveModelFileButton")->isEnabled());
 }
 
@@ -487,7 +540,8 @@ TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAn
         std::string informative;
     } cases[] = {
         {app.mixed, "2.5\n1, a\n", msg::kOpeningDataNotSuccessfulMixed,
-         std::string(msg::kOpeningDataNotSuccessfulEconometrics) + "\nLine 2, field 2: \"a\" is not a number."},
+         std::string(msg::kOpeningDataNotSuccessfulEconometrics) +
+             "\nLine 2, field 2: \"a\" is not a number."},
         {app.mixed, "2.5\n\n1,,2\n", msg::kOpeningDataNotSuccessfulMixed,
          std::string(msg::kOpeningDataNotSuccessfulEconometrics) + "\nLine 3, field 2 is empty."},
         {app.econometrics, "2.5\n1 \"2\n", msg::kOpeningDataNotSuccessfulEconometrics,
@@ -514,8 +568,8 @@ TEST_F(RegressionWindowsTest, AnInitializationFileThatCannotBeReadNamesItsLineAn
 }
 
 // A number field of the regression, econometrics and mixed-effects windows that holds "1,5" or "abc" is named
-// in one alert and nothing runs, neither with 0 nor with the leading digits: no report, the run failed. Blanks
-// around a number are no fault.
+// in one alert and nothing runs, neither with 0 nor with the leading digits: no report, the run failed.
+// Blanks around a number are no fault.
 TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRuns) {
     RegressionWorkbench app;
     app.importSample(alerts());
@@ -524,7 +578,8 @@ TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRun
     choose(regression, "modelSelectionPopup", "Linear Regression");
     choose(regression, "dependentVariablePopup", "Weight");
     select(regression, "variablesBrowserRegression", {"Height", "Age"});
-    chooseEconometricModel(app.econometrics, "Ordinary Least Squares", "", "Weight", {"Intercept", "Height", "Sex"});
+    chooseEconometricModel(app.econometrics, "Ordinary Least Squares", "", "Weight",
+                           {"Intercept", "Height", "Sex"});
     choose(app.mixed, "dependentVariable", "After");
     select(app.mixed, "allVariablesBrowser", {"Intercept", "Before"});
     clickNamed(app.mixed, "fixedEffectsSelectButton");
@@ -542,7 +597,11 @@ TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRun
         std::vector<std::pair<const char*, const char*>> fields;  // control and label
     };
     const Window windows[] = {
-        {regression, &regression->controller(), nullptr, "regressionModelRunButton", "testResultsView",
+        {regression,
+         &regression->controller(),
+         nullptr,
+         "regressionModelRunButton",
+         "testResultsView",
          {{"toleranceField", msg::kToleranceField},
           {"gmToleranceField", msg::kModelToleranceField},
           {"maxIterationCombo", msg::kMaxIterationsField},
@@ -550,12 +609,20 @@ TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRun
           {"runsCombobox", msg::kFoldsIterationsField},
           {"seedField", msg::kSeedField},
           {"pctSplit", msg::kTrainingPercentField}}},
-        {app.econometrics, &app.econometrics->controller(), "okButton", "runButton", "testDIZOResultsView",
+        {app.econometrics,
+         &app.econometrics->controller(),
+         "okButton",
+         "runButton",
+         "testDIZOResultsView",
          {{"lowerValueField", msg::kLowerBoundField},
           {"upperValueField", msg::kUpperBoundField},
           {"desiredQuantileCombo", msg::kQuantileField},
           {"maxIterCombo", msg::kMaxIterationsField}}},
-        {app.mixed, &app.mixed->controller(), "okButton", "runButton", "textMixedResultsView",
+        {app.mixed,
+         &app.mixed->controller(),
+         "okButton",
+         "runButton",
+         "textMixedResultsView",
          {{"maxIterCombo", msg::kMaxIterationsField}, {"nemIterCombo", msg::kEmIterationsField}}},
     };
     const auto type = [](QWidget* pane, const char* name, const QString& text) {
@@ -581,7 +648,8 @@ TEST_F(RegressionWindowsTest, ANumberFieldThatHoldsOtherTextIsNamedAndNothingRun
                 EXPECT_EQ(alerts().last().title, "Not a Number");
                 EXPECT_EQ(alerts().last().informativeText,
                           std::string("The field \"") + label +
-                              "\" needs a number, written with \".\" as its decimal point: \"" + text + "\" is not one.");
+                              "\" needs a number, written with \".\" as its decimal point: \"" + text +
+                              "\" is not one.");
                 EXPECT_EQ(outputOf(window.pane, window.report), "");
                 EXPECT_EQ(window.family->fail(), "YES");
                 type(window.pane, name, before);
@@ -638,9 +706,9 @@ TEST_F(Screenshot, EconometricsAndMixedEffectsWindowsWithReports) {
 // An econometric report on a small laptop screen (1366 x 768), or on a large one at scale 1.5 (1280 x 720
 // points): every figure of it, the coefficient table's p-values included, is seen without scrolling
 // sideways (the significance stars after them may need a scroll); the output took the room from the
-// model's controls, which stay whole, and the variable lists keep theirs; the text may be smaller, never
-// below the window's own. The p-value column was cut at the output's edge (at scale 1.5 even with the
-// controls at their least).
+// model's controls, which stay whole, then from the variable lists as far as their names leave; the text
+// may be smaller, never below the window's own. The p-value column was cut at the output's edge (at scale 1.5
+// even with the controls at their least).
 TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen) {
     RegressionWorkbench app;
     app.window.resize(norvatek::testing::smallScreenSize());
@@ -656,9 +724,6 @@ TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen
     select(econometrics, "allVariablesBrowser", {"Intercept", "Height", "Sex"});
     clickNamed(econometrics, "regressorsSelectButton");
     clickNamed(econometrics, "okButton");
-    auto* lists = econometrics->findChild<QListWidget*>(QStringLiteral("allVariablesBrowser"));
-    ASSERT_NE(lists, nullptr);
-    const int listsWidth = lists->width();
     clickNamed(econometrics, "runButton");
     QCoreApplication::processEvents();
     auto* report = econometrics->findChild<QPlainTextEdit*>(QStringLiteral("testDIZOResultsView"));
@@ -685,8 +750,71 @@ TEST_F(RegressionWindowsTest, AnEconometricReportIsSeenWholeOnASmallLaptopScreen
     }
     EXPECT_GT(lines, 10);
     EXPECT_GE(QFontInfo(report->font()).pointSizeF(), QFontInfo(econometrics->font()).pointSizeF());
-    EXPECT_EQ(lists->width(), listsWidth);
+    // The lists give room last, and only what their names leave.
+    EXPECT_THAT(norvatek::testing::cutChoices(*econometrics), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::controlsCutSideways(*econometrics), ::testing::IsEmpty());
     EXPECT_THAT(norvatek::testing::cutFields(*econometrics), ::testing::IsEmpty());
     EXPECT_THAT(norvatek::testing::cutButtons(*econometrics), ::testing::IsEmpty());
-    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-econometric-report", app.window.size()).c_str());
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-econometric-report", app.window.size()).c_str());
+}
+
+// R's swiss in the econometrics window on a small laptop screen (1366 x 768), or on a large one at scale
+// 1.5 (1280 x 720 points): every name shows whole in every variable list, each list in view with its
+// borders, also once Open... has brought back a saved report, whose figures are all in view. The lists
+// cut "Examination" and "Infant.Mortality" ("Agriculture" and "Education" at scale 1.5), and after Open...
+// at scale 1.5 the effect lists lost their right borders and the p-values were cut at the output's edge.
+TEST_F(RegressionWindowsTest, SwissNamesAndAnOpenedReportAreSeenWholeOnASmallLaptopScreen) {
+    RegressionWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/swiss.csv", "");
+    app.window.tabView()->setCurrentWidget(app.window.modulePage(QStringLiteral("regression_econometrics")));
+    auto* tabs = app.window.findChild<QTabWidget*>(QStringLiteral("regressionEconometricsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* econometrics = app.econometrics;
+    tabs->setCurrentWidget(econometrics);
+    const Names regressors = {"Intercept", "Agriculture", "Examination",
+                              "Education", "Catholic",    "Infant.Mortality"};
+    chooseEconometricModel(econometrics, "Ordinary Least Squares", "", "Fertility", regressors);
+    clickNamed(econometrics, "okButton");
+    clickNamed(econometrics, "runButton");
+    ASSERT_EQ(app.econometrics->controller().fail(), "NO") << outputOf(econometrics, "testDIZOResultsView");
+    // The longest names in the other two lists as well.
+    select(econometrics, "allVariablesBrowser", {"Infant.Mortality", "Examination", "Agriculture"});
+    clickNamed(econometrics, "weightSelectButton");
+    select(econometrics, "allVariablesBrowser", {"Infant.Mortality", "Examination", "Agriculture"});
+    clickNamed(econometrics, "groupEffectsSelectButton");
+    const auto listsSeenWhole = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        QTest::qWait(20);
+        EXPECT_THAT(norvatek::testing::cutChoices(*econometrics), ::testing::IsEmpty());
+        EXPECT_THAT(norvatek::testing::controlsCutSideways(*econometrics), ::testing::IsEmpty());
+        for (const QListWidget* list : econometrics->findChildren<QListWidget*>())
+            EXPECT_EQ(list->visibleRegion().boundingRect(), list->rect()) << list->objectName().toStdString();
+        EXPECT_THAT(
+            norvatek::testing::linesPastEdge(*child<QPlainTextEdit>(econometrics, "testDIZOResultsView")),
+            ::testing::IsEmpty());
+    };
+    listsSeenWhole("after the run");
+
+    // The report saved, the output cleared, and the report opened again.
+    const auto saved = root() / "swiss-report.txt";
+    app.econometrics->controller().services().saveFile = [&saved] {
+        return std::optional<std::string>(saved.string());
+    };
+    app.econometrics->controller().services().openFile = [&saved] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, saved.string()};
+    };
+    clickNamed(econometrics, "saveModelFileButton");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    const std::string report = outputOf(econometrics, "testDIZOResultsView");
+    clickNamed(econometrics, "clearOutputButton");
+    clickNamed(econometrics, "openSavedModelButton");
+    ASSERT_NE(
+        outputOf(econometrics, "testDIZOResultsView").find(report.substr(report.find("Regression Model"))),
+        std::string::npos);
+    listsSeenWhole("after Open...");
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-econometrics-swiss", app.window.size()).c_str());
 }

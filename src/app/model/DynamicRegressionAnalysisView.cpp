@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,8 +30,12 @@ class EditRecordCommand : public QUndoCommand {
 public:
     EditRecordCommand(RegressionRecordsModel& model, std::size_t row, std::string key, std::string oldValue,
                       std::string newValue)
-        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kEditRecord)), m_model(model), m_row(row), m_key(std::move(key)),
-          m_old(std::move(oldValue)), m_new(std::move(newValue)) {}
+        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kEditRecord)),
+          m_model(model),
+          m_row(row),
+          m_key(std::move(key)),
+          m_old(std::move(oldValue)),
+          m_new(std::move(newValue)) {}
     void redo() override { m_model.setValueAt(m_row, m_key, m_new); }
     void undo() override { m_model.setValueAt(m_row, m_key, m_old); }
 
@@ -43,7 +48,9 @@ private:
 class InsertRecordCommand : public QUndoCommand {
 public:
     InsertRecordCommand(RegressionRecordsModel& model, std::size_t row, std::vector<std::string> record)
-        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kInsertRecord)), m_model(model), m_row(row),
+        : QUndoCommand(QString::fromLatin1(modelwindowsmsg::kInsertRecord)),
+          m_model(model),
+          m_row(row),
           m_record(std::move(record)) {}
     void redo() override { m_model.insertRecordAt(m_row, m_record); }
     void undo() override { m_model.removeRecordAt(m_row); }
@@ -69,8 +76,8 @@ private:
 
 }  // namespace
 
-RegressionRecordsModel::RegressionRecordsModel(DynamicRegressionAnalysisController& controller, QUndoStack& undo,
-                                               QObject* parent)
+RegressionRecordsModel::RegressionRecordsModel(DynamicRegressionAnalysisController& controller,
+                                               QUndoStack& undo, QObject* parent)
     : QAbstractTableModel(parent), m_controller(controller), m_undo(undo) {}
 
 void RegressionRecordsModel::reload() {
@@ -99,7 +106,8 @@ std::vector<std::string> RegressionRecordsModel::removeRecordAt(std::size_t row)
     const auto& rows = m_controller.modelData();
     if (!rows || row >= rows->rowCount()) return {};
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-    std::vector<std::string> record = m_controller.removeObjectFromStockDataAtIndex(row).value_or(std::vector<std::string>{});
+    std::vector<std::string> record =
+        m_controller.removeObjectFromStockDataAtIndex(row).value_or(std::vector<std::string>{});
     endRemoveRows();
     return record;
 }
@@ -166,7 +174,7 @@ DynamicRegressionAnalysisView::DynamicRegressionAnalysisView(QWidget* parent,
 }
 
 void DynamicRegressionAnalysisView::insertObjectInStockDataAtIndex(std::vector<std::string> record,
-                                                                  std::size_t index) {
+                                                                   std::size_t index) {
     const auto& rows = m_controller.modelData();
     if (!rows || index > rows->rowCount()) return;
     m_undo->push(new InsertRecordCommand(*m_records, index, std::move(record)));
@@ -204,7 +212,12 @@ std::vector<std::string> DynamicRegressionAnalysisView::otherBrowserRows(const s
 QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
+    // Narrow side margins: the report beside needs every pixel a small screen has.
+    layout->setContentsMargins(4, layout->contentsMargins().top(), 4, layout->contentsMargins().bottom());
     auto* form = new QFormLayout;
+    // Each field under its label: the column is as narrow as its widest field, and gives the rest of its
+    // room to a wide report (a generalized linear model's table) and stays whole.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     auto& c = m_controller;
     form->addRow(tr("Model:"), modelPopUp("modelSelectionPopup", [&c] { c.chooseRegression(); }));
     form->addRow(tr("Dependent:"), popUp("dependentVariablePopup", [&c] { c.selectDependent(); }));
@@ -223,10 +236,10 @@ QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
     form->addRow(tr("Seed:"), field("seedField"));
     form->addRow(tr("Training %:"), field("pctSplit"));
     layout->addLayout(form);
-    layout->addWidget(radio("validationMatrix", tr("Validation"),
-                            {tr("Percentage split"), tr("Cross-validation"), tr("Supplied validation file"),
-                             tr("Training set")},
-                            [&c] { c.validationOptions(); }));
+    layout->addWidget(radio(
+        "validationMatrix", tr("Validation"),
+        {tr("Percentage split"), tr("Cross-validation"), tr("Supplied validation file"), tr("Training set")},
+        [&c] { c.validationOptions(); }));
     layout->addWidget(field("validationFilePath", true));
     for (const auto& [name, title] : std::initializer_list<std::pair<const char*, QString>>{
              {"preserveOrderButton", tr("Preserve order")},
@@ -237,7 +250,8 @@ QWidget* DynamicRegressionAnalysisView::buildModelColumn() {
              {"replaceMissingButton", tr("Replace missing values")},
              {"debugButton", tr("Debug output")}})
         layout->addWidget(checkBox(name, title));
-    layout->addWidget(checkBox("interactionButton", tr("Variables from a formula"), [&c] { c.interactionModel(); }));
+    layout->addWidget(
+        checkBox("interactionButton", tr("Variables from a formula"), [&c] { c.interactionModel(); }));
     layout->addWidget(field("interactionField"));
     auto* run = new QWidget(this);
     auto* runRow = new QHBoxLayout(run);
@@ -268,7 +282,8 @@ QWidget* DynamicRegressionAnalysisView::buildVariables() {
     showRowsWhole(m_recordsTable);
     showNumbersWhole(m_recordsTable);
     recordsLayout->addWidget(m_recordsTable, 1);
-    auto* buttons = new QHBoxLayout;
+    // Two buttons a row: the column stays narrow enough to give its room to a wide report.
+    auto* buttons = new QGridLayout;
     const std::pair<const char*, QString> editing[] = {{"insertRecordButton", tr("Insert Record")},
                                                        {"deleteRecordButton", tr("Delete Record")},
                                                        {"undoRecordButton", tr("Undo")},
@@ -277,10 +292,10 @@ QWidget* DynamicRegressionAnalysisView::buildVariables() {
     for (const auto& [name, title] : editing) {
         auto* push = new QPushButton(title, records);
         push->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(push);
+        const int at = static_cast<int>(made.size());
+        buttons->addWidget(push, at / 2, at % 2);
         made.push_back(push);
     }
-    buttons->addStretch(1);
     recordsLayout->addLayout(buttons);
     connect(made[0], &QPushButton::clicked, this, &DynamicRegressionAnalysisView::insertRecord);
     connect(made[1], &QPushButton::clicked, this, &DynamicRegressionAnalysisView::deleteSelectedRecord);

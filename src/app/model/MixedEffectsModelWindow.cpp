@@ -29,6 +29,9 @@ QWidget* MixedEffectsModelWindow::buildModelColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     auto* form = new QFormLayout;
+    // Each field under its label: the column is as narrow as its widest field, and gives the rest of its
+    // room to a wide report and stays whole.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     form->addRow(tr("Model:"), modelPopUp("mixedEffectsModelSelectionPopup"));
     form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
     form->addRow(tr("Maximum iterations:"), combo("maxIterCombo"));
@@ -50,7 +53,8 @@ QWidget* MixedEffectsModelWindow::buildModelColumn() {
 
 QWidget* MixedEffectsModelWindow::buildBrowsers() {
     return ModelWindowPane::buildBrowsers({
-        {"fixedEffectsBrowser", "fixedEffectsSelectButton", tr("Fixed effects"), [this] { m_controller.fixedVariables(); }},
+        {"fixedEffectsBrowser", "fixedEffectsSelectButton", tr("Fixed effects"),
+         [this] { m_controller.fixedVariables(); }},
         {"randomEffectsBrowser", "randomEffectsSelectButton", tr("Random effects"),
          [this] { m_controller.randomVariables(); }},
         {"groupingEffectsBrowser", "groupEffectsSelectButton", tr("Grouping factors"),

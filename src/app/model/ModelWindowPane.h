@@ -51,7 +51,8 @@ protected:
     QComboBox* combo(const char* name);
     QListWidget* browser(const char* name);
     // A radio group; `action` runs when the user picks a row.
-    QGroupBox* radio(const char* name, const QString& title, const QStringList& rows, std::function<void()> action = {});
+    QGroupBox* radio(const char* name, const QString& title, const QStringList& rows,
+                     std::function<void()> action = {});
     // The output view with its save, reopen, clear and scroll buttons.
     QWidget* buildOutput(const char* name);
     // The all-variables browser, three effect lists each with its select button, and the remove and
@@ -78,14 +79,23 @@ protected:
     void arrangeColumns(QWidget* modelColumn, QWidget* lists, QWidget* output);
 
 private:
-    // Widens the output by `beyond` pixels at the model controls' expense, so far as they can give.
+    // Widens the output by `beyond` pixels at the expense of the model's controls, then of the variable
+    // lists, so far as they can give and stay whole; then sets the report's text smaller.
     void showReportWhole(int beyond);
+    // Makes each browser as wide as the longest name it may show, and each column at least as wide as
+    // it needs (the output gives the room).
+    void fitBrowsersToNames();
+    void keepColumnsWhole();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The least width a column of the splitter takes and stays whole.
+    int leastWidth(int column) const;
 
     ModelWindowFamily* m_family = nullptr;
     ControlBinder m_binder;
     QPlainTextEdit* m_report = nullptr;
     QSplitter* m_columns = nullptr;
     QWidget* m_setUpButtons = nullptr;
+    std::vector<QListWidget*> m_browsers;
 };
 
 }  // namespace norvatek

@@ -30,11 +30,17 @@ QWidget* RegEconTimeSeriesView::buildModelColumn() {
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
     auto* form = new QFormLayout;
-    form->addRow(tr("Model:"), popUp("dizoModelName", [this] { m_controller.setupDIZOEffectsModelAction(); }));
+    // Each field under its label: the column is as narrow as its widest field, and gives the rest of its
+    // room to a wide report and stays whole.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->addRow(tr("Model:"),
+                 popUp("dizoModelName", [this] { m_controller.setupDIZOEffectsModelAction(); }));
     form->addRow(tr("Response:"), popUp("dependentVariable", [this] { m_controller.selectDependent(); }));
     form->addRow(tr("Variant:"), combo("countDistributionCombo"));
-    form->addRow(tr("Lower bound variable:"), popUp("lowerVariable", [this] { m_controller.selectDependent(); }));
-    form->addRow(tr("Upper bound variable:"), popUp("upperVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(tr("Lower bound variable:"),
+                 popUp("lowerVariable", [this] { m_controller.selectDependent(); }));
+    form->addRow(tr("Upper bound variable:"),
+                 popUp("upperVariable", [this] { m_controller.selectDependent(); }));
     form->addRow(checkBox("boundValuesSelectButton", tr("Use the bounds")));
     form->addRow(tr("Lower bound:"), field("lowerValueField"));
     form->addRow(tr("Upper bound:"), field("upperValueField"));
@@ -43,8 +49,10 @@ QWidget* RegEconTimeSeriesView::buildModelColumn() {
     form->addRow(checkBox("verboseButton", tr("Verbose output")));
     form->addRow(checkBox("robustSESelectButton", tr("Robust standard errors")));
     layout->addLayout(form);
-    layout->addWidget(radio("algorithmMatrix", tr("Algorithm"), {tr("Quasi-Newton (BFGS)"), tr("Newton-Raphson")}));
-    layout->addWidget(radio("estimationMatrix", tr("Estimates"), {tr("Standard errors"), tr("Confidence intervals")}));
+    layout->addWidget(
+        radio("algorithmMatrix", tr("Algorithm"), {tr("Quasi-Newton (BFGS)"), tr("Newton-Raphson")}));
+    layout->addWidget(
+        radio("estimationMatrix", tr("Estimates"), {tr("Standard errors"), tr("Confidence intervals")}));
     layout->addWidget(checkBox("interactionSelectButton", tr("Regressor effects as a formula"),
                                [this] { m_controller.interractionTerms(); }));
     layout->addWidget(field("regressorEffectsModelField"));
@@ -55,7 +63,8 @@ QWidget* RegEconTimeSeriesView::buildModelColumn() {
 
 QWidget* RegEconTimeSeriesView::buildBrowsers() {
     return ModelWindowPane::buildBrowsers({
-        {"regressorsBrowser", "regressorsSelectButton", tr("Regressors"), [this] { m_controller.regressorVariables(); }},
+        {"regressorsBrowser", "regressorsSelectButton", tr("Regressors"),
+         [this] { m_controller.regressorVariables(); }},
         {"weightBrowser", "weightSelectButton", tr("Weights"), [this] { m_controller.weightVariables(); }},
         {"groupingEffectsBrowser", "groupEffectsSelectButton", tr("Grouping factors"),
          [this] { m_controller.groupVariables(); }},
