@@ -22,9 +22,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QCategoryAxis>
 #include <QBarSet>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -35,6 +35,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QValueAxis>
 #include <QtTest/QTest>
 
@@ -42,6 +46,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace norvatek;
@@ -80,10 +85,10 @@ void expectPlacedWordsKeepApart(const WordCloud& cloud, const Background& backgr
         for (std::size_t j = 0; j < i; ++j) {
             const ATPoint q = words[j]->getPosition();
             const ATSize e = words[j]->getDimension();
-            const bool clash =
-                pixels ? CollisionRaster::overlaps(*words[i]->getCollisionRaster(), p.x, p.y,
-                                                   *words[j]->getCollisionRaster(), q.x, q.y)
-                       : p.x < q.x + e.width && q.x < p.x + d.width && p.y < q.y + e.height && q.y < p.y + d.height;
+            const bool clash = pixels ? CollisionRaster::overlaps(*words[i]->getCollisionRaster(), p.x, p.y,
+                                                                  *words[j]->getCollisionRaster(), q.x, q.y)
+                                      : p.x < q.x + e.width && q.x < p.x + d.width && p.y < q.y + e.height &&
+                                            q.y < p.y + d.height;
             EXPECT_FALSE(clash) << words[i]->getWord() << " / " << words[j]->getWord();
         }
     }
@@ -116,6 +121,35 @@ void expectWordsDoNotTouch(const WordCloud& cloud) {
     for (const auto& [a, b] : touching)
         ADD_FAILURE() << "\"" << words[static_cast<std::size_t>(a)]->getWord() << "\" touches \""
                       << words[static_cast<std::size_t>(b)]->getWord() << "\"";
+}
+
+// Writes `perClass` short texts of each class into `folder`/pos and `folder`/neg, each a few words of a
+// review from fixed phrase lists (the i-th text of a class takes the phrases i, i / 3 and i + i / 7 round
+// the lists), so that every run writes the same files.
+void writeShortTexts(const std::filesystem::path& folder, int perClass) {
+    const std::vector<std::string> openers[] = {
+        {"Loved the", "Great", "Wonderful", "Enjoyable", "Brilliant", "Best ever", "Impressive", "Superb"},
+        {"Hated the", "Terrible", "Disappointing", "Boring", "Dreadful", "Worst ever", "Awful", "Useless"}};
+    const std::vector<std::string> subjects = {
+        "film",   "movie",      "camera", "phone",   "laptop", "novel",   "hotel", "headset",
+        "tablet", "restaurant", "museum", "concert", "garden", "printer", "cafe",  "soundtrack"};
+    const std::vector<std::string> details[] = {
+        {"friendly staff", "works perfectly", "fair price", "happy ending", "fast and quiet", "nice screen",
+         "beautiful photography", "excellent acting", "reliable battery", "charming story"},
+        {"rude staff", "broke quickly", "awful price", "sad mess", "slow and noisy", "dim screen",
+         "ugly photography", "wooden acting", "unreliable battery", "dull story"}};
+    const char* classes[] = {"pos", "neg"};
+    for (int c = 0; c < 2; ++c) {
+        std::filesystem::create_directories(folder / classes[c]);
+        for (int i = 0; i < perClass; ++i) {
+            const auto& o = openers[c];
+            const auto& d = details[c];
+            std::ofstream(folder / classes[c] / ("t" + std::to_string(1000 + i) + ".txt"))
+                << o[static_cast<std::size_t>(i) % o.size()] << ' '
+                << subjects[static_cast<std::size_t>(i / 3) % subjects.size()] << ", "
+                << d[static_cast<std::size_t>(i / 7 + i) % d.size()] << ".\n";
+        }
+    }
 }
 
 class MainWindowWithText {
@@ -211,10 +245,11 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
             EXPECT_EQ(clouds.negativeBars()->count(), static_cast<int>(chart.selectedWords.size()));
             auto* x = qobject_cast<QCategoryAxis*>(clouds.frequencyGraph()->axes(Qt::Horizontal).front());
             EXPECT_EQ(x->count(), static_cast<int>(chart.selectedWords.size()));
-            EXPECT_EQ(x->labelsAngle(), -45);
+            EXPECT_TRUE(x->labelsAngle() == -45 || x->labelsAngle() == -90) << x->labelsAngle();
             auto* y = qobject_cast<QValueAxis*>(clouds.frequencyGraph()->axes(Qt::Vertical).front());
             EXPECT_EQ(y->max(), chart.histogramValueMax);
-            EXPECT_EQ(clouds.frequencyGraph()->title().toStdString(), std::string("Words Tags Frequency: ") + measure);
+            EXPECT_EQ(clouds.frequencyGraph()->title().toStdString(),
+                      std::string("Words Tags Frequency: ") + measure);
         }
     EXPECT_TRUE(defaultChart.isNull());
 
@@ -270,7 +305,8 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     view->resize(900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     QTest::qWait(500);
-    saveScreenshot(view->hasSceneWindow() ? view->captureScene() : view->grab().toImage(), "norvatek-text-3d-view.png");
+    saveScreenshot(view->hasSceneWindow() ? view->captureScene() : view->grab().toImage(),
+                   "norvatek-text-3d-view.png");
 }
 
 // The panel's pictures on a small laptop screen (1366 x 768), or on a large one at scale 1.5 (1280 x 720
@@ -357,6 +393,85 @@ TEST_F(TextClouds, ThePicturesAreSeenWholeOnASmallLaptopScreen) {
                    norvatek::testing::sizedName("norvatek-text-pictures", w.window.size()).c_str());
 }
 
+// The word-frequency chart of 300 short texts in two classes after a sentiment run, and of 150 of them after
+// a valence run, on a small laptop screen (1366 x 768) or on a large one at scale 1.5 (1280 x 720 points):
+// its title shows whole and no two of its texts lie over each other, for every measure; the valence
+// report's lines are not wrapped. The title was cut ("Words Tags Frequency: Compou...") and the turned
+// word labels ran over each other; the report's last column went onto a line of its own.
+TEST_F(TextClouds, TheFrequencyChartOfManyShortTextsReadsWholeOnASmallLaptopScreen) {
+    MainWindowWithText w;
+    w.window.resize(norvatek::testing::smallScreenSize());
+    TextProcessPane& pane = *w.pane;
+    TextCloudViews& clouds = *w.clouds;
+    QWidget* page = w.window.modulePage(QStringLiteral("bayesian_bigdata_text"));
+    w.window.tabView()->setDelegate(nullptr);
+    w.window.tabView()->setCurrentWidget(page);
+    page->findChild<QTabWidget*>(QStringLiteral("bayesianBigDataTextTabs"))->setCurrentWidget(w.pane);
+    QCoreApplication::processEvents();
+    const std::filesystem::path texts = root() / "short-texts";
+    writeShortTexts(texts, 150);
+    pane.controller().services().chooseFolder = [&texts] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, texts.string()};
+    };
+    clickPaneButton(pane, "directoryButton");
+    clickPaneButton(pane, "processDirectoryButton");
+    choose(pane, "dependentVariablePopUp", "__class__");
+    choose(pane, "textToWordAnagramsModel", "Sentiment Analysis");
+    pane.controller().control("validationMatrix").selected = 1;
+    clickPaneButton(pane, "processTextButton");
+    ASSERT_TRUE(alerts().contains(textwindow::kSentimentDoneTitle));
+    auto* tabs = w.window.findChild<QTabWidget*>(QStringLiteral("textCloudTabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    const auto readsWhole = [&](const char* measure) {
+        SCOPED_TRACE(measure);
+        choose(pane, "textCloudViewSite", "All");
+        choose(pane, "textCloudViewSentiment", measure);
+        QTest::qWait(50);
+        ASSERT_GT(clouds.positiveBars()->count(), 0);
+        const QChartView& view = *clouds.tagsFrequencyViewer();
+        EXPECT_THAT(norvatek::testing::elidedTexts(view), ::testing::IsEmpty());
+        EXPECT_THAT(norvatek::testing::overlappingLabels(view), ::testing::IsEmpty());
+        // Every text of the chart lies whole in the view.
+        for (const QGraphicsItem* item : view.chart()->scene()->items()) {
+            if (!item->isVisible() || !(dynamic_cast<const QGraphicsTextItem*>(item) ||
+                                        dynamic_cast<const QGraphicsSimpleTextItem*>(item)))
+                continue;
+            EXPECT_TRUE(view.sceneRect().contains(item->mapToScene(item->boundingRect()).boundingRect()));
+        }
+    };
+    for (const char* measure : {"Compound", "Positive", "Negative"}) readsWhole(measure);
+    choose(pane, "textCloudViewSentiment", "Compound");
+    EXPECT_EQ(clouds.positiveBars()->count(), 30);
+    saveScreenshot(w.window.grab().toImage(),
+                   norvatek::testing::sizedName("norvatek-text-frequency-300", w.window.size()).c_str());
+
+    // The valence run on the 150 texts of one class.
+    pane.controller().services().chooseFolder = [&texts] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, (texts / "pos").string()};
+    };
+    pane.chooseFileFormat()->button(2)->click();
+    auto* report = w.window.findChild<QTextEdit*>(QStringLiteral("fileEditView"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->toPlainText().contains(QStringLiteral("Valence Analysis")));
+    // The table's lines, from its title to the line after its last row, each on one line of the view.
+    int tableLines = 0;
+    bool inTable = false;
+    for (QTextBlock block = report->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains(QStringLiteral("Valence Analysis"))) inTable = true;
+        if (!inTable) continue;
+        if (block.text().trimmed().isEmpty() && tableLines > 4) break;
+        ++tableLines;
+        report->cursorRect(QTextCursor(block));  // laid out
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    EXPECT_EQ(tableLines, 4 + 150);
+    tabs->setCurrentIndex(2);
+    readsWhole("Compound");
+    saveScreenshot(w.window.grab().toImage(),
+                   norvatek::testing::sizedName("norvatek-text-valence-150", w.window.size()).c_str());
+}
+
 namespace {
 
 // Asks to stop as soon as the cloud says it is placing words.
@@ -404,6 +519,6 @@ TEST_F(TextClouds, AStoppedCloudBuildKeepsTheWordsPlacedAndSaysSo) {
     EXPECT_GT(w.clouds->tagsViewer()->imageViewCount(), 1u);
     // Its status line counts every word, not the words before the last progress step.
     EXPECT_EQ(platform::currentStatusMessage(),
-              "Word cloud built: " + std::to_string(w.clouds->lastWordCloud()->placedWords().size()) + " of " +
-                  std::to_string(all) + " words placed.");
+              "Word cloud built: " + std::to_string(w.clouds->lastWordCloud()->placedWords().size()) +
+                  " of " + std::to_string(all) + " words placed.");
 }

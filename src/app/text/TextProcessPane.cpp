@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -37,7 +39,9 @@
 namespace norvatek {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -55,9 +59,7 @@ TextPanelServices TextProcessPane::makeServices() {
     services.chooseFolder = [this] {
         return panelChoice(chooseFolder(this, tr("Choose a Folder of Text Files")));
     };
-    services.chooseFile = [this] {
-        return panelChoice(chooseFileToOpen(this, tr("Choose a File")));
-    };
+    services.chooseFile = [this] { return panelChoice(chooseFileToOpen(this, tr("Choose a File"))); };
     services.saveFile = [this]() -> std::optional<std::string> {
         const QString path = chooseFileToSave(this, tr("Save the Output"));
         if (path.isEmpty()) return std::nullopt;
@@ -107,7 +109,8 @@ TextProcessPane::TextProcessPane(QWidget* parent, std::shared_ptr<const CurrentD
     m_output->setReadOnly(true);
     dataAndReport->addWidget(m_output);
     split->addWidget(dataAndReport);
-    m_clouds = new TextCloudViews(m_controller, [this](std::function<void()> action) { act(action); }, split);
+    m_clouds = new TextCloudViews(
+        m_controller, [this](std::function<void()> action) { act(action); }, split);
     split->addWidget(m_clouds);
     // The pictures start at the width their word cloud needs; the data and the report take the rest.
     split->setCollapsible(1, false);
@@ -144,8 +147,8 @@ QWidget* TextProcessPane::radioGroup(const char* name, const std::array<const ch
     auto* holder = new QWidget;
     holder->setObjectName(QString::fromLatin1(name));
     m_widgets[name] = holder;
-    auto* layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
-                                  holder);
+    auto* layout = new QBoxLayout(
+        orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, holder);
     layout->setContentsMargins(0, 0, 0, 0);
     group = new QButtonGroup(holder);
     for (int row = 0; row < 3; ++row) {
@@ -198,10 +201,14 @@ QWidget* TextProcessPane::buildWordOptions() {
     auto* layout = new QGridLayout(box);
     int row = 0;
     const std::pair<const char*, const char*> fields[] = {
-        {"wordToKeepField", "Words to keep"}, {"pruneRateField", "Prune rate"},
-        {"minFrequencyField", "Minimum frequency"}, {"prefixField", "Prefix"},
-        {"normField", "Norm"}, {"lnormField", "L-norm"},
-        {"minGramField", "Minimum n-gram"}, {"maxGramField", "Maximum n-gram"},
+        {"wordToKeepField", "Words to keep"},
+        {"pruneRateField", "Prune rate"},
+        {"minFrequencyField", "Minimum frequency"},
+        {"prefixField", "Prefix"},
+        {"normField", "Norm"},
+        {"lnormField", "L-norm"},
+        {"minGramField", "Minimum n-gram"},
+        {"maxGramField", "Maximum n-gram"},
     };
     for (const auto& [name, title] : fields) {
         auto* f = new QLineEdit(box);
@@ -210,8 +217,9 @@ QWidget* TextProcessPane::buildWordOptions() {
         layout->addWidget(new QLabel(tr(title), box), row, 0);
         layout->addWidget(f, row++, 1);
     }
-    const std::pair<const char*, const char*> popUps[] = {
-        {"normalizationPopUp", "Normalization"}, {"stemmerPopUp", "Stemmer"}, {"tokenizerPopUp", "Tokenizer"}};
+    const std::pair<const char*, const char*> popUps[] = {{"normalizationPopUp", "Normalization"},
+                                                          {"stemmerPopUp", "Stemmer"},
+                                                          {"tokenizerPopUp", "Tokenizer"}};
     for (const auto& [name, title] : popUps) {
         auto* p = new QComboBox(box);
         p->setObjectName(QString::fromLatin1(name));
@@ -220,11 +228,11 @@ QWidget* TextProcessPane::buildWordOptions() {
         layout->addWidget(p, row++, 1);
     }
     const std::pair<const char*, const char*> checks[] = {
-        {"fileNameButton", "File names"},      {"retainAttributeButton", "Keep attributes"},
-        {"wordCountButton", "Word counts"},    {"TFTransformButton", "TF transform"},
+        {"fileNameButton", "File names"},        {"retainAttributeButton", "Keep attributes"},
+        {"wordCountButton", "Word counts"},      {"TFTransformButton", "TF transform"},
         {"IDFTransformButton", "IDF transform"}, {"lowerCaseButton", "Lower case"},
-        {"ignoreStopListButton", "Stop list"}, {"ownStopListButton", "Own stop list"},
-        {"optimizeCountButton", "Per class"},  {"debugButton", "Debug"},
+        {"ignoreStopListButton", "Stop list"},   {"ownStopListButton", "Own stop list"},
+        {"optimizeCountButton", "Per class"},    {"debugButton", "Debug"},
     };
     int index = 0;
     for (const auto& [name, title] : checks) {
@@ -277,10 +285,14 @@ QWidget* TextProcessPane::buildModels() {
         layout->addWidget(c, row++, 0, 1, 2);
     }
     const std::pair<const char*, const char*> buttons[] = {
-        {"runClassifierButton", "Run Classifier"},      {"attributeSelectionButton", "Select Words/N-Grams"},
-        {"wordsSelectionOptions", "Selection Options"}, {"saveFileButton", "Save"},
-        {"clearEditButton", "Clear"},                    {"run_NetTreeButton", "3-D View"},
-        {"run_WordsCloudButton", "Word Cloud"},          {"doneButton", "Done"}};
+        {"runClassifierButton", "Run Classifier"},
+        {"attributeSelectionButton", "Select Words/N-Grams"},
+        {"wordsSelectionOptions", "Selection Options"},
+        {"saveFileButton", "Save"},
+        {"clearEditButton", "Clear"},
+        {"run_NetTreeButton", "3-D View"},
+        {"run_WordsCloudButton", "Word Cloud"},
+        {"doneButton", "Done"}};
     m_actions = new QWidget(this);
     auto* grid = new QGridLayout(m_actions);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -321,10 +333,9 @@ QWidget* TextProcessPane::buildData() {
     m_widgets["variablesBrowser"] = m_browser;
     layout->addWidget(m_browser, 0, 1);
 
-    layout->addWidget(
-        radioGroup("selectVariableMatrix", {"All", "Selected", "All but selected"}, Qt::Horizontal,
-                   m_selectVariableMatrix),
-        1, 1);
+    layout->addWidget(radioGroup("selectVariableMatrix", {"All", "Selected", "All but selected"},
+                                 Qt::Horizontal, m_selectVariableMatrix),
+                      1, 1);
 
     auto* dependent = new QComboBox(box);
     dependent->setObjectName(QStringLiteral("dependentVariablePopUp"));
@@ -337,8 +348,9 @@ QWidget* TextProcessPane::buildData() {
     form->addRow(tr("Name contains"), pattern);
     layout->addLayout(form, 2, 1);
     auto* row = new QHBoxLayout;
-    for (const auto& [name, title] : {std::pair{"patternGoButton", "Go"}, std::pair{"refreshTableButton", "Refresh"},
-                                      std::pair{"cancelButton", "All Variables"}}) {
+    for (const auto& [name, title] :
+         {std::pair{"patternGoButton", "Go"}, std::pair{"refreshTableButton", "Refresh"},
+          std::pair{"cancelButton", "All Variables"}}) {
         auto* b = new QPushButton(tr(title), box);
         b->setObjectName(QString::fromLatin1(name));
         m_widgets[name] = b;
@@ -447,15 +459,27 @@ void TextProcessPane::appendOutput(const std::string& text) {
     font.setPointSize(12);
     format.setFont(font);
     format.setForeground(Qt::blue);
+    const int start = cursor.position();
     cursor.insertText(qt(text), format);
+    // A row of a table (fields apart by a tab or a run of blanks: the valence table, a classifier's
+    // matrix) stays on one line, read sideways where the view is narrower; prose and word lists wrap.
+    // Wrapped, a row put its last column on a line of its own.
+    for (QTextBlock block = m_output->document()->findBlock(start);
+         block.isValid() && block.position() <= cursor.position(); block = block.next()) {
+        const QString line = block.text();
+        if (!line.contains(QLatin1Char('\t')) && !line.contains(QLatin1String("   "))) continue;
+        QTextBlockFormat row = block.blockFormat();
+        row.setNonBreakableLines(true);
+        QTextCursor(block).setBlockFormat(row);
+    }
     m_output->setTextCursor(cursor);
     m_output->ensureCursorVisible();
 }
 
 void TextProcessPane::showTagCloud() {
     // The seven tag colours, by rank or by opinion group: green, yellow, purple, white, orange, red, blue.
-    static const QColor colours[] = {Qt::green, Qt::yellow, QColor(128, 0, 128), Qt::white,
-                                     QColor(255, 165, 0), Qt::red, Qt::blue};
+    static const QColor colours[] = {
+        Qt::green, Qt::yellow, QColor(128, 0, 128), Qt::white, QColor(255, 165, 0), Qt::red, Qt::blue};
     const TagCloudText& cloud = m_controller.tagCloud();
     m_output->clear();
     QTextCursor cursor(m_output->document());

@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -79,8 +81,8 @@ void withStopButton(Build build) {
 // words it placed.
 void stoppedOrDone(bool stopped, std::size_t placed, std::size_t words) {
     if (stopped)
-        platform::clearMessage(platform::stringWithFormat(textwindow::kCloudStoppedStatus, static_cast<long>(placed),
-                                                          static_cast<long>(words)));
+        platform::clearMessage(platform::stringWithFormat(
+            textwindow::kCloudStoppedStatus, static_cast<long>(placed), static_cast<long>(words)));
 }
 
 // The part of a canvas that its scroll area (without a frame) shows without scrolling: the area's size, or,
@@ -89,7 +91,8 @@ QSize visibleSize(const QWidget* canvas) {
     const QWidget* viewport = canvas->parentWidget();
     const auto* area = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
     if (!area) return canvas->size();
-    if (const auto* pages = qobject_cast<const QStackedWidget*>(area->parentWidget()); pages && !area->isVisible())
+    if (const auto* pages = qobject_cast<const QStackedWidget*>(area->parentWidget());
+        pages && !area->isVisible())
         return pages->size();
     return area->size();
 }
@@ -100,13 +103,53 @@ constexpr float kLeastColumnStep = 15;
 // The chart's title in a bold font a fifteenth of the view's height (8 px at least), made smaller until the
 // title fits the chart's width: at that height a long measure's title ran beyond both edges of a chart
 // on a small screen.
+// The room a chart's text takes besides its letters: the chart draws each in a text item with a margin
+// on every side, and its own frame and layout take some pixels from the room between the chart's margins.
+constexpr double kChartTextMargins = 2 * 4.0;
+constexpr double kChartFrame = 2 * 12.0;
+
 void fitTitle(QChart* chart, const QWidget* view) {
     QFont font = chart->titleFont();
-    const double room = view->width() - chart->margins().left() - chart->margins().right();
+    const double room = view->width() - chart->margins().left() - chart->margins().right() - kChartFrame;
     int size = std::max(8, static_cast<int>(std::round(view->height() / 15.0)));
     font.setPixelSize(size);
-    while (size > 8 && QFontMetricsF(font).horizontalAdvance(chart->title()) > room) font.setPixelSize(--size);
+    while (size > 8 && QFontMetricsF(font).horizontalAdvance(chart->title()) + kChartTextMargins > room)
+        font.setPixelSize(--size);
     if (font != chart->titleFont()) chart->setTitleFont(font);
+}
+
+// How the word labels under the bars are shown: a size, an angle and every how many-th word.
+struct WordLabelsLook {
+    int pixels = 12;
+    int angle = -45;
+    int every = 1;
+    bool operator==(const WordLabelsLook&) const = default;
+};
+
+// The labels' look for words `gap` pixels apart: the turned labels of neighbouring words must not lie over
+// each other (a label turned by 45 degrees needs its height over the sine of the angle, an upright turned
+// one its height). First the usual size at 45 degrees, then turned upright, then a pixel smaller at a time
+// down to 9 pixels; only then every second (third, ...) word is labelled, the bars' tips naming every word.
+WordLabelsLook wordLabelsLook(double gap) {
+    for (int every = 1;; ++every) {
+        for (int pixels = 12; pixels >= 9; --pixels) {
+            QFont font(QStringLiteral("Helvetica"));
+            font.setPixelSize(pixels);
+            const double height = QFontMetricsF(font).height() + kChartTextMargins / 2 + 1;
+            if (gap * every * std::sin(M_PI / 4) >= height) return {pixels, -45, every};
+            if (gap * every >= height) return {pixels, -90, every};
+        }
+        if (every > 64) return {9, -90, every};
+    }
+}
+
+void showWordLabels(QCategoryAxis* axis, const QStringList& words, const WordLabelsLook& look) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    for (int i = 0; i < words.size(); i += look.every) axis->append(words[i], i);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(look.pixels);
+    axis->setLabelsFont(font);
+    axis->setLabelsAngle(look.angle);
 }
 
 }  // namespace
@@ -358,8 +401,9 @@ void TextCloudViews::sentimentCreator(const nlohmann::ordered_json& sites) {
             painter.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QString::fromStdString(t.text));
             if (t.underlined) painter.fillRect(QRectF(0, h - 2, w, 2), Qt::red);
         }
-        m_positivityViewer->addImageView(QtTextRasterizer::fromQImage(image, w, h),
-                                         ATRect{{t.frame.x, height - (t.frame.y + t.frame.height)}, {t.frame.width, t.frame.height}});
+        m_positivityViewer->addImageView(
+            QtTextRasterizer::fromQImage(image, w, h),
+            ATRect{{t.frame.x, height - (t.frame.y + t.frame.height)}, {t.frame.width, t.frame.height}});
     }
     m_positivityViewer->setCloudBackgroundColor(cloudcolors::black);
     m_positivityViewer->display();
@@ -380,7 +424,10 @@ void TextCloudViews::buildGraph() {
     titleFont.setBold(true);
     titleFont.setPixelSize(std::max(8, static_cast<int>(std::round(height / 15))));
     graph->setTitleFont(titleFont);
-    connect(graph, &QChart::plotAreaChanged, graph, [graph, view = m_tagsFrequencyViewer] { fitTitle(graph, view); });
+    connect(graph, &QChart::plotAreaChanged, graph,
+            [graph, view = m_tagsFrequencyViewer] { fitTitle(graph, view); });
+    // The words' room follows the plot's width.
+    connect(graph, &QChart::plotAreaChanged, this, [this] { fitWordLabels(); });
     graph->setTitleBrush(Qt::white);
 
     // Two sets of the same numbers, side by side: the measure's colour and grey.
@@ -398,6 +445,13 @@ void TextCloudViews::buildGraph() {
     graph->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+    // A bar names its word and value under the pointer: the word's label may be left out for room.
+    for (QBarSet* set : {m_positiveBars, m_negativeBars})
+        connect(set, &QBarSet::hovered, this, [this, set](bool over, int index) {
+            if (!over || index < 0 || index >= m_frequencyWords.size()) return QToolTip::hideText();
+            QToolTip::showText(QCursor::pos(),
+                               QStringLiteral("%1: %2").arg(m_frequencyWords[index]).arg(set->at(index)));
+        });
     for (QBarSet* set : {m_positiveBars, m_negativeBars})
         connect(set, &QBarSet::clicked, this, [x, set] {
             x->setTitleText(QString::fromStdString(
@@ -424,16 +478,17 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
     auto* y = qobject_cast<QValueAxis*>(m_frequencyGraph->axes(Qt::Vertical).front());
     QFont labels(QStringLiteral("Helvetica"));
     labels.setPixelSize(12);
-    // One label per word at its rank; the range runs half a rank beyond the first and the last bar.
-    for (const QString& label : x->categoriesLabels()) x->remove(label);
+    // One label per word at its rank, as far as the words have room; the range runs half a rank beyond
+    // the first and the last bar.
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setRange(axes.xLocation - 0.5, axes.xLocation + axes.xLength - 0.5);
+    m_frequencyWords.clear();
     for (const auto& [rank, value] : chart.m_FrequencyPointsValues)
-        x->append(QString::fromStdString(chart.selectedWords[static_cast<std::size_t>(rank)]), rank);
+        m_frequencyWords << QString::fromStdString(chart.selectedWords[static_cast<std::size_t>(rank)]);
+    m_wordLabelsShown = false;
+    fitWordLabels();
     x->setGridLineVisible(false);
-    x->setLabelsAngle(-45);
     x->setTruncateLabels(false);
-    x->setLabelsFont(labels);
     x->setLabelsColor(Qt::white);
     x->setLinePenColor(Qt::white);
     x->setTitleText(QString::fromLatin1(FrequencyAxes::kXTitle));
@@ -447,6 +502,22 @@ void TextCloudViews::frequencyGraphSettings(bool newGraph) {
     // Counts in the tens of thousands were cut short ("10000..."): the ticks are spaced and written so
     // that each label has room.
     keepAxisLabelsWhole(m_frequencyGraph);
+}
+
+void TextCloudViews::fitWordLabels() {
+    if (!m_frequencyGraph || m_frequencyWords.isEmpty()) return;
+    auto* x = qobject_cast<QCategoryAxis*>(m_frequencyGraph->axes(Qt::Horizontal).front());
+    // Before the chart is laid out its plot area is unknown: the view's width less the usual margins
+    // stands in.
+    const QRectF plot = m_frequencyGraph->plotArea();
+    const double width = plot.width() > 0 ? plot.width() : m_tagsFrequencyViewer->width() - 100.0;
+    const WordLabelsLook look = wordLabelsLook(width / std::max<qsizetype>(1, m_frequencyWords.size()));
+    const WordLabelsLook shown{x->labelsFont().pixelSize(), static_cast<int>(x->labelsAngle()),
+                               m_wordLabelsEvery};
+    if (m_wordLabelsShown && look == shown) return;
+    m_wordLabelsShown = true;
+    m_wordLabelsEvery = look.every;
+    showWordLabels(x, m_frequencyWords, look);
 }
 
 // ---- 3-D view ----------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "graphlayout/ZoridTagCloudView.h"
 #include "textwindows/TextProcessController.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +71,8 @@ private:
     void showCloudVisualizationPanel(const std::string& shape, long wordsToKeep);
     void frequencyGraphSettings(bool newGraph);
     void buildGraph();
+    // Labels the words under the bars so that no two labels lie over each other, for the plot's width.
+    void fitWordLabels();
     void sentimentCreator(const nlohmann::ordered_json& sites);
     SentimentWordLists wordLists() const;
     std::map<std::string, long> wordCounts() const;
@@ -88,6 +91,9 @@ private:
     QChart* m_frequencyGraph = nullptr;
     QBarSet* m_positiveBars = nullptr;
     QBarSet* m_negativeBars = nullptr;
+    QStringList m_frequencyWords;  // the words of the bars, in their order
+    int m_wordLabelsEvery = 1;
+    bool m_wordLabelsShown = false;
     std::shared_ptr<ATSystem> m_system;
     QtTextRasterizer m_rasterizer;
     std::shared_ptr<ZoridTagCloudView> m_TagGenerator = std::make_shared<ZoridTagCloudView>();
