@@ -27,7 +27,7 @@ Matrix::Matrix(long rows, long cols, double value) {
 
 // Blocks of megabytes take huge pages where the system offers them: their first writes then cost a few page
 // faults instead of one per 4 kB, which on large decompositions and data sets is a good part of the time.
-Matrix::Matrix(const Matrix& other) : m_m(other.m_m), m_n(other.m_n) {
+Matrix::Matrix(const Matrix& other) : platform::Codable(other), m_m(other.m_m), m_n(other.m_n) {
     platform::copyHugePaged(m_block, other.m_block);
     rebuildRowPointers();
 }

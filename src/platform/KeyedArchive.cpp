@@ -261,9 +261,10 @@ void KeyedArchiver::encodeObjectList(const std::vector<const Codable*>& objects,
 
 Json KeyedArchiver::referenceTo(const Codable* object) {
     if (!object) return nullptr;
-    if (auto it = m_index.find(object); it != m_index.end()) return Json{{"$ref", it->second}};
+    if (auto it = m_index.find(object->archiveIdentity()); it != m_index.end())
+        return Json{{"$ref", it->second}};
     const std::size_t index = m_objects->size();
-    m_index.emplace(object, index);
+    m_index.emplace(object->archiveIdentity(), index);
     m_objects->push_back(Json{{"$class", object->className()}});
     m_stack.push_back(index);
     object->encodeWithCoder(*this);

@@ -48,15 +48,13 @@ public:
     // A plain value tree (metadata dictionaries, property lists); it must not hold "$ref" objects.
     void encodeJson(const Json& value, std::string_view key);
 
-    // Objects: identity is the address, so the same object encoded twice is stored once.
+    // Objects: the same object encoded twice is stored once. An object is known by its archive identity, not
+    // its address: an object made only to be encoded (a form of the encoder's own data) may be freed once
+    // written, and a later one take its address; it is still another object.
     void encodeObject(const Codable* object, std::string_view key);
     void encodeObject(const std::shared_ptr<const Codable>& object, std::string_view key) {
         encodeObject(object.get(), key);
     }
-    // An object made only to be encoded (a form of the encoder's own data built for its archive) lives as
-    // long as the archive does: were it freed, a later object could take its address and be stored as a
-    // reference to it.
-    void keepAlive(std::shared_ptr<const Codable> object) { m_kept.push_back(std::move(object)); }
     // A list of objects, each stored once as above; null entries stay null.
     void encodeObjectList(const std::vector<const Codable*>& objects, std::string_view key);
     template <typename T>
@@ -81,8 +79,8 @@ private:
     // Held by pointer so that the many classes including this header need only the Json declaration.
     std::unique_ptr<Json> m_objects;
     std::vector<std::size_t> m_stack;
-    std::unordered_map<const Codable*, std::size_t> m_index;
-    std::vector<std::shared_ptr<const Codable>> m_kept;
+    // The position of each object written so far, by its archive identity.
+    std::unordered_map<std::uint64_t, std::size_t> m_index;
 };
 
 class KeyedUnarchiver {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace norvatek::platform;
 
@@ -74,7 +75,35 @@ public:
     std::int64_t rule = 1;
 };
 
+// Writes each of its values as a leaf made only for the archive and freed once written; every leaf is made in
+// the same place, so each takes the address of the one before.
+class Temporaries : public Codable {
+public:
+    std::string className() const override { return "TestTemporaries"; }
+    void encodeWithCoder(KeyedArchiver& c) const override {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            m_place.emplace();
+            m_place->value = values[k];
+            c.encodeObject(&*m_place, "leaf" + std::to_string(k));
+            m_place.reset();
+        }
+        c.encodeInt(static_cast<std::int64_t>(values.size()), "count");
+    }
+    void initWithCoder(KeyedUnarchiver& c) override {
+        leaves.clear();
+        const auto count = c.decodeIntInRange("count", 0, 10);
+        for (std::int64_t k = 0; k < count; ++k)
+            leaves.push_back(c.decodeObjectOfClass<Leaf>("leaf" + std::to_string(k)));
+    }
+    std::vector<double> values;
+    std::vector<std::shared_ptr<Leaf>> leaves;
+
+private:
+    mutable std::optional<Leaf> m_place;
+};
+
 void registerTestClasses() {
+    ClassRegistry::add<Temporaries>();
     ClassRegistry::add<Ranged>();
     ClassRegistry::add<Leaf>();
     ClassRegistry::add<Node>();
@@ -126,6 +155,29 @@ TEST(KeyedArchive, RoundTripKeepsValuesAndSharedObjectIdentity) {
     EXPECT_TRUE(back->flag);
     // The shared leaf appears once in the tree.
     EXPECT_EQ(KeyedArchiver::archivedTree(*node)["$objects"].size(), 3u);
+}
+
+// An object written and then freed is not the object that next takes its address: each leaf made for the
+// archive comes back with its own value (the archive wrote the second and third as the first).
+TEST(KeyedArchive, AnObjectFreedOnceWrittenIsNotTakenForTheNextAtItsAddress) {
+    registerTestClasses();
+    Temporaries temporaries;
+    temporaries.values = {1.0, 2.0, 3.0};
+    const auto back = copyByArchiving(temporaries);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->leaves.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_TRUE(back->leaves[k]) << k;
+        EXPECT_EQ(back->leaves[k]->value, temporaries.values[k]) << k;
+    }
+    EXPECT_NE(back->leaves[0], back->leaves[1]);
+    // A copy of an object is another object; an assigned object stays itself.
+    Leaf a, b;
+    const Leaf c = a;
+    EXPECT_NE(c.archiveIdentity(), a.archiveIdentity());
+    const auto before = a.archiveIdentity();
+    a = b;
+    EXPECT_EQ(a.archiveIdentity(), before);
 }
 
 TEST(KeyedArchive, CopyByArchivingIsDeep) {

@@ -443,10 +443,7 @@ void NaiveBayesMultinomial::encodeWithCoder(platform::KeyedArchiver& coder) cons
     coder.encodeInt(m_numClasses, "NumClasses");
     coder.encodeInt(m_numAttributes, "NumAttributes");
     std::shared_ptr<InstancesDataset> rows = m_Instances;
-    if (!rows && m_trainingRows) {
-        rows = m_trainingRows->dataset();
-        coder.keepAlive(rows);
-    }
+    if (!rows && m_trainingRows) rows = m_trainingRows->dataset();
     coder.encodeObject(rows.get(), "Instances");
 }
 
