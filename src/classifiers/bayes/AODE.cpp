@@ -2,6 +2,7 @@
 
 #include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/ScaledProduct.h"
+#include "classifiers/framework/ClassifierMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
@@ -42,10 +43,16 @@ void OneDependenceBase::buildClassifier(const InstancesDataset& given) {
     // Before the counts are laid out: a refused training leaves none (they were archived without a model).
     if (!takesClassAttributeOf(given, errorTitle())) return;
     if (const auto refusal = m_Counts.layout(given, true, keepsCountsWithoutClass())) {
+        m_Counts = SlotCounts();
         failTraining(errorTitle(), *refusal, {"OK"});
         return;
     }
-    if (!takesClassOf(given, kNominalClass, errorTitle())) return;
+    // A refused class leaves no counts either: they were archived without the header they are laid out on,
+    // and the archive was refused.
+    if (!takesClassOf(given, kNominalClass, errorTitle())) {
+        m_Counts = SlotCounts();
+        return;
+    }
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
     auto rows = data.copy();
@@ -426,6 +433,15 @@ void WAODE::buildClassifier(const InstancesDataset& given) {
     if (!takesClassOf(given, kNominalClass, bayesmsg::kWAODETitle)) return;
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
+    // Without rows every mutual information is 0 / 0: no model (it was written as no numbers).
+    if (std::ranges::none_of(data.enumerateInstances(),
+                             [](const auto& row) { return !std::isnan(row->classValue()); })) {
+        failTraining(
+            bayesmsg::kWAODETitle,
+            platform::stringWithFormat(classifiermsg::kNoRows, className(), given.relationName()),
+            {"OK"});
+        return;
+    }
     m_Counts = std::move(counts);
     m_NumInstances = 0;
     for (const auto& row : data.enumerateInstances()) {

@@ -3,6 +3,7 @@
 #include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/ScaledProduct.h"
 #include "classifiers/bayes/SlotCounts.h"
+#include "classifiers/framework/ClassifierMessages.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "filters/ReplaceMissingValues.h"
@@ -49,6 +50,15 @@ void HNB::buildClassifier(const InstancesDataset& given) {
     const InstancesDataset& data = rowsToLearn(given);
     auto rows = data.copy();
     rows->deleteWithMissingClass();
+    // Without rows every estimate is 0 / 0: no model (its weights were written as no numbers).
+    if (rows->numInstances() == 0) {
+        *this = HNB();
+        failTraining(
+            bayesmsg::kHNBError,
+            platform::stringWithFormat(classifiermsg::kNoRows, className(), given.relationName()),
+            {"OK"});
+        return;
+    }
     ReplaceMissingValues replace;
     replace.setInputFormat(*rows);
     m_Instances = Filter::useFilter(*rows, replace);

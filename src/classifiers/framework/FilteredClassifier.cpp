@@ -128,8 +128,9 @@ std::shared_ptr<Instance> FilteredClassifier::filterInstance(const Instance& ins
 }
 
 std::optional<std::vector<double>> FilteredClassifier::distributionForInstance(const Instance& instance) {
-    // A refused training leaves no model to answer from.
-    if (AbstractClassifier::trainingFailed()) return std::nullopt;
+    // A refused training leaves no model to answer from; nor does one read back from its archive, which
+    // holds no filtered header (it asked its unset filter and answered with an alert for every row).
+    if (AbstractClassifier::trainingFailed() || !m_FilteredInstances) return std::nullopt;
     const auto filtered = filterInstance(instance);
     if (!filtered || !m_Classifier) return noPrediction(instance);
     // A base classifier that gives no distribution makes no prediction either.

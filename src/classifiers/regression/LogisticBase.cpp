@@ -240,7 +240,9 @@ void LogisticBase::buildClassifier(const InstancesDataset& data) {
     m_numericData = getNumericData(*m_train);
     m_numericDataHeader = InstancesDataset::createFrom(*m_numericData, 0);
     if (m_fixedNumIterations > 0) {
-        performBoosting(m_fixedNumIterations);
+        // A class of one value leaves nothing to boost: every row is that value (a boosting step divided by
+        // the probability of the others, 0, and its intercepts were no numbers).
+        performBoosting(m_numClasses > 1 ? m_fixedNumIterations : 0);
     } else if (m_useAIC) {
         performBoostingInfCriterion();
     } else if (m_useCrossValidation) {

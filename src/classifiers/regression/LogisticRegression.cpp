@@ -1,5 +1,6 @@
 #include "classifiers/regression/LogisticRegression.h"
 
+#include "classifiers/framework/ClassifierMessages.h"
 #include "classifiers/regression/LogisticBase.h"
 #include "classifiers/regression/OptionNumberText.h"
 #include "classifiers/regression/RegressionMessages.h"
@@ -38,6 +39,13 @@ void LogisticRegression::buildClassifier(const InstancesDataset& given) {
     usableAttributes(data, regressionmsg::kLogisticRegressionError);
     auto copy = data.copy();
     copy->deleteWithMissingClass();
+    // No rows leave every simple regression 0 / 0: no model (its intercepts were written as no numbers).
+    if (copy->numInstances() == 0) {
+        failTraining(
+            regressionmsg::kLogisticRegressionError,
+            platform::stringWithFormat(classifiermsg::kNoRows, className(), given.relationName()));
+        return;
+    }
     if (!m_NominalToBinary) m_NominalToBinary = std::make_shared<NominalToBinary>();
     m_NominalToBinary->setInputFormat(*copy);
     m_NominalToBinary->setBinaryAttributesNominal(true);

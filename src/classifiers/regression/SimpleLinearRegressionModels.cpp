@@ -1,5 +1,6 @@
 #include "classifiers/regression/SimpleLinearRegressionModels.h"
 
+#include "classifiers/framework/ClassifierMessages.h"
 #include "classifiers/regression/RegressionAnalysis.h"
 #include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
@@ -8,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "platform/Index.h"
@@ -43,6 +45,13 @@ void SimpleLinearRegressionModels::buildClassifier(const InstancesDataset& given
     if (!takesClassOf(given, kNumericClass, kModelTitle)) return;
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
+    // No rows leave the fit 0 / 0: no model (its intercept was written as no number).
+    if (std::ranges::none_of(data.enumerateInstances(),
+                             [](const auto& row) { return !std::isnan(row->classValue()); })) {
+        failTraining(kModelTitle, platform::stringWithFormat(classifiermsg::kNoRows, className(),
+                                                             given.relationName()));
+        return;
+    }
     usableAttributes(data, kModelTitle);
     if (m_outputAdditionalStats) {
         for (long i = 0; i < data.numInstances(); ++i)

@@ -225,6 +225,33 @@ TEST(AODE, OptionsTextsAndRefusals) {
               std::string::npos);
 }
 
+// A numeric class is refused with one alert and leaves no counts: the refused learner kept counts laid out on
+// a header it did not keep, and its archive was refused ("CountsNumAttributes").
+TEST(AODE, ARefusedNumericClassLeavesALearnerThatReadsBack) {
+    registerBayesClasses();
+    auto data = InstancesDataset::create("n", {Attr::nominal("a", {"x", "y"}), Attr::numeric("c")});
+    data->setClassIndex(1);
+    data->add(*Instance::make(1, {0, 0.5}));
+    data->add(*Instance::make(1, {1, 1.5}));
+    for (auto learner : {std::shared_ptr<AbstractClassifier>(std::make_shared<AODE>()),
+                         std::shared_ptr<AbstractClassifier>(std::make_shared<AODEsr>())}) {
+        SCOPED_TRACE(learner->className());
+        platform::RecordingAlerts alerts;
+        learner->buildClassifier(*data);
+        EXPECT_TRUE(learner->trainingFailed());
+        EXPECT_EQ(alerts.count(), 1u);
+        std::shared_ptr<AbstractClassifier> copy;
+        try {
+            copy = platform::copyByArchiving(*learner);
+        } catch (const std::exception& error) {
+            FAIL() << "the refused learner's archive was refused: " << error.what();
+        }
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->toString(), learner->toString());
+        EXPECT_FALSE(copy->distributionForInstance(*data->instance(0)));
+    }
+}
+
 // R's Titanic table as 2201 rows: AODE's 10-fold accuracy is no worse than the categorical naive Bayes
 // peer's (0.778285, make_titanic_reference.py) by more than a point.
 // Two classes over `attributes` nominal attributes of `values` values, 30 rows, every attribute telling the

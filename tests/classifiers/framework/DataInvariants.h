@@ -417,6 +417,62 @@ inline void expectClassLearntOrRefused(const std::string& name, const LearnerMak
     }
 }
 
+// One shape of the table: the training throws nothing, and the learner's archive reads back, whether it
+// trained or refused: read back it answers every row as the learner does, bit for bit, and says no more than
+// the learner itself when asked. HNB and WAODE trained on no rows wrote weights their archive refused,
+// LogitBoost with a fixed number of iterations on one class value wrote an intercept that was no number, AODE
+// refused a class and kept counts its archive refused, and a filtered learner whose filter failed read back
+// as a model that answered with an alert for every row.
+inline void expectShapeReadsBack(const DataShape& shape, const LearnerMaker& make,
+                                 const InstancesDataset& data) {
+    const auto shaped = shape.make(data);
+    // Rows to ask: the shape's own, or the data's rows under the shape's header when it has none.
+    auto asked = shaped->copy();
+    if (asked->numInstances() == 0)
+        for (const auto& row : data.enumerateInstances()) asked->add(*row);
+    platform::RecordingAlerts alerts;
+    const auto learner = make(*shaped);
+    ASSERT_TRUE(learner);
+    ASSERT_EQ(train(*learner, *shaped), "") << "the training threw";
+    const bool failed = learner->trainingFailed();
+    std::shared_ptr<AbstractClassifier> copy;
+    try {
+        copy = platform::copyByArchiving(*learner);
+    } catch (const std::exception& error) {
+        FAIL() << (failed ? "the refused learner" : "the trained learner")
+               << "'s archive was refused: " << error.what();
+    }
+    ASSERT_TRUE(copy);
+    const auto bits = [](double x, double y) {
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    };
+    for (long r = 0; r < asked->numInstances(); ++r) {
+        const Instance& row = *asked->instance(r);
+        alerts.clear();
+        const Answer a = ask(*learner, row);
+        const std::size_t said = alerts.count();
+        alerts.clear();
+        const Answer b = ask(*copy, row);
+        ASSERT_EQ(b.exception, "") << "row " << r << " read back";
+        const bool same = a.answered == b.answered && a.distribution.size() == b.distribution.size() &&
+                          std::ranges::equal(a.distribution, b.distribution, bits);
+        ASSERT_TRUE(same) << "row " << r << " answers " << distributionText(b) << " read back, "
+                          << distributionText(a) << " before" << (failed ? " (a refused training)" : "");
+        ASSERT_LE(alerts.count(), said)
+            << "row " << r << " read back says \"" << (alerts.empty() ? "" : alerts.last().informativeText)
+            << "\"" << (failed ? " (a refused training)" : "");
+    }
+}
+
+// Every shape of the table, each checked on its own.
+inline void expectEveryShapeReadsBack(const std::string& name, const LearnerMaker& make,
+                                      const InstancesDataset& data) {
+    for (const auto& shape : dataShapes()) {
+        SCOPED_TRACE(name + " on " + shape.name);
+        expectShapeReadsBack(shape, make, data);
+    }
+}
+
 }  // namespace norvatek::testing
 
 namespace norvatek::testing {

@@ -84,6 +84,7 @@ std::vector<Config> configurations() {
         {"SimpleLinearRegressionModels", "mtcars", {}},
         {"MultinomialLogisticRegression", "iris", {}},
         {"LogisticRegression", "iris", {}},
+        {"LogisticRegression", "iris", {"-I 10"}},
     };
     for (const auto& filter : registered<Filter>()) {
         if (norvatek::testing::notFilters().contains(filter)) continue;
@@ -168,6 +169,10 @@ TEST(DataInvariants, EveryLearnerCountsRowsOfWeightZeroAsRemovedAndRefusesBadWei
 
 TEST(DataInvariants, EveryLearnerAnswersARowWithNothingKnown) {
     sweep(norvatek::testing::expectEmptyRowsAnswered);
+}
+
+TEST(DataInvariants, EveryLearnerOnEveryShapeOfDataReadsBackAsItAnswers) {
+    sweep(norvatek::testing::expectEveryShapeReadsBack);
 }
 
 TEST(DataInvariants, EveryLearnerAnswersEachValueOfItsClassOrRefuses) {
