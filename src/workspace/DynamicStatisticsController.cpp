@@ -729,23 +729,19 @@ std::string countText(double value) {
 void DynamicStatisticsController::momentsOf(const std::vector<double>& column) {
     using namespace workspacemsg;
     // A failure never leaves the moments of the variable computed before: the fields stay blank and the
-    // note says why.
-    std::size_t n = 0;
-    double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (std::size_t r = 0; r < column.size(); ++r) {
-        const double v = column[r];
-        if (std::isnan(v)) continue;
-        if (std::isinf(v)) {
-            m_statisticsNote = fmt::format(fmt::runtime(kMomentsNotFinite), r + 1);
-            return;
-        }
-        ++n;
-        low = std::min(low, v);
-        high = std::max(high, v);
-    }
+    // note says why. An infinite value ("Infinity" as the dataset savers write it) is missing here as in
+    // the charts beside the table and in every estimator: the moments are those of the finite values.
+    std::vector<double> finite;
+    finite.reserve(column.size());
+    for (const double v : column)
+        if (std::isfinite(v)) finite.push_back(v);
+    const std::size_t n = finite.size();
+    const auto [low, high] =
+        n == 0 ? std::pair(0.0, 0.0)
+               : std::pair(*std::ranges::min_element(finite), *std::ranges::max_element(finite));
     // Fewer than two values or no spread: the distribution object says so in its alert.
     auto& moments = m_calculateTestStatistics;
-    if (!moments.calculateMoments(column) || n < 2 || low == high) {
+    if (!moments.calculateMoments(finite) || n < 2 || low == high) {
         m_statisticsNote = n < 2 || low == high ? kMomentsNeedTwoValues : kMomentsFailed;
         return;
     }
@@ -783,7 +779,7 @@ void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
     }
     const auto& numbers = m_modelData->numbers(*column);
     const auto present = static_cast<double>(
-        std::count_if(numbers.begin(), numbers.end(), [](double v) { return !std::isnan(v); }));
+        std::count_if(numbers.begin(), numbers.end(), [](double v) { return std::isfinite(v); }));
     momentsOf(numbers);
     const auto rows = static_cast<double>(m_modelData->rowCount());
     m_statisticsDict["Sample Size:"] = rows;
@@ -809,7 +805,7 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     const auto& numbers = m_modelData->numbers(*column);
     std::map<double, std::size_t> counts;
     for (double v : numbers)
-        if (!std::isnan(v)) ++counts[v];
+        if (std::isfinite(v)) ++counts[v];  // an infinite value is missing, as in the moments
     std::size_t present = 0;
     for (const auto& [value, count] : counts) present += count;
     if (attribute->isNumeric()) {

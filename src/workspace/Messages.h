@@ -120,8 +120,6 @@ inline constexpr const char* kSampleNotNumbersInfo = "%@. Move it to Group, or c
 // Why the statistics table shows no moments for the variable.
 inline constexpr const char* kMomentsNeedTwoValues =
     "Mean, deviations and quartiles need at least two different values.";
-inline constexpr const char* kMomentsNotFinite =
-    "Mean, deviations and quartiles are not computed: the variable holds an infinite value (row {}).";
 inline constexpr const char* kMomentsFailed = "Mean, deviations and quartiles could not be computed.";
 
 // Test runs.

@@ -481,6 +481,34 @@ TEST_F(WorkspacePaneTest, AnOverflowingStandardDeviationShowsInf) {
     EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("0"));  // the mean
 }
 
+// The statistics table of a variable holding infinities shows the moments of its finite values and counts
+// the infinities missing, as it does for "." (R: x <- c(2, 5, 7, 8); mean(x) 5.5, sd(x) 2.645751311). It
+// was empty, said "Missing: 0" and showed a note cut at the panel's edge.
+TEST_F(WorkspacePaneTest, InfiniteValuesAreMissingInTheStatisticsTable) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto file = root() / "infinities.csv";
+    std::ofstream(file) << "Observation,b,c\n1,2,2\n2,Infinity,.\n3,5,5\n4,-Infinity,.\n5,7,7\n6,8,8\n";
+    app.pane->controller().services().openFile = [file] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, file.string()};
+    };
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();  // "Keep CSV"
+    QTableWidget* statistics = app.pane->statisticsTable();
+    QTableWidget* variables = app.pane->variablesTable();
+    for (const QString& name : {QStringLiteral("B"), QStringLiteral("C")}) {
+        SCOPED_TRACE(name.toStdString());
+        for (int row = 0; row < variables->rowCount(); ++row)
+            if (app.cell(variables, row, 1) == name) variables->selectRow(row);
+        ASSERT_EQ(app.pane->findChild<QLineEdit*>("variableNameField")->text(), name);
+        ASSERT_EQ(app.cell(statistics, 0, 0), QStringLiteral("Mean:"));
+        EXPECT_EQ(app.cell(statistics, 0, 1), QStringLiteral("5.5"));
+        EXPECT_EQ(app.cell(statistics, 3, 1), QStringLiteral("2.645751311"));
+        EXPECT_EQ(app.pane->findChild<QLineEdit*>("sampleSizeField")->text(), QStringLiteral("6"));
+        EXPECT_EQ(app.pane->findChild<QLineEdit*>("missingField")->text(), QStringLiteral("2"));
+        EXPECT_FALSE(app.pane->findChild<QLabel*>("statisticsNote")->isVisible());
+    }
+}
+
 // The workspace's file dialogs start in the user's home folder, then in the folder of the file last chosen
 // in any dialog, also after a new start (they started in the folder the program was started from).
 TEST_F(WorkspacePaneTest, FileDialogsStartInTheHomeFolderThenWhereTheLastFileWasChosen) {

@@ -656,22 +656,48 @@ TEST_F(WorkspaceTest, VariablesLeftOutAreNamedInOneMessageWithTheirReason) {
                   workspacemsg::kLeftOutStillTested);
 }
 
-TEST_F(WorkspaceTest, AnInfiniteValueLeavesTheMomentsBlankWithTheReasonNotThoseOfTheDatasetBefore) {
-    auto workspace = launched();
-    workspace->selectHistogramVariable(2);  // the sample's "Age": moments shown
-    ASSERT_TRUE(workspace->statisticsDict().contains("Mean:"));
-    choose(dataFile("inf.csv", "Observation,a,b\n1,1,2\n2,1e400,3\n3,4,5\n"));
-    workspace->loadExistingDataModel();
-    workspace->selectHistogramVariable(0);  // "A"
-    EXPECT_EQ(workspace->variableNameField(), "A");
-    EXPECT_FALSE(workspace->statisticsDict().contains("Mean:"));
-    EXPECT_FALSE(workspace->statisticsDict().contains("Standard Deviation:"));
-    EXPECT_EQ(statistic(*workspace, "Sample Size:"), 3);
-    EXPECT_EQ(workspace->statisticsNote(),
-              "Mean, deviations and quartiles are not computed: the variable holds an infinite value (row 2).");
-    workspace->selectHistogramVariable(1);  // "B" computes, and the note goes
-    EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 10.0 / 3);
-    EXPECT_TRUE(workspace->statisticsNote().empty());
+// An infinite value is a missing value in the statistics as in the charts beside them: B = 2, Infinity, 5,
+// -Infinity, 7, 8 has the moments of C = 2, ., 5, ., 7, 8 (R: x <- c(2, 5, 7, 8); mean(x) 5.5, sd(x)
+// 2.645751311, mean(abs(x - mean(x))) 2) and two missing values, on the CSV road and the native one. The
+// table was empty with a note that the variable holds an infinite value, and counted no value missing.
+TEST_F(WorkspaceTest, AnInfiniteValueIsAMissingValueInTheStatistics) {
+    struct Road {
+        const char* file;
+        const char* text;
+        bool native;
+    };
+    const Road roads[] = {
+        {"inf.csv", "Observation,b,c\n1,2,2\n2,Infinity,.\n3,5,5\n4,-Infinity,.\n5,7,7\n6,8,8\n", false},
+        {"inf.zorid",
+         "@dataset d\n@variable b numeric\n@variable c numeric\n@data\n2,2\nInfinity,?\n5,5\n-Infinity,?\n"
+         "7,7\n8,8\n",
+         true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.file);
+        auto workspace = launched();
+        workspace->selectHistogramVariable(2);  // the sample's "Age": moments shown
+        ASSERT_TRUE(workspace->statisticsDict().contains("Mean:"));
+        choose(dataFile(road.file, road.text));
+        if (road.native)
+            workspace->loadZoridFormat();
+        else
+            workspace->loadExistingDataModel();
+        for (const std::size_t variable : {0, 1}) {
+            SCOPED_TRACE(variable);
+            workspace->selectHistogramVariable(variable);
+            EXPECT_DOUBLE_EQ(statistic(*workspace, "Mean:"), 5.5);
+            EXPECT_NEAR(statistic(*workspace, "Standard Deviation:"), 2.645751311, 1e-9);
+            EXPECT_DOUBLE_EQ(statistic(*workspace, "Average Deviation:"), 2.0);
+            EXPECT_EQ(statistic(*workspace, "Sample Size:"), 6);
+            EXPECT_EQ(statistic(*workspace, "Missing Values:"), 2);
+            EXPECT_EQ(workspace->missingField(), "2");
+            if (road.native) {
+                EXPECT_EQ(statistic(*workspace, "Distinct Values:"), 4);
+            }
+            EXPECT_TRUE(workspace->statisticsNote().empty()) << workspace->statisticsNote();
+        }
+    }
 }
 
 TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {
