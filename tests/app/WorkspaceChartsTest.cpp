@@ -14,13 +14,14 @@
 #include "workspace/Messages.h"
 
 #include <QAbstractAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QSet>
-#include <QXYSeries>
 #include <QTableWidget>
+#include <QXYSeries>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
@@ -226,4 +227,71 @@ TEST_F(WorkspaceChartsTest, ChartsComputedOffTheInterfaceThreadAreDrawnAndTheSta
     EXPECT_THAT(shown, ::testing::Contains(std::string(workspacemsg::kDrawingCharts)));
     EXPECT_EQ(platform::currentStatusMessage(), "Earlier");
     EXPECT_FALSE(platform::statusMessageBusy());
+}
+
+// Every bar of a histogram has its label where the chart has room for them turned upright and set smaller,
+// in a window of a small laptop's screen (1366 x 768) and of a large one at scale 1.5 (1280 x 720 points):
+// mtcars mpg (six bars; every other one at scale 1.5, where its chart is 115 pixels wide) and a variable of
+// three values (1, 2, 2, 3 labelled "1.0", "2.0", "3.0"); R's airquality Ozone (nine bars in a chart 145
+// pixels wide) keeps every other one. The axis kept every n-th label so that its share of the axis held it
+// whole, which left most histograms one ("19.6", "15.0", "1.0"). No label is cut short or laid over
+// another.
+TEST_F(WorkspaceChartsTest, EveryBarOfTheHistogramHasItsLabel) {
+    const auto three = root() / "three.csv";
+    writeFile(three, "v,w\n1,4\n2,7\n2,5\n3,6\n");
+    const std::string fixtures = NORVATEK_FIXTURES_DIR;
+    // The labels shown are every n-th, n given for the small laptop's screen and for scale 1.5.
+    const struct {
+        std::string file;
+        std::string variable;
+        std::size_t bars;
+        qsizetype every[2];
+    } cases[] = {{fixtures + "/app/airquality.csv", "Ozone", 9, {2, 2}},
+                 {fixtures + "/filters/mtcars.csv", "mpg", 6, {1, 2}},
+                 {three.string(), "v", 3, {1, 1}}};
+    const QSize sizes[] = {norvatek::testing::smallScreenSize(), QSize(1280, 720)};
+    for (std::size_t at = 0; at < std::size(sizes); ++at) {
+        const QSize size = sizes[at];
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        Charts charts;
+        charts.app.window.resize(size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
+        charts.settle();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.variable);
+            charts.app.importCsv(alerts(), c.file, "");
+            choose(charts.app.pane, "comboHistVariables", c.variable);
+            charts.forget();
+            charts.settle();
+            QStringList wanted;
+            for (const std::string& label : charts.view->data().histogramLabels)
+                wanted << QString::fromStdString(label);
+            EXPECT_EQ(static_cast<std::size_t>(wanted.size()), c.bars);
+            if (c.bars == 3) {
+                EXPECT_EQ(wanted, QStringList({"1.0", "2.0", "3.0"}));
+            }
+            const auto axes = charts.view->histogramView()->chart()->axes(Qt::Horizontal);
+            ASSERT_EQ(axes.size(), 1);
+            auto* axis = qobject_cast<QCategoryAxis*>(axes.front());
+            ASSERT_NE(axis, nullptr);
+            // Every n-th label from one of the first n (the first bar's may reach beyond the plot's edge,
+            // where the frequency axis writes its 0).
+            const QStringList shown = axis->categoriesLabels();
+            ASSERT_FALSE(shown.isEmpty());
+            const qsizetype first = wanted.indexOf(shown.front());
+            EXPECT_GE(first, 0);
+            EXPECT_LT(first, c.every[at]);
+            QStringList expected;
+            for (qsizetype i = std::max<qsizetype>(first, 0); i < wanted.size(); i += c.every[at])
+                expected << wanted[i];
+            EXPECT_EQ(shown, expected);
+            EXPECT_THAT(elidedTexts(*charts.view), ::testing::IsEmpty());
+            EXPECT_THAT(overlappingLabels(*charts.view), ::testing::IsEmpty());
+            // Each label drawn, and not shrunk below a size read without effort.
+            const QSet<QString> drawn = charts.painted[1]->texts;
+            for (const QString& label : expected) EXPECT_TRUE(drawn.contains(label)) << label.toStdString();
+            EXPECT_GE(axis->labelsFont().pointSizeF(), 7.0);
+        }
+        saveScreenshot(*charts.view, norvatek::testing::sizedName("norvatek-histogram-labels", size).c_str());
+    }
 }

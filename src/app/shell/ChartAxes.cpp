@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -29,6 +30,8 @@ constexpr double kLabelGap = 10.0;
 constexpr double kChartLabelPadding = 5.0;
 // The name of the object that holds a category axis's relabelling.
 constexpr const char* kRelabelling = "norvatekRelabelling";
+// The property of an axis whose labels' size and angle are fitted by its relabelling.
+constexpr const char* kLabelsFitted = "norvatekLabelsFitted";
 
 QString tickText(double value, int decimals) {
     return QString::number(value + 0.0, 'f', decimals);  // + 0.0: no "-0"
@@ -54,6 +57,44 @@ void fitValueAxes(QChart* chart) {
         axis->setTickInterval(fit.step);
         axis->setLabelFormat(format);
     }
+}
+
+// Runs `relabel` with the room along the axis now and whenever the plot area changes. One relabelling per
+// axis: that of an earlier call, with the labels of an earlier range, goes with its connection (left alone,
+// it put the old labels back at the next change of the plot area).
+void relabelNowAndOnResize(QChart* chart, QCategoryAxis* axis, const std::function<void(double)>& relabel) {
+    delete axis->findChild<QObject*>(QString::fromLatin1(kRelabelling), Qt::FindDirectChildrenOnly);
+    auto* relabelling = new QObject(axis);
+    relabelling->setObjectName(QString::fromLatin1(kRelabelling));
+    // Before the chart is laid out its plot area is unknown: its width less the usual margins stands in.
+    const QRectF area = chart->plotArea();
+    relabel(area.width() > 0 ? area.width() : chart->size().width() - 100.0);
+    QObject::connect(chart, &QChart::plotAreaChanged, relabelling,
+                     [relabel](const QRectF& plot) { relabel(plot.width()); });
+}
+
+// Whether labels as wide along the axis as `widest`, every `every`-th of `count` at positions `gap` apart
+// over [low, high], have room on an axis `room` pixels long: the kept ones must not run into each other,
+// and the chart gives each of the k kept ones a k + 1-th of the axis (less its padding) before it cuts
+// the label short.
+bool categoryLabelsFit(double room, double gap, double low, double high, std::size_t count, std::size_t every,
+                       double widest) {
+    const double kept = static_cast<double>((count + every - 1) / every);
+    return room * gap * static_cast<double>(every) / (high - low) >= widest + kLabelGap &&
+           room / (kept + 1.0) >= widest + 2.0 * kChartLabelPadding;
+}
+
+// The spacing of `count` positions, taken as even.
+double evenGap(const std::vector<double>& positions, std::size_t count) {
+    return count > 1 ? (positions[count - 1] - positions[0]) / static_cast<double>(count - 1) : 1.0;
+}
+
+// Shows the labels from the `first` on, every `every`-th, in place of those shown.
+void replaceCategories(QCategoryAxis* axis, const std::vector<double>& positions, const QStringList& labels,
+                       std::size_t count, std::size_t first, std::size_t every) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    for (std::size_t i = first; i < count; i += every)
+        axis->append(labels[static_cast<qsizetype>(i)], positions[i]);
 }
 
 }  // namespace
@@ -99,36 +140,18 @@ void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<d
     const auto relabel = [axis, positions, labels, low, high, count, shown](double room) {
         std::size_t every = 1;
         if (count > 1 && high > low && room > 0) {
-            const double gap = (positions[count - 1] - positions[0]) / static_cast<double>(count - 1);
+            const double gap = evenGap(positions, count);
             double widest = 0.0;
             for (std::size_t i = 0; i < count; ++i)
                 widest = std::max(widest, labelExtent(labels[static_cast<qsizetype>(i)], axis->labelsFont(),
                                                       true, axis->labelsAngle()));
-            // The kept labels must not run into each other, and the chart gives each of the k kept ones
-            // a k + 1-th of the axis (less its padding) before it cuts the label short.
-            const auto fits = [&](std::size_t n) {
-                const double kept = static_cast<double>((count + n - 1) / n);
-                return room * gap * static_cast<double>(n) / (high - low) >= widest + kLabelGap &&
-                       room / (kept + 1.0) >= widest + 2.0 * kChartLabelPadding;
-            };
-            while (every < count && !fits(every)) ++every;
+            while (every < count && !categoryLabelsFit(room, gap, low, high, count, every, widest)) ++every;
         }
         if (every == *shown) return;
         *shown = every;
-        for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-        for (std::size_t i = 0; i < count; i += every)
-            axis->append(labels[static_cast<qsizetype>(i)], positions[i]);
+        replaceCategories(axis, positions, labels, count, 0, every);
     };
-    // One relabelling per axis: that of an earlier call, with the labels of an earlier range, goes with its
-    // connection (left alone, it put the old labels back at the next change of the plot area).
-    delete axis->findChild<QObject*>(QString::fromLatin1(kRelabelling), Qt::FindDirectChildrenOnly);
-    auto* relabelling = new QObject(axis);
-    relabelling->setObjectName(QString::fromLatin1(kRelabelling));
-    // Before the chart is laid out its plot area is unknown: its width less the usual margins stands in.
-    const QRectF area = chart->plotArea();
-    relabel(area.width() > 0 ? area.width() : chart->size().width() - 100.0);
-    QObject::connect(chart, &QChart::plotAreaChanged, relabelling,
-                     [relabel](const QRectF& plot) { relabel(plot.width()); });
+    relabelNowAndOnResize(chart, axis, relabel);
 }
 
 void replaceChart(QChartView* view, QChart* chart) {
@@ -273,7 +296,9 @@ void applyLevel(AxisTexts& state, const QStringList& drawn) {
         if (!full.axis) continue;
         const int steps = std::min(state.level, kSmallerSteps);
         const QFont labels = smallerBy(full.labels, steps), title = smallerBy(full.title, steps);
-        if (full.axis->labelsFont() != labels) full.axis->setLabelsFont(labels);
+        // An axis that sizes and turns its labels itself to show every one keeps them as it set them.
+        if (!full.axis->property(kLabelsFitted).toBool() && full.axis->labelsFont() != labels)
+            full.axis->setLabelsFont(labels);
         if (full.axis->titleFont() != title) full.axis->setTitleFont(title);
         // Past the smallest fonts, a title the chart still cuts, or lays over a label, is left out.
         const bool show = full.titleShown &&
@@ -344,6 +369,93 @@ void keepPieLabelsInside(QChart* chart, QPieSeries* pie) {
     };
     fit(chart->plotArea());
     QObject::connect(chart, &QChart::plotAreaChanged, pie, fit);
+}
+
+namespace {
+
+// The room a chart label's box keeps around its text on every side, and the least free space between two
+// boxes.
+constexpr double kBoxMargin = 4.0, kLeastGap = 2.0;
+
+// The least distance between the places of two neighbouring labels of `font` turned by `angle` degrees
+// (the widest of them `widest` pixels long) at which their boxes do not meet: the chart draws each label
+// in a box a few pixels larger than its text. Turned labels lie in parallel strips as high as a box, so
+// they keep clear of each other when the strips do, however long the texts are.
+double labelPitchNeeded(const QFont& font, double widest, int angle) {
+    const double box = QFontMetricsF(font).height() + 2.0 * kBoxMargin;
+    const double turned = std::abs(std::sin(angle * std::numbers::pi / 180.0));
+    return (turned < 1e-6 ? widest + 2.0 * kBoxMargin : box / turned) + kLeastGap;
+}
+
+// How far the box of a label of `text` reaches along the axis on either side of its place.
+double labelReach(const QFont& font, const QString& text, int angle) {
+    const QFontMetricsF metrics(font);
+    const double turned = angle * std::numbers::pi / 180.0;
+    return (std::abs(std::cos(turned)) * (metrics.horizontalAdvance(text) + 2.0 * kBoxMargin) +
+            std::abs(std::sin(turned)) * (metrics.height() + 2.0 * kBoxMargin)) /
+           2.0;
+}
+
+}  // namespace
+
+void labelEveryCategory(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
+                        const QStringList& labels, double low, double high) {
+    const std::size_t count = std::min(positions.size(), static_cast<std::size_t>(labels.size()));
+    axis->setProperty(kLabelsFitted, true);
+    // The chart would cut a label to its share of the axis, a count + 1-th of it less some padding, which
+    // leaves few bars their label on a narrow chart; the labels are made to keep clear of each other here.
+    axis->setTruncateLabels(false);
+    const QFont fullFont = axis->labelsFont();
+    const int firstAngle = axis->labelsAngle();
+    struct Shown {
+        std::size_t first = 0, every = 0;  // every 0 before any
+        int angle = 0;
+        QFont font;
+    };
+    const auto shown = std::make_shared<Shown>();
+    const auto relabel = [axis, positions, labels, low, high, count, shown, fullFont,
+                          firstAngle](double room) {
+        Shown best{0, 1, firstAngle, fullFont};
+        if (count > 1 && high > low && room > 0) {
+            const double scale = room / (high - low);
+            const double pitch = scale * evenGap(positions, count);
+            // Each label is worth more than its size: turned upright, then smaller step by step down to the
+            // least readable size; only where even so they would meet, every n-th is shown, as large as it
+            // then may be. The first label shown keeps within the plot's left edge, beyond which the value
+            // axis writes its lowest label.
+            const int angles[] = {firstAngle, firstAngle < 0 ? -90 : 90};
+            bool fitted = false;
+            for (std::size_t every = 1; every <= count && !fitted; ++every)
+                for (int steps = 0; steps <= kSmallerSteps && !fitted; ++steps)
+                    for (const int angle : angles) {
+                        const QFont font = smallerBy(fullFont, steps);
+                        const QFontMetricsF metrics(font);
+                        double widest = 0.0;
+                        for (std::size_t i = 0; i < count; ++i)
+                            widest = std::max(widest,
+                                              metrics.horizontalAdvance(labels[static_cast<qsizetype>(i)]));
+                        if (pitch * static_cast<double>(every) < labelPitchNeeded(font, widest, angle))
+                            continue;
+                        std::size_t first = 0;
+                        while (first < every && first < count &&
+                               (positions[first] - low) * scale <
+                                   labelReach(font, labels[static_cast<qsizetype>(first)], angle))
+                            ++first;
+                        if (first == every || first == count) continue;
+                        best = {first, every, angle, font};
+                        fitted = true;
+                        break;
+                    }
+            if (!fitted) best = {count - 1, count, angles[1], smallerBy(fullFont, kSmallerSteps)};
+        }
+        if (axis->labelsFont() != best.font) axis->setLabelsFont(best.font);
+        if (axis->labelsAngle() != best.angle) axis->setLabelsAngle(best.angle);
+        if (best.every == shown->every && best.first == shown->first) return;
+        shown->every = best.every;
+        shown->first = best.first;
+        replaceCategories(axis, positions, labels, count, best.first, best.every);
+    };
+    relabelNowAndOnResize(chart, axis, relabel);
 }
 
 }  // namespace norvatek

@@ -1,8 +1,9 @@
 #pragma once
 // Chart axes whose labels show whole. A value axis ticks at round numbers (1, 2 or 5 times a power of
 // ten) spaced so that every label has room along the axis, with as many decimals as the step needs; a
-// category axis that labels a number at each of many positions keeps only every n-th label. Both are
-// fitted again whenever the chart's plot area changes size, since the room depends on it.
+// category axis that labels a number at each of many positions keeps only every n-th label, or shows every
+// one turned and smaller where that gives them room. Both are fitted again whenever the chart's plot area
+// changes size, since the room depends on it.
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,13 @@ void keepAxisLabelsWhole(QChart* chart);
 // that the kept ones have room, now and whenever the plot area changes.
 void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
                          const QStringList& labels, double low, double high);
+
+// Labels every one of `positions` of the chart's category axis over [low, high] with `labels`, now and
+// whenever the plot area changes. Where they would run into each other, the labels are turned upright and
+// set smaller, down to a least readable size, before only every n-th is kept (from the first whose label
+// stays within the plot's left edge, beyond which the value axis writes its lowest label).
+void labelEveryCategory(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
+                        const QStringList& labels, double low, double high);
 
 // Widens both axes beyond the ranges they have now by the room a marker of `markerSize` pixels needs
 // around a point at either end, now and whenever the plot area changes.

@@ -291,7 +291,7 @@ void WorkspaceChartsView::drawHistogram(const QString& h) {
     series->setLabelsPrecision(2);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
-    // One label per bar where there is room for it, at its position, turned like the scattergram's.
+    // One label per bar, at its position, turned like the scattergram's.
     auto* xAxis = new QCategoryAxis;
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const double last = std::max(0.5, m_data.numberOfPoints - 0.5);
@@ -314,7 +314,8 @@ void WorkspaceChartsView::drawHistogram(const QString& h) {
         positions.push_back(static_cast<double>(i));
         labels << QString::fromStdString(m_data.histogramLabels[i]);
     }
-    labelSomeCategories(chart, xAxis, positions, labels, -0.5, last);
+    // Every bar keeps its label: turned upright and set smaller where they would crowd.
+    labelEveryCategory(chart, xAxis, positions, labels, -0.5, last);
     keepAxisLabelsWhole(chart);
     keepAxisTextsWhole(chart);
     // A bar's value is written above it only when the bar is as wide as the value.
