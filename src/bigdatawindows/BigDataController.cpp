@@ -1157,6 +1157,8 @@ void BigDataController::saveOutput() {
     // Written whole into a temporary file and renamed: an earlier file survives a failed write.
     if (const auto error = platform::writeTextFileAtomically(*path, outputText()))
         platform::alert(kSaveDataError, fmt::sprintf(kNotSaved, *error), {kOk});
+    else
+        platform::clearMessage(fmt::sprintf(kOutputSaved, *path));
 }
 
 void BigDataController::done() {

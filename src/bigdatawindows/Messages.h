@@ -195,6 +195,8 @@ inline constexpr const char* kSaveDataError = "Save Data Error!";
 inline constexpr const char* kOutputEmpty =
     "It appears the Output Results View is empty! Enter the data in the textviewer first";
 inline constexpr const char* kNotSaved = "The data was not saved: %s";
+// The status line after the output is saved, with the file's path.
+inline constexpr const char* kOutputSaved = "Output saved to %s";
 inline constexpr const char* kDismissTitle = "Dismiss BigData Window?";
 inline constexpr const char* kDismissText = "Window will be dismissed and the options lost.";
 

@@ -18,6 +18,8 @@ inline constexpr const char* kSaveErrorTitle = "Save Data Error!";
 inline constexpr const char* kSaveEmptyText =
     "It appears the Output Results View is empty! ENter the data in the texviwer first";
 inline constexpr const char* kNotSavedText = "The data was not saved: {}";
+// The status line after the text is saved, with the file's path.
+inline constexpr const char* kSavedText = "Data saved to {}";
 inline constexpr const char* kNotANumberTitle = "The value is not a number";
 inline constexpr const char* kNotANumberText =
     "\"{}\" cannot go into the numeric variable {}: enter a number, or leave the cell empty for a missing value.";

@@ -113,6 +113,8 @@ inline constexpr const char* kSaveModelError = "Save Model Error!";
 inline constexpr const char* kOutputEmpty =
     "It appears the Output Results View is empty! Load the  model output in the Output Resuts first";
 inline constexpr const char* kModelNotSaved = "The model was not saved: %s";
+// The status line after a report is saved, with the file's path.
+inline constexpr const char* kModelSaved = "Output saved to %s";
 inline constexpr const char* kEnterModelDataPath = "Please Enter Model Data Path!";
 inline constexpr const char* kReadErrorEconometrics =
     "Data was not properly installed, did not load or loaded with Error:%s!";

@@ -499,6 +499,8 @@ void ModelWindowFamily::saveModel() {
     if (!target) return;
     if (const auto failure = m_services.writeText(*target, text))
         platform::alert(msg::kSaveModelError, fmt::sprintf(msg::kModelNotSaved, *failure));
+    else
+        platform::clearMessage(fmt::sprintf(msg::kModelSaved, *target));
 }
 
 void ModelWindowFamily::openSavedModel() {

@@ -8,6 +8,11 @@ inline constexpr const char* kCreatingCloudTitle = "Creating tag clouds to view!
 inline constexpr const char* kCreatingCloudText = "Please be patient until the cloud is displayed.";
 inline constexpr const char* kCloudReadyTitle = "Tag cloud ready";
 inline constexpr const char* kCloudReadyText = "Check the separate Tag Cloud Viewer window.";
+// The status line while the clouds are made (under the alert that asks for patience), and after.
+inline constexpr const char* kCreatingCloudStatus = "Creating tag clouds to view";
+inline constexpr const char* kCloudsDrawnStatus = "Tag clouds ready";
+inline constexpr const char* kCloudsNotDrawnStatus =
+    "Tag clouds not drawn: the number of words to keep is no number";
 // A words-to-keep field that holds no whole number when the cloud window is to name it.
 inline constexpr const char* kWordsToKeepTitle = "Words to keep";
 inline constexpr const char* kWordsToKeepText =

@@ -202,6 +202,8 @@ inline constexpr const char* kSaveNoDatasetText = "Unable to create data with th
 inline constexpr const char* kSaveEmptyViewText =
     "It appears the Output Results View is empty! Enter the data in the textviewer first";
 inline constexpr const char* kSaveFailedText = "The data was not saved: %@";
+// The status line after the output and its data are saved, with the file's path.
+inline constexpr const char* kSavedText = "Output and data saved to %@";
 inline constexpr const char* kOpeningNotSuccessfulText = "Opening Data was not successful";
 inline constexpr const char* kTextRunStatus = "Text analytics: %@ is running";
 inline constexpr const char* kTextRunStoppedStatus = "Text analytics: the run was stopped; nothing was changed";

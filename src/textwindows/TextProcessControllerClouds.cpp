@@ -2,6 +2,7 @@
 // cloud window), then the word-frequency chart and the sentiment table, and the chart's choice of words.
 
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "textwindows/CloudMessages.h"
 #include "textwindows/FieldNumbers.h"
@@ -28,6 +29,8 @@ void TextProcessController::chooseSentiment() {
 
 void TextProcessController::chooseCloudViewModel() {
     if (m_defaultCloudInit == "YES") {
+        // The alert asks for patience: the status line says what is being done meanwhile (it was empty).
+        platform::setMessage(textwindow::kCreatingCloudStatus);
         platform::alert(textwindow::kCreatingCloudTitle, textwindow::kCreatingCloudText);
         const std::string shape = control("textCloudViewModel").selectedTitle();
         if (control("show_CloudInWindowButton").on) {
@@ -38,6 +41,7 @@ void TextProcessController::chooseCloudViewModel() {
             if (!keep) {
                 platform::alert(textwindow::kWordsToKeepTitle,
                                 platform::stringWithFormat(textwindow::kWordsToKeepText, typed));
+                platform::clearMessage(textwindow::kCloudsNotDrawnStatus);
                 return;
             }
             if (m_view.showCloudWindow) m_view.showCloudWindow(shape, *keep);
@@ -51,6 +55,9 @@ void TextProcessController::chooseCloudViewModel() {
     m_defaultChartInit = "NO";
     if (m_netDict->contains("sentiment") && m_view.drawSentimentTable)
         m_view.drawSentimentTable(m_frequencyChart.m_SitesPointsValues);
+    // What a cloud's build said last (how many words it placed, or where it was stopped) stays.
+    if (platform::statusMessageBusy() && platform::currentStatusMessage() == textwindow::kCreatingCloudStatus)
+        platform::clearMessage(textwindow::kCloudsDrawnStatus);
 }
 
 void TextProcessController::plotFrequency() {

@@ -279,6 +279,7 @@ void TextProcessController::saveModel() {
         platform::stopProgress();
         return;
     }
+    platform::clearMessage(platform::stringWithFormat(kSavedText, *target));
     for (const char* name :
          {"saveFileButton", "clearEditButton", "refreshTableButton", "directoryButton", "stopWordsControl",
           "variablePatternField", "patternGoButton", "characterSetField", "debugButton", "fileNameButton",

@@ -517,6 +517,8 @@ void DynamicStatisticsController::csvOk() {
     if (!target) return;
     if (const auto failure = platform::writeTextFileAtomically(*target, dataset->toString()))
         platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
+    else
+        platform::clearMessage(fmt::format(fmt::runtime(kDataSaved), *target));
 }
 
 // ---- Native-format and text loads -----------------------------------------------------------------------
@@ -647,6 +649,8 @@ void DynamicStatisticsController::saveDataModel() {
     }
     if (const auto failure = platform::writeTextFileAtomically(*target, decodeDataFile(*bytes)))
         platform::alert(kSaveDataError, fmt::format(fmt::runtime(kNotSaved), *failure));
+    else
+        platform::clearMessage(fmt::format(fmt::runtime(kDataSaved), *target));
 }
 
 void DynamicStatisticsController::loadData() {

@@ -78,6 +78,8 @@ inline constexpr const char* kSaveQuestionInfo = "The dataset is transformed";
 inline constexpr const char* kSaveData = "Save Data";
 inline constexpr const char* kSaveDataError = "Save Data Error!";
 inline constexpr const char* kNotSaved = "The data was not saved: {}";
+// The status line after the data is saved, with the file's path.
+inline constexpr const char* kDataSaved = "Data saved to {}";
 
 // Native-format and text loads.
 inline constexpr const char* kAssumesZorid = "Assumes Dataset is in Zorid Format.";

@@ -43,6 +43,8 @@ inline constexpr const char* kSaveQuestion =
 inline constexpr const char* kTransformed = "The dataset is transformed";
 inline constexpr const char* kSaveDataError = "Save Data Error!";
 inline constexpr const char* kNotSaved = "The data was not saved: %s";
+// The status line after the data is saved, with the file's path.
+inline constexpr const char* kDataSaved = "Data saved to %s";
 // A selected name that is no attribute of the current dataset, and a method the panel does not know.
 inline constexpr const char* kUnknownVariable = "The variable %s is not a variable of the current dataset.";
 inline constexpr const char* kUnknownMethod = "The method %s is not a discretization method.";

@@ -265,6 +265,8 @@ void TransformationPanel::offerToSave(const InstancesDataset& dataset) {
     if (!target) return;
     if (const auto failure = platform::writeTextFileAtomically(*target, dataset.toString()))
         platform::alert(tmsg::kSaveDataError, fmt::sprintf(tmsg::kNotSaved, *failure));
+    else
+        platform::clearMessage(fmt::sprintf(tmsg::kDataSaved, *target));
 }
 
 }  // namespace norvatek

@@ -8,6 +8,7 @@
 #include "app/dataview/DataViewWindowController.h"
 #include "app/dataview/RowEditCommands.h"
 #include "app/shell/ReportFiller.h"
+#include "platform/StatusLine.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -268,6 +269,7 @@ TEST_F(DataView, SavesTheTextAndReadsItBackEqual) {
     view->displayOutputAndLog(QStringLiteral("1234567890123456"));
     view->saveModel();
     EXPECT_EQ(readFile(target), "1234567890123456");
+    EXPECT_EQ(platform::currentStatusMessage(), "Data saved to " + target.string());
 
     // The data file's text with an edit and a non-ASCII letter, saved as UTF-8 and read back equal.
     alerts().clear();

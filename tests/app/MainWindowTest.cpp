@@ -29,19 +29,20 @@
 #include "platform/StatusLine.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QLabel>
-#include <QMenuBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -220,6 +221,36 @@ TEST_F(MainWindowTest, AnalyticalTabsAreRefusedUntilADatasetIsLoaded) {
     EXPECT_EQ(app.current(), QStringLiteral("welcome"));
     EXPECT_EQ(app.title(), kTitlePrefix + "  Welcome");
     EXPECT_TRUE(alerts().empty());
+}
+
+// The status line speaks of the pane in view: a segmentation run's "Segmentation Failed" is not shown over
+// the Distributions tab (it was), and comes back with the segmentation tab; the text of work going on stays
+// whatever tab is chosen.
+TEST_F(MainWindowTest, TheStatusLineShowsWhatItSaidInThePaneInView) {
+    Workbench app;
+    app.launch();
+    setDatasetLoadedQuery([] { return true; });
+    postDataDidChange();
+    const auto shown = [&app] { return app.window.msgTxtFieldObj()->text().toStdString(); };
+    app.clickTab("segmentation");
+    platform::clearMessage("Segmentation Failed");
+    app.clickTab("statistical_inference");
+    auto* inner = app.window.modulePage(QStringLiteral("statistical_inference"))
+                      ->findChild<QTabWidget*>(QStringLiteral("statisticalInferenceTabs"));
+    ASSERT_NE(inner, nullptr);
+    inner->setCurrentIndex(inner->count() - 1);
+    ASSERT_EQ(inner->tabText(inner->currentIndex()), QStringLiteral("Distributions"));
+    EXPECT_EQ(shown(), "Ready");
+    EXPECT_EQ(platform::currentStatusMessage(), "Ready");
+    platform::clearMessage("Probabilities computed");
+    app.clickTab("segmentation");
+    EXPECT_EQ(shown(), "Segmentation Failed");
+    app.clickTab("statistical_inference");
+    EXPECT_EQ(shown(), "Probabilities computed");
+    platform::setMessage("Segmentation running");
+    app.clickTab("segmentation");
+    EXPECT_EQ(shown(), "Segmentation running");
+    EXPECT_TRUE(platform::statusMessageBusy());
 }
 
 TEST_F(MainWindowTest, ADatasetOpensTheTabsWithTheirNoticesAndTitles) {

@@ -487,6 +487,7 @@ TEST_F(BigDataClassificationTest, SaveDataOnlyWritesALoadableFile) {
     const std::string expected = std::string(kSaveHeader) + master->toString();
     EXPECT_EQ(pane.outputView(), expected);
     EXPECT_EQ(readAll(*savePath), expected);
+    EXPECT_EQ(platform::currentStatusMessage(), "Output saved to " + *savePath);
     ZoridLoader loader;
     loader.setSourceFile(*savePath);
     const auto back = loader.getDataSet();

@@ -10,6 +10,7 @@
 #include "modelwindows/MixedEffectsModelWindowController.h"
 #include "modelwindows/RegEconTimeSeriesViewController.h"
 #include "platform/Files.h"
+#include "platform/StatusLine.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -240,6 +241,9 @@ TEST_F(ModelWindowFamilyTest, OutputUnderADatedHeaderSavedAndReopened) {
     EXPECT_EQ(window.outputResults(), msg::kOutputShown);
     window.saveModel();
     EXPECT_EQ(readFile(file), header() + "X");
+    // The status line says where the report went (it said nothing).
+    EXPECT_EQ(platform::currentStatusMessage(), "Output saved to " + file.string());
+    EXPECT_FALSE(platform::statusMessageBusy());
     window.clearOutput();
     EXPECT_EQ(window.outputResults(), "\n");
     window.openSavedModel();

@@ -2,6 +2,8 @@
 // values and axes of the word-frequency chart, the word clouds' sizes, and the dispatcher that decides
 // what is drawn after a run and after each choice of shape, site and measure.
 
+#include "app/ShownAtAlert.h"
+#include "platform/StatusLine.h"
 #include "textwindows/TextWindowFixture.h"
 
 #include "platform/Text.h"
@@ -304,6 +306,31 @@ protected:
 };
 
 }  // namespace
+
+// The alert that asks for patience while the clouds are made comes over a status line that says what is
+// being made (it was empty), and the line says when they are ready; a cloud left undrawn says why.
+TEST_F(CloudDispatchTest, TheStatusLineSaysWhileAndAfterTheCloudsAreMade) {
+    const norvatek::testing::ShownAtAlert seen(textwindow::kCreatingCloudTitle, [] {
+        return platform::currentStatusMessage() + (platform::statusMessageBusy() ? " (busy)" : "");
+    });
+    auto panel = panelAfterRun();
+    ASSERT_THAT(calls.clouds, ElementsAre("Circular"));
+    const std::string creating = std::string(textwindow::kCreatingCloudStatus) + " (busy)";
+    EXPECT_THAT(seen.seen(), ElementsAre(creating));
+    // Another shape chosen after the run.
+    panel->control("textCloudViewModel").selectTitle("Rectangular");
+    panel->chooseCloud();
+    EXPECT_THAT(seen.seen(), ElementsAre(creating, creating));
+    EXPECT_EQ(platform::currentStatusMessage(), textwindow::kCloudsDrawnStatus);
+    EXPECT_FALSE(platform::statusMessageBusy());
+
+    panel->control("show_CloudInWindowButton").on = true;
+    panel->control("wordToKeepField").text = "many";
+    panel->chooseCloud();
+    EXPECT_EQ(seen.seen().size(), 3u);
+    EXPECT_EQ(platform::currentStatusMessage(), textwindow::kCloudsNotDrawnStatus);
+    EXPECT_FALSE(platform::statusMessageBusy());
+}
 
 TEST_F(CloudDispatchTest, TheRunDrawsTheCircularCloudTheChartAndTheTable) {
     auto panel = panelAfterRun();

@@ -286,6 +286,7 @@ TEST_F(TextRunsTest, LearnerRunsSelectionAndSave) {
     EXPECT_THAT(saved, StartsWith("%OutPut\n%+++++++++++++\n\n" + before +
                                   "%String To Word Vector Transformed Dataset\n%+++++++++++++\n\n@dataset"));
     EXPECT_EQ(saved, w->outputText());
+    EXPECT_EQ(platform::currentStatusMessage(), "Output and data saved to " + *m_saveTo);
 
     // Without the application-controller reference the selection runs with the driver's defaults.
     w->appControl = nullptr;

@@ -6,6 +6,7 @@
 
 #include "data/core/InstancesDataset.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StatusLine.h"
 #include "workspace/Notifications.h"
 #include "workspace/TransformationMessages.h"
 #include "workspace/TransformationPanel.h"
@@ -249,6 +250,7 @@ TEST_F(TransformationPanelTest, TheResultIsSavedWholeOrTheUserIsTold) {
     methodMode("Squared");
     ASSERT_TRUE(panel().runTransformationMethod({0}));
     EXPECT_EQ(readFile(*m_savePath), current()->toString());
+    EXPECT_EQ(platform::currentStatusMessage(), "Data saved to " + *m_savePath);
 
     m_savePath = (root() / "no-such-folder" / "out.zorid").string();
     methodMode("Squared");

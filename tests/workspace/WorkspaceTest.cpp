@@ -9,6 +9,7 @@
 #include "data/io/TextDirectoryConverter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
+#include "platform/StatusLine.h"
 #include "workspace/CurrentDataset.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Messages.h"
@@ -721,6 +722,7 @@ TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {
     m_posts = 0;
     workspace->csvOk();  // the save question is answered "Save Data"
     ASSERT_EQ(m_posts, 1);
+    EXPECT_EQ(platform::currentStatusMessage(), "Data saved to " + saved.string());  // it said nothing
 
     const auto dataset = DynamicStatisticsController::getZoridInstances();
     ASSERT_TRUE(dataset);
@@ -842,6 +844,7 @@ TEST_F(WorkspaceTest, SavingACopyOfTheCsvFileLoadsBackEqual) {
     const auto copy = root() / "copy.csv";
     m_saveTarget = copy.string();
     workspace->saveDataModel();
+    EXPECT_EQ(platform::currentStatusMessage(), "Data saved to " + copy.string());
     EXPECT_EQ(readFile(copy), readFile(*platform::resourcePath("TestData", "csv")));
     choose(copy);
     workspace->loadExistingDataModel();

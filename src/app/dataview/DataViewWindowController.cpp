@@ -10,6 +10,7 @@
 #include "platform/Alert.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/StatusLine.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/RowTable.h"
 
@@ -400,6 +401,8 @@ void DataViewWindowController::saveModel() {
         platform::alert(dataviewmsg::kSaveErrorTitle,
                         filled(dataviewmsg::kNotSavedText, QString::fromStdString(*failure)).toStdString(),
                         {dataviewmsg::kOK});
+    else
+        platform::clearMessage(filled(dataviewmsg::kSavedText, *path).toStdString());
 }
 
 void DataViewWindowController::clearOutput() {

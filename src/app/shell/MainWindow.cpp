@@ -8,6 +8,7 @@
 #include "app/model/RegressionWindows.h"
 #include "app/segment/SegmentationWindows.h"
 #include "app/shell/BrowserView.h"
+#include "app/shell/Messages.h"
 #include "app/shell/OffThreadWork.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
@@ -15,6 +16,7 @@
 #include "app/shell/ZoridStatPreferences.h"
 #include "app/text/TextProcessPane.h"
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "platform/StatusLine.h"
 
 #include <QAction>
 #include <QUndoStack>
@@ -189,6 +191,41 @@ void MainWindow::buildStatusLine() {
     layout->addWidget(m_progressInd);
     layout->addWidget(m_executionModelStopButton);
     statusBar()->addPermanentWidget(line, 1);
+
+    // The status line speaks of the pane it was set in: its last idle text there is kept, and shown again
+    // when that pane comes back into view.
+    connect(m_msgTxtFieldObj, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_showingPaneStatus && !platform::statusMessageBusy()) m_paneStatus[paneInView()] = text;
+    });
+    connect(m_mainTabView, &QTabWidget::currentChanged, this, [this] {
+        // A module's own tab view (made with its panes, after this window) reports its changes too.
+        if (QWidget* page = m_mainTabView->currentWidget())
+            for (QTabWidget* tabs : page->findChildren<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::showStatusOfPaneInView,
+                        Qt::UniqueConnection);
+        showStatusOfPaneInView();
+    });
+}
+
+QWidget* MainWindow::paneInView() const {
+    QWidget* page = m_mainTabView->currentWidget();
+    if (!page) return nullptr;
+    for (QTabWidget* tabs : page->findChildren<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (tabs->currentWidget()) return tabs->currentWidget();
+    return page;
+}
+
+void MainWindow::showStatusOfPaneInView() {
+    // Only while this window's line shows what the application said last (another window may hold the
+    // status line), and never over work that goes on.
+    if (platform::statusMessageBusy() || platform::computationRunning() ||
+        m_msgTxtFieldObj->text().toStdString() != platform::currentStatusMessage())
+        return;
+    const QString wanted = m_paneStatus.value(paneInView(), QString::fromUtf8(shellmsg::kReady));
+    if (wanted == m_msgTxtFieldObj->text()) return;
+    m_showingPaneStatus = true;
+    platform::clearMessage(wanted.toStdString());
+    m_showingPaneStatus = false;
 }
 
 void MainWindow::buildMenus() {

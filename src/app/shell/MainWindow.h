@@ -11,7 +11,9 @@
 // exists. A window built without it (as tests build one around a workspace of their own) leaves those
 // windows reading the application's dataset.
 
+#include <QHash>
 #include <QMainWindow>
+#include <QString>
 
 class QAction;
 class QLineEdit;
@@ -64,6 +66,11 @@ private:
     QWidget* buildHandbookPage();
     void buildStatusLine();
     void buildMenus();
+    // The pane in view: the page of the module tab's own tab view, or the module tab's page.
+    QWidget* paneInView() const;
+    // Shows on the status line what it last said in the pane now in view ("Ready" when it said nothing
+    // there), unless work is going on: "Segmentation Failed" stood over the Distributions tab.
+    void showStatusOfPaneInView();
 
     BrowserView* m_mainView = nullptr;
     TabView* m_mainTabView = nullptr;
@@ -72,6 +79,9 @@ private:
     QLineEdit* m_msgTxtFieldObj = nullptr;
     QProgressBar* m_progressInd = nullptr;
     QPushButton* m_executionModelStopButton = nullptr;
+    // What the status line last said in each pane, once it had ended (an idle text).
+    QHash<const QWidget*, QString> m_paneStatus;
+    bool m_showingPaneStatus = false;
     bool m_fittedToScreen = false;
     // Menu items whose actions belong to the delegate, connected by connectDelegate.
     struct DelegateItems {
