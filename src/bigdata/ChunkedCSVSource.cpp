@@ -625,6 +625,9 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
                 } else {
                     file.names = bigdatatext::splitAt(line, ',');
                 }
+                // A column without a name is named by its place, as the CSV loader names it.
+                for (std::size_t i = 0; i < file.names.size(); ++i)
+                    if (file.names[i].empty()) file.names[i] = unnamedColumnName(i);
                 if (const auto repeated = repeatedName(file.names))
                     return fmt::sprintf(bigdatamsg::kRepeatedColumnName, file.path, file.names[repeated->second],
                                         static_cast<long>(repeated->first) + 1, static_cast<long>(repeated->second) + 1);

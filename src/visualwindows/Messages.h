@@ -7,6 +7,11 @@ inline constexpr const char* kNodeNamesMissing = "Node names missing";
 inline constexpr const char* kCheckNodeNames = "Please check Node names";
 inline constexpr const char* kNetworkLabel = "Network";
 inline constexpr const char* kNoOpenGL = "The 3-D view needs OpenGL, which this display does not offer.";
+// Over the 3-D view while it has no network to show: what to do to see one.
+inline constexpr const char* kNoNetworkYet =
+    "No sentiment network to show yet. In Bayesian, Big Data & Text > Text Analytics, open a folder of texts "
+    "whose sub-folders name their classes, choose the model \"Sentiment Analysis\" and press "
+    "\"Analyze & Mine Text\"; then \"3-D View\" shows the network of the classes and their words.";
 
 // The cloud window.
 inline constexpr const char* kCloudWindowTitle = "Tags Cloud Visualization";

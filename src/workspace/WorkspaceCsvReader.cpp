@@ -279,7 +279,10 @@ WorkspaceCsvResult readWithSyntax(std::string_view text, bool headerRow,
             if (headerRow) {
                 bool hasObservation = false;
                 for (const std::string_view value : values) {
-                    keys.push_back(capitalizeWords(value));
+                    // A column without a name (the index column a data frame library writes under an
+                    // empty header) is named by its place, as a file without a header names them all, and
+                    // as the CSV loader names it.
+                    keys.push_back(value == "." ? unnamedColumnName(keys.size()) : capitalizeWords(value));
                     hasObservation = hasObservation || isObservationKey(keys.back());
                 }
                 for (auto& key : keys)
@@ -301,7 +304,7 @@ WorkspaceCsvResult readWithSyntax(std::string_view text, bool headerRow,
                 reserveRows(result.table, text, scanner.nextRecordStart());
                 continue;
             }
-            for (std::size_t i = 0; i < values.size(); ++i) keys.push_back("Var_" + std::to_string(i));
+            for (std::size_t i = 0; i < values.size(); ++i) keys.push_back(unnamedColumnName(i));
             keys.emplace_back("Observation");
             numbered = true;
             result.table = RowTable(std::move(keys));

@@ -94,7 +94,12 @@ TEST_F(DataView, LoadBuildsOneColumnPerKeyAndShowsTheDataFile) {
     // Every spelling of the observation key is the one observation column.
     load({"observation", "OBSERVATION", "age", "first name", "Observation"});
     EXPECT_EQ(view->tableModel()->columnIdentifiers(), (QStringList{"Observation", "age", "first name"}));
-    EXPECT_EQ(titles(), (QStringList{"Observation", "Age", "First Name"}));
+    // Each other column titled with its name as the variables list writes it: "Solar.R" was "Solar.r".
+    EXPECT_EQ(titles(), (QStringList{"Observation", "age", "first name"}));
+    load({"Ozone", "Solar.R", "pH"});
+    EXPECT_EQ(titles(), (QStringList{"Observation", "Ozone", "Solar.R", "pH"}));
+    EXPECT_TRUE(browserKeys().contains(QStringLiteral("Solar.R")));
+    load({"observation", "OBSERVATION", "age", "first name", "Observation"});
     ASSERT_EQ(view->tableModel()->rowCount(), 3);
     EXPECT_EQ(shown(0, 0), QStringLiteral("1"));  // the rows' own "observation" key
     EXPECT_EQ(shown(1, 1), QStringLiteral("51"));

@@ -49,6 +49,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <optional>
 
 using namespace norvatek;
@@ -81,7 +82,8 @@ struct Workbench {
         QTabBar* bar = window.tabView()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(indexOf(identifier)).center());
     }
-    std::string title() const { return window.windowTitle().toStdString(); }
+    // The title as the window shows it with nothing unsaved.
+    std::string title() const { return window.windowTitle().remove(QStringLiteral("[*]")).toStdString(); }
 };
 
 void postDataDidChange() {
@@ -412,7 +414,8 @@ TEST_F(MainWindowTest, EveryMenuItemShowsItsOwnWindowNeverAnEmptyOne) {
         EXPECT_TRUE(item.isOwn(shown)) << shown->metaObject()->className();
     }
     // The text options window is the options window with its evaluator and search, and the 3-D viewer
-    // shows its scene view (an empty scene before any text analysis, without an alert).
+    // shows its scene view (an empty scene before any text analysis, without an alert, under a note that
+    // says how to get a network: it was black without a word).
     auto* options = dynamic_cast<TextOptionsWindow*>(items[0].window());
     ASSERT_NE(options, nullptr);
     EXPECT_GT(options->evaluatorModel()->count(), 0);
@@ -421,6 +424,9 @@ TEST_F(MainWindowTest, EveryMenuItemShowsItsOwnWindowNeverAnEmptyOne) {
     ASSERT_NE(viewer, nullptr);
     EXPECT_NE(viewer->sceneView(), nullptr);
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Sentiment Anaysis Visualization"));
+    EXPECT_TRUE(viewer->emptyNote()->isVisible());
+    EXPECT_TRUE(viewer->emptyNote()->text().contains(QStringLiteral("\"Sentiment Analysis\"")));
+    EXPECT_TRUE(viewer->emptyNote()->text().contains(QStringLiteral("\"3-D View\"")));
     EXPECT_TRUE(alerts().empty());
 
     // Every item of every menu but Quit.
@@ -575,6 +581,32 @@ TEST_F(MainWindowTest, HelpDocumentsNoDesktopApplicationTakesShowInTheHandbook) 
         ASSERT_NE(handbook->pdfView()->document(), nullptr);
         EXPECT_TRUE(handbook->fileViewController()->isVisible());
     }
+}
+
+// A handbook with an annotation not yet saved shows the window's unsaved mark, and a save takes it away:
+// the title had no place for the mark, so it never showed.
+TEST_F(MainWindowTest, TheHandbooksUnsavedChangesShowInTheWindowTitle) {
+    Workbench app;
+    app.launch();
+    app.clickTab("handbook_manuals");
+    auto* handbook = qobject_cast<HandbookViewer*>(app.window.modulePage(QStringLiteral("handbook_manuals")));
+    ASSERT_NE(handbook, nullptr);
+    const auto target = root() / "Handbook.pdf";
+    std::filesystem::copy_file(std::filesystem::path(NORVATEK_FIXTURES_DIR) / "app" / "Handbook.pdf", target,
+                               std::filesystem::copy_options::overwrite_existing);
+    handbook->openDocument(QString::fromStdString(target.string()), std::nullopt);
+    EXPECT_FALSE(app.window.isWindowModified());
+    handbook->pdfView()->goToPage(1);
+    handbook->newAnnotation(8);
+    ASSERT_TRUE(handbook->hasUnsavedChanges());
+    EXPECT_TRUE(app.window.isWindowModified());
+    EXPECT_TRUE(app.window.windowTitle().contains(QStringLiteral("[*]"))) << app.title();
+    // Another module's title keeps the place.
+    app.clickTab("welcome");
+    EXPECT_TRUE(app.window.windowTitle().contains(QStringLiteral("[*]"))) << app.title();
+    app.clickTab("handbook_manuals");
+    ASSERT_TRUE(handbook->saveDocument());
+    EXPECT_FALSE(app.window.isWindowModified());
 }
 
 // Where the desktop has no viewer of PDF, a help PDF shows in the handbook tab at once, without handing it to

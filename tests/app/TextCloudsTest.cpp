@@ -302,6 +302,7 @@ TEST_F(TextClouds, SentimentRunThenEveryShapeSiteAndMeasure) {
     EXPECT_TRUE(view->m_networkNodesDict->contains("pos"));
     EXPECT_TRUE(view->m_networkNodesDict->contains("neg"));
     EXPECT_EQ(view->ms_Colors.size(), 7u);
+    EXPECT_FALSE(view->emptyNote()->isVisible());  // the network is in view, not the note
     view->resize(900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     QTest::qWait(500);

@@ -133,6 +133,8 @@ TEST(JobCsvReading, TheJobReadsEveryFileAsTheLoaderDoes) {
          {{"a", "b"}, {numericColumn(2, 4), numericColumn(2, 6)}}},
         {"carriage returns end lines", "a,b\r\n1,x\r\n2,y\r\n", {},
          {{"a", "b"}, {numericColumn(2, 3), "nominal {x|y}"}}},
+        // A data frame library writes its row index under an empty name: the column is named by its place.
+        {"an empty name", ",a\n0,1\n1,3\n", {}, {{"Var_0", "a"}, {numericColumn(2, 1), numericColumn(2, 4)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -833,6 +833,29 @@ TEST_F(WorkspaceTest, ASpreadsheetsFileLoadsOnBothRoads) {
     EXPECT_EQ(dataset->attributeToDoubleArray(1), (std::vector<double>{21, 22.8, 18.1}));
 }
 
+// A file a data frame library wrote, its row index under an empty header: that column is "Var_0" on both
+// roads, as a file without a header names its columns (it was "." by "Keep CSV" and "" by "Make Zorid",
+// whose histogram read "Histogram of " with nothing after it).
+TEST_F(WorkspaceTest, AColumnWithoutANameIsNamedAlikeOnBothRoads) {
+    auto workspace = launched();
+    const auto file = dataFile("frame.csv", ",ozone,wind\n0,41,7.4\n1,36,8\n2,12,12.6\n");
+    choose(file);
+    workspace->loadExistingDataModel();  // "Keep CSV", numbered
+    EXPECT_THAT(DynamicStatisticsController::getModelData()->keys(),
+                ElementsAre("Var_0", "Ozone", "Wind", "Observation"));
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Var_0", "Ozone", "Wind"));
+
+    choose(file);
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    m_saveTarget.reset();  // no copy saved
+    workspace->csvOk();
+    const auto dataset = DynamicStatisticsController::getZoridInstances();
+    ASSERT_TRUE(dataset);
+    EXPECT_EQ(dataset->attributeIndex(0)->name(), "Var_0");
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Var_0", "ozone", "wind"));
+}
+
 TEST_F(WorkspaceTest, SavingACopyOfTheCsvFileLoadsBackEqual) {
     auto workspace = launched();
     const RowTable sample = *DynamicStatisticsController::getModelData();

@@ -35,7 +35,8 @@ void DataViewTableModel::createColumns(const QStringList& keys) {
     for (const QString& key : keys) {
         if (capitalized(key) == kObservation) continue;  // the observation column is already there
         m_identifiers << key;
-        m_titles << capitalized(key);
+        // The name as the variables list beside the table writes it: capitalized, "Solar.R" read "Solar.r".
+        m_titles << key;
     }
     endResetModel();
 }

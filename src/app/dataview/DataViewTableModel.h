@@ -30,7 +30,7 @@ public:
     void setRows(std::shared_ptr<RowTable> rows);
     const std::shared_ptr<RowTable>& rows() const { return m_rows; }
     // Rebuilds the columns from the keys: a key whose capitalized form is "Observation" is the
-    // observation column, every other key a column of its own with its capitalized title.
+    // observation column, every other key a column of its own titled with the key as it is written.
     void createColumns(const QStringList& keys);
     QStringList columnIdentifiers() const { return m_identifiers; }
 

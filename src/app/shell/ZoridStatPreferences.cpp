@@ -21,6 +21,12 @@
 namespace norvatek {
 namespace {
 
+// The title with the place where the window shows that the handbook holds unsaved changes: without it the
+// mark the handbook sets on the window never showed.
+QString withUnsavedMark(const QString& title) {
+    return title + QStringLiteral("[*]");
+}
+
 // The modules by tab identifier: the word in the window title, the title's format (its spacing differs
 // per module), whether the tab needs data and the notice shown when it opens.
 struct Module {
@@ -109,7 +115,8 @@ void ZoridStatPreferences::initialDistribution() {
         try {
             if (item->objectName() != QLatin1String("welcome")) continue;
             m_mainTabView->selectTabViewItem(item);  // through the gate, which lets "welcome" pass silently
-            if (m_window) m_window->setWindowTitle(QString::fromUtf8(shellmsg::kStartupTitle));
+            if (m_window)
+                m_window->setWindowTitle(withUnsavedMark(QString::fromUtf8(shellmsg::kStartupTitle)));
             break;
         } catch (const std::exception& error) {
             platform::logWarning("Preparing the welcome tab failed: {}", error.what());
@@ -161,8 +168,8 @@ void ZoridStatPreferences::tabViewDidSelectTabViewItem(TabView*, QWidget* item) 
 void ZoridStatPreferences::setModuleTitle(const QString& identifier) {
     const Module* module = moduleFor(identifier);
     if (!module || !m_window) return;
-    m_window->setWindowTitle(
-        QString::fromStdString(fmt::format(fmt::runtime(module->titleFormat), module->titleWord)));
+    m_window->setWindowTitle(withUnsavedMark(
+        QString::fromStdString(fmt::format(fmt::runtime(module->titleFormat), module->titleWord))));
 }
 
 void ZoridStatPreferences::statisticsInferenceModule(QObject*) {

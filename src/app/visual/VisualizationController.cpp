@@ -56,6 +56,14 @@ void VisualizationController::buildWindow() {
     m_sceneView->setObjectName(QStringLiteral("sceneView"));
     auto* layout = new QVBoxLayout(m_sceneView);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Until a network is handed over the scene is black and empty: the note says how to get one.
+    m_emptyNote = new QLabel(QString::fromUtf8(visualmsg::kNoNetworkYet));
+    m_emptyNote->setObjectName(QStringLiteral("emptyNetworkNote"));
+    m_emptyNote->setWordWrap(true);
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setMargin(12);
+    m_emptyNote->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    layout->addWidget(m_emptyNote);
     m_sceneRoot = new Qt3DCore::QEntity;
     QOpenGLContext probe;
     if (probe.create()) {
@@ -122,6 +130,7 @@ void VisualizationController::sceneSetup() {
     NetworkBranch::createSpheresGeometry(entries, spheres);
     branch.createNetworkNodesSphere(spheres, m_geometryNode);
     addLight();
+    m_emptyNote->setVisible(m_networkNodesDict->empty());  // null or no class
     redraw();
 }
 

@@ -78,6 +78,8 @@ public:
     static std::string XMLNormalize(std::string_view text);
 
     QLabel* geometryLabel() const { return m_geometryLabel; }
+    // The note over the view while it has no network to show, saying how to get one.
+    QLabel* emptyNote() const { return m_emptyNote; }
     QWidget* sceneView() const { return m_sceneView; }
     QToolBar* toolBar() const { return m_toolBar; }
     Qt3DCore::QEntity* sceneRoot() const { return m_sceneRoot; }
@@ -103,6 +105,7 @@ private:
     bool handleSceneEvent(QEvent* event);
 
     QLabel* m_geometryLabel = nullptr;
+    QLabel* m_emptyNote = nullptr;
     QToolBar* m_toolBar = nullptr;
     QWidget* m_sceneView = nullptr;
     Qt3DExtras::Qt3DWindow* m_window = nullptr;

@@ -981,7 +981,10 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
                                                          std::optional<std::string>& wrongCount) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
-    for (const auto& field : fields) names.emplace_back(field.text);
+    // A column without a name (the row index a data frame library writes under an empty header) is
+    // named by its place, as every reader of delimited text names it.
+    for (const auto& field : fields)
+        names.push_back(field.text.empty() ? unnamedColumnName(names.size()) : std::string(field.text));
 
     // The ranges are fitted to this file's header, whatever file was read before.
     const auto upper = static_cast<long>(names.size()) - 1;

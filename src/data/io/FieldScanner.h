@@ -24,6 +24,13 @@
 
 namespace norvatek {
 
+// The name of a column whose header field is empty, `index` being its place from 0 ("Var_0"): every reader
+// names such a column alike (a data frame library writes its row index under an empty header), as the
+// workspace names every column of a file without a header.
+inline std::string unnamedColumnName(std::size_t index) {
+    return "Var_" + std::to_string(index);
+}
+
 // The number (from 1) of the line of `text` in which the byte at `end` stands, a carriage return and line
 // feed ending one line.
 long lineNumberAt(std::string_view text, std::size_t end);
