@@ -77,14 +77,17 @@ screenshots() {
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1400x900x24" \
     build/tests/app/app_tests --gtest_filter='Screenshot.*' --gtest_brief=1
   # Every module tab on a small laptop screen (norvatek-tab-*.png at 1366 x 768, and at 1920 x 1080), the
-  # statistics pane with a test result and both charts, and the tables, reports and pictures seen whole.
+  # statistics pane with a test result and both charts, and the tables, reports and pictures seen whole:
+  # among them the word-frequency chart of 300 short texts, the econometrics window with R's swiss, a
+  # generalized linear model's report and a histogram of nine bars, each checked for cut, elided or
+  # overlapping text (the tests named *SeenWhole*).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_QPA_PLATFORM=xcb virtual_display -s "-screen 0 1366x768x24" \
     build/tests/app/app_tests \
     --gtest_filter='Readable.*:StatisticsTestsPanelTest.Screenshot*:WorkspacePaneTest.Screenshot*:ScreenFit.*:*SeenWhole*' \
     --gtest_brief=1
   # The window on a large screen at scale 1.5 (1280 x 720 points): it fits at every tab, nothing scrolls
   # (norvatek-screen-1280x720-*.png), the statistics pane reads as at 1366 x 768, and the tables, reports
-  # and pictures are seen whole there too (norvatek-*-1280x720.png).
+  # and pictures, those four included, are seen whole there too (norvatek-*-1280x720.png).
   NORVATEK_SCREENSHOT_DIR="$PWD/build" QT_SCALE_FACTOR=1.5 QT_QPA_PLATFORM=xcb \
     virtual_display -s "-screen 0 1920x1080x24" build/tests/app/app_tests \
     --gtest_filter='ScreenFit.*:*SeenWhole*' --gtest_brief=1

@@ -16,6 +16,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/StatusLine.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -121,7 +121,8 @@ TEST_F(StatisticsTestsPanelTest, AStatisticThatIsNoNumberIsNamedAndNoTestRuns) {
         ASSERT_EQ(alerts().count(), 1u) << text;
         EXPECT_EQ(alerts().last().title, "Not a Number");
         EXPECT_EQ(alerts().last().informativeText,
-                  std::string("The field \"Statistic\" needs a number, written with \".\" as its decimal point: \"") +
+                  std::string(
+                      "The field \"Statistic\" needs a number, written with \".\" as its decimal point: \"") +
                       text + "\" is not one.");
         EXPECT_EQ(app.output(), before) << text;
     }
@@ -229,7 +230,8 @@ TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIs
         // The nested design's unit label ("Sex(units) within Group (treatments):") may make its table wider
         // than the view can be at its least text; the view then scrolls to its F.
         if (tables < 3) {
-            EXPECT_LE(needed, view->viewport()->width()) << "the table's last column is cut at the view's edge";
+            EXPECT_LE(needed, view->viewport()->width())
+                << "the table's last column is cut at the view's edge";
         } else if (needed > view->viewport()->width()) {
             EXPECT_NEAR(smallest, view->font().pointSizeF(), 0.01) << "a table that scrolls could be smaller";
             EXPECT_GE(view->horizontalScrollBar()->maximum() + view->viewport()->width(), needed);
@@ -237,7 +239,8 @@ TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIs
     }
     EXPECT_EQ(tables, 3);
     EXPECT_GE(app.tests->charts()->width(), 300);
-    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-anova-tables", app.window.size()).c_str());
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-anova-tables", app.window.size()).c_str());
 }
 
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
@@ -281,7 +284,8 @@ TEST_F(StatisticsTestsPanelTest, TheChartsOfManyNormalValuesShowTheirShape) {
             const double u = std::fmod(0.5 + 0.6180339887498949 * i, 1.0) * 0.999998 + 1e-6;
             const double v = std::fmod(0.5 + 0.7548776662466927 * i, 1.0);
             const double r = std::sqrt(-2.0 * std::log(u));
-            out << i + 1 << ',' << r * std::cos(2.0 * M_PI * v) << ',' << r * std::sin(2.0 * M_PI * v) << '\n';
+            out << i + 1 << ',' << r * std::cos(2.0 * M_PI * v) << ',' << r * std::sin(2.0 * M_PI * v)
+                << '\n';
         }
     }
     app.pane->controller().setFilePathModel(file.string());
@@ -363,7 +367,8 @@ TEST_F(StatisticsTestsPanelTest, ALongTestRunsOffTheInterfaceThreadAndStopEndsIt
         if (++ticks != 20) return;
         shownWhileRunning = app.window.msgTxtFieldObj()->text();
         stopEnabled = app.window.executionModelStopButton()->isEnabled();
-        QTest::mouseClick(app.tests->findChild<QPushButton*>(QStringLiteral("clearOutputButton")), Qt::LeftButton);
+        QTest::mouseClick(app.tests->findChild<QPushButton*>(QStringLiteral("clearOutputButton")),
+                          Qt::LeftButton);
         QTest::mouseClick(app.window.executionModelStopButton(), Qt::LeftButton);  // "Ok" stops
     });
     ticker.start(0);
@@ -452,7 +457,8 @@ TEST_F(StatisticsTestsPanelTest, TheChartsTitlesBesideAWideTableAreSeenWhole) {
     QCoreApplication::processEvents();
     WorkspaceChartsView* charts = app.tests->charts();
     ASSERT_LT(charts->width(), 400) << "the table took no room from the charts";
-    const QString variable = QString::fromStdString(*app.pane->controller().comboHistVariables().selectedItem());
+    const QString variable =
+        QString::fromStdString(*app.pane->controller().comboHistVariables().selectedItem());
     const std::pair<QChartView*, QString> titles[] = {
         {charts->scattergramView(), QStringLiteral("Variables Scattergram")},
         {charts->histogramView(), QStringLiteral("Histogram of ") + variable}};
@@ -462,9 +468,11 @@ TEST_F(StatisticsTestsPanelTest, TheChartsTitlesBesideAWideTableAreSeenWhole) {
             QString line = text;
             shown << line.replace(QChar::LineSeparator, QLatin1Char(' ')).simplified();
         }
-        EXPECT_TRUE(shown.contains(title)) << title.toStdString() << " in " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(title))
+            << title.toStdString() << " in " << shown.join(" | ").toStdString();
     }
-    saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-chart-titles", app.window.size()).c_str());
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-chart-titles", app.window.size()).c_str());
 }
 
 // Beside the one-way analysis-of-variance table on a small laptop screen, and in 1280 x 720 points (a large
@@ -477,7 +485,8 @@ TEST_F(StatisticsTestsPanelTest, TheChartsLabelsBesideAOneWayTableAreSeenWhole) 
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         StatisticsWorkbench app;
         app.window.resize(size);
-        app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+        app.window.tabView()->selectTabViewItem(
+            app.window.modulePage(QStringLiteral("statistical_inference")));
         app.loadVariables();
         app.tests->nonparametricButton()->setChecked(true);
         app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: One-Way"));
@@ -488,8 +497,9 @@ TEST_F(StatisticsTestsPanelTest, TheChartsLabelsBesideAOneWayTableAreSeenWhole) 
             SCOPED_TRACE(longNames ? "long names" : "the sample");
             if (longNames) {
                 const auto file = root() / "long-names.csv";
-                std::ofstream(file) << "Observation,Sepal.Length.cm,Sepal.Width.cm\n1,5.1,3.5\n2,4.9,3.0\n3,4.7,3.2\n"
-                                       "4,4.6,3.1\n5,5.0,3.6\n6,5.4,3.9\n7,6.3,2.5\n";
+                std::ofstream(file)
+                    << "Observation,Sepal.Length.cm,Sepal.Width.cm\n1,5.1,3.5\n2,4.9,3.0\n3,4.7,3.2\n"
+                       "4,4.6,3.1\n5,5.0,3.6\n6,5.4,3.9\n7,6.3,2.5\n";
                 app.pane->controller().setFilePathModel(file.string());
                 app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
                 QCoreApplication::processEvents();
@@ -505,10 +515,34 @@ TEST_F(StatisticsTestsPanelTest, TheChartsLabelsBesideAOneWayTableAreSeenWhole) 
             int frequencies = 0;
             const QRectF plot = charts->histogramView()->chart()->plotArea();
             for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*charts->histogramView()))
-                if (norvatek::testing::detail::isNumber(text) && item->sceneBoundingRect().right() <= plot.left())
+                if (norvatek::testing::detail::isNumber(text) &&
+                    item->sceneBoundingRect().right() <= plot.left())
                     ++frequencies;
             EXPECT_GE(frequencies, 2);
         }
         saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-one-way-charts", size).c_str());
     }
+}
+
+// A histogram of nine bars (R's airquality, Ozone) on a small laptop screen (1366 x 768), or on a large one
+// at scale 1.5 (1280 x 720 points): the histogram's title and axes show whole and no two of its texts lie
+// over each other.
+TEST_F(StatisticsTestsPanelTest, AHistogramOfNineBarsIsSeenWholeOnASmallLaptopScreen) {
+    StatisticsWorkbench app;
+    app.window.resize(norvatek::testing::smallScreenSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+    app.pane->controller().setFilePathModel(std::string(NORVATEK_FIXTURES_DIR) + "/app/airquality.csv");
+    app.pane->findChild<QPushButton*>(QStringLiteral("refreshDataButton"))->click();
+    WorkspaceChartsView* charts = app.tests->charts();
+    const int ozone = charts->variablesPopup1()->findText(QStringLiteral("Ozone"));
+    ASSERT_GE(ozone, 0);
+    charts->variablesPopup1()->setCurrentIndex(ozone);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charts->data().dataForHistogram.size() == 9; }, 30000))
+        << charts->data().dataForHistogram.size() << " bars";
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();  // each layout of a chart in turn
+    EXPECT_THAT(norvatek::testing::elidedTexts(*charts), ::testing::IsEmpty());
+    EXPECT_THAT(norvatek::testing::overlappingLabels(*charts), ::testing::IsEmpty());
+    saveScreenshot(app.window,
+                   norvatek::testing::sizedName("norvatek-histogram-nine-bars", app.window.size()).c_str());
 }

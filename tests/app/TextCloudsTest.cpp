@@ -399,7 +399,7 @@ TEST_F(TextClouds, ThePicturesAreSeenWholeOnASmallLaptopScreen) {
 // its title shows whole and no two of its texts lie over each other, for every measure; the valence
 // report's lines are not wrapped. The title was cut ("Words Tags Frequency: Compou...") and the turned
 // word labels ran over each other; the report's last column went onto a line of its own.
-TEST_F(TextClouds, TheFrequencyChartOfManyShortTextsReadsWholeOnASmallLaptopScreen) {
+TEST_F(TextClouds, TheFrequencyChartOfManyShortTextsIsSeenWholeOnASmallLaptopScreen) {
     MainWindowWithText w;
     w.window.resize(norvatek::testing::smallScreenSize());
     TextProcessPane& pane = *w.pane;
