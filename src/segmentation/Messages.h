@@ -49,6 +49,9 @@ inline constexpr const char* kPosteriorRowLong =
     "one too many).";
 inline constexpr const char* kPosteriorRowsMissing =
     "The input file ends at line %ld: it holds the posterior probabilities of %ld entities, not %ld.";
+inline constexpr const char* kPosteriorRowsExtra =
+    "Line %ld of the input file holds a row more than the posterior probabilities of the %ld entities of the "
+    "data: the file is not one row per entity.";
 inline constexpr const char* kPosteriorsDoNotAddUp =
     "Line %ld of the input file: the posterior probabilities of entity %ld add up to %s, not 1.";
 // User parameters a sample cannot be simulated from, refused at set-up (printf format: the component).

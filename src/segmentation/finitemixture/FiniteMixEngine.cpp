@@ -725,6 +725,8 @@ bool FiniteMixEngine::readPosteriors() {
         if (std::fabs(sum - 1.0) > 1e-4 * static_cast<double>(g))
             return refuse(fmt::sprintf(segmentationmsg::kPosteriorsDoNotAddUp, line, j + 1, fmt::format("{}", sum)));
     }
+    // A row more than there are entities: the probabilities are another data's, or shifted by a row.
+    if (startRow()) return refuse(fmt::sprintf(segmentationmsg::kPosteriorRowsExtra, line, run.n));
     if (options[11] > 0)
         for (long j = 0; j < run.n; ++j)
             if (run.knownGroups[j] >= 0)

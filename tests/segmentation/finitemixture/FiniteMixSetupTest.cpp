@@ -465,7 +465,8 @@ TEST(FiniteMixSetup, PosteriorsThatAreNoProbabilitiesAreRefusedNamingTheirLine) 
         EXPECT_EQ(alerts.last().title, "Segmentation Data Refused");
         EXPECT_EQ(alerts.last().informativeText, c.refusal);
     }
-    // A file that ends before the last entity, or in the middle of its row, says where.
+    // A file that ends before the last entity, or in the middle of its row, or holds a row more than the
+    // entities (once taken without a word), says where.
     const struct {
         std::string text;
         std::string refusal;
@@ -477,6 +478,9 @@ TEST(FiniteMixSetup, PosteriorsThatAreNoProbabilitiesAreRefusedNamingTheirLine) 
              return text + "0.5";
          }(),
          "Line 12 of the input file: the row of entity 12 holds 1 of its 2 posterior probabilities."},
+        {file("1 0") + "\n0.5 0.5\n",
+         "Line 14 of the input file holds a row more than the posterior probabilities of the 12 entities of the "
+         "data: the file is not one row per entity."},
     };
     for (const auto& c : truncated) {
         SCOPED_TRACE(c.text);
