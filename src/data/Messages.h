@@ -457,6 +457,16 @@ inline constexpr const char* kCsvTextAmongNumbers =
     "%@ holds numbers and the text \"%@\" (row %ld is the first such): it is read as a nominal column of labels, "
     "the numbers among them. ";
 inline constexpr const char* kCsvMissingValueAdvice = "To read \"%@\" as a missing value, give it with -M.";
+// The same for a column forced to dates that holds a text which is no date in its format, and for a column
+// of labels holding the text other programs write for a missing value; with either, the alert's title is
+// the general one.
+inline constexpr const char* kCsvColumnsReadAsLabelsTitle = "Columns Read as Labels";
+inline constexpr const char* kCsvTextAmongDates =
+    "%@ is to be read as dates in the format \"%@\", but holds the text \"%@\" (row %ld is the first such), "
+    "which is no such date: it is read as a nominal column of labels. ";
+inline constexpr const char* kCsvMissingMarkAmongLabels =
+    "%@ holds the text \"%@\" (row %ld is the first such), which other programs write for a missing value: "
+    "it is read as the label \"%@\". ";
 inline constexpr const char* kCsvSeparatorInvalid =
     "CSV separator string must not be empty and must not contain the double quote character or newline "
     "characters.";

@@ -105,7 +105,7 @@ TEST_F(CSVLoaderTest, ATextAmongNumbersIsSaidOncePerColumnWithTheWayToReadItAsMi
         // Read as missing, the column is one of numbers, and nothing is said.
         {"x,y\n1,NA\nNA,2\n3,4\n", {"-M NA"}, "", 0b00},
         // A column of texts alone, or a forced one, is no column of numbers.
-        {"g,h\nNA,1\nb,2\n", {"-N 2"}, "", 0b11},
+        {"g,h\nn/a,1\nb,2\n", {"-N 2"}, "", 0b11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -121,6 +121,51 @@ TEST_F(CSVLoaderTest, ATextAmongNumbersIsSaidOncePerColumnWithTheWayToReadItAsMi
             EXPECT_EQ(m_alerts.last().title, "Columns of Numbers Read as Labels");
             EXPECT_EQ(m_alerts.last().informativeText, c.said);
         }
+    }
+}
+
+// A column forced to dates with one cell that is no date became nominal without a word, and R's NA in a text
+// column (a class written by write.csv) became the label "NA" without a word: both are said once per column,
+// with how to read the text as missing, as for a column of numbers.
+TEST_F(CSVLoaderTest, ADateColumnWithATextAndNaAmongLabelsAreSaidOncePerColumn) {
+    const std::string format = "yyyy-MM-dd'T'HH:mm:ss";
+    const struct {
+        const char* file;
+        Strings options;
+        std::string said;  // empty: nothing
+    } cases[] = {
+        {"d,e,x\n2021-01-01T00:00:00,2021-01-02T00:00:00,1\nnot a date,soon,2\nlater,2021-01-03T00:00:00,3\n",
+         {"-D 1-2", "-format " + format},
+         "d is to be read as dates in the format \"" + format +
+             "\", but holds the text \"not a date\" (row 2 is the first such), which is no such date: it is read as a "
+             "nominal column of labels. To read \"not a date\" as a missing value, give it with -M.\n"
+             "e is to be read as dates in the format \"" + format +
+             "\", but holds the text \"soon\" (row 2 is the first such), which is no such date: it is read as a "
+             "nominal column of labels. To read \"soon\" as a missing value, give it with -M."},
+        {"class,x,y\na,1,1\nNA,2,NA\nb,3,4\n", {},
+         "y holds numbers and the text \"NA\" (row 2 is the first such): it is read as a nominal column of labels, "
+         "the numbers among them. To read \"NA\" as a missing value, give it with -M.\n"
+         "class holds the text \"NA\" (row 2 is the first such), which other programs write for a missing value: "
+         "it is read as the label \"NA\". To read \"NA\" as a missing value, give it with -M."},
+        {"class,x\na,1\nNA,2\n", {"-S 1"},
+         "class holds the text \"NA\" (row 2 is the first such), which other programs write for a missing value: "
+         "it is read as the label \"NA\". To read \"NA\" as a missing value, give it with -M."},
+        // Read as missing, or dates that all read, nothing is said.
+        {"class,x\na,1\nNA,2\n", {"-M NA"}, ""},
+        {"d,x\n2021-01-01T00:00:00,1\n2021-03-14T02:00:00,2\n", {"-D 1", "-format " + format}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_alerts.clear();
+        const auto ds = load(c.file, c.options);
+        ASSERT_TRUE(ds);
+        if (c.said.empty()) {
+            EXPECT_TRUE(m_alerts.empty()) << m_alerts.last().informativeText;
+            continue;
+        }
+        ASSERT_EQ(m_alerts.count(), 1u);
+        EXPECT_EQ(m_alerts.last().title, "Columns Read as Labels");
+        EXPECT_EQ(m_alerts.last().informativeText, c.said);
     }
 }
 
@@ -423,7 +468,12 @@ TEST_F(CSVLoaderTest, UnreadableFilesAlertClearly) {
         EXPECT_THROW(loader.getDataSet(), ParseError);
         ASSERT_FALSE(m_alerts.empty());
         EXPECT_EQ(m_alerts.alerts().front().title, cannotOpen);
-        EXPECT_EQ(m_alerts.alerts().front().informativeText, c.text);
+        // A file that is not text is named with the line, as a line that cannot be read is.
+        const std::string text = c.text;
+        EXPECT_EQ(m_alerts.alerts().front().informativeText,
+                  text.find("not text") != std::string::npos
+                      ? text + ", in the file " + m_folder.path(std::string(c.name) + ".csv")
+                      : text);
     }
     // A header without rows is a dataset without rows.
     m_alerts.clear();
@@ -627,9 +677,11 @@ TEST_F(CSVLoaderTest, ParsingInStretchesChangesNothing) {
             EXPECT_EQ(whole.alerts,
                       Strings{std::string("File Cannot be Processed / ") + c.refusal + ", in the file " + path});
         } else {
-            // At most the note on a column of numbers that holds a text (the same, row and all, below).
+            // At most the note on columns read as labels (the same, row and all, below).
             for (const auto& alert : whole.alerts)
-                EXPECT_TRUE(alert.starts_with("Columns of Numbers Read as Labels / ")) << alert;
+                EXPECT_TRUE(alert.starts_with("Columns of Numbers Read as Labels / ") ||
+                            alert.starts_with("Columns Read as Labels / "))
+                    << alert;
             EXPECT_GT(whole.weights.size(), 100U);
         }
         for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{13}, std::size_t{200}}) {

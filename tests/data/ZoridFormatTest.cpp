@@ -412,22 +412,25 @@ TEST_F(ZoridFormat, RefusedRows) {
         {"{NaN 1}", "index is not a position: NaN", 1},
         {"{Infinity 1}", "index is not a position: Infinity", 1},
     };
+    // One alert says it all (there were two, the reason and then the record): the record, where it stands,
+    // why it is refused and the file.
     for (const auto& c : cases) {
         platform::RecordingAlerts alerts;
         EXPECT_EQ(load(header + "1,y\n" + c.row + "\n"), nullptr) << c.row;
-        EXPECT_TRUE(alerts.contains("Error in the data", c.informative)) << c.row;
-        const std::string record =
-            std::string("Error reading record: ") + c.row + " (line 6, field " + std::to_string(c.field) +
-            "), in the file " + path("in.zorid");
-        EXPECT_TRUE(alerts.contains("Data source error", record)) << record;
+        const std::string record = std::string("Error reading record: ") + c.row + " (line 6, field " +
+                                   std::to_string(c.field) + "): " + c.informative + ", in the file " +
+                                   path("in.zorid");
+        ASSERT_EQ(alerts.count(), 1u) << c.row;
+        EXPECT_EQ(alerts.last(), (platform::AlertRequest{"Data source error", record, {"Ok"}})) << record;
     }
     {
         // Lines counted as an editor counts them: a CR LF ends one line; blank lines count.
         platform::RecordingAlerts alerts;
         EXPECT_EQ(load("@dataset d\r\n@variable a numeric\r\n@variable b {x,y}\r\n@data\r\n1,y\r\n\r\n2,z\r\n"),
                   nullptr);
-        EXPECT_TRUE(alerts.contains("Data source error",
-                                    "Error reading record: 2,z (line 7, field 2), in the file " + path("in.zorid")));
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 7, field 2): nominal value "
+                                                         "not declared in header, in the file " +
+                                                             path("in.zorid")));
     }
     // A read that failed fails again: no dataset that silently lacks the refused row.
     ZoridLoader loader;
@@ -435,8 +438,9 @@ TEST_F(ZoridFormat, RefusedRows) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         platform::RecordingAlerts alerts;
         EXPECT_THROW(loader.getDataSet(), ParseError) << attempt;
-        EXPECT_TRUE(alerts.contains("Data source error",
-                                    "Error reading record: 2,z (line 6, field 2), in the file " + path("bad.zorid")))
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 2,z (line 6, field 2): nominal value "
+                                                         "not declared in header, in the file " +
+                                                             path("bad.zorid")))
             << attempt;
     }
     const auto ok = load(header + "1.5 ; x\n?,y,{,2}\n. x\n{1 y}\n");
@@ -459,9 +463,9 @@ TEST_F(ZoridFormat, ANulByteIsRefusedWithItsLineAndAByteOrderMarkIsSkipped) {
         platform::RecordingAlerts alerts;
         EXPECT_EQ(load(file), nullptr);
         ASSERT_EQ(alerts.count(), 1u);
-        EXPECT_EQ(alerts.last().informativeText,
-                  "the file is not text: line " + std::string(file == text ? "6" : "3") +
-                      " holds a NUL byte, as binary data does");
+        EXPECT_EQ(alerts.last().informativeText, "the file is not text: line " + std::string(file == text ? "6" : "3") +
+                                                     " holds a NUL byte, as binary data does, in the file " +
+                                                     path("in.zorid"));
     }
 
     platform::RecordingAlerts alerts;
@@ -501,7 +505,9 @@ TEST_F(ZoridFormat, NumbersTooSmallForADoubleReadAsTheCsvLoaderReadsThem) {
     EXPECT_EQ(subnormal->instance(0)->valueIndex(0), 1e-310);
     platform::RecordingAlerts alerts;
     EXPECT_EQ(load("@dataset d\n@variable a numeric\n@data\n1e400\n"), nullptr);
-    EXPECT_TRUE(alerts.contains("Error in the data", "numeric value expected, found: 1e400"));
+    EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 1e400 (line 4, field 1): numeric value "
+                                                     "expected, found: 1e400, in the file " +
+                                                         path("in.zorid")));
 }
 
 TEST_F(ZoridFormat, RowsReadSideBySideAreTheRowsReadOneByOne) {
@@ -559,10 +565,10 @@ TEST_F(ZoridFormat, TheFirstRefusedRowInTheFileIsReported) {
         loader.setChunkBytes(chunk);
         loader.setSourceFile(file);
         EXPECT_THROW(loader.getDataSet(), ParseError);
-        EXPECT_EQ(alerts.alerts().size(), 2u) << chunk;
-        EXPECT_TRUE(alerts.contains("Error in the data", "nominal value not declared in header")) << chunk;
-        EXPECT_TRUE(
-            alerts.contains("Data source error", "Error reading record: 5,z (line 125, field 2), in the file " + file))
+        EXPECT_EQ(alerts.alerts().size(), 1u) << chunk;
+        EXPECT_TRUE(alerts.contains("Data source error", "Error reading record: 5,z (line 125, field 2): nominal "
+                                                         "value not declared in header, in the file " +
+                                                             file))
             << chunk;
     }
 }

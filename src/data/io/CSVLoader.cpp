@@ -933,17 +933,21 @@ std::shared_ptr<InstancesDataset> CSVLoader::readFile() {
     refuseAtLine(*wrongCount);
 }
 
+std::string CSVLoader::ofTheFile(const std::string& why) const {
+    return m_File ? platform::stringWithFormat(datamsg::kLineOfFile, why, *m_File) : why;
+}
+
 void CSVLoader::refuseAtLine(const std::string& why) const {
-    platform::alert(datamsg::kCannotProcessTitle,
-                    m_File ? platform::stringWithFormat(datamsg::kLineOfFile, why, *m_File) : why);
+    platform::alert(datamsg::kCannotProcessTitle, ofTheFile(why));
     throw ParseError();
 }
 
 std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, const FieldSyntax& syntax,
                                                       std::optional<platform::MappedFile>& bytes,
                                                       std::optional<std::string>& wrongCount) {
-    const auto notText = [body] {
-        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
+    const auto notText = [this, body] {
+        platform::alert(datamsg::kCannotOpenTitle,
+                        whatWasFound(datamsg::kCsvRightFormat, ofTheFile(whyNotText(body))));
         return nullptr;
     };
     // A file that is not text is refused as such before anything its bytes spell is looked at; the rows
@@ -959,9 +963,10 @@ std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, con
     }
     if (!hasHeader) {
         if (!isText(body)) return notText();
-        platform::alert(datamsg::kCannotOpenTitle,
-                        whatWasFound(datamsg::kCsvNoHeaderLine,
-                                     body.empty() ? datamsg::kCsvFileIsEmpty : datamsg::kCsvFileHoldsBlankLinesOnly));
+        platform::alert(
+            datamsg::kCannotOpenTitle,
+            whatWasFound(datamsg::kCsvNoHeaderLine,
+                         body.empty() ? datamsg::kCsvFileIsEmpty : datamsg::kCsvFileHoldsBlankLinesOnly));
         return nullptr;
     }
     const std::size_t first = reader.nextRecordStart();
@@ -973,12 +978,9 @@ std::shared_ptr<InstancesDataset> CSVLoader::readText(std::string_view body, con
     }
 }
 
-std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
-                                                         std::vector<ScannedField>& fields,
-                                                         std::string_view body, const FieldSyntax& syntax,
-                                                         std::size_t first,
-                                                         std::optional<platform::MappedFile>& text,
-                                                         std::optional<std::string>& wrongCount) {
+std::shared_ptr<InstancesDataset> CSVLoader::readRecords(
+    FieldScanner& reader, std::vector<ScannedField>& fields, std::string_view body, const FieldSyntax& syntax,
+    std::size_t first, std::optional<platform::MappedFile>& text, std::optional<std::string>& wrongCount) {
     if (fields.size() > 1 && !fields.back().quoted && fields.back().text.empty()) fields.pop_back();
     std::vector<std::string> names;
     // A column without a name (the row index a data frame library writes under an empty header) is
@@ -1030,7 +1032,8 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
         if (piece.isText) bounds[static_cast<std::size_t>(k)] = lineCount(stretch);
     });
     if (!std::all_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.isText; })) {
-        platform::alert(datamsg::kCannotOpenTitle, whatWasFound(datamsg::kCsvRightFormat, whyNotText(body)));
+        platform::alert(datamsg::kCannotOpenTitle,
+                        whatWasFound(datamsg::kCsvRightFormat, ofTheFile(whyNotText(body))));
         return nullptr;
     }
     auto rooms = StretchValues::inOneBlock(bounds, names.size());
@@ -1089,6 +1092,53 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
                                                         static_cast<long>(first - column.texts.begin()) + 1) +
                              platform::stringWithFormat(m_missingValueAdvice, text);
     }
+    // A column forced to dates that holds a text which is no date, and a column of labels holding "NA" (what
+    // other programs write for a missing value), become labels: that too is said, once per column.
+    std::string otherLabels;
+    std::optional<platform::DateFormatter> dates;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        const bool toString = m_StringAttributes.isInRange(static_cast<long>(c));
+        if (column.kind == Column::Date && column.hasText && !toString) {
+            if (!dates && rules.dateFormatReadsBack && !m_dateFormat.empty()) try {
+                    dates.emplace(m_dateFormat);
+                } catch (const NorvatekError&) {
+                }
+            std::vector<signed char> isDate(column.table.size(), -1);
+            for (std::size_t r = 0; r < column.texts.size(); ++r) {
+                const int32_t t = column.texts[r];
+                if (t < 0) continue;
+                const std::string& text = column.labels()[static_cast<std::size_t>(t)];
+                signed char& known = isDate[static_cast<std::size_t>(t)];
+                if (known < 0) {
+                    const auto seconds = dates ? dates->parse(text) : std::nullopt;
+                    known = seconds && dates->holds(*seconds, text) ? 1 : 0;
+                }
+                if (known == 1) continue;
+                otherLabels += (otherLabels.empty() ? "" : "\n") +
+                               platform::stringWithFormat(datamsg::kCsvTextAmongDates, names[c], m_dateFormat,
+                                                          text, static_cast<long>(r) + 1) +
+                               platform::stringWithFormat(m_missingValueAdvice, text);
+                break;
+            }
+            continue;
+        }
+        // A column of numbers with texts among them has been named above.
+        const bool labels = column.kind == Column::Nominal || column.kind == Column::String ||
+                            (column.kind == Column::Auto && column.hasText && !column.hasNumber);
+        if (!labels || m_MissingValue == "NA") continue;
+        const auto na = std::find(column.labels().begin(), column.labels().end(), "NA");
+        if (na == column.labels().end()) continue;
+        const auto naIndex = static_cast<int32_t>(na - column.labels().begin());
+        for (std::size_t r = 0; r < column.texts.size(); ++r) {
+            if (column.texts[r] != naIndex) continue;
+            otherLabels += (otherLabels.empty() ? "" : "\n") +
+                           platform::stringWithFormat(datamsg::kCsvMissingMarkAmongLabels, names[c], "NA",
+                                                      static_cast<long>(r) + 1, "NA") +
+                           platform::stringWithFormat(m_missingValueAdvice, "NA");
+            break;
+        }
+    }
     for (std::size_t c = 0; c < columns.size(); ++c)
         attributes.push_back(decideColumn(columns[c], c, std::move(names[c]), ReadValues{pieces, width},
                                           total, m_StringAttributes.isInRange(static_cast<long>(c)),
@@ -1105,7 +1155,11 @@ std::shared_ptr<InstancesDataset> CSVLoader::readRecords(FieldScanner& reader,
     }
     const auto rows = StretchRows::make(std::move(read), width, cores);
     for (Instance& row : rows->rows()) dataset->addOwned(std::shared_ptr<Instance>(rows, &row));
-    if (!textsAmongNumbers.empty()) platform::alert(datamsg::kCsvTextsAmongNumbersTitle, textsAmongNumbers);
+    if (!otherLabels.empty())
+        platform::alert(datamsg::kCsvColumnsReadAsLabelsTitle,
+                        textsAmongNumbers.empty() ? otherLabels : textsAmongNumbers + "\n" + otherLabels);
+    else if (!textsAmongNumbers.empty())
+        platform::alert(datamsg::kCsvTextsAmongNumbersTitle, textsAmongNumbers);
     return dataset;
 }
 

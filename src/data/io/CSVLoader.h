@@ -115,6 +115,8 @@ private:
     void requireSource(const char* title, const char* text) const;
     // Refuses the file with a reason that names its line, and the file.
     [[noreturn]] void refuseAtLine(const std::string& why) const;
+    // The reason, which names a line, followed by the file it is a line of.
+    std::string ofTheFile(const std::string& why) const;
     // Reads the file and decides its kinds; nothing (after an alert) when it cannot be read or has no
     // header line.
     std::shared_ptr<InstancesDataset> readFile();

@@ -78,7 +78,10 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
     // A NUL byte is no text (binary data holds them): refused with its line, as the CSV loader does, rather
     // than read into a value where it would cut every message that shows the value short.
     if (nul.load())
-        sourceError(platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, bytes.find('\0'))));
+        sourceError(platform::stringWithFormat(
+            datamsg::kLineOfFile,
+            platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, bytes.find('\0'))),
+            path.value_or("")));
     if (utf8.load()) {
         m_mapped = std::move(mapped);
         m_text = bytes;
@@ -126,9 +129,15 @@ void ZoridLoader::requireSource() const {
 }
 
 void ZoridLoader::refuseRow() {
+    // One alert: the record, where it stands, why it is refused and the file.
     m_failure = platform::stringWithFormat(datamsg::kErrorReadingRecord, m_parser->lastLine()) +
                 platform::stringWithFormat(datamsg::kRecordLineAndField, m_parser->lastLineNumber(),
                                            m_parser->lastField());
+    if (const std::string& why = ZoridParser::lastRefusal(); !why.empty()) {
+        std::string_view reason = why;
+        while (!reason.empty() && (reason.front() == '\n' || reason.front() == ' ')) reason.remove_prefix(1);
+        *m_failure += ": " + std::string(reason);
+    }
     if (m_File) m_failure = platform::stringWithFormat(datamsg::kLineOfFile, *m_failure, *m_File);
     if (m_structure) m_structure->deleteAll();
     sourceError(*m_failure);

@@ -57,8 +57,11 @@ bool isBlankLine(std::string_view line) {
     fail(datamsg::kInputDatasetError, text);
 }
 
+// Why the last row read on this thread was refused: the reader says it in its one alert, with the line.
+thread_local std::string t_refusal;
+
 bool refuse(const std::string& text) {
-    platform::alert(datamsg::kErrorInTheData, text);
+    t_refusal = text;
     return false;
 }
 
@@ -532,8 +535,15 @@ std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view
     ZoridParser parser(text);
     auto dataset = std::make_shared<InstancesDataset>();
     parser.readHeader(*dataset);
-    if (parser.readAllRows(*dataset) == RowResult::Refused) throw ParseError();
+    if (parser.readAllRows(*dataset) == RowResult::Refused) {
+        platform::alert(datamsg::kErrorInTheData, t_refusal);
+        throw ParseError();
+    }
     return dataset;
+}
+
+const std::string& ZoridParser::lastRefusal() {
+    return t_refusal;
 }
 
 std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view text, long capacity) {
@@ -640,6 +650,7 @@ bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line) {
 }
 
 bool ZoridParser::readRow(InstancesDataset& dataset, std::string_view line, long& field) {
+    t_refusal.clear();
     const long n = dataset.numAttributes();
     field = 1;
     if (n == 0) return refuse(datamsg::kNoHeaderInformation);

@@ -35,6 +35,9 @@ public:
     std::string_view lastLine() const { return m_lastLine; }
     long lastLineNumber() const;
     long lastField() const { return m_lastField; }
+    // Why the last row read on this thread was refused (empty when no reason was given); no alert has said
+    // it: the reader says it once, with the line.
+    static const std::string& lastRefusal();
     // Back to the first row, to read the rows again.
     void rewindToRows() { m_next = m_rowsStart; }
 
@@ -52,7 +55,7 @@ public:
     // header error.
     static std::shared_ptr<InstancesDataset> instancesScanner(std::string_view text, long capacity);
 
-    // Reads one row from a line of text into the dataset (appended); false after the alert.
+    // Reads one row from a line of text into the dataset (appended); false, with the reason in lastRefusal().
     static bool readRow(InstancesDataset& dataset, std::string_view line);
     // The same, with the number of the field being read when the row is refused in `field`.
     static bool readRow(InstancesDataset& dataset, std::string_view line, long& field);
