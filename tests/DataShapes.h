@@ -154,6 +154,36 @@ inline std::shared_ptr<InstancesDataset> everyValueMissing(const InstancesDatase
     return out;
 }
 
+// The data's rows and class with, in place of its other attributes, 400 nominal attributes of 10 values each
+// (half of them tell a nominal class, the others vary from row to row). A product of one probability per
+// attribute falls below the smallest double, and tables over pairs of values hold millions of numbers.
+inline std::shared_ptr<InstancesDataset> fourHundredNominals(const InstancesDataset& data) {
+    constexpr long kAttributes = 400, kValues = 10;
+    std::vector<std::string> labels;
+    for (long v = 0; v < kValues; ++v) labels.push_back("v" + std::to_string(v));
+    AttributeList attributes;
+    for (long a = 0; a < kAttributes; ++a)
+        attributes.push_back(AttributeProperties::nominal("n" + std::to_string(a + 1), labels));
+    const long c = data.classIndex();
+    attributes.push_back(data.attributeIndex(c)->copy());
+    auto out =
+        InstancesDataset::create(data.relationName() + "-wide", std::move(attributes), data.numInstances());
+    out->setClassIndex(kAttributes);
+    const bool nominal = data.attributeIndex(c)->isNominal();
+    for (long r = 0; r < data.numInstances(); ++r) {
+        const auto& row = *data.instance(r);
+        const double y = row.valueIndex(c);
+        const long told = nominal && !std::isnan(y) ? static_cast<long>(y) : 0;
+        std::vector<double> values;
+        for (long a = 0; a < kAttributes; ++a)
+            values.push_back(
+                static_cast<double>((a % 2 == 0 ? 3 * told + r % 3 : r * (a + 1) + a) % kValues));
+        values.push_back(y);
+        out->add(*Instance::make(row.weight(), values));
+    }
+    return out;
+}
+
 using ShapeMaker = std::function<std::shared_ptr<InstancesDataset>(const InstancesDataset&)>;
 
 struct DataShape {
@@ -162,6 +192,12 @@ struct DataShape {
     // The shape leaves no row to learn from (no class, no known class value, no row): a learner, evaluator
     // or estimator refuses it with one message and leaves no model.
     bool noUsableRows = false;
+    // The shape adds only rows that count as removed: whatever learns from it answers as it does from the
+    // data itself.
+    bool answersAsTheData = false;
+    // Hundreds of attributes: a walk over every class trains and asks (its models' tables hold millions of
+    // numbers, which a walk does not write to an archive again and again).
+    bool wide = false;
 };
 
 // The shapes, made from data that has a class attribute.
@@ -176,7 +212,8 @@ inline const std::vector<DataShape>& dataShapes() {
         {"a row with every attribute missing", withEmptyRow},
         {"every attribute missing in every row", everyValueMissing},
         {"a string attribute of row labels", withRowLabels},
-        {"rows of weight 0 that differ from the others", withUnweightedRows},
+        {"rows of weight 0 that differ from the others", withUnweightedRows, false, true},
+        {"400 nominal attributes of 10 values", fourHundredNominals, false, false, true},
     };
     return shapes;
 }

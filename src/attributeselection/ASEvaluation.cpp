@@ -3,9 +3,12 @@
 #include "attributeselection/ASSearch.h"
 #include "attributeselection/EvaluatorSupport.h"
 #include "attributeselection/Messages.h"
+#include "data/core/InstancesDataset.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+
+#include <algorithm>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -109,6 +112,17 @@ bool ASEvaluation::takesAttributeKinds(const InstancesDataset& data) {
 bool ASEvaluation::takesNominalClass(const InstancesDataset& data) {
     m_BuildFailed = !requireNominalClass(data, className());
     return !m_BuildFailed;
+}
+
+const InstancesDataset& ASEvaluation::rowsToEvaluate(const InstancesDataset& data) {
+    m_RowsToEvaluate.reset();
+    const auto& rows = data.enumerateInstances();
+    if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->weight() == 0.0; }))
+        return data;
+    m_RowsToEvaluate = InstancesDataset::createFrom(data, data.numInstances());
+    for (const auto& row : rows)
+        if (row->weight() != 0.0) m_RowsToEvaluate->add(*row);
+    return *m_RowsToEvaluate;
 }
 
 }  // namespace norvatek

@@ -88,10 +88,15 @@ protected:
     // string or relational attribute holds positions in its list: measured as a number, a column of row labels
     // ranked first or was listed as selected at a merit of 0.
     bool takesAttributeKinds(const InstancesDataset& data);
+    // The rows an evaluator is built on: the data itself, or, when some rows weigh 0, a copy without them. A
+    // row of weight 0 counts as a row removed: its values moved the merits (correlations, cut points, counts
+    // and components took it whatever its weight). The copy lives with the evaluator.
+    const InstancesDataset& rowsToEvaluate(const InstancesDataset& data);
 
 private:
     bool m_DoNotCheckCapabilities = false;
     bool m_BuildFailed = false;
+    std::shared_ptr<InstancesDataset> m_RowsToEvaluate;
 };
 
 // Names of the evaluator kinds; the concrete classes say what they are through the predicates.

@@ -19,7 +19,8 @@ void CfsSubsetEval::resetOptions() {
     m_c_Threshold = 0.0;
 }
 
-void CfsSubsetEval::buildEvaluator(const InstancesDataset& data) {
+void CfsSubsetEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& data = rowsToEvaluate(given);
     m_trainInstances.reset();
     m_numAttribs = 0;
     if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;

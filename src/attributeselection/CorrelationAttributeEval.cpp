@@ -27,7 +27,8 @@ double correlation(const Column& x, const Column& y) {
 
 }  // namespace
 
-void CorrelationAttributeEval::buildEvaluator(const InstancesDataset& source) {
+void CorrelationAttributeEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& source = rowsToEvaluate(given);
     m_correlations = std::vector<double>(static_cast<std::size_t>(source.numAttributes()), 0.0);
     if (!takesAttributeKinds(source)) return;
     auto copy = source.copy();

@@ -13,7 +13,8 @@ void GainRatioAttributeEval::resetOptions() {
     m_missing_merge = true;
 }
 
-void GainRatioAttributeEval::buildEvaluator(const InstancesDataset& data) {
+void GainRatioAttributeEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& data = rowsToEvaluate(given);
     m_trainInstances.reset();
     if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
     m_classIndex = data.classIndex();

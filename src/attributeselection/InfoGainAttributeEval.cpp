@@ -40,7 +40,8 @@ ContingencyTables::Table mergeMissing(const ContingencyTables::Table& t) {
 
 }  // namespace
 
-void InfoGainAttributeEval::buildEvaluator(const InstancesDataset& data) {
+void InfoGainAttributeEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& data = rowsToEvaluate(given);
     m_InfoGains = std::vector<double>(static_cast<std::size_t>(data.numAttributes()), 0.0);
     if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
     std::shared_ptr<InstancesDataset> nominal;

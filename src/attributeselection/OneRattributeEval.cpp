@@ -22,7 +22,8 @@ void OneRattributeEval::resetOptions() {
     m_minBucketSize = 6;
 }
 
-void OneRattributeEval::buildEvaluator(const InstancesDataset& data) {
+void OneRattributeEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& data = rowsToEvaluate(given);
     m_trainInstances.reset();
     if (takesNominalClass(data) && takesAttributeKinds(data)) m_trainInstances = data.copy();
 }

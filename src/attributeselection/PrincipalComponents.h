@@ -26,7 +26,9 @@ public:
     bool getAttributeTransformer() const override { return true; }
     bool getUnsupervisedAttributeEvaluator() const override { return true; }
 
-    void buildEvaluator(const InstancesDataset& data) override { buildAttributeConstructor(data); }
+    void buildEvaluator(const InstancesDataset& data) override {
+        buildAttributeConstructor(rowsToEvaluate(data));
+    }
     void buildAttributeConstructor(const InstancesDataset& data);
     // Alert "Principal Components" and nothing before a build.
     std::shared_ptr<InstancesDataset> transformedHeader() override;

@@ -229,7 +229,8 @@ void ReliefFAttributeEval::updateWeightsNumericClass(long sampled, const Neighbo
     }
 }
 
-void ReliefFAttributeEval::buildEvaluator(const InstancesDataset& data) {
+void ReliefFAttributeEval::buildEvaluator(const InstancesDataset& given) {
+    const InstancesDataset& data = rowsToEvaluate(given);
     m_built = true;
     m_numAttribs = data.numAttributes();
     m_weights.assign(static_cast<std::size_t>(m_numAttribs), 0.0);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 
 namespace norvatek {
 namespace {
@@ -58,13 +59,15 @@ std::shared_ptr<InstancesDataset> scaled(const InstancesDataset& data, int power
 }
 
 // What a built evaluator answers: the merit of every attribute (or component), of every single attribute
-// and of all together as a subset; and a transformer's first rows in its space. Nothing when it refused.
+// and of all together as a subset; and a transformer's first rows in its space (of `asked`, when given).
+// Nothing when it refused.
 struct Answers {
     std::vector<double> merits;
     std::vector<double> rows;
 };
 
-std::optional<Answers> answers(ASEvaluation& evaluator, const InstancesDataset& data) {
+std::optional<Answers> answers(ASEvaluation& evaluator, const InstancesDataset& data,
+                               const InstancesDataset* asked = nullptr) {
     evaluator.buildEvaluator(data);
     if (evaluator.buildFailed()) return std::nullopt;
     Answers answers;
@@ -89,8 +92,8 @@ std::optional<Answers> answers(ASEvaluation& evaluator, const InstancesDataset& 
     }
     // A transformer's rows in its space (the class value, which is the data's own, left out).
     if (evaluator.getAttributeTransformer())
-        for (long r = 0; r < std::min(5L, data.numInstances()); ++r)
-            if (const auto row = evaluator.convertInstance(*data.instance(r))) {
+        for (long r = 0; r < std::min(5L, (asked ? *asked : data).numInstances()); ++r)
+            if (const auto row = evaluator.convertInstance(*(asked ? *asked : data).instance(r))) {
                 const long classPosition = data.classIndex() >= 0 ? row->numValues() - 1 : -1;
                 for (long k = 0; k < row->numValues(); ++k)
                     if (k != classPosition) answers.rows.push_back(row->valueIndex(k));
@@ -182,6 +185,65 @@ TEST(EvaluatorInvariants, AnAttributeOfRowLabelsIsRefusedOrLeftOutByName) {
             EXPECT_TRUE(named) << "the attribute was taken without a word";
             if (!evaluator->buildFailed() && evaluator->getAttributeEvaluator()) {
                 EXPECT_EQ(evaluator->evaluateAttribute(0), 0.0) << "the row labels have a merit of their own";
+            }
+        }
+    }
+}
+
+// The shapes of the shared table that add only rows counting as removed (rows of weight 0 with other values):
+// every evaluator gives the merits (and a transformer the rows) it gives on the data itself.
+TEST(EvaluatorInvariants, RowsThatCountAsRemovedLeaveTheMeritsAsOnTheData) {
+    registerAttributeSelectionClasses();
+    for (const auto& shape : testing::dataShapes()) {
+        if (!shape.answersAsTheData) continue;
+        for (const auto& c : configurations()) {
+            for (const char* dataName : {"iris", "mtcars"}) {
+                SCOPED_TRACE(caseName(c, dataName) + ", " + shape.name);
+                const auto data = testing::dataNamed(dataName);
+                platform::RecordingAlerts quiet;
+                const auto expected = answers(*ASEvaluation::forName(c.first, c.second), *data);
+                if (!expected) continue;  // a class of a kind it does not take
+                const auto got =
+                    answers(*ASEvaluation::forName(c.first, c.second), *shape.make(*data), data.get());
+                ASSERT_TRUE(got) << "refused: "
+                                 << (quiet.empty() ? std::string("no alert") : quiet.last().informativeText);
+                ASSERT_EQ(got->merits.size(), expected->merits.size());
+                for (std::size_t k = 0; k < got->merits.size(); ++k)
+                    EXPECT_NEAR(got->merits[k], expected->merits[k],
+                                1e-9 * std::max(1.0, std::fabs(expected->merits[k])))
+                        << "merit " << k;
+                ASSERT_EQ(got->rows.size(), expected->rows.size());
+                for (std::size_t k = 0; k < got->rows.size(); ++k)
+                    EXPECT_NEAR(got->rows[k], expected->rows[k],
+                                1e-9 * std::max(1.0, std::fabs(expected->rows[k])))
+                        << "transformed value " << k;
+            }
+        }
+    }
+}
+
+// The wide shapes of the shared table (hundreds of nominal attributes): every evaluator gives a merit that is
+// a number to every attribute, or refuses the data with a message; nothing throws.
+TEST(EvaluatorInvariants, HundredsOfNominalAttributesGetMeritsOrARefusal) {
+    registerAttributeSelectionClasses();
+    for (const auto& shape : testing::dataShapes()) {
+        if (!shape.wide) continue;
+        for (const auto& c : configurations()) {
+            if (c.first == "ASEvaluation") continue;  // the base, which evaluates nothing
+            // Principal components of the 3,600 indicator columns take over a minute each.
+            if (ASEvaluation::forName(c.first, c.second)->getAttributeTransformer()) continue;
+            for (const char* dataName : {"iris", "mtcars"}) {
+                SCOPED_TRACE(caseName(c, dataName) + ", " + shape.name);
+                const auto wide = shape.make(*testing::dataNamed(dataName));
+                platform::RecordingAlerts alerts;
+                std::optional<Answers> got;
+                ASSERT_NO_THROW(got = answers(*ASEvaluation::forName(c.first, c.second), *wide));
+                if (!got) {
+                    EXPECT_FALSE(alerts.empty()) << "refused without a message";
+                    continue;
+                }
+                for (std::size_t k = 0; k < got->merits.size(); ++k)
+                    ASSERT_FALSE(std::isnan(got->merits[k])) << "merit " << k;
             }
         }
     }

@@ -217,4 +217,34 @@ TEST(NetworkConfigurations, EverySearchKeepsItsTablesWithinTheLimitOrRefusesTheN
     EXPECT_FALSE(refusing.contains("HillClimberGlobal "));
 }
 
+// The shapes of the shared table that add only rows counting as removed (rows of weight 0 with other values):
+// every search with every estimator learns the network it learns from the data itself, and answers alike.
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersAsOnTheDataWhereRowsCountAsRemoved) {
+    registerBayesNetClasses();
+    auto numeric = testing::dataNamed("iris");
+    numeric->instance(3)->setValue(1, Instance::missingValue());
+    for (const auto& shape : testing::dataShapes()) {
+        if (!shape.answersAsTheData) continue;
+        for (const auto& rows : {testing::playTennis(), numeric}) {
+            const auto shaped = shape.make(*rows);
+            for (const auto& search : registeredOf<SearchAlgorithm>())
+                for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
+                    if (rows == numeric && search.find("Global") != std::string::npos)
+                        continue;  // the slow ones once
+                    SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName() + ", " +
+                                 shape.name);
+                    platform::RecordingAlerts quiet;
+                    const auto plain = configured(search, estimator);
+                    const auto learnt = configured(search, estimator);
+                    ASSERT_TRUE(plain && learnt);
+                    plain->buildClassifier(*rows);
+                    learnt->buildClassifier(*shaped);
+                    EXPECT_EQ(learnt->trainingFailed(), plain->trainingFailed());
+                    EXPECT_TRUE(testing::answersOf(*learnt, *rows) == testing::answersOf(*plain, *rows))
+                        << "another network, or other answers";
+                }
+        }
+    }
+}
+
 }  // namespace norvatek

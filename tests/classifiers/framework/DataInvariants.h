@@ -259,8 +259,11 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
     const auto plainLearner = make(data);
     ASSERT_EQ(train(*plainLearner, data), "") << name;
     ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
-    {
-        const auto ghosts = withUnweightedRows(data);
+    // The shapes of the shared table whose answer is the one on the data itself.
+    for (const auto& shape : dataShapes()) {
+        if (!shape.answersAsTheData) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto ghosts = shape.make(data);
         const auto learner = make(*ghosts);
         ASSERT_EQ(train(*learner, *ghosts), "") << name << " with rows of weight 0: the training threw";
         ASSERT_FALSE(learner->trainingFailed())
@@ -283,6 +286,40 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
         ASSERT_EQ(train(*learner, *weighted), "") << "the training threw";
         EXPECT_TRUE(learner->trainingFailed()) << "the weight was taken";
         EXPECT_FALSE(alerts.empty()) << "refused without a message";
+    }
+}
+
+// The wide shapes of the shared table (hundreds of nominal attributes): the learner trains and answers every
+// row with probabilities that sum to 1 (a number, for a numeric class), or refuses the data with a message;
+// nothing throws. AODE, AODEsr, WAODE and hidden naive Bayes multiplied one probability
+// per attribute until every class scored 0 and raised "Cannot normalize array.".
+inline void expectWideDataAnsweredOrRefused(const std::string& name, const LearnerMaker& make,
+                                            const InstancesDataset& data) {
+    for (const auto& shape : dataShapes()) {
+        if (!shape.wide) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto wide = shape.make(data);
+        platform::RecordingAlerts alerts;
+        const auto learner = make(*wide);
+        ASSERT_TRUE(learner);
+        ASSERT_EQ(train(*learner, *wide), "") << "the training threw";
+        const bool nominal = wide->classAttribute()->isNominal();
+        for (long r = 0; r < wide->numInstances(); ++r) {
+            const Answer a = ask(*learner, *wide->instance(r));
+            ASSERT_EQ(a.exception, "") << "row " << r;
+            // A refused learner's answers are the read-back walk's to check.
+            if (learner->trainingFailed()) {
+                ASSERT_FALSE(alerts.empty()) << "refused without a message";
+                break;
+            }
+            ASSERT_TRUE(a.answered) << "row " << r;
+            ASSERT_TRUE(std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); }))
+                << "row " << r << " answers " << distributionText(a);
+            if (nominal) {
+                ASSERT_NEAR(std::accumulate(a.distribution.begin(), a.distribution.end(), 0.0), 1.0, 1e-9)
+                    << "row " << r << " answers " << distributionText(a);
+            }
+        }
     }
 }
 

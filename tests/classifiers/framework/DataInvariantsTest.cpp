@@ -167,6 +167,10 @@ TEST(DataInvariants, EveryLearnerCountsRowsOfWeightZeroAsRemovedAndRefusesBadWei
     sweep(norvatek::testing::expectWeightsKept);
 }
 
+TEST(DataInvariants, EveryLearnerAnswersOrRefusesDataOfHundredsOfNominalAttributes) {
+    sweep(norvatek::testing::expectWideDataAnsweredOrRefused);
+}
+
 TEST(DataInvariants, EveryLearnerAnswersARowWithNothingKnown) {
     sweep(norvatek::testing::expectEmptyRowsAnswered);
 }
