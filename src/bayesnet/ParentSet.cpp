@@ -3,12 +3,27 @@
 #include "data/core/InstancesDataset.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace norvatek {
 
 namespace {
 long valuesOf(const InstancesDataset& data, long node) {
     return data.attributeIndex(node)->numValues();
+}
+
+// The product of the parents' value counts, held at the largest long where it would outgrow one. It is taken
+// afresh after every change: dividing a product that had wrapped round did not give back the count before
+// the parent was added, and a search that tried many parents went on with a wrong table size.
+long cardinalityOf(const std::vector<long>& parents, const InstancesDataset& data) {
+    long product = 1;
+    for (long p : parents) {
+        const long values = valuesOf(data, p);
+        if (values > 0 && product > std::numeric_limits<long>::max() / values)
+            return std::numeric_limits<long>::max();
+        product *= values;
+    }
+    return product;
 }
 }  // namespace
 
@@ -31,8 +46,7 @@ void ParentSet::copy(const ParentSet& other) {
 }
 
 long ParentSet::getFreshCardinalityOfParents(const InstancesDataset& data) {
-    m_nCardinalityOfParents = 1;
-    for (long p : m_nParents) m_nCardinalityOfParents *= valuesOf(data, p);
+    m_nCardinalityOfParents = cardinalityOf(m_nParents, data);
     return m_nCardinalityOfParents;
 }
 
@@ -49,7 +63,7 @@ void ParentSet::addParentAt(long node, long position, const InstancesDataset& da
     position = std::clamp(position, 0L, m_nNrOfParents);
     m_nParents.insert(m_nParents.begin() + position, node);
     ++m_nNrOfParents;
-    m_nCardinalityOfParents *= valuesOf(data, node);
+    m_nCardinalityOfParents = cardinalityOf(m_nParents, data);
 }
 
 long ParentSet::deleteParent(long node, const InstancesDataset& data) {
@@ -58,18 +72,15 @@ long ParentSet::deleteParent(long node, const InstancesDataset& data) {
     const long position = at - m_nParents.begin();
     m_nParents.erase(at);
     --m_nNrOfParents;
-    const long values = valuesOf(data, node);
-    if (values > 0) m_nCardinalityOfParents /= values;
+    m_nCardinalityOfParents = cardinalityOf(m_nParents, data);
     return position;
 }
 
 void ParentSet::deleteLastParent(const InstancesDataset& data) {
     if (m_nParents.empty()) return;
-    const long node = m_nParents.back();
     m_nParents.pop_back();
     --m_nNrOfParents;
-    const long values = valuesOf(data, node);
-    if (values > 0) m_nCardinalityOfParents /= values;
+    m_nCardinalityOfParents = cardinalityOf(m_nParents, data);
 }
 
 void ParentSet::setParent(long position, long node) {

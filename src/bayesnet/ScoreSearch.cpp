@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace norvatek {
 
@@ -70,8 +71,9 @@ double LocalScoreSearchAlgorithm::logScore(int type) const {
 
 double LocalScoreSearchAlgorithm::calcNodeScore(long node) const {
     // Many parents: count the configurations the rows have instead of a table of all of them.
-    if (countsSparsely(m_BayesNet->getParentSet(node).getCardinalityOfParents(),
-                       m_BayesNet->getInstances()->attributeIndex(node)->numValues(), *m_BayesNet->getInstances()))
+    if (countsSparsely(parentConfigurations(node),
+                       m_BayesNet->getInstances()->attributeIndex(node)->numValues(),
+                       *m_BayesNet->getInstances()))
         return calcNodeScoreSparse(node);
     // The AD-tree pays for small tables; a table larger than the data is counted faster from the rows.
     if (m_BayesNet->getUseADTree() && m_BayesNet->getADTree() &&
@@ -89,7 +91,8 @@ const std::vector<std::vector<std::int32_t>>& LocalScoreSearchAlgorithm::columns
         for (auto& column : m_columns) column.reserve(static_cast<std::size_t>(data.numInstances()));
         for (const auto& row : data.enumerateInstances())
             for (long a = 0; a < data.numAttributes(); ++a)
-                m_columns[static_cast<std::size_t>(a)].push_back(static_cast<std::int32_t>(row->valueIndex(a)));
+                m_columns[static_cast<std::size_t>(a)].push_back(
+                    static_cast<std::int32_t>(row->valueIndex(a)));
         m_columnsOf = &data;
         m_columnRows = data.numInstances();
     }
@@ -134,11 +137,11 @@ double LocalScoreSearchAlgorithm::calcNodeScoreADTree(long node) const {
     return calcScoreOfCounts(counts, q, r, data);
 }
 
-double LocalScoreSearchAlgorithm::configurationScore(const double* n, long r, long q) const {
+double LocalScoreSearchAlgorithm::configurationScore(const double* n, long r, double q) const {
     const Statistics statistics;
     const double alpha = m_fAlpha;
     const double rr = static_cast<double>(r);
-    const double qq = static_cast<double>(q);
+    const double qq = q;
     double score = 0.0;
     switch (m_nScoreType) {
         case Scoreable::BAYES: {
@@ -180,10 +183,11 @@ double LocalScoreSearchAlgorithm::configurationScore(const double* n, long r, lo
     return score;
 }
 
-double LocalScoreSearchAlgorithm::complexityPenalty(long q, long r, const InstancesDataset& data) const {
-    const double qq = static_cast<double>(q);
+double LocalScoreSearchAlgorithm::complexityPenalty(double q, long r, const InstancesDataset& data) const {
+    const double qq = q;
     const double rr = static_cast<double>(r);
-    if (m_nScoreType == Scoreable::MDL) return 0.5 * qq * (rr - 1) * std::log(static_cast<double>(data.numInstances()));
+    if (m_nScoreType == Scoreable::MDL)
+        return 0.5 * qq * (rr - 1) * std::log(static_cast<double>(data.numInstances()));
     if (m_nScoreType == Scoreable::AIC) return qq * (rr - 1);
     return 0.0;
 }
@@ -211,33 +215,59 @@ std::vector<long> LocalScoreSearchAlgorithm::configurationIndices(const ParentSe
     return cells;
 }
 
-bool LocalScoreSearchAlgorithm::countsSparsely(long q, long r, const InstancesDataset& data) {
-    return static_cast<double>(q) * static_cast<double>(r) > 4.0 * static_cast<double>(data.numInstances()) + 4096.0;
+double LocalScoreSearchAlgorithm::parentConfigurations(long node) const {
+    // Counted in floating point: twenty parents of ten values already have more configurations than a long
+    // holds, and a wrapped count made the cell indices negative.
+    const InstancesDataset& data = *m_BayesNet->getInstances();
+    double q = 1.0;
+    for (long p : m_BayesNet->getParentSet(node).getParents())
+        q *= static_cast<double>(data.attributeIndex(p)->numValues());
+    return q;
+}
+
+bool LocalScoreSearchAlgorithm::countsSparsely(double q, long r, const InstancesDataset& data) {
+    return q * static_cast<double>(r) > 4.0 * static_cast<double>(data.numInstances()) + 4096.0;
 }
 
 double LocalScoreSearchAlgorithm::calcNodeScoreSparse(long node) const {
     const InstancesDataset& data = *m_BayesNet->getInstances();
-    const ParentSet& parents = m_BayesNet->getParentSet(node);
-    const long q = parents.getCardinalityOfParents();
+    const auto& list = m_BayesNet->getParentSet(node).getParents();
+    const double q = parentConfigurations(node);
     const long r = data.attributeIndex(node)->numValues();
-    std::vector<long> radixes;
-    for (long p : parents.getParents()) radixes.push_back(data.attributeIndex(p)->numValues());
-    // The cell j * r + k of every row, sorted so that the rows of one configuration are adjacent.
-    std::vector<long> keys = configurationIndices(parents, radixes, r, node);
-    std::sort(keys.begin(), keys.end());
+    const auto& cols = columns();
+    const auto& own = cols[static_cast<std::size_t>(node)];
+    // The rows sorted by their parents' values, so that the rows of one configuration are adjacent. The
+    // configurations are compared value by value: their flat index j * r + k outgrows a long with many
+    // parents.
+    std::vector<std::size_t> rows(own.size());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    const auto sameParents = [&](std::size_t a, std::size_t b) {
+        return std::ranges::all_of(list, [&](long p) {
+            const auto& column = cols[static_cast<std::size_t>(p)];
+            return column[a] == column[b];
+        });
+    };
+    std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+        for (long p : list) {
+            const auto& column = cols[static_cast<std::size_t>(p)];
+            if (column[a] != column[b]) return column[a] < column[b];
+        }
+        return a < b;
+    });
     std::vector<double> n(static_cast<std::size_t>(r), 0.0);
     double score = 0.0;
-    long seen = 0;
-    for (std::size_t i = 0; i < keys.size();) {
+    double seen = 0.0;
+    for (std::size_t i = 0; i < rows.size();) {
         std::fill(n.begin(), n.end(), 0.0);
-        const long j = keys[i] / r;
-        for (; i < keys.size() && keys[i] / r == j; ++i) n[static_cast<std::size_t>(keys[i] % r)] += 1.0;
+        const std::size_t first = rows[i];
+        for (; i < rows.size() && sameParents(rows[i], first); ++i)
+            n[static_cast<std::size_t>(own[rows[i]])] += 1.0;
         score += configurationScore(n.data(), r, q);
-        ++seen;
+        seen += 1.0;
     }
     // Every configuration no row has scores alike.
     std::fill(n.begin(), n.end(), 0.0);
-    score += static_cast<double>(q - seen) * configurationScore(n.data(), r, q);
+    score += (q - seen) * configurationScore(n.data(), r, q);
     return score - complexityPenalty(q, r, data);
 }
 

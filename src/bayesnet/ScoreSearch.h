@@ -37,13 +37,15 @@ public:
     // The same score from the configurations the rows have, sorted; used when the table of all
     // configurations would be much larger than the data.
     double calcNodeScoreSparse(long node) const;
-    static bool countsSparsely(long q, long r, const InstancesDataset& data);
+    static bool countsSparsely(double q, long r, const InstancesDataset& data);
+    // The number of configurations of the node's parents.
+    double parentConfigurations(long node) const;
     // The score of counts N[j * r + k] for q configurations of r values.
     double calcScoreOfCounts(const std::vector<double>& counts, long q, long r,
                              const InstancesDataset& data) const;
     // The score of one configuration's counts, and the size penalty of MDL and AIC.
-    double configurationScore(const double* counts, long r, long q) const;
-    double complexityPenalty(long q, long r, const InstancesDataset& data) const;
+    double configurationScore(const double* counts, long r, double q) const;
+    double complexityPenalty(double q, long r, const InstancesDataset& data) const;
     // The node's score with the candidate appended to / removed from its parents; kNotApplicable when the
     // change does not apply. The parent set is left as it was.
     double calcScoreWithExtraParent(long node, long candidate) const;

@@ -7,6 +7,8 @@
 #include "BayesNetTestSupport.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetEstimator.h"
+#include "bayesnet/CISearch.h"
+#include "bayesnet/HillClimber.h"
 #include "bayesnet/Messages.h"
 #include "bayesnet/ScoreSearch.h"
 #include "bayesnet/SearchAlgorithm.h"
@@ -243,6 +245,38 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersAsOnTheDataWhere
                     EXPECT_TRUE(testing::answersOf(*learnt, *rows) == testing::answersOf(*plain, *rows))
                         << "another network, or other answers";
                 }
+        }
+    }
+}
+
+// The wide shapes of the shared table (hundreds of nominal attributes): every search with every estimator
+// learns a network that answers every row with probabilities summing to 1, or refuses the data with a
+// message and answers nothing; nothing throws.
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersOrRefusesHundredsOfAttributes) {
+    registerBayesNetClasses();
+    const auto data = testing::playTennis();
+    for (const auto& search : registeredOf<SearchAlgorithm>()) {
+        // Left out: the hill climbers weigh every arc of the network at every step, the independence search
+        // looks for separating sets of every pair, and the cross-validated twins score each network once per
+        // fold: over 400 nodes each takes minutes (showing its progress, stopping on request).
+        const auto made = platform::ClassRegistry::createAs<SearchAlgorithm>(search);
+        if (std::dynamic_pointer_cast<HillClimber>(made) ||
+            std::dynamic_pointer_cast<HillClimberGlobal>(made) ||
+            std::dynamic_pointer_cast<ICSSearchAlgorithm>(made) ||
+            std::dynamic_pointer_cast<GlobalScoreSearchAlgorithm>(made))
+            continue;
+        for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
+            SCOPED_TRACE(search + " with " + estimator);
+            {
+                // A pairing that does not learn this data (a base, an estimator of at most one parent).
+                platform::RecordingAlerts quiet;
+                const auto plain = configured(search, estimator);
+                plain->buildClassifier(*data);
+                if (plain->trainingFailed()) continue;
+            }
+            testing::expectWideDataAnsweredOrRefused(
+                search + " with " + estimator,
+                [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -45,6 +46,24 @@ TEST(ParentSet, ConfigurationIndexAndParentEditsThatRestoreTheOrder) {
     EXPECT_FALSE(set.contains(0));
     set.addParent(0, *data);
     EXPECT_EQ(set.getParents(), (std::vector<long>{3, 0}));
+}
+
+// Twenty parents of ten values have more configurations than a long holds: the count is held at the largest
+// long, and taking a parent away gives back the exact count (dividing a wrapped product did not).
+TEST(ParentSet, ACountOfConfigurationsBeyondALongIsHeldAndComesBack) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> attributes;
+    for (int a = 0; a < 21; ++a)
+        attributes.push_back({"a" + std::to_string(a), {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}});
+    auto data = norvatek::testing::nominalData("a0", attributes, {});
+    ParentSet set(21);
+    for (long p = 1; p <= 18; ++p) set.addParent(p, *data);
+    EXPECT_EQ(set.getCardinalityOfParents(), 1'000'000'000'000'000'000L);
+    set.addParent(19, *data);
+    set.addParent(20, *data);
+    EXPECT_EQ(set.getCardinalityOfParents(), std::numeric_limits<long>::max());
+    set.deleteLastParent(*data);
+    set.deleteParent(19, *data);
+    EXPECT_EQ(set.getCardinalityOfParents(), 1'000'000'000'000'000'000L);
 }
 
 TEST(DiscreteEstimatorBayes, CountsWithThePriorAndTheirScores) {
@@ -112,11 +131,13 @@ TEST(SimpleEstimator, EachNodeHoldsItsOwnConfigurationsAndCountsOnlyItsRows) {
     for (long i = 0; i < net.getNrOfNodes(); ++i) {
         const auto& list = net.distributions()[static_cast<std::size_t>(i)];
         ASSERT_EQ(static_cast<long>(list.size()), net.getParentCardinality(i)) << i;
-        std::vector<std::vector<double>> expected(list.size(), std::vector<double>(static_cast<std::size_t>(net.getCardinality(i)), 0.5));
+        std::vector<std::vector<double>> expected(
+            list.size(), std::vector<double>(static_cast<std::size_t>(net.getCardinality(i)), 0.5));
         std::set<long> seen;
         for (const auto& row : rows.enumerateInstances()) {
             const long j = net.configurationOf(i, *row, -1);
-            expected[static_cast<std::size_t>(j)][static_cast<std::size_t>(row->valueIndex(i))] += row->weight();
+            expected[static_cast<std::size_t>(j)][static_cast<std::size_t>(row->valueIndex(i))] +=
+                row->weight();
             seen.insert(j);
         }
         std::set<const DiscreteEstimatorBayes*> objects;
