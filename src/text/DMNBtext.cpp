@@ -22,8 +22,13 @@ namespace norvatek {
 void DNBBinary::findWordAttributes() {
     m_countsWords.clear();
     if (!m_headerInfo) return;
+    // Only plain numeric attributes hold word counts: a nominal value is the position of its label and a
+    // date is a time, so reading either as a count would let an added label or date column sway the
+    // answers. The class keeps its place in the vocabulary size the smoothing spreads over.
+    const long classIndex = m_headerInfo->classIndex();
+    long j = 0;
     for (const auto& attribute : m_headerInfo->enumerateAttributes())
-        m_countsWords.push_back(attribute->isNumeric() || attribute->isNominal());
+        m_countsWords.push_back(j++ == classIndex || attribute->type() == AttributeProperties::NUMERIC);
 }
 
 void DNBBinary::initClassifier(const InstancesDataset& data) {

@@ -1,5 +1,5 @@
 #pragma once
-// Discriminative multinomial naive Bayes for word-count rows (every attribute but the class a word): the
+// Discriminative multinomial naive Bayes for word-count rows (every numeric attribute a word): the
 // word and class counts grow not by plain frequencies but by how much the current model still fails to
 // predict a row's class, over a set number of passes. k classes are split into one-against-the-rest
 // models; with two classes the first decides alone, with more their log-odds are the scores of one soft
@@ -58,8 +58,9 @@ private:
     double m_wordRatio = 0;
     double m_classRatio = 0;
     double m_WordLaplace = 1.0;
-    // Per attribute: whether it counts words (numeric or nominal). A string or relational attribute holds
-    // positions in its list, which are no counts; it is left out. Worked out from the header.
+    // Per attribute: whether it counts words (numeric, not date). A nominal, string or relational attribute
+    // holds positions in its list and a date holds a time, which are no counts; they are left out. Worked out
+    // from the header.
     std::vector<bool> m_countsWords;
     void findWordAttributes();
     bool countsWords(long j) const {

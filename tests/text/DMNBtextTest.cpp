@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace norvatek::testing {
@@ -83,6 +84,49 @@ TEST(DMNBtext, MatchesReferenceOfTheRules) {
             const auto expected = reference[key][static_cast<std::size_t>(r)].get<std::vector<double>>();
             ASSERT_EQ(p.size(), expected.size());
             for (std::size_t i = 0; i < p.size(); ++i) EXPECT_NEAR(p[i], expected[i], 1e-12) << key << " row " << r;
+        }
+    }
+}
+
+TEST(DMNBtext, NominalAndDateAttributesAreNoWordCounts) {
+    // The same word counts with a nominal and a date attribute put among the words: the extra columns
+    // hold a label's position and a time, no counts, and must not change a single answer or the report.
+    const std::vector<std::vector<double>> words{{2, 0, 1}, {0, 3, 0}, {1, 1, 0},
+                                                 {0, 0, 4}, {3, 0, 0}, {0, 2, 2}};
+    const std::vector<double> classes{0, 1, 0, 2, 0, 1};
+    const std::vector<double> colours{2, 1, 0, 2, 1, 2};
+    const std::vector<double> dates{1.6e12, 1.7e12, 1.5e12, 1.65e12, 1.61e12, 1.72e12};
+    for (const bool binary : {false, true}) {
+        const std::vector<std::string> labels =
+            binary ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"a", "b", "c"};
+        auto plain = wordTable(3, labels);
+        AttributeList attributes{Attr::numeric("word0"), Attr::nominal("colour", {"red", "green", "blue"}),
+                                 Attr::numeric("word1"), Attr::date("seen"),
+                                 Attr::numeric("word2"), Attr::nominal("class", labels)};
+        auto mixed = InstancesDataset::create("words", attributes);
+        mixed->setClassIndex(5);
+        for (std::size_t r = 0; r < words.size(); ++r) {
+            const double c = binary ? std::min(classes[r], 1.0) : classes[r];
+            const auto& w = words[r];
+            plain->add(*Instance::make(1.0, {w[0], w[1], w[2], c}));
+            mixed->add(*Instance::make(1.0, {w[0], colours[r], w[1], dates[r], w[2], c}));
+        }
+        for (const bool counts : {false, true}) {
+            std::vector<std::string> options{"-iterations 3"};
+            if (counts) options.push_back("-word-count");
+            DMNBtext onWords;
+            DMNBtext onMixed;
+            auto copy = options;
+            onWords.setOptions(options);
+            onMixed.setOptions(copy);
+            onWords.buildClassifier(*plain);
+            onMixed.buildClassifier(*mixed);
+            for (long r = 0; r < plain->numInstances(); ++r)
+                EXPECT_EQ(*onMixed.distributionForInstance(*mixed->instance(r)),
+                          *onWords.distributionForInstance(*plain->instance(r)))
+                    << "binary " << binary << " counts " << counts << " row " << r;
+            EXPECT_EQ(*onMixed.toString(), *onWords.toString())
+                << "binary " << binary << " counts " << counts;
         }
     }
 }
