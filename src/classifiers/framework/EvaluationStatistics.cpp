@@ -195,10 +195,11 @@ double Evaluation::kappa() const {
         }
         diagonal += confusionCell(i, i);
     }
+    // Shares of the total rather than products of totals: weights of any uniform scale give one kappa.
     double chance = 0.0;
     for (long i = 0; i < k; ++i)
-        chance += rowSums[static_cast<std::size_t>(i)] * columnSums[static_cast<std::size_t>(i)];
-    chance /= total * total;
+        chance += (rowSums[static_cast<std::size_t>(i)] / total) *
+                  (columnSums[static_cast<std::size_t>(i)] / total);
     if (chance < 1) return (diagonal / total - chance) / (1 - chance);
     return 1.0;
 }
@@ -234,14 +235,16 @@ Evaluation::CentredSums Evaluation::centredSums(double w) const {
     const CoMoments& c = m_CoMoments_;
     const double summed = m_WithClass_ - m_Unclassified_;
     if (!(c.weight > 0) || std::fabs(c.weight - summed) > 1e-12 * std::max(1.0, std::fabs(summed)))
-        return {m_SumSqrClass_ - m_SumClass_ * m_SumClass_ / w,
-                m_SumSqrPredicted_ - m_SumPredicted_ * m_SumPredicted_ / w,
-                m_SumClassPredicted_ - m_SumClass_ * m_SumPredicted_ / w};
+        return {m_SumSqrClass_ - m_SumClass_ * (m_SumClass_ / w),
+                m_SumSqrPredicted_ - m_SumPredicted_ * (m_SumPredicted_ / w),
+                m_SumClassPredicted_ - m_SumClass_ * (m_SumPredicted_ / w)};
     // S_aa - S_a^2 / w = C_aa + S_a^2 (1 / W - 1 / w), W the weight of the summed rows: the second term is 0
-    // unless rows without a prediction count in w.
-    const double extra = w == c.weight ? 0.0 : 1.0 / c.weight - 1.0 / w;
-    return {c.actual + m_SumClass_ * m_SumClass_ * extra, c.predicted + m_SumPredicted_ * m_SumPredicted_ * extra,
-            c.cross + m_SumClass_ * m_SumPredicted_ * extra};
+    // unless rows without a prediction count in w. It is taken as (S_a / W) (S_a / w) (w - W), whose factors
+    // stay finite whatever the scale of the weights.
+    if (w == c.weight) return {c.actual, c.predicted, c.cross};
+    const auto extra = [&](double x, double y) { return (x / c.weight) * (y / w) * (w - c.weight); };
+    return {c.actual + extra(m_SumClass_, m_SumClass_), c.predicted + extra(m_SumPredicted_, m_SumPredicted_),
+            c.cross + extra(m_SumClass_, m_SumPredicted_)};
 }
 
 double Evaluation::correlationCoefficient() const {
@@ -250,8 +253,9 @@ double Evaluation::correlationCoefficient() const {
         return 0.0;
     }
     const CentredSums c = centredSums(m_WithClass_);
-    if (!(c.actual * c.predicted > 0)) return 0.0;
-    return c.cross / std::sqrt(c.actual * c.predicted);
+    // Each root apart: the product of the two sums overflows or underflows when the weights are huge or tiny.
+    if (!(c.actual > 0 && c.predicted > 0)) return 0.0;
+    return c.cross / std::sqrt(c.actual) / std::sqrt(c.predicted);
 }
 
 double Evaluation::meanPriorAbsoluteError() const {
@@ -381,8 +385,12 @@ double Evaluation::fMeasure(long c) const {
 double Evaluation::matthewsCorrelationCoefficient(long c) const {
     const double tp = numTRUEPositives(c), tn = numTRUENegatives(c);
     const double fp = numFALSEPositives(c), fn = numFALSENegatives(c);
-    const double denominator = (tp + fp) * (tp + fn) * (tn + fp) * (tn + fn);
-    return denominator == 0 ? 0.0 : (tp * tn - fp * fn) / std::sqrt(denominator);
+    // In shares of the total so that weights of any uniform scale neither overflow nor underflow.
+    const double total = tp + tn + fp + fn;
+    if (!(total > 0)) return 0.0;
+    const double a = tp / total, b = tn / total, p = fp / total, n = fn / total;
+    const double denominator = (a + p) * (a + n) * (b + p) * (b + n);
+    return denominator == 0 ? 0.0 : (a * b - p * n) / std::sqrt(denominator);
 }
 
 double Evaluation::areaUnderROC(long c) const {

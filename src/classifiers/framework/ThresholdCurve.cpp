@@ -133,14 +133,17 @@ double ThresholdCurve::rocArea(std::span<const double> truePositives,
     const std::size_t n = std::min(truePositives.size(), falsePositives.size());
     if (n == 0) return MISSING_VALUE;
     const double totPos = truePositives[0], totNeg = falsePositives[0];
+    // Each step as a share of its total: the product of the two totals overflows or underflows when the
+    // weights are huge or tiny.
     double area = 0.0, cumNeg = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double dP = i + 1 < n ? truePositives[i] - truePositives[i + 1] : truePositives[i];
-        const double dN = i + 1 < n ? falsePositives[i] - falsePositives[i + 1] : falsePositives[i];
+        const double dP = (i + 1 < n ? truePositives[i] - truePositives[i + 1] : truePositives[i]) / totPos;
+        const double dN =
+            (i + 1 < n ? falsePositives[i] - falsePositives[i + 1] : falsePositives[i]) / totNeg;
         area += dP * (cumNeg + 0.5 * dN);
         cumNeg += dN;
     }
-    return area / (totPos * totNeg);
+    return area;
 }
 
 double ThresholdCurve::prcArea(std::span<const double> precision, std::span<const double> recall) {

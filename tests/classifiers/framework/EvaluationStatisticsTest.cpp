@@ -116,6 +116,61 @@ TEST(EvaluationStatistics, NumericCorrelationDoesNotDependOnTheOrigin) {
     }
 }
 
+// Every row weighted alike by 1e-200 or 1e160 gives the figures of weight 1: the chance agreement, the
+// curve's area and the correlation's sums neither overflow nor underflow.
+TEST(EvaluationStatistics, UniformWeightScaleChangesNoFigure) {
+    const Fixture iris = readFixture("evaluation_iris.txt");
+    const Fixture mtcars = readFixture("evaluation_mtcars.txt");
+    struct Figures {
+        double kappa, roc, weightedRoc, mcc, correlation;
+    };
+    const auto figures = [&](double scale) {
+        auto header = classOnly(iris.classes);
+        Evaluation nominal;
+        nominal.evaluation(*header);
+        long fold = -1;
+        for (const auto& row : iris.rows) {
+            if (row.fold != fold) {
+                fold = row.fold;
+                std::vector<std::pair<double, double>> counts;
+                const auto& c = iris.train.at(fold);
+                for (std::size_t i = 0; i < c.size(); ++i)
+                    counts.emplace_back(static_cast<double>(i), c[i] * scale);
+                nominal.setPriors(*withRows(iris.classes, counts));
+            }
+            header->add(*Instance::make(scale, {row.actual}));
+            nominal.evaluateModelOnceAndRecordPredictionArray(row.values, *header->lastInstance());
+        }
+        auto numericHeader = classOnly(0);
+        Evaluation numeric;
+        numeric.evaluation(*numericHeader);
+        fold = -1;
+        for (const auto& row : mtcars.rows) {
+            if (row.fold != fold) {
+                fold = row.fold;
+                numeric.setPriors(*withRows(0, {{mtcars.train.at(fold)[0], scale}}));
+            }
+            numericHeader->add(*Instance::make(scale, {row.actual}));
+            numeric.evaluateModelOnceArray(row.values, *numericHeader->lastInstance());
+        }
+        return Figures{nominal.kappa(), nominal.areaUnderROC(1), nominal.weightedAreaUnderROC(),
+                       nominal.matthewsCorrelationCoefficient(1), numeric.correlationCoefficient()};
+    };
+    const Figures unit = figures(1.0);
+    EXPECT_NEAR(unit.kappa, iris.expect.at("kappa"), 1e-10);
+    EXPECT_NEAR(unit.roc, iris.expect.at("roc_1"), 1e-10);
+    EXPECT_NEAR(unit.correlation, mtcars.expect.at("correlation"), 1e-12);
+    for (const double scale : {1e-200, 1e160}) {
+        SCOPED_TRACE(scale);
+        const Figures scaled = figures(scale);
+        EXPECT_NEAR(scaled.kappa, unit.kappa, 1e-12 * std::fabs(unit.kappa));
+        EXPECT_NEAR(scaled.roc, unit.roc, 1e-12 * unit.roc);
+        EXPECT_NEAR(scaled.weightedRoc, unit.weightedRoc, 1e-12 * unit.weightedRoc);
+        EXPECT_NEAR(scaled.mcc, unit.mcc, 1e-12 * std::fabs(unit.mcc));
+        EXPECT_NEAR(scaled.correlation, unit.correlation, 1e-12 * std::fabs(unit.correlation));
+    }
+}
+
 // The entropy sums of a numeric class are scored when asked for: they equal, to the last bit, the sums of
 // scoring each row as it came (the errors' kernel estimate before it, the fold's prior estimate at its class
 // value), whether asked for once at the end, midway, or through a copy.
@@ -161,7 +216,8 @@ TEST(EvaluationStatistics, NumericEntropiesAreThoseOfEachRowScoredAsItCame) {
         EXPECT_EQ(e.SFSchemeEntropy(), scheme);
         EXPECT_EQ(e.SFPriorEntropy(), prior);
         // The last fold's error estimator holds its rows' errors.
-        const auto lastFold = std::count_if(f.rows.begin(), f.rows.end(), [&](const auto& r) { return r.fold == fold; });
+        const auto lastFold =
+            std::count_if(f.rows.begin(), f.rows.end(), [&](const auto& r) { return r.fold == fold; });
         EXPECT_EQ(e.m_ErrorEstimator()->getSumOfWeights(), static_cast<double>(lastFold));
     }
 }
