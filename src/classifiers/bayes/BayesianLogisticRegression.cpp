@@ -124,7 +124,7 @@ std::string BayesianLogisticRegression::interceptName(const InstancesDataset& he
     return nameOf(next);
 }
 
-void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
+bool BayesianLogisticRegression::initialize(const InstancesDataset& data) {
     m_Change = 0.0;
     const InstancesDataset* source = &data;
     std::shared_ptr<InstancesDataset> normalised;
@@ -177,6 +177,26 @@ void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
         }
     }
     if (missing) platform::alert(blrmsg::kErrorTitle, blrmsg::kMissingValuesAbsent);
+    // The hyperparameter rules and the sweeps sum squares of the values: values whose squares leave the range
+    // of numbers give coefficients of no meaning (infinite sums, then NaN), so such data are refused by name.
+    double squares = 0.0, largest = 0.0;
+    long widest = -1;
+    for (long j = 0; j < d; ++j) {
+        if (j == m_ClassIndex) continue;
+        for (const double x : m_Columns[j]) {
+            squares += x * x;
+            if (std::fabs(x) > largest) {
+                largest = std::fabs(x);
+                widest = j;
+            }
+        }
+    }
+    if (!std::isfinite(squares) && widest >= 0) {
+        platform::alert(blrmsg::kErrorTitle, stringWithFormat(blrmsg::kValuesOutOfRange,
+                                                              m_Instances->attributeIndex(widest)->name(),
+                                                              fmt::format("{:.3g}", largest)));
+        return false;
+    }
 
     if (m_HyperparameterSelection == CV_BASED) {
         m_HyperparameterValue = CVBasedHyperparameter();
@@ -196,6 +216,7 @@ void BayesianLogisticRegression::initialize(const InstancesDataset& data) {
         m_Prior = std::make_shared<GaussianPriorImpl>();
     else
         m_Prior = std::make_shared<LaplacePriorImpl>();
+    return true;
 }
 
 // Class value 0 against one other: a class of any other kind or number of values is refused.
@@ -216,7 +237,12 @@ void BayesianLogisticRegression::buildClassifier(const InstancesDataset& given) 
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
     usableAttributes(data, blrmsg::kErrorTitle);
-    initialize(data);
+    if (!initialize(data)) {
+        reset();
+        m_BetaVector.clear();
+        setTrainingFailed(true);
+        return;
+    }
     do {
         if (platform::pollStopRequest()) {
             reset();

@@ -127,7 +127,8 @@ public:
 private:
     // The training copy (normalised with -N, the intercept column in front), the hyperparameter, the
     // arrays and the prior.
-    void initialize(const InstancesDataset& data);
+    // False (after an alert) when the data cannot be fitted.
+    bool initialize(const InstancesDataset& data);
     // The intercept column's name: "(intercept)", or "(intercept)N" behind a first attribute already so
     // named; a name taken elsewhere in the data moves on to the next free number.
     static std::string interceptName(const InstancesDataset& header);

@@ -108,6 +108,9 @@ inline constexpr const char* kStoppedAtLimit =
     "raise -I.\n\n";
 inline constexpr const char* kMissingValuesAbsent =
     "The data hold missing values; each counts as absent (0) in the fit and in predictions.";
+inline constexpr const char* kValuesOutOfRange =
+    "Values of attribute \"%@\" reach %@: too large for the fit, whose sums of their squares leave the range of "
+    "numbers. Rescale the attribute or normalise the data (-N).";
 inline constexpr const char* kRangeWithoutCandidates =
     "The hyperparameter range %@ gives no candidate values (an R range needs 0 < start <= end and a multiplier "
     "above 1); the specified hyperparameter %lf is used.";

@@ -14,6 +14,7 @@
 #include "LocaleFree.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/BayesianLogisticRegression.h"
+#include "classifiers/bayes/Messages.h"
 #include "classifiers/bayes/Prior.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
@@ -246,6 +247,68 @@ TEST(BayesianLogisticRegression, MissingValuesAndInterceptNames) {
     auto numbered = small({{1, 2, 0}, {2, 1, 1}}, {"(intercept)4", "b", "class"});
     other.buildClassifier(*numbered);
     EXPECT_EQ(other.getTransformedData()->attributeIndex(0)->name(), "(intercept)5");
+}
+
+// Iris's versicolor and virginica rows, every numeric value multiplied by the scale.
+static std::shared_ptr<InstancesDataset> scaledIris(double scale) {
+    std::ifstream in(fixturePath("iris.csv"));
+    EXPECT_TRUE(in);
+    std::string line;
+    std::getline(in, line);
+    AttributeList attributes;
+    for (const char* name : {"x0", "x1", "x2", "x3"})
+        attributes.push_back(AttributeProperties::numeric(name));
+    attributes.push_back(AttributeProperties::nominal("class", {"versicolor", "virginica"}));
+    auto data = InstancesDataset::create("iris", attributes);
+    data->setClassIndex(4);
+    while (std::getline(in, line)) {
+        std::vector<double> values;
+        std::stringstream fields(line);
+        std::string field;
+        for (int j = 0; j < 4 && std::getline(fields, field, ','); ++j)
+            values.push_back(norvatek::testing::toDouble(field) * scale);
+        std::getline(fields, field, ',');
+        if (field == "setosa") continue;
+        values.push_back(field == "versicolor" ? 0.0 : 1.0);
+        data->add(*Instance::make(1.0, values));
+    }
+    return data;
+}
+
+// Values whose squares leave the range of numbers are refused by name, with no model left; normalised, the
+// same data give the coefficients of the unscaled fit.
+TEST(BayesianLogisticRegression, HugeValuesAreRefusedOrNormalised) {
+    BayesianLogisticRegression unit;
+    unit.buildClassifier(*scaledIris(1.0));
+    ASSERT_EQ(unit.toString().value_or("").find(blrmsg::kNoModel), std::string::npos);
+    BayesianLogisticRegression unitNormalised;
+    unitNormalised.setNormalizeData(true);
+    unitNormalised.buildClassifier(*scaledIris(1.0));
+    for (const double scale : {1e155, 1e200}) {
+        SCOPED_TRACE(scale);
+        const auto data = scaledIris(scale);
+        {
+            platform::RecordingAlerts alerts;
+            BayesianLogisticRegression blr;
+            blr.buildClassifier(*data);
+            ASSERT_EQ(alerts.count(), 1u);
+            EXPECT_NE(alerts.alerts()[0].informativeText.find("Values of attribute \"x0\" reach 7.9e+"),
+                      std::string::npos)
+                << alerts.alerts()[0].informativeText;
+            EXPECT_TRUE(blr.trainingFailed());
+            EXPECT_EQ(blr.toString(), std::string(blrmsg::kNoModel));
+            EXPECT_FALSE(blr.distributionForInstance(*data->instance(0)));
+            EXPECT_TRUE(blr.BetaVector().empty());
+        }
+        platform::RecordingAlerts alerts;
+        BayesianLogisticRegression normalised;
+        normalised.setNormalizeData(true);
+        normalised.buildClassifier(*data);
+        EXPECT_EQ(alerts.count(), 0u);
+        ASSERT_EQ(normalised.BetaVector().size(), unitNormalised.BetaVector().size());
+        for (std::size_t j = 0; j < normalised.BetaVector().size(); ++j)
+            EXPECT_NEAR(normalised.BetaVector()[j], unitNormalised.BetaVector()[j], 1e-9) << j;
+    }
 }
 
 TEST(BayesianLogisticRegression, OptionsSettersAndArchive) {
