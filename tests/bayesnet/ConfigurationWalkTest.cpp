@@ -63,6 +63,15 @@ std::shared_ptr<BayesNet> configured(const std::string& search, const std::strin
     return network;
 }
 
+// Whether the pairing learns the data as it is: a base search, or an estimator of at most one parent, does
+// not, and a walk over a shape of the data has nothing to compare it with.
+bool learnsPlainData(const std::string& search, const std::string& estimator, const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto plain = configured(search, estimator);
+    plain->buildClassifier(data);
+    return !plain->trainingFailed();
+}
+
 }  // namespace
 
 TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchiveAndRepeats) {
@@ -78,7 +87,8 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorComesBackFromItsArchive
     for (const auto& search : searches)
         for (const auto& estimator : estimators)
             for (const auto& rows : {data, numeric}) {
-                if (rows == numeric && search.find("Global") != std::string::npos) continue;  // the slow ones once
+                if (rows == numeric && search.find("Global") != std::string::npos)
+                    continue;  // the slow ones once
                 SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName());
                 testing::expectConfigurationComesBack([&] { return configured(search, estimator); }, *rows);
             }
@@ -92,13 +102,17 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorRefusesDataWithoutAClas
     for (const auto& search : registeredOf<SearchAlgorithm>())
         for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
             SCOPED_TRACE(search + " with " + estimator);
-            testing::expectNoClassRefused(search + " with " + estimator,
-                                          [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
+            testing::expectNoClassRefused(
+                search + " with " + estimator,
+                [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
         }
     for (const auto& name : registeredOf<AbstractClassifier>()) {
         SCOPED_TRACE(name + " as it comes");
         testing::expectNoClassRefused(
-            name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+            name,
+            [&](const InstancesDataset&) {
+                return platform::ClassRegistry::createAs<AbstractClassifier>(name);
+            },
             *data);
     }
 }
@@ -111,24 +125,20 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorRefusesAStringAttribute
     for (const auto& search : registeredOf<SearchAlgorithm>())
         for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
             SCOPED_TRACE(search + " with " + estimator);
-            {
-                // A pairing that does not learn this data (a base, an estimator of at most one parent).
-                platform::RecordingAlerts quiet;
-                const auto plain = configured(search, estimator);
-                plain->buildClassifier(*data);
-                if (plain->trainingFailed()) continue;
-            }
-            testing::expectLabelsLeftOutOrRefused(search + " with " + estimator,
-                                                  [&](const InstancesDataset&) { return configured(search, estimator); },
-                                                  *data);
+            if (!learnsPlainData(search, estimator, *data)) continue;
+            testing::expectLabelsLeftOutOrRefused(
+                search + " with " + estimator,
+                [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
         }
     platform::RecordingAlerts alerts;
     auto network = configured("K2", "SimpleEstimator");
     network->buildClassifier(*testing::withRowLabels(*data));
     EXPECT_TRUE(network->trainingFailed());
-    EXPECT_TRUE(alerts.contains("Bayes Network Error", "BayesNet learns from numeric and nominal attributes only; the "
-                                                       "attribute \"note\" is a string attribute."))
-        << (alerts.empty() ? std::string("no alert") : alerts.last().title + ": " + alerts.last().informativeText);
+    EXPECT_TRUE(alerts.contains("Bayes Network Error",
+                                "BayesNet learns from numeric and nominal attributes only; the "
+                                "attribute \"note\" is a string attribute."))
+        << (alerts.empty() ? std::string("no alert")
+                           : alerts.last().title + ": " + alerts.last().informativeText);
 }
 
 // The searches that draw take their draws from their seed option: the same seed gives the same network
@@ -142,12 +152,9 @@ TEST(NetworkConfigurations, ASearchsSeedAloneDecidesItsDraws) {
         const char* seed;
         const char* otherSeed;
     } cases[] = {
-        {"SimulatedAnnealing", "-R 3", "-R 4"},
-        {"GeneticSearch", "-R 3", "-R 4"},
-        {"RepeatedHillClimber", "-A 3", "-A 4"},
-        {"SimulatedAnnealingGlobal", "-R 3", "-R 5"},
-        {"GeneticSearchGlobal", "-R 3", "-R 7"},
-        {"RepeatedHillClimberGlobal", "-A 3", "-A 4"},
+        {"SimulatedAnnealing", "-R 3", "-R 4"},  {"GeneticSearch", "-R 3", "-R 4"},
+        {"RepeatedHillClimber", "-A 3", "-A 4"}, {"SimulatedAnnealingGlobal", "-R 3", "-R 5"},
+        {"GeneticSearchGlobal", "-R 3", "-R 7"}, {"RepeatedHillClimberGlobal", "-A 3", "-A 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.search) + " " + c.seed);
@@ -267,13 +274,7 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersOrRefusesHundred
             continue;
         for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
             SCOPED_TRACE(search + " with " + estimator);
-            {
-                // A pairing that does not learn this data (a base, an estimator of at most one parent).
-                platform::RecordingAlerts quiet;
-                const auto plain = configured(search, estimator);
-                plain->buildClassifier(*data);
-                if (plain->trainingFailed()) continue;
-            }
+            if (!learnsPlainData(search, estimator, *data)) continue;
             testing::expectWideDataAnsweredOrRefused(
                 search + " with " + estimator,
                 [&](const InstancesDataset&) { return configured(search, estimator); }, *data);
