@@ -1,5 +1,7 @@
 #include "distributions/MultipleComparisonTest.h"
 
+#include "data/core/PresentValues.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -41,7 +43,7 @@ void MultipleComparisonTest::setGroups(std::vector<Group> groups) {
 long MultipleComparisonTest::getTotalCount() const {
     long count = 0;
     for (const Group& group : m_groups)
-        for (double v : group) count += std::isnan(v) ? 0 : 1;
+        count += static_cast<long>(presentCount(group));
     return count;
 }
 

@@ -52,10 +52,15 @@ struct MeanVariance {
     double variance = 0.0;  // in the units given, divisor n - 1; exactly 0 for a constant sample
 };
 
-// Corrected two-pass mean and variance of at least two values, in units of 2^exponent.
-MeanVariance meanVariance(const NumVector<double>& v, int exponent) {
+// Corrected two-pass mean and variance of at least two values, in units of 2^exponent; the mean is counted
+// from `origin`. The means that a test compares are counted from one value of the data: measurements counted
+// from a far origin (a year, a timestamp near 1.7e9) keep the digits of their difference, which means taken
+// from 0 lose before they are compared.
+MeanVariance meanVariance(const NumVector<double>& v, int exponent, double origin = 0.0) {
     NumVector<double> scaled(v.count());
-    std::transform(v.begin(), v.end(), scaled.begin(), [exponent](double x) { return std::ldexp(x, -exponent); });
+    const double from = std::ldexp(origin, -exponent);
+    std::transform(v.begin(), v.end(), scaled.begin(),
+                   [exponent, from](double x) { return std::ldexp(x, -exponent) - from; });
     MeanVariance out;
     avevar(scaled, out.mean, out.variance);
     const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
@@ -100,10 +105,10 @@ void ttest_one_sample(const NumVector<double>& x, long, double mu0, double& both
     const long n = x.count();
     if (n < 2) return reportDegenerate(both, left, right);
     const int e = exponentOf({&x});
-    const MeanVariance s = meanVariance(x, e);
+    const MeanVariance s = meanVariance(x, e, x[0]);
     const double sd = std::sqrt(s.variance);
     if (sd == 0.0) return reportDegenerate(both, left, right);
-    const double t = (s.mean - std::ldexp(mu0, -e)) / (sd / std::sqrt(static_cast<double>(n)));
+    const double t = (s.mean - (std::ldexp(mu0, -e) - std::ldexp(x[0], -e))) / (sd / std::sqrt(static_cast<double>(n)));
     reportStudent(n - 1.0, t, both, left, right);
 }
 
@@ -114,7 +119,7 @@ void ttest_two_sample(const NumVector<double>& x, long, const NumVector<double>&
     if (n < 2 || m < 2) return reportDegenerate(both, left, right);
     const NumVector<double> head = firstValues(y, m);
     const int e = exponentOf({&x, &head});
-    const MeanVariance sx = meanVariance(x, e), sy = meanVariance(head, e);
+    const MeanVariance sx = meanVariance(x, e, x[0]), sy = meanVariance(head, e, x[0]);
     const double nd = static_cast<double>(n), md = static_cast<double>(m);
     const double ss = sx.variance * (nd - 1.0) + sy.variance * (md - 1.0);
     const double se = std::sqrt((1.0 / md + 1.0 / nd) * ss / (nd + md - 2.0));
@@ -129,7 +134,7 @@ void ttest_unequal_var(const NumVector<double>& x, long, const NumVector<double>
     if (n < 2 || m < 2) return reportDegenerate(both, left, right);
     const NumVector<double> head = firstValues(y, m);
     const int e = exponentOf({&x, &head});
-    const MeanVariance sx = meanVariance(x, e), sy = meanVariance(head, e);
+    const MeanVariance sx = meanVariance(x, e, x[0]), sy = meanVariance(head, e, x[0]);
     if (sx.variance == 0.0 || sy.variance == 0.0) return reportDegenerate(both, left, right);
     const double nd = static_cast<double>(n), md = static_cast<double>(m);
     const double s = sx.variance / nd + sy.variance / md;

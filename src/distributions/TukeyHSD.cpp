@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/core/PresentValues.h"
 #include "distributions/Messages.h"
 #include "numerics/Messages.h"
 #include "numerics/NumericsError.h"
@@ -15,17 +16,28 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct GroupSummary {
-    double mean = kNaN;
+    double mean = kNaN;  // counted from the origin of the groups
     long count = 0;
 };
 
-// Mean and count of the observations of a group (NaN entries are missing).
-GroupSummary summarize(const MultipleComparisonTest::Group& group) {
+// One origin for every group, their first observation: the means are counted from it, so that groups
+// counted from a far origin (a timestamp near 1.7e9, a year) keep the digits of their differences, which
+// means taken from 0 lose before they are compared.
+double originOf(const std::vector<MultipleComparisonTest::Group>& groups) {
+    for (const MultipleComparisonTest::Group& group : groups)
+        for (double v : group)
+            if (isPresentValue(v)) return v;
+    return 0.0;
+}
+
+// Mean (counted from `origin`) and count of the observations of a group; a missing entry (NaN, infinite)
+// is left out.
+GroupSummary summarize(const MultipleComparisonTest::Group& group, double origin) {
     GroupSummary s;
     double sum = 0.0;
     for (double v : group)
-        if (!std::isnan(v)) {
-            sum += v;
+        if (isPresentValue(v)) {
+            sum += v - origin;
             ++s.count;
         }
     if (s.count > 0) s.mean = sum / static_cast<double>(s.count);
@@ -35,7 +47,8 @@ GroupSummary summarize(const MultipleComparisonTest::Group& group) {
 }  // namespace
 
 double TukeyHSD::compute(long i, long j) {
-    const GroupSummary a = summarize(get(i)), b = summarize(get(j));
+    const double origin = originOf(groups());
+    const GroupSummary a = summarize(get(i), origin), b = summarize(get(j), origin);
     if (a.count == 0 || b.count == 0) {
         platform::alert(distmsg::kTukeyTitle, distmsg::kTukeyEmptyGroupText, {"Ok"});
         return kNaN;
@@ -64,10 +77,11 @@ double TukeyHSD::getSumSquaredError() {
     // A fresh count: the groups may have changed since the last one.
     m_dataSize = 0;
     double sse = 0.0;
+    const double origin = originOf(m_groups);
     for (const Group& group : m_groups) {
-        const GroupSummary s = summarize(group);
+        const GroupSummary s = summarize(group, origin);
         for (double v : group)
-            if (!std::isnan(v)) sse += (v - s.mean) * (v - s.mean);
+            if (isPresentValue(v)) sse += (v - origin - s.mean) * (v - origin - s.mean);
         m_dataSize += s.count;
     }
     m_sse = sse;

@@ -46,12 +46,16 @@ void moment(const NumVector<double>& data, double& ave, double& adev, double& sd
     // is scaled back by its own power: the squares and fourth powers of values near 1e200 overflowed (and
     // near 1e-200 vanished), so that such a sample was refused as one of zero variance. Scaling by a power
     // of two is exact, so every other sample gives the same bits as unscaled sums; a variance beyond the
-    // double range comes out infinite, its square root and the rest still finite.
+    // double range comes out infinite, its square root and the rest still finite. The deviations are counted
+    // from the first value: the mean of values counted from a far origin (a year, a timestamp near 1.7e9)
+    // keeps its digits there, and the skewness and kurtosis with it, which deviations from a mean taken from
+    // 0 lost (a skewness off in its sixth digit).
     double largest = 0.0;
     for (double x : data) largest = std::max(largest, std::fabs(x));
     int exponent = 0;
     if (std::isfinite(largest) && largest > 0.0) std::frexp(largest, &exponent);
-    const auto scaled = [exponent](double x) { return std::ldexp(x, -exponent); };
+    const double origin = std::ldexp(data[0], -exponent);
+    const auto scaled = [exponent, origin](double x) { return std::ldexp(x, -exponent) - origin; };
     double s = 0.0;
     for (double x : data) s += scaled(x);
     const double mean = s / n;
@@ -65,7 +69,7 @@ void moment(const NumVector<double>& data, double& ave, double& adev, double& sd
         cubes += p2 * d;
         fourths += p2 * p2;
     }
-    ave = std::ldexp(mean, exponent);
+    ave = std::ldexp(mean + origin, exponent);
     if (squares == 0.0 || !(squares > ep * ep / n)) {
         sdev = 0.0;
         numericsFail(messages::kMomentVariance);
@@ -80,20 +84,30 @@ void moment(const NumVector<double>& data, double& ave, double& adev, double& sd
 }
 
 namespace {
-// The mean and variance of data times `unit`.
-void avevarIn(const NumVector<double>& data, double unit, double& ave, double& var) {
+// The mean and variance of data times `unit`, the mean counted from `origin` (in those units).
+void avevarIn(const NumVector<double>& data, double unit, double& ave, double& var, double origin = 0.0) {
     const long n = data.count();
     ave = 0.0;
-    for (double x : data) ave += x * unit;
+    for (double x : data) ave += x * unit - origin;
     ave /= n;
     double ep = 0.0;
     var = 0.0;
     for (double x : data) {
-        const double s = x * unit - ave;
+        const double s = (x * unit - origin) - ave;
         ep += s;
         var += s * s;
     }
     var = (var - ep * ep / n) / (n - 1);
+}
+
+// The first value of the two samples, in units: the means of both are counted from it, so that samples
+// counted from a far origin (a year, a timestamp near 1.7e9) keep the digits of their difference, which two
+// means taken from 0 lose before they are compared.
+double commonOrigin(const NumVector<double>& data1, const NumVector<double>& data2, double unit) {
+    for (const NumVector<double>* data : {&data1, &data2})
+        for (double x : *data)
+            if (std::isfinite(x)) return x * unit;
+    return 0.0;
 }
 
 // 2^-e with 2^e <= the largest finite magnitude in both samples < 2^(e+1); 1 when there is none. The
@@ -115,10 +129,10 @@ void avevar(const NumVector<double>& data, double& ave, double& var) {
 
 void ttest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
     const double n1 = data1.count(), n2 = data2.count();
-    const double unit = commonUnit(data1, data2);
+    const double unit = commonUnit(data1, data2), origin = commonOrigin(data1, data2, unit);
     double ave1, var1, ave2, var2;
-    avevarIn(data1, unit, ave1, var1);
-    avevarIn(data2, unit, ave2, var2);
+    avevarIn(data1, unit, ave1, var1, origin);
+    avevarIn(data2, unit, ave2, var2, origin);
     const double df = n1 + n2 - 2.0;
     const double svar = ((n1 - 1.0) * var1 + (n2 - 1.0) * var2) / df;
     t = (ave1 - ave2) / std::sqrt(svar * (1.0 / n1 + 1.0 / n2));
@@ -127,10 +141,10 @@ void ttest(const NumVector<double>& data1, const NumVector<double>& data2, doubl
 
 void tutest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
     const double n1 = data1.count(), n2 = data2.count();
-    const double unit = commonUnit(data1, data2);
+    const double unit = commonUnit(data1, data2), origin = commonOrigin(data1, data2, unit);
     double ave1, var1, ave2, var2;
-    avevarIn(data1, unit, ave1, var1);
-    avevarIn(data2, unit, ave2, var2);
+    avevarIn(data1, unit, ave1, var1, origin);
+    avevarIn(data2, unit, ave2, var2, origin);
     const double e1 = var1 / n1, e2 = var2 / n2;
     t = (ave1 - ave2) / std::sqrt(e1 + e2);
     const double df = square(e1 + e2) / (square(e1) / (n1 - 1.0) + square(e2) / (n2 - 1.0));
@@ -138,17 +152,18 @@ void tutest(const NumVector<double>& data1, const NumVector<double>& data2, doub
 }
 
 void tptest(const NumVector<double>& data1, const NumVector<double>& data2, double& t, double& prob) {
+    // The differences first, then their mean and variance: var1 + var2 - 2 cov is the variance of the
+    // differences, and values counted from a far origin (timestamps near 1.7e9) keep their digits in the
+    // differences, where the two means and the covariance taken from 0 lost them (t off by 1e-4).
     const long n = data1.count();
     const double unit = commonUnit(data1, data2);
-    double ave1, var1, ave2, var2;
-    avevarIn(data1, unit, ave1, var1);
-    avevarIn(data2, unit, ave2, var2);
-    double cov = 0.0;
-    for (long j = 0; j < n; ++j) cov += (data1[j] * unit - ave1) * (data2[j] * unit - ave2);
+    NumVector<double> differences(n);
+    for (long j = 0; j < n; ++j) differences[j] = data1[j] * unit - data2[j] * unit;
+    double ave, var;
+    avevarIn(differences, 1.0, ave, var);
     const double df = n - 1.0;
-    cov /= df;
-    const double sd = std::sqrt((var1 + var2 - 2.0 * cov) / n);
-    t = (ave1 - ave2) / sd;
+    const double sd = std::sqrt(var / n);
+    t = ave / sd;
     prob = studentTwoSided(t, df);
 }
 
@@ -237,29 +252,34 @@ void cntab(const zoridMatrix<long>& nn, double& chisq, double& df, double& prob,
 void pearsn(const NumVector<double>& x, const NumVector<double>& y, double& r, double& prob, double& z) {
     constexpr double tiny = 1e-20;
     const long n = x.count();
-    // Each series in units of a power of two near its largest value (exact): the guard tiny is then
-    // negligible beside sqrt(sxx syy) as it is meant to be, and the sums of squares stay within doubles,
-    // where series near 1e-25 had a correlation of 0 and series near 1e160 none at all.
+    // Each series' deviations in units of a power of two near its largest deviation (exact): the guard tiny
+    // is then negligible beside sqrt(sxx syy) as it is meant to be, and the sums of squares stay within
+    // doubles, where series near 1e-25 had a correlation of 0, series near 1e160 none at all, and series
+    // counted from a far origin (timestamps near 1.7e9, whose deviations were tiny beside the values' unit)
+    // a correlation off in its third digit.
     const auto unitOf = [n](const NumVector<double>& v) {
         double largest = 0.0;
         for (long j = 0; j < n; ++j)
             if (std::isfinite(v[j])) largest = std::max(largest, std::fabs(v[j]));
         return largest > 0.0 ? std::exp2(-std::ilogb(largest)) : 1.0;
     };
-    const double ux = unitOf(x), uy = unitOf(y);
-    double ax = 0.0, ay = 0.0;
-    for (long j = 0; j < n; ++j) {
-        ax += x[j] * ux;
-        ay += y[j] * uy;
-    }
-    ax /= n;
-    ay /= n;
+    const auto deviations = [n, &unitOf](const NumVector<double>& v) {
+        const double unit = unitOf(v);
+        double mean = 0.0;
+        for (long j = 0; j < n; ++j) mean += v[j] * unit;
+        mean /= n;
+        NumVector<double> d(n);
+        for (long j = 0; j < n; ++j) d[j] = v[j] * unit - mean;
+        const double again = unitOf(d);
+        for (long j = 0; j < n; ++j) d[j] *= again;
+        return d;
+    };
+    const NumVector<double> dx = deviations(x), dy = deviations(y);
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (long j = 0; j < n; ++j) {
-        const double xt = x[j] * ux - ax, yt = y[j] * uy - ay;
-        sxx += xt * xt;
-        syy += yt * yt;
-        sxy += xt * yt;
+        sxx += dx[j] * dx[j];
+        syy += dy[j] * dy[j];
+        sxy += dx[j] * dy[j];
     }
     r = sxy / (std::sqrt(sxx * syy) + tiny);
     z = 0.5 * std::log((1.0 + r + tiny) / (1.0 - r + tiny));

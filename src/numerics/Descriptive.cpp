@@ -143,16 +143,20 @@ void sample_moments(const NumVector<double>& data, double& mean, double& varianc
     // The sums run on the values in units of a power of two near the largest (exact, so ordinary samples
     // keep their bits): the squares of values near 1e+-200 left the range of doubles, and such a sample was
     // refused as one without spread. The variance is then scaled back, infinite (or 0) where the double
-    // range cannot hold it, while the standard deviation, skewness and kurtosis are numbers.
+    // range cannot hold it, while the standard deviation, skewness and kurtosis are numbers. The deviations
+    // are counted from the first value: values counted from a far origin (a year, a timestamp near 1.7e9)
+    // keep their digits there, where deviations from a mean taken from 0 lost them (a skewness off in its
+    // sixth digit).
     const double unit = unitOf(data.data(), n);
+    const double origin = data[0] * unit;
     double sum = 0.0;
-    for (double x : data) sum += x * unit;
+    for (double x : data) sum += x * unit - origin;
     const double scaledMean = sum / n;
-    mean = scaledMean / unit;
+    mean = (scaledMean + origin) / unit;
     if (n == 1) numericsFail(messages::kMomentVariance);
     double ep = 0.0, ss = 0.0;
     for (double x : data) {
-        const double s = x * unit - scaledMean;
+        const double s = x * unit - origin - scaledMean;
         ep += s;
         ss += s * s;
     }
@@ -162,7 +166,7 @@ void sample_moments(const NumVector<double>& data, double& mean, double& varianc
     if (sd == 0.0) numericsFail(messages::kMomentVariance);
     double s3 = 0.0, s4 = 0.0;
     for (double x : data) {
-        const double z = (x * unit - scaledMean) / sd;
+        const double z = (x * unit - origin - scaledMean) / sd;
         s3 += z * z * z;
         s4 += z * z * z * z;
     }
@@ -174,11 +178,14 @@ void sample_mean_abs_dev(const NumVector<double>& data, double& meanAbsDev) {
     meanAbsDev = 0.0;
     const long n = data.count();
     if (n <= 0) numericsFail(messages::kMeanAbsDevSize);
+    // Counted from the first value: values counted from a far origin (a year, a timestamp near 1.7e9) keep
+    // the digits of their deviations, which a mean taken from 0 lost.
+    const double origin = data[0];
     double sum = 0.0;
-    for (double x : data) sum += x;
+    for (double x : data) sum += x - origin;
     const double mean = sum / n;
     double dev = 0.0;
-    for (double x : data) dev += std::fabs(x - mean);
+    for (double x : data) dev += std::fabs(x - origin - mean);
     meanAbsDev = dev / n;
 }
 

@@ -82,6 +82,33 @@ TEST(TukeyHSD, MissingObservationsAreSkipped) {
     EXPECT_EQ(tukey.getTotalCount(), 6);
 }
 
+// Groups counted from a far origin (a timestamp near 1.7e9, a year): q and the error mean square are those
+// of the values counted back from the origin (exact in doubles); the group means were taken from 0 and q was
+// off by 1.5e-6. An infinite observation is missing, as NaN is.
+TEST(TukeyHSD, GroupsFromAnyOrigin) {
+    const std::vector<MultipleComparisonTest::Group> near = {
+        {2.1, 3.4, 1.9, 2.8}, {4.0, 3.6, 5.1}, {1.2, 0.8, 1.9, 1.5, 1.1}};
+    for (const double origin : {2019.0, 1e6, 1.7e9, 1e12}) {
+        std::vector<MultipleComparisonTest::Group> far = near, counted = near;
+        for (std::size_t g = 0; g < near.size(); ++g)
+            for (std::size_t i = 0; i < near[g].size(); ++i) {
+                far[g][i] = near[g][i] + origin;
+                counted[g][i] = far[g][i] - origin;  // exact
+            }
+        TukeyHSD shifted, reference;
+        shifted.readDataToTest(far);
+        reference.readDataToTest(counted);
+        EXPECT_TRUE(relativelyClose(shifted.getMeanSquaredError(), reference.getMeanSquaredError(), 1e-12)) << origin;
+        for (long i = 0; i < 3; ++i)
+            for (long j = i + 1; j < 3; ++j)
+                EXPECT_TRUE(relativelyClose(shifted.compute(i, j), reference.compute(i, j), 1e-12)) << origin;
+    }
+    TukeyHSD infinite;
+    infinite.readDataToTest({{1, std::numeric_limits<double>::infinity(), 2, 3}, {4, 5, 6, -std::numeric_limits<double>::infinity()}});
+    EXPECT_TRUE(relativelyClose(infinite.compute(0, 1), -5.196152422706632, 1e-12));
+    EXPECT_EQ(infinite.getTotalCount(), 6);
+}
+
 TEST(TukeyHSD, GroupsWithoutAStatistic) {
     platform::RecordingAlerts alerts;
     TukeyHSD tukey;

@@ -77,6 +77,44 @@ TEST(StudentTTest, TwoSampleStatisticsInAnyUnits) {
     }
 }
 
+// Samples counted from a far origin (timestamps near 1.7e9, years near 2000): each statistic is the one of
+// the values counted back from the origin (exact in doubles). The means were taken before the differences,
+// and the paired t of 97 of 100 such designs was off by more than 1e-9 (8e-5 at worst).
+TEST(StudentTTest, TwoSampleStatisticsFromAnyOrigin) {
+    platform::random::seed(1700000000);
+    using Test = void (*)(const NumVector<double>&, const NumVector<double>&, double&, double&);
+    const Test tests[] = {ttest, tutest, tptest, ftest};
+    for (const double origin : {2000.0, 1e6, 1.7e9, 1e12}) {
+        for (int design = 0; design < 100; ++design) {
+            const long n = 5 + platform::random::nextInt(40);
+            NumVector<double> a(n), b(n), a0(n), b0(n);
+            for (long j = 0; j < n; ++j) {
+                const double u = 100.0 * platform::random::nextDouble();
+                a[j] = origin + u;
+                b[j] = origin + u + platform::random::nextGaussian() + 0.3;
+                a0[j] = a[j] - origin;  // exact
+                b0[j] = b[j] - origin;
+            }
+            for (std::size_t i = 0; i < std::size(tests); ++i) {
+                double t0, p0, t, p;
+                tests[i](a0, b0, t0, p0);
+                tests[i](a, b, t, p);
+                EXPECT_NEAR(t, t0, 1e-11 * std::fabs(t0)) << "test " << i << " from " << origin << " design " << design;
+                EXPECT_NEAR(p, p0, 1e-11 + 1e-9 * p0) << "test " << i << " from " << origin << " design " << design;
+            }
+        }
+    }
+    // scipy.stats.ttest_rel(a, b) with a = 1.7e9 + numpy.array([12.1, 14.3, 11.8, 15.2, 13.7, 12.9]) and
+    // b = 1.7e9 + numpy.array([11.6, 13.9, 12.2, 14.1, 13.0, 12.2]) (the doubles these sums hold).
+    const double origin = 1.7e9;
+    const auto a = vec({origin + 12.1, origin + 14.3, origin + 11.8, origin + 15.2, origin + 13.7, origin + 12.9});
+    const auto b = vec({origin + 11.6, origin + 13.9, origin + 12.2, origin + 14.1, origin + 13.0, origin + 12.2});
+    double t, prob;
+    tptest(a, b, t, prob);
+    EXPECT_NEAR(t, 2.439749785350485, 1e-12);
+    EXPECT_NEAR(prob, 0.058671781481837604, 1e-12);
+}
+
 TEST(FTest, LargerVarianceOnTopAgreesWithRVarTest) {
     double f, prob, f2, prob2;
     // R: var.test(x2, x1) gives F = 1.2960478607686732, p = 0.76785632298841999
