@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "distributions/Messages.h"
 #include "distributions/ParametricTests.h"
 #include "distributions/PresentValues.h"
+#include "data/core/PresentValues.h"
 #include "distributions/RankTests.h"
 #include "distributions/ZoridStatDistributions.h"
 #include "platform/Alert.h"
@@ -67,6 +69,10 @@ struct HypothesisTestRequest {
     NumVector<double> x{}, x2{}, y{}, y2{};
     long n = 0;
     long m = 0;
+    // Every row of each selected column (a column the table lacks is missing throughout), and their names:
+    // the tests that pair two columns take them row by row.
+    std::vector<const std::vector<double>*> columns1{}, columns2{};
+    std::vector<std::string> names1{}, names2{};
 
     bool sample1Empty() const { return k1 == 0; }
     bool twoSamplesMissing() const { return k1 == 0 || k2 == 0; }
@@ -74,21 +80,160 @@ struct HypothesisTestRequest {
 
 // ---- Reading the samples ---------------------------------------------------------------------------------
 
-// Fills the matrix, the first-column values and (for two columns or more) the second-column values of
-// one sample. False when the second column's present values differ in number from the first's.
+// Fills the matrix (a missing cell, infinite ones among them, is NaN), the first-column values and (for two
+// columns or more) the second-column values of one sample. False when the second column's present values
+// differ in number from the first's.
 bool prepareSample(const std::vector<const std::vector<double>*>& columns, long N, zoridMatrix<double>& M,
                    NumVector<double>& first, NumVector<double>& second, long& count) {
     const long k = static_cast<long>(columns.size());
     M.resize(N, k);
     for (long j = 0; j < k; ++j)
-        for (long i = 0; i < N; ++i) M[i][j] = (*columns[j])[i];
+        for (long i = 0; i < N; ++i) {
+            const double v = (*columns[j])[i];
+            M[i][j] = isPresentValue(v) ? v : kNaN;
+        }
     count = N;
     if (k == 0) return true;
-    first = presentValues(*columns[0]);
+    first = presentNumbers(*columns[0]);
     count = first.count();
     if (k < 2) return true;
-    second = presentValues(*columns[1]);
+    second = presentNumbers(*columns[1]);
     return second.count() == count;
+}
+
+// ---- Pairs -----------------------------------------------------------------------------------------------
+
+// Two columns paired by row: the rows where both have a value, in row order.
+struct Pairs {
+    NumVector<double> x, y;
+    long count() const { return x.count(); }
+};
+
+Pairs pairsOf(const std::vector<double>& a, const std::vector<double>& b) {
+    const CompletePairs pairs = completePairs(a, b);
+    return {numVectorOf(pairs.first), numVectorOf(pairs.second)};
+}
+
+bool allEqual(const NumVector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [&v](double e) { return e == *v.begin(); });
+}
+
+void pollStop() {
+    if (platform::computationRunning() && platform::pollStopRequest()) throw platform::StopRequestedError();
+}
+
+// What a correlation, covariance or matrix of them measures between two columns.
+enum class Measure { Covariance, Pearson, Spearman };
+
+void addReason(std::vector<std::string>& reasons, std::string reason) {
+    if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(std::move(reason));
+}
+
+std::string joined(const std::vector<std::string>& reasons) {
+    std::string text;
+    for (const std::string& reason : reasons) text += (text.empty() ? "" : "; ") + reason;
+    return text;
+}
+
+// The measure of two columns over the rows where both have a value. NaN, with the reason added to `why`,
+// where those rows give none: fewer than two of them, or (for a correlation) a column whose values on them
+// are all equal.
+double pairedMeasure(Measure measure, const std::vector<double>& a, const std::vector<double>& b,
+                     const std::string& nameA, const std::string& nameB, std::vector<std::string>& why) {
+    const Pairs p = pairsOf(a, b);
+    if (p.count() < 2) {
+        addReason(why, fmt::format(fmt::runtime(distmsg::kEntryTooFewPairs), nameA, nameB, p.count()));
+        return kNaN;
+    }
+    long count = 0;
+    if (measure == Measure::Covariance) return covariance2(p.x, p.y, count);
+    const struct {
+        const NumVector<double>& values;
+        const std::vector<double>& column;
+        const std::string& name;
+        const std::string& other;
+    } sides[] = {{p.x, a, nameA, nameB}, {p.y, b, nameB, nameA}};
+    for (const auto& side : sides)
+        if (allEqual(side.values)) {
+            addReason(why, static_cast<long>(presentCount(side.column)) == p.count()
+                               ? fmt::format(fmt::runtime(distmsg::kEntryNoSpread), side.name)
+                               : fmt::format(fmt::runtime(distmsg::kEntryNoSpreadOnPairs), side.name, side.other));
+            return kNaN;
+        }
+    return measure == Measure::Pearson ? pearson2(p.x, p.y) : spearman2(p.x, p.y, count);
+}
+
+// The measures between the columns of one set (rows) and those of another (columns), each pair of columns
+// over the rows where both have a value; with `symmetric` the two sets are one and the matrix is mirrored.
+// Columns without a missing cell are handed to the library's matrix routine at once (one ranking of each
+// column, where a pair of columns would rank them again); an entry with no value is NaN, its reason in `why`.
+zoridMatrix<double> pairedMatrix(Measure measure, const std::vector<const std::vector<double>*>& rowColumns,
+                                 const std::vector<std::string>& rowNames,
+                                 const std::vector<const std::vector<double>*>& colColumns,
+                                 const std::vector<std::string>& colNames, bool symmetric,
+                                 std::vector<std::string>& why) {
+    const long p = static_cast<long>(rowColumns.size()), q = static_cast<long>(colColumns.size());
+    const long N = p > 0 ? static_cast<long>(rowColumns.front()->size()) : 0;
+    const auto complete = [N](const std::vector<const std::vector<double>*>& columns) {
+        return std::all_of(columns.begin(), columns.end(), [N](const std::vector<double>* c) {
+            return static_cast<long>(presentCount(*c)) == N;
+        });
+    };
+    zoridMatrix<double> out;
+    if (N >= 2 && complete(rowColumns) && complete(colColumns)) {
+        const auto matrixOf = [N](const std::vector<const std::vector<double>*>& columns) {
+            zoridMatrix<double> X(N, static_cast<long>(columns.size()));
+            for (long j = 0; j < X.ncols(); ++j)
+                for (long i = 0; i < N; ++i) X[i][j] = (*columns[j])[i];
+            return X;
+        };
+        zoridMatrix<double> X = matrixOf(rowColumns), Y = symmetric ? zoridMatrix<double>() : matrixOf(colColumns);
+        long rows = 0, cols = 0, cols2 = 0;
+        switch (measure) {
+            case Measure::Covariance:
+                if (symmetric)
+                    covariance_matrix(X, rows, cols, out);
+                else
+                    cross_covariance_matrix(X, Y, out);
+                return out;
+            case Measure::Pearson:
+                if (symmetric)
+                    pearson_matrix(X, out);
+                else
+                    pearson_cross_matrix(X, Y, out);
+                break;
+            case Measure::Spearman:
+                if (symmetric)
+                    spearman_matrix(X, out);
+                else
+                    spearman_cross_matrix(X, Y, rows, cols, cols2, out);
+                break;
+        }
+        // The routines give 0 for a column whose values are all equal; it has no correlation.
+        for (long j = 0; j < p; ++j)
+            if (allEqual(numVectorOf(*rowColumns[j]))) {
+                addReason(why, fmt::format(fmt::runtime(distmsg::kEntryNoSpread), rowNames[j]));
+                for (long k = 0; k < q; ++k) out[j][k] = kNaN;
+            }
+        for (long k = 0; k < q; ++k)
+            if (allEqual(numVectorOf(*colColumns[k]))) {
+                addReason(why, fmt::format(fmt::runtime(distmsg::kEntryNoSpread), colNames[k]));
+                for (long j = 0; j < p; ++j) out[j][k] = kNaN;
+            }
+        return out;
+    }
+    out.resize(p, q);
+    for (long j = 0; j < p; ++j) {
+        pollStop();
+        for (long k = symmetric ? j : 0; k < q; ++k) {
+            double v = pairedMeasure(measure, *rowColumns[j], *colColumns[k], rowNames[j], colNames[k], why);
+            // A column with itself: exactly 1 wherever it has a correlation.
+            if (symmetric && j == k && measure != Measure::Covariance && !std::isnan(v)) v = 1.0;
+            out[j][k] = v;
+            if (symmetric) out[k][j] = v;
+        }
+    }
+    return out;
 }
 
 // ---- Running one test ------------------------------------------------------------------------------------
@@ -119,6 +264,17 @@ Next refuseEnding(Context& c, const char* title, const char* informative) {
 
 std::vector<double> flatten(const zoridMatrix<double>& M) {
     return std::vector<double>(M.block(), M.block() + M.elementCount());
+}
+
+// A matrix property as a result entry: an entry with no value (NaN) is "NA".
+nlohmann::ordered_json matrixEntry(const std::vector<std::vector<double>>& matrix) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const std::vector<double>& row : matrix) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::array();
+        for (const double v : row) values.push_back(std::isnan(v) ? nlohmann::ordered_json("NA") : nlohmann::ordered_json(v));
+        out.push_back(std::move(values));
+    }
+    return out;
 }
 
 // The result dictionary of one test: each value is written to its property and stored under its label.
@@ -170,6 +326,16 @@ public:
         m_c.self.setTwoTailsProbSpearrs(v);
         return orNA("Two-Tail Tail Probability of rs:", v);
     }
+    // A figure the data leave undefined (a correlation of values that are all equal): "NA" in the entry and
+    // NaN in its property, with the reason in the note.
+    Result& bothNA(const char* label = kTwoTail) {
+        m_c.self.setTwoTailsProb(kNaN);
+        return orNA(label, kNaN);
+    }
+    Result& statisticNA(const char* label) {
+        m_c.self.setTestStatisticVal(kNaN);
+        return orNA(label, kNaN);
+    }
     // Why a figure is NA.
     Result& note(const std::string& text) {
         m_dict["Note:"] = text;
@@ -178,14 +344,18 @@ public:
     // A matrix, flattened row by row, as the one element of covarianceMatrix.
     Result& matrix(const zoridMatrix<double>& M, const char* label) {
         m_c.self.setCovarianceMatrix({flatten(M)});
-        m_dict[label] = m_c.self.covarianceMatrix();
+        m_dict[label] = matrixEntry(m_c.self.covarianceMatrix());
         return *this;
     }
     // The same in covarianceMatrix2.
     Result& matrix2(const zoridMatrix<double>& M, const char* label) {
         m_c.self.setCovarianceMatrix2({flatten(M)});
-        m_dict[label] = m_c.self.covarianceMatrix2();
+        m_dict[label] = matrixEntry(m_c.self.covarianceMatrix2());
         return *this;
+    }
+    // The reasons of the NA entries of a matrix, when there are any.
+    Result& reasons(const std::vector<std::string>& why) {
+        return why.empty() ? *this : note(joined(why));
     }
 
     Next store() {
@@ -222,10 +392,18 @@ private:
     const char* m_notFinite = nullptr;  // the first label whose value is no finite number
 };
 
-// Two-sample tests that pair x and y position by position need samples of one length: kernels would
-// otherwise read beyond the shorter one.
-bool unequalLengths(const HypothesisTestRequest& r) {
-    return r.n != r.m;
+// The pairs (x_i, y_i) of a test that pairs Sample 1 with Sample 2: the rows where the first column of each
+// has a value. None (after the refusal) when there are fewer than `least`.
+std::optional<Pairs> samplePairs(Context& c, long least) {
+    Pairs pairs = pairsOf(*c.r.columns1.front(), *c.r.columns2.front());
+    if (pairs.count() >= least) return pairs;
+    refuseContinuing(c, fmt::format(fmt::runtime(distmsg::kTooFewPairs), c.r.testStatistic, least, pairs.count()));
+    return std::nullopt;
+}
+
+// The sample of the pairs whose values are all equal ("Sample 1", "Sample 2"), or none.
+const char* withoutSpread(const Pairs& pairs) {
+    return allEqual(pairs.x) ? "Sample 1" : allEqual(pairs.y) ? "Sample 2" : nullptr;
 }
 
 // Sample 1 as a contingency table of whole counts; false (after the refusal) when a cell is missing or not
@@ -259,15 +437,23 @@ void normalTails(double centre, double sd, double value, double& both, double& l
     both = 2.0 * std::min(left, right);
 }
 
+// The sample counted from its first value: measurements counted from a far origin (a year, a timestamp)
+// keep their digits in the differences, where a mean taken from 0 loses them before it is compared.
+NumVector<double> fromFirstValue(const NumVector<double>& x) {
+    NumVector<double> d(x.count());
+    for (long i = 0; i < x.count(); ++i) d[i] = x[i] - x[0];
+    return d;
+}
+
 // ---- The tests, in the order of their names ----------------------------------------------------------
 
 Next mcnemar(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kMcNemarSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
-    if (r.n < 2) return refuseContinuing(c, distmsg::kMcNemarCounts);
+    const auto pairs = samplePairs(c, 2);
+    if (!pairs) return Next::Summary;
     double stat = 0.0, both = 0.0, left = 0.0, right = 0.0;
-    mcnemar_test(r.x, r.y, stat, both, left, right);
+    mcnemar_test(pairs->x, pairs->y, stat, both, left, right);
     // A chi-square statistic has one tail that counts: the two-tail line shows the upper tail.
     return Result(c)
         .right(right)
@@ -285,9 +471,10 @@ using BinnedTest = void (*)(const NumVector<double>&, const NumVector<double>&, 
 Next binnedChiSquare(Context& c, const char* refusal, BinnedTest kernel, bool asRightTail) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, refusal);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 2);
+    if (!pairs) return Next::Summary;
     double df = 0.0, chsq = 0.0, prob = 0.0;
-    kernel(r.x, r.y, df, chsq, prob, 1);
+    kernel(pairs->x, pairs->y, df, chsq, prob, 1);
     Result result(c);
     if (asRightTail)
         result.right(prob);
@@ -314,10 +501,10 @@ Next chiSquareKnownVariance(Context& c) {
     Result result(c);
     result.three(both, left, right);
     if (r.k1 >= 2) {
-        zoridMatrix<double> A = r.A, cov;
-        long rows = 0, cols = 0;
-        covariance_matrix(A, rows, cols, cov);
-        result.matrix2(cov, "Covariance Matrix:");
+        std::vector<std::string> why;
+        result.matrix2(pairedMatrix(Measure::Covariance, r.columns1, r.names1, r.columns1, r.names1, true, why),
+                       "Covariance Matrix:");
+        result.reasons(why);
     }
     return result.store();
 }
@@ -335,9 +522,10 @@ Next fTest(Context& c) {
 Next pairedTTest(Context& c, const char* refusal) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, refusal);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 2);
+    if (!pairs) return Next::Summary;
     double t = 0.0, prob = 0.0;
-    tptest(r.x, r.y, t, prob);
+    tptest(pairs->x, pairs->y, t, prob);
     return Result(c).both(prob).statistic(t, kTTestStatistic).store();
 }
 
@@ -395,10 +583,10 @@ Next zTestKnownVariance(Context& c) {
         return refuseEnding(c, distmsg::kValueToTestTitle, distmsg::kZKnownVarianceMeanText);
     if (r.sample1Empty()) return refuseContinuing(c, distmsg::kZKnownVarianceSample);
     double mean = 0.0, adev = 0.0, s = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
-    moment(r.x, mean, adev, s, var, skew, curt);
+    moment(fromFirstValue(r.x), mean, adev, s, var, skew, curt);
     double both = 0.0, left = 0.0, right = 0.0;
-    normalTails(mean, std::sqrt(*r.statistic / r.n), *r.variableToTest, both, left, right);
-    return Result(c).three(both, left, right).statistic(mean, "Mean:").store();
+    normalTails(mean, std::sqrt(*r.statistic / r.n), *r.variableToTest - r.x[0], both, left, right);
+    return Result(c).three(both, left, right).statistic(r.x[0] + mean, "Mean:").store();
 }
 
 Next zTestUnknownVariance(Context& c) {
@@ -407,10 +595,10 @@ Next zTestUnknownVariance(Context& c) {
     if (!r.variableToTest)
         return refuseEnding(c, distmsg::kValueToTestTitle, distmsg::kZUnknownVarianceMeanText);
     double mean = 0.0, adev = 0.0, s = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
-    moment(r.x, mean, adev, s, var, skew, curt);
+    moment(fromFirstValue(r.x), mean, adev, s, var, skew, curt);
     double both = 0.0, left = 0.0, right = 0.0;
-    normalTails(mean, s / std::sqrt(static_cast<double>(r.n)), *r.variableToTest, both, left, right);
-    return Result(c).three(both, left, right).statistic(mean, "Mean:").store();
+    normalTails(mean, s / std::sqrt(static_cast<double>(r.n)), *r.variableToTest - r.x[0], both, left, right);
+    return Result(c).three(both, left, right).statistic(r.x[0] + mean, "Mean:").store();
 }
 
 Next chiSquareGoodnessOfFit(Context& c) {
@@ -490,9 +678,16 @@ Next fisherExact(Context& c) {
 Next kendallTwoSamples(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kKendallSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 2);
+    if (!pairs) return Next::Summary;
+    if (const char* flat = withoutSpread(*pairs))
+        return Result(c)
+            .bothNA(kTwoTailShort)
+            .statisticNA("Kendal's Tau Statistic:")
+            .note(fmt::format(fmt::runtime(distmsg::kNoCorrelation), flat))
+            .store();
     double tau = 0.0, z = 0.0, prob = 0.0;
-    kendl1(r.x, r.y, tau, z, prob);
+    kendl1(pairs->x, pairs->y, tau, z, prob);
     return Result(c).both(prob, kTwoTailShort).statistic(tau, "Kendal's Tau Statistic:").store();
 }
 
@@ -512,9 +707,9 @@ Next ksNormality(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.sample1Empty()) return refuseContinuing(c, distmsg::kKSNormalitySample);
     double mean = 0.0, adev = 0.0, sd = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
-    moment(r.x, mean, adev, sd, var, skew, curt);
-    NumVector<double> z(r.n);
-    for (long i = 0; i < r.n; ++i) z[i] = (r.x[i] - mean) / sd;
+    NumVector<double> z = fromFirstValue(r.x);
+    moment(z, mean, adev, sd, var, skew, curt);
+    for (long i = 0; i < r.n; ++i) z[i] = (z[i] - mean) / sd;
     double d = 0.0, prob = 0.0;
     ksone(
         z, [](double v) { return 1.0 - 0.5 * erfcc(v / std::sqrt(2.0)); }, d, prob);
@@ -533,17 +728,24 @@ Next ksTwoSamples(Context& c) {
 Next ksUniform(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kKSUniformSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 3);
+    if (!pairs) return Next::Summary;
     double d = 0.0, prob = 0.0;
-    ks2d1s(r.x, r.y, quadvl, d, prob);
+    ks2d1s(pairs->x, pairs->y, quadvl, d, prob);
     return Result(c).both(prob, kTwoTailShort).statistic(d, kKSStatistic).store();
 }
 
 Next ksTwoDimensional(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.k1 < 2 || r.k2 < 2) return refuseContinuing(c, distmsg::kKS2DSamples);
+    // Each sample's points are its rows where both of its columns have a value.
+    const Pairs one = pairsOf(*r.columns1[0], *r.columns1[1]), two = pairsOf(*r.columns2[0], *r.columns2[1]);
+    for (const auto& [points, sample] : {std::pair{&one, "Sample 1"}, std::pair{&two, "Sample 2"}})
+        if (points->count() < 3)
+            return refuseContinuing(c, fmt::format(fmt::runtime(distmsg::kTooFewPoints), r.testStatistic, 3, sample,
+                                                   points->count()));
     double d = 0.0, prob = 0.0;
-    ks2d2s(r.x, r.x2, r.y, r.y2, d, prob);
+    ks2d2s(one.x, one.y, two.x, two.y, d, prob);
     return Result(c).both(prob, kTwoTailShort).statistic(d, kKSStatistic).store();
 }
 
@@ -569,31 +771,42 @@ Next mannWhitney(Context& c) {
 Next pearsonTest(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kPearsonTestSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 3);
+    if (!pairs) return Next::Summary;
+    if (const char* flat = withoutSpread(*pairs))
+        return Result(c)
+            .bothNA()
+            .statisticNA("Pearson's r Statistic:")
+            .note(fmt::format(fmt::runtime(distmsg::kNoCorrelation), flat))
+            .store();
     double rr = 0.0, prob = 0.0, z = 0.0;
-    pearsn(r.x, r.y, rr, prob, z);
+    pearsn(pairs->x, pairs->y, rr, prob, z);
     return Result(c).both(prob).statistic(rr, "Pearson's r Statistic:").store();
 }
 
-// A correlation coefficient of the pairs (x_i, y_i).
+// A correlation coefficient of the pairs (x_i, y_i); NA, with the reason, when the values of one sample are
+// all equal.
 template <typename Coefficient>
 Next twoSampleCorrelation(Context& c, const char* refusal, const Coefficient& coefficient,
                           const char* label) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, refusal);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
-    return Result(c).statistic(coefficient(r.x, r.y), label).store();
+    const auto pairs = samplePairs(c, 2);
+    if (!pairs) return Next::Summary;
+    if (const char* flat = withoutSpread(*pairs))
+        return Result(c).statisticNA(label).note(fmt::format(fmt::runtime(distmsg::kNoCorrelation), flat)).store();
+    return Result(c).statistic(coefficient(pairs->x, pairs->y), label).store();
 }
 
-// The correlations between the Sample 1 columns (cross: between the Sample 1 and Sample 2 columns), row by
-// row. The kernels work on copies, as they centre or rank their input in place.
-template <typename Kernel>
-Next correlationMatrix(Context& c, const char* refusal, bool cross, const Kernel& kernel, const char* label) {
+// The correlations between the Sample 1 columns (cross: between the Sample 1 and Sample 2 columns), each
+// pair of columns over the rows where both have a value; an entry with no value is NA, with its reason.
+Next correlationMatrix(Context& c, const char* refusal, bool cross, Measure measure, const char* label) {
     const HypothesisTestRequest& r = c.r;
     if (r.k1 < 2 || (cross && r.k2 < 2)) return refuseContinuing(c, refusal);
-    zoridMatrix<double> A = r.A, B = r.B, corr;
-    kernel(A, B, corr);
-    return Result(c).matrix(corr, label).store();
+    std::vector<std::string> why;
+    const zoridMatrix<double> corr = cross ? pairedMatrix(measure, r.columns1, r.names1, r.columns2, r.names2, false, why)
+                                           : pairedMatrix(measure, r.columns1, r.names1, r.columns1, r.names1, true, why);
+    return Result(c).matrix(corr, label).reasons(why).store();
 }
 
 Next pearsonTwoSamples(Context& c) {
@@ -601,15 +814,12 @@ Next pearsonTwoSamples(Context& c) {
 }
 
 Next pearsonMatrix(Context& c) {
-    const auto kernel = [](zoridMatrix<double>& A, zoridMatrix<double>&, zoridMatrix<double>& corr) {
-        pearson_matrix(A, corr);
-    };
-    return correlationMatrix(c, distmsg::kPearsonMatrixSamples, false, kernel,
+    return correlationMatrix(c, distmsg::kPearsonMatrixSamples, false, Measure::Pearson,
                              "Pearson's Correlation Matrix:");
 }
 
 Next pearsonCrossMatrix(Context& c) {
-    return correlationMatrix(c, distmsg::kPearsonCrossSamples, true, pearson_cross_matrix,
+    return correlationMatrix(c, distmsg::kPearsonCrossSamples, true, Measure::Pearson,
                              "Pearson's Cross Correlation Matrix:");
 }
 
@@ -636,20 +846,18 @@ Next signTest(Context& c) {
 Next spearmanRankOrder(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kSpearmanSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 3);
+    if (!pairs) return Next::Summary;
     double d = 0.0, zd = 0.0, probd = 0.0, rs = 0.0, probrs = 0.0;
-    spear(r.x, r.y, d, zd, probd, rs, probrs);
-    const auto constant = [](const NumVector<double>& v) {
-        return std::all_of(v.begin(), v.end(), [&](double e) { return e == *v.begin(); });
-    };
+    spear(pairs->x, pairs->y, d, zd, probd, rs, probrs);
     // A sample of one value throughout has no rank order: the probabilities are NA, with the reason (its
     // variance of D is 0, and the probability of rs came out 0).
-    if (constant(r.x) || constant(r.y))
+    if (const char* flat = withoutSpread(*pairs))
         return Result(c)
             .spearmanD(kNaN)
             .spearmanRs(kNaN)
             .statistic(d, "D Statistic:")
-            .note(fmt::format(fmt::runtime(distmsg::kSpearmanConstant), constant(r.x) ? "Sample 1" : "Sample 2"))
+            .note(fmt::format(fmt::runtime(distmsg::kSpearmanConstant), flat))
             .store();
     return Result(c).spearmanD(probd).spearmanRs(probrs).statistic(d, "D Statistic:").store();
 }
@@ -663,19 +871,12 @@ Next spearmanTwoSamples(Context& c) {
 }
 
 Next spearmanMatrix(Context& c) {
-    const auto kernel = [](zoridMatrix<double>& A, zoridMatrix<double>&, zoridMatrix<double>& corr) {
-        spearman_matrix(A, corr);
-    };
-    return correlationMatrix(c, distmsg::kSpearmanMatrixSamples, false, kernel,
+    return correlationMatrix(c, distmsg::kSpearmanMatrixSamples, false, Measure::Spearman,
                              "Spearman Rank-Correlation Matrix:");
 }
 
 Next spearmanCrossMatrix(Context& c) {
-    const auto kernel = [](zoridMatrix<double>& A, zoridMatrix<double>& B, zoridMatrix<double>& corr) {
-        long rows = 0, p = 0, q = 0;
-        spearman_cross_matrix(A, B, rows, p, q, corr);
-    };
-    return correlationMatrix(c, distmsg::kSpearmanCrossSamples, true, kernel,
+    return correlationMatrix(c, distmsg::kSpearmanCrossSamples, true, Measure::Spearman,
                              "Spearman Rank-Cross Correlation Matrix:");
 }
 
@@ -704,9 +905,10 @@ Next wilcoxonSignedRank(Context& c) {
 Next wilcoxonPaired(Context& c) {
     const HypothesisTestRequest& r = c.r;
     if (r.twoSamplesMissing()) return refuseContinuing(c, distmsg::kWilcoxonPairedSamples);
-    if (unequalLengths(r)) return refuseContinuing(c, distmsg::kSamplesUnequal);
+    const auto pairs = samplePairs(c, 1);
+    if (!pairs) return Next::Summary;
     double T = kNaN, both = 0.0, left = 0.0, right = 0.0;
-    wilcoxon_paired(r.x, r.y, T, both, left, right);
+    wilcoxon_paired(pairs->x, pairs->y, T, both, left, right);
     return Result(c).three(both, left, right).statistic(T, "T+ Statistic:").store();
 }
 
@@ -765,10 +967,13 @@ const std::unordered_map<std::string, TestRoutine>& testTable() {
 // Pearson cross-correlations; the moments, median and quartiles of the first Sample 1 column.
 void summaryBlock(ZoridStatDistributions& self, const HypothesisTestRequest& r) {
     nlohmann::ordered_json D = nlohmann::ordered_json::object();
+    std::vector<std::string> why;
     if (r.k1 > 0 && r.k2 > 0 && r.n == r.m) {
-        long count = 0;
-        self.setCovariance(covariance2(r.x, r.y, count));
-        D["Covariance:"] = *self.covariance();
+        // The covariance of the pairs: the rows where both first columns have a value.
+        self.setCovariance(pairedMeasure(Measure::Covariance, *r.columns1.front(), *r.columns2.front(),
+                                         r.names1.front(), r.names2.front(), why));
+        D["Covariance:"] = std::isnan(*self.covariance()) ? nlohmann::ordered_json("NA")
+                                                          : nlohmann::ordered_json(*self.covariance());
         double both = 0.0, left = 0.0, right = 0.0;
         ttest_unequal_var(r.x, r.n, r.y, r.m, both, left, right);
         self.setTwoTailsProb(both);
@@ -778,11 +983,12 @@ void summaryBlock(ZoridStatDistributions& self, const HypothesisTestRequest& r) 
         D[kRightTail] = right;
         D[kLeftTail] = left;
         if (r.k1 >= 2 && r.k2 >= 2) {
-            zoridMatrix<double> A = r.A, B = r.B, corr;
-            pearson_cross_matrix(A, B, corr);
+            const zoridMatrix<double> corr =
+                pairedMatrix(Measure::Pearson, r.columns1, r.names1, r.columns2, r.names2, false, why);
             self.setCovarianceMatrix({flatten(corr)});
-            D["Covariance Matrix:"] = self.covarianceMatrix();
+            D["Covariance Matrix:"] = matrixEntry(self.covarianceMatrix());
         }
+        if (!why.empty()) D["Note:"] = joined(why);
     }
     if (r.k1 > 0) {
         double mean = 0.0, variance = 0.0, skewness = 0.0, kurtosis = 0.0, adev = 0.0, median = 0.0;
@@ -875,6 +1081,10 @@ void ZoridStatDistributions::calculateTestStatistics(
     };
     const auto sample1 = columnsOf(variableOne);
     const auto sample2 = columnsOf(variableTwo);
+    request.columns1 = sample1;
+    request.columns2 = sample2;
+    request.names1 = variableOne;
+    request.names2 = variableTwo;
     if (!prepareSample(sample1, request.N, request.A, request.x, request.x2, request.n)) {
         platform::alert(distmsg::kCheckDataTitle, distmsg::kSample1Mismatch, {"Ok"});
         flag = true;

@@ -222,9 +222,17 @@ inline constexpr const char* kSample1Mismatch =
     "The two variables in the Sample 1 must have the same number of non missing observations";
 inline constexpr const char* kSample2Mismatch =
     "The two variables in the Sample 2 must have the same number of non-missing observations";
-inline constexpr const char* kSamplesUnequal =
-    "The variables in Sample 1 and Sample 2 must have the same number of non-missing observations for this "
-    "test";
+// A test that pairs two samples pairs them by row: a pair is a row where both have a value.
+inline constexpr const char* kTooFewPairs =
+    "{} needs at least {} rows where both Sample 1 and Sample 2 have a value: there are {}";
+inline constexpr const char* kTooFewPoints =
+    "{} needs at least {} rows where both columns of {} have a value: there are {}";
+// Correlations that the pairs leave undefined.
+inline constexpr const char* kNoCorrelation = "NA: the values of {} are all equal, so they have no correlation";
+inline constexpr const char* kEntryTooFewPairs = "NA: \"{}\" and \"{}\" have {} rows where both have a value";
+inline constexpr const char* kEntryNoSpread = "NA: the values of \"{}\" are all equal, so they have no correlation";
+inline constexpr const char* kEntryNoSpreadOnPairs =
+    "NA: the values of \"{}\" are all equal on the rows where \"{}\" has a value, so they have no correlation";
 inline constexpr const char* kTableMissingCells =
     "A contingency table must not have missing values: remove the rows with \".\" cells";
 inline constexpr const char* kVarianceTestSample =
@@ -235,9 +243,6 @@ inline constexpr const char* kFisherCheckTitle = "Please check Fisher test data 
 
 // Hypothesis-test dispatcher: the tests' refusals.
 inline constexpr const char* kMcNemarSamples = "McNemar Test requires two samples";
-inline constexpr const char* kMcNemarCounts =
-    "McNemar Test reads the first value of Sample 1 and the second value of Sample 2: each sample needs at "
-    "least two values";
 inline constexpr const char* kHomogeneitySamples =
     "Chi-Square Test of Homogeneity for Proportions Requires two Samples";
 inline constexpr const char* kKnownDistributionSamples =

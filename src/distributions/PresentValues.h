@@ -1,22 +1,24 @@
 #pragma once
-// The present values of a column whose missing values are NaN, as the numerical library's vector.
+// Values of a column as the numerical library's vector. Which values count (finite ones: NaN is missing and
+// an infinite value too) is decided in data/core/PresentValues.h alone.
 
-#include <cmath>
+#include <algorithm>
 #include <span>
 
+#include "data/core/PresentValues.h"
 #include "numerics/NumVector.h"
 
 namespace norvatek {
 
-// The values that are not NaN, in their order.
-inline NumVector<double> presentValues(std::span<const double> values) {
-    long count = 0;
-    for (double v : values) count += std::isnan(v) ? 0 : 1;
-    NumVector<double> present(count);
-    long i = 0;
-    for (double v : values)
-        if (!std::isnan(v)) present[i++] = v;
-    return present;
+inline NumVector<double> numVectorOf(std::span<const double> values) {
+    NumVector<double> out(static_cast<long>(values.size()));
+    std::copy(values.begin(), values.end(), out.begin());
+    return out;
+}
+
+// The present values of a column, in row order.
+inline NumVector<double> presentNumbers(std::span<const double> column) {
+    return numVectorOf(presentValues(column));
 }
 
 }  // namespace norvatek

@@ -9,6 +9,7 @@
 
 #include <fmt/printf.h>
 
+#include "data/core/PresentValues.h"
 #include "distributions/Messages.h"
 #include "distributions/SurvivalCurveComparison.h"
 #include "distributions/ZoridStatDistributions.h"
@@ -52,7 +53,10 @@ struct SurvivalColumnValues {
 };
 
 SurvivalRecord readRecord(std::size_t row, const SurvivalColumns& columns, const SurvivalColumnValues& values) {
-    const auto cell = [row](const std::vector<double>* column) { return column ? (*column)[row] : kMissing; };
+    // A cell without a value (an infinite one among them) is missing.
+    const auto cell = [row](const std::vector<double>* column) {
+        return column && isPresentValue((*column)[row]) ? (*column)[row] : kMissing;
+    };
     SurvivalRecord record;
     record.time = cell(values.time);
     if (!columns.censoring.empty()) record.censoring = cell(values.censoring);

@@ -52,7 +52,7 @@ bool ZoridStatDistributions::calculateMoments(const std::vector<std::string>& va
 }
 
 bool ZoridStatDistributions::calculateMoments(std::span<const double> values) {
-    const NumVector<double> data = presentValues(values);
+    const NumVector<double> data = presentNumbers(values);
     double mean = 0.0, adev = 0.0, sdev = 0.0, var = 0.0, skew = 0.0, curt = 0.0;
     double q1 = 0.0, med = 0.0, q3 = 0.0;
     try {

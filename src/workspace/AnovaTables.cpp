@@ -1,6 +1,7 @@
 #include "workspace/AnovaTables.h"
 
 #include "workspace/Messages.h"
+#include "data/core/PresentValues.h"
 #include "distributions/TukeyHSD.h"
 #include "numerics/Linpack.h"
 #include "platform/Alert.h"
@@ -40,8 +41,13 @@ const std::vector<std::string>& columnOf(const RowTable& rows, const std::string
 
 // The usable values of a column, NaN where a cell has none (every cell of a column the table lacks).
 std::vector<double> usableColumn(const RowTable& rows, const std::string& name) {
-    if (const std::vector<double>* values = rows.numbers(name)) return *values;
-    return {};
+    const std::vector<double>* values = rows.numbers(name);
+    if (!values) return {};
+    // A cell without a value, an infinite one among them, is missing (NaN) to every sum below.
+    std::vector<double> column = *values;
+    for (double& v : column)
+        if (!isPresentValue(v)) v = std::numeric_limits<double>::quiet_NaN();
+    return column;
 }
 
 // The mean of the values that are not NaN, corrected by a second pass over the deviations. The sums of

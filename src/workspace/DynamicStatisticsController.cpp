@@ -8,6 +8,7 @@
 #include "data/Messages.h"
 #include "data/text/NumberText.h"
 #include "data/core/AttributeProperties.h"
+#include "data/core/PresentValues.h"
 #include "data/io/CSVLoader.h"
 #include "data/io/FieldScanner.h"
 #include "data/core/Instance.h"
@@ -735,10 +736,7 @@ void DynamicStatisticsController::momentsOf(const std::vector<double>& column) {
     // A failure never leaves the moments of the variable computed before: the fields stay blank and the
     // note says why. An infinite value ("Infinity" as the dataset savers write it) is missing here as in
     // the charts beside the table and in every estimator: the moments are those of the finite values.
-    std::vector<double> finite;
-    finite.reserve(column.size());
-    for (const double v : column)
-        if (std::isfinite(v)) finite.push_back(v);
+    const std::vector<double> finite = presentValues(column);
     const std::size_t n = finite.size();
     const auto [low, high] =
         n == 0 ? std::pair(0.0, 0.0)
@@ -782,8 +780,7 @@ void DynamicStatisticsController::calculateCSVDescriptiveStatistics() {
         return;
     }
     const auto& numbers = m_modelData->numbers(*column);
-    const auto present = static_cast<double>(
-        std::count_if(numbers.begin(), numbers.end(), [](double v) { return std::isfinite(v); }));
+    const auto present = static_cast<double>(presentCount(numbers));
     momentsOf(numbers);
     const auto rows = static_cast<double>(m_modelData->rowCount());
     m_statisticsDict["Sample Size:"] = rows;
@@ -809,7 +806,7 @@ void DynamicStatisticsController::calculateZoridDescriptiveStatistics() {
     const auto& numbers = m_modelData->numbers(*column);
     std::map<double, std::size_t> counts;
     for (double v : numbers)
-        if (std::isfinite(v)) ++counts[v];  // an infinite value is missing, as in the moments
+        if (isPresentValue(v)) ++counts[v];  // an infinite value is missing, as in the moments
     std::size_t present = 0;
     for (const auto& [value, count] : counts) present += count;
     if (attribute->isNumeric()) {

@@ -749,38 +749,229 @@ TEST(HypothesisTestDispatcher, FrameRefusals) {
         "The two variables in the Sample 2 must have the same number of non-missing observations"));
 }
 
-// Tests that pair x and y position by position refuse samples of different lengths and go on to the
-// summary block; nothing is read beyond the shorter sample.
-TEST(HypothesisTestDispatcher, PairedTestsRefuseSamplesOfDifferentLengths) {
-    std::vector<TextRow> rows = tenRows();
-    rows[4]["y"] = ".";
-    rows[7]["y"] = "n/a";  // not a number: missing as well
-    const char* paired[] = {"McNemar Test",
-                            "Chi-Square Test of Homogeneity for Proportions",
-                            "Chi-Square Test of Variance: One Sample - Known Distribution",
-                            "T-Test: Paired Samples With Equal Variances",
-                            "T-Test: Two Paired Samples With Unequal Variances",
-                            "Chi-Square Goodness of Fit",
-                            "Chi-square Test: Two Samples",
-                            "Kendall's Tau: Two samples",
-                            "Kolmogorov Smirnov: Uniform Theoretical Model",
-                            "Pearson Test-Linear Correlation",
-                            "Pearson-Product-Moment: Two Samples Correlation",
-                            "Spearman Rank-Order Correlation Coefficient",
-                            "Spearman Rank-Correlation Coefficient: Two Samples",
-                            "Wilcoxon-Signed Rank Test: Paired Samples"};
-    for (const char* name : paired) {
+// a and b miss values in different rows (0 and 1): a test that pairs two columns takes the rows where both
+// have a value, as though the incomplete rows were not there. The present values were paired by position
+// (a's third row with b's first), giving a paired t of 0.5445 and r 0.9537, each called a result.
+const std::vector<TextRow>& staggeredRows() {
+    static const std::vector<TextRow> rows =
+        rowsOf({{"a", {".", "2.1", "3.5", "4.2", "5.9", "6.1", "7.7", "8.3", "9.0", "10.4"}},
+                {"b", {"1.2", ".", "2.9", "4.8", "4.1", "6.6", "7.2", "9.9", "8.8", "10.1"}}});
+    return rows;
+}
+
+std::vector<TextRow> completeRowsOf(const std::vector<TextRow>& rows) {
+    return {rows.begin() + 2, rows.end()};
+}
+
+// Two entries hold the same texts and the same figures, to rounding (a matrix of columns without missing
+// cells comes from the library's matrix routine, one with them pair of columns by pair of columns).
+void expectSameFigures(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    if (a.is_number() && b.is_number()) {
+        EXPECT_NEAR(b.get<double>(), a.get<double>(), 1e-12 * std::fabs(a.get<double>()) + 1e-15);
+        return;
+    }
+    ASSERT_EQ(a.type(), b.type()) << a.dump() << " vs " << b.dump();
+    if (a.is_object()) {
+        ASSERT_EQ(a.size(), b.size());
+        for (const auto& [key, value] : a.items()) {
+            ASSERT_TRUE(b.contains(key)) << key;
+            expectSameFigures(value, b[key]);
+        }
+    } else if (a.is_array()) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) expectSameFigures(a[i], b[i]);
+    } else {
+        EXPECT_EQ(a, b);
+    }
+}
+
+TEST(HypothesisTestDispatcher, TwoSampleTestsPairValuesByRow) {
+    const struct {
+        const char* name;
+        std::vector<std::string> s1, s2;
+    } pairing[] = {
+        {"McNemar Test", {"a"}, {"b"}},
+        {"Chi-Square Test of Homogeneity for Proportions", {"a"}, {"b"}},
+        {"Chi-Square Test of Variance: One Sample - Known Distribution", {"a"}, {"b"}},
+        {"T-Test: Paired Samples With Equal Variances", {"a"}, {"b"}},
+        {"T-Test: Two Paired Samples With Unequal Variances", {"a"}, {"b"}},
+        {"Chi-Square Goodness of Fit", {"a"}, {"b"}},
+        {"Chi-square Test: Two Samples", {"a"}, {"b"}},
+        {"Kendall's Tau: Two samples", {"a"}, {"b"}},
+        {"Kolmogorov Smirnov: Uniform Theoretical Model", {"a"}, {"b"}},
+        {"Kolmogorov Smirnov: Two 2-Dimensional Samples", {"a", "b"}, {"b", "a"}},
+        {"Pearson Test-Linear Correlation", {"a"}, {"b"}},
+        {"Pearson-Product-Moment: Two Samples Correlation", {"a"}, {"b"}},
+        {"Pearson product-moment correlation matrix: k Samples", {"a", "b"}, {}},
+        {"Pearson-Product-Moment Cross-Correlation Matrix", {"a", "b"}, {"b", "a"}},
+        {"Spearman Rank-Order Correlation Coefficient", {"a"}, {"b"}},
+        {"Spearman Rank-Correlation Coefficient: Two Samples", {"a"}, {"b"}},
+        {"Spearman Rank-Correlation Matrix", {"a", "b"}, {}},
+        {"Spearman Rank-Cross Correlation Matrix", {"a", "b"}, {"b", "a"}},
+        {"Wilcoxon-Signed Rank Test: Paired Samples", {"a"}, {"b"}},
+    };
+    for (const auto& test : pairing) {
+        SCOPED_TRACE(test.name);
+        platform::RecordingAlerts alerts;
+        Request staggered, complete;
+        staggered(staggeredRows(), test.name, test.s1, test.s2);
+        complete(completeRowsOf(staggeredRows()), test.name, test.s1, test.s2);
+        EXPECT_FALSE(staggered.flag) << (alerts.empty() ? "" : alerts.last().informativeText);
+        ASSERT_TRUE(staggered.entry(test.name).is_object());
+        expectSameFigures(complete.entry(test.name), staggered.entry(test.name));
+    }
+
+    // scipy.stats on the eight complete pairs: ttest_rel(a, b), pearsonr, kendalltau (its p from the normal
+    // score tau / sqrt((4n + 10) / (9n(n - 1)))), spearmanr; T+ the sum of the ranks of |b - a| where b > a;
+    // sum((a - b)^2 / (a + b)) and chi2.sf(., 7).
+    const struct {
+        const char* name;
+        std::vector<std::string> s1, s2;
+        const char* label;
+        double value, tolerance;
+    } reference[] = {
+        {"T-Test: Two Paired Samples With Unequal Variances", {"a"}, {"b"}, "T-Test Statistic:", 0.24593324284553195, kTight},
+        {"T-Test: Two Paired Samples With Unequal Variances", {"a"}, {"b"}, "Two-Tail Probability:", 0.8127892698763547, kTight},
+        {"Pearson Test-Linear Correlation", {"a"}, {"b"}, "Pearson's r Statistic:", 0.9294545206293985, kTight},
+        {"Pearson Test-Linear Correlation", {"a"}, {"b"}, "Two-Tail Probability:", 0.0008319197068376988, kTight},
+        {"Kendall's Tau: Two samples", {"a"}, {"b"}, "Kendal's Tau Statistic:", 0.8571428571428571, kTight},
+        {"Kendall's Tau: Two samples", {"a"}, {"b"}, "Two Tail Probability:", 0.0029854708912688092, kErfcc},
+        {"Spearman Rank-Correlation Coefficient: Two Samples", {"a"}, {"b"}, "Spearman rs:", 0.9523809523809524, kTight},
+        {"Spearman Rank-Order Correlation Coefficient", {"a"}, {"b"}, "Two-Tail Tail Probability of rs:",
+         0.00026040002438725105, kTight},
+        {"Wilcoxon-Signed Rank Test: Paired Samples", {"a"}, {"b"}, "T+ Statistic:", 15.5, kTight},
+        {"Chi-square Test: Two Samples", {"a"}, {"b"}, "Chi-Square Statistic:", 0.6040103384330274, kTight},
+        {"Chi-square Test: Two Samples", {"a"}, {"b"}, "Two Tail Probability:", 0.9989695509351647, kTight},
+    };
+    for (const auto& r : reference) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.label);
+        Request run;
+        run(staggeredRows(), r.name, r.s1, r.s2);
+        ASSERT_TRUE(run.entry(r.name).contains(r.label));
+        EXPECT_NEAR(run.entry(r.name)[r.label].get<double>(), r.value, r.tolerance);
+    }
+    // A matrix per pair of columns; the Spearman matrix ranked the missing cells as the largest values.
+    Request matrix;
+    matrix(staggeredRows(), "Spearman Rank-Correlation Matrix", {"a", "b"}, {});
+    EXPECT_NEAR(valuesOf(matrix.entry("Spearman Rank-Correlation Matrix")["Spearman Rank-Correlation Matrix:"])[1],
+                0.9523809523809524, kTight);
+    matrix(staggeredRows(), "Pearson product-moment correlation matrix: k Samples", {"a", "b"}, {});
+    EXPECT_FALSE(matrix.flag);
+    EXPECT_NEAR(valuesOf(matrix.entry("Pearson product-moment correlation matrix: k Samples")
+                             ["Pearson's Correlation Matrix:"])[1],
+                0.9294545206293985, kTight);
+    // The summary's covariance is that of the pairs too: numpy.cov(a, b)[0, 1] on the complete rows.
+    Request covariance;
+    covariance(staggeredRows(), "T-Test: Independent Two Samples With Equal Variances", {"a"}, {"b"});
+    EXPECT_NEAR(covariance.summary()["Covariance:"].get<double>(), 5.989999999999999, kTight);
+}
+
+// Pearson's r, Kendall's tau and Spearman's rs of a column whose values are all equal (on the rows where
+// both columns have a value) are no numbers: NA with the reason, as R and scipy give NA, where r 0 and p 1
+// were reported. A matrix entry of a pair of columns with fewer than two such rows is NA with its reason
+// too, where the matrix reported success holding NaN.
+TEST(HypothesisTestDispatcher, CorrelationsWithoutSpreadOrPairsAreNA) {
+    const auto rows = rowsOf({{"x", {"5.1", "4.9", "6.2", "5.7", "6.0", "5.5", "4.8", "5.9", "5.3", "6.4"}},
+                              {"flat", {"3", "3", "3", "3", "3", "3", "3", "3", "3", "3"}},
+                              {"four", {"1", "2", ".", "4", ".", ".", "7", ".", ".", "."}},
+                              {"rest", {".", ".", "3", ".", "5", "6", ".", "8", "9", "10"}},
+                              {"flatOnPairs", {"2", "2", "9", "2", "8", "7", "2", "6", "5", "4"}}});
+    const struct {
+        const char* name;
+        const char* s2;
+        std::vector<const char*> labels;
+        const char* note;
+    } coefficients[] = {
+        {"Pearson Test-Linear Correlation", "flat", {"Pearson's r Statistic:", "Two-Tail Probability:"},
+         "NA: the values of Sample 2 are all equal, so they have no correlation"},
+        {"Pearson-Product-Moment: Two Samples Correlation", "flat", {"Pearson's r Statistic:"},
+         "NA: the values of Sample 2 are all equal, so they have no correlation"},
+        {"Spearman Rank-Correlation Coefficient: Two Samples", "flat", {"Spearman rs:"},
+         "NA: the values of Sample 2 are all equal, so they have no correlation"},
+        {"Kendall's Tau: Two samples", "flat", {"Kendal's Tau Statistic:", "Two Tail Probability:"},
+         "NA: the values of Sample 2 are all equal, so they have no correlation"},
+    };
+    for (const auto& c : coefficients) {
+        SCOPED_TRACE(c.name);
+        platform::RecordingAlerts alerts;
+        Request run;
+        run(rows, c.name, {"x"}, {c.s2});
+        EXPECT_FALSE(run.flag);
+        EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts.last().informativeText);
+        for (const char* label : c.labels) EXPECT_EQ(run.entry(c.name)[label], "NA") << label;
+        EXPECT_EQ(run.entry(c.name)["Note:"], c.note);
+        // Equal only on the rows where both have a value: the same.
+        run(rows, c.name, {"four"}, {"flatOnPairs"});
+        for (const char* label : c.labels) EXPECT_EQ(run.entry(c.name)[label], "NA") << label;
+    }
+    for (const char* name : {"Pearson product-moment correlation matrix: k Samples", "Spearman Rank-Correlation Matrix"}) {
         SCOPED_TRACE(name);
         platform::RecordingAlerts alerts;
         Request run;
-        run(rows, name, {"x"}, {"y"});
-        EXPECT_TRUE(run.flag);
-        ASSERT_EQ(alerts.count(), 1u);
-        EXPECT_EQ(alerts.last().title, "Please check the data");
-        EXPECT_EQ(alerts.last().informativeText, distmsg::kSamplesUnequal);
-        EXPECT_TRUE(run.entry(name).is_string());
-        EXPECT_NEAR(run.summary()["Average:"].get<double>(), 5.58, kTight);
+        run(rows, name, {"x", "flat", "four", "rest"}, {});
+        EXPECT_FALSE(run.flag);
+        EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts.last().informativeText);
+        const auto& entry = run.entry(name);
+        const auto& matrix = entry.begin()->at(0);  // the matrix, row by row
+        ASSERT_EQ(matrix.size(), 16u);
+        EXPECT_EQ(matrix[0], 1.0);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(matrix[4 + k], "NA") << k;  // flat, with every column
+        EXPECT_EQ(matrix[2 * 4 + 3], "NA");                            // four and rest share no row
+        EXPECT_EQ(matrix[3 * 4 + 2], "NA");
+        EXPECT_TRUE(matrix[2].is_number());  // x and four: four rows
+        const std::string note = entry["Note:"].get<std::string>();
+        EXPECT_NE(note.find("NA: the values of \"flat\" are all equal"), std::string::npos) << note;
+        EXPECT_NE(note.find("\"four\" and \"rest\" have 0 rows where both have a value"), std::string::npos)
+            << note;
     }
+}
+
+// An infinite cell ("Inf", "-Inf" as other tools write one) is a missing value to every test and to the
+// summary block, as a "." is: the t-tests refused it, the rank tests ranked it, and the summary block
+// failed the request for its moments.
+TEST(HypothesisTestDispatcher, AnInfiniteCellIsMissingInEveryTest) {
+    for (const Row& row : table()) {
+        const std::vector<std::string>& sample = row.sample1.empty() ? row.sample2 : row.sample1;
+        if (sample.empty()) continue;
+        SCOPED_TRACE(row.name);
+        std::vector<TextRow> missing = row.data();
+        const std::size_t at = std::min<std::size_t>(4, missing.size() - 1);
+        missing[at][sample.front()] = ".";
+        platform::RecordingAlerts missingAlerts;
+        Request expected;
+        expected(missing, row.name, row.sample1, row.sample2, row.statistic, row.toTest);
+        for (const char* infinite : {"Inf", "-Inf", "Infinity"}) {
+            SCOPED_TRACE(infinite);
+            std::vector<TextRow> rows = row.data();
+            rows[at][sample.front()] = infinite;
+            platform::RecordingAlerts alerts;
+            Request run;
+            run(rows, row.name, row.sample1, row.sample2, row.statistic, row.toTest);
+            EXPECT_EQ(run.flag, expected.flag);
+            EXPECT_EQ(alerts.count(), missingAlerts.count());
+            if (!alerts.empty() && !missingAlerts.empty()) {
+                EXPECT_EQ(alerts.last(), missingAlerts.last());
+            }
+            EXPECT_EQ(run.entry(row.name).dump(), expected.entry(row.name).dump());
+            EXPECT_EQ(run.summary().dump(), expected.summary().dump());
+        }
+    }
+    // The survival tests read their time, status and group columns themselves.
+    const auto survivalRun = [](const char* time, const char* group) {
+        const auto rows = rowsOf({{"time", {"9", "13", "18", time, "5", "8", "12", "27", "15"}},
+                                  {"status", {"1", "1", "0", "1", "1", "1", "1", "0", "1"}},
+                                  {"arm", {"1", "1", "1", "1", "2", "2", "2", "2", group}}});
+        const char* logRank = "Survival: Log Rank-Mantel-Haenszel";
+        platform::RecordingAlerts alerts;
+        ZoridStatDistributions distributions;
+        bool flag = false;
+        distributions.calculateTestStatistics(rows, logRank, {"time", "status"}, {}, std::string("arm"), 0.0,
+                                              std::nullopt, flag);
+        return std::tuple{flag, alerts.empty() ? std::string() : alerts.last().informativeText,
+                          distributions.statisticsDict()[logRank].dump()};
+    };
+    EXPECT_EQ(survivalRun("Inf", "2"), survivalRun(".", "2"));
+    EXPECT_EQ(survivalRun("23", "-Inf"), survivalRun("23", "."));
 }
 
 TEST(HypothesisTestDispatcher, TestRefusals) {
@@ -1277,6 +1468,125 @@ TEST(HypothesisTestDispatcher, EveryScaleOfTheMeasurements) {
             }
             expectRescaled(base.entry(row.name), scaled.entry(row.name), row.powers, k);
             expectRescaled(base.summary(), scaled.summary(), kSummaryPowers, k);
+        }
+    }
+}
+
+// ---- Every origin of the data ---------------------------------------------------------------------------------
+
+// Measurements counted from a far origin (a year, a timestamp): x + 10^k for k = 3, 6, 9 in every
+// measurement column, each column missing a value in a row of its own, so that every pair is a row. The
+// reference is the same test on the values the shifted cells hold, counted back from the origin (exact in
+// doubles), so that only the arithmetic of the shift is tested: a location (a mean, a median, a quartile,
+// a hypothesised value) moves by the shift, every other figure stays. Tests of counts (the chi-square and
+// contingency tests, McNemar's) and of points on a fixed square take no measurements and are not swept.
+struct ShiftRow {
+    const char* name;
+    std::vector<std::string> sample1, sample2;
+    std::optional<double> statistic = {};
+    bool statisticIsLocation = true;    // else a variance, which stays
+    std::optional<double> toTest = {};  // a location
+};
+
+const std::vector<ShiftRow>& shiftRows() {
+    static const std::vector<ShiftRow> rows = {
+        {"F-Test of Variance: Two Samples", {"x"}, {"y"}},
+        {"T-Test: Paired Samples With Equal Variances", {"x"}, {"y"}},
+        {"T-Test: Independent Two Samples With Equal Variances", {"x"}, {"y"}},
+        {"T-Test: Independent Two Samples With Unequal Variances", {"x"}, {"y"}},
+        {"T-Test: Two Paired Samples With Unequal Variances", {"x"}, {"y"}},
+        {"Friedman Ranks Test: Two-Way", {"x", "y", "z"}, {}},
+        {"Kendall's Tau: Two samples", {"x"}, {"y"}},
+        {"Kolmogorov Smirnov: Two Samples - Same Distribution", {"x"}, {"y"}},
+        {"Kolmogorov Smirnov: Two 2-Dimensional Samples", {"x", "z"}, {"y", "w"}},
+        {"Kruskal-Wallis Test", {"x", "y", "z"}, {}},
+        {"Mann-Whitney U Test", {"x"}, {"y3"}},
+        {"Pearson Test-Linear Correlation", {"x"}, {"y"}},
+        {"Pearson-Product-Moment: Two Samples Correlation", {"x"}, {"y"}},
+        {"Pearson product-moment correlation matrix: k Samples", {"x", "y", "z"}, {}},
+        {"Pearson-Product-Moment Cross-Correlation Matrix", {"x", "z"}, {"y", "w"}},
+        {"Spearman Rank-Order Correlation Coefficient", {"x"}, {"y"}},
+        {"Spearman Rank-Correlation Coefficient: Two Samples", {"x"}, {"y"}},
+        {"Spearman Rank-Correlation Matrix", {"x", "y", "z"}, {}},
+        {"Spearman Rank-Cross Correlation Matrix", {"x", "z"}, {"y", "w"}},
+        {"Wilcoxon-Signed Rank Test: Paired Samples", {"x"}, {"y"}},
+        // One sample against a hypothesised location or variance.
+        {"T-Test: One Sample With Known Mean", {"x"}, {}, 5.2},
+        {"Sign Test: One Sample", {"x"}, {}, 5.3},
+        {"Wilcoxon-Signed Rank Test", {"x"}, {}, 5.33},
+        {"Z-Test for Means: Known Variance", {"x"}, {}, 0.25, false, 5.5},
+        {"Z-Test for Means: Unknown Variance", {"x"}, {}, {}, true, 5.5},
+        {"Kolmogorov Smirnov: One Sample - Normality Test", {"x"}, {}},
+        {"Chi-Square Test of Variance: One Sample - Known Variance", {"x", "y", "z"}, {}, 0.25, false},
+    };
+    return rows;
+}
+
+// The labels whose figure is a location.
+const std::set<std::string> kLocations = {"Average:", "Median:", "First Quartile:", "Third Quartile:", "Mean:",
+                                          "Median Value:"};
+
+// The ten rows, each measurement column missing a value in its own row, with every measurement cell v
+// replaced by what `cell` makes of it.
+template <typename Cell>
+std::vector<TextRow> staggeredTenRows(const Cell& cell) {
+    std::vector<TextRow> rows = tenRows();
+    const std::pair<const char*, int> gaps[] = {{"x", 1}, {"y", 3}, {"y3", 4}, {"z", 5}, {"w", 7}};
+    for (const auto& [column, gap] : gaps)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i][column] = static_cast<int>(i) == gap ? "." : fmt::format("{:.17g}", cell(testing::toDouble(rows[i][column])));
+    return rows;
+}
+
+void expectShifted(const nlohmann::ordered_json& base, const nlohmann::ordered_json& shifted, double origin) {
+    for (const auto& [label, value] : base.items()) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(shifted.contains(label));
+        if (value.is_string()) {
+            EXPECT_EQ(shifted[label], value);
+            continue;
+        }
+        const bool moves = kLocations.contains(label);
+        const std::vector<double> before = valuesOf(value), after = valuesOf(shifted[label]);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (moves)  // within a few units in the last place of the shifted figure
+                EXPECT_NEAR(after[i], before[i] + origin,
+                            8.0 * (std::nextafter(origin, 2.0 * origin) - origin) + 1e-9 * std::fabs(before[i]));
+            else
+                EXPECT_NEAR(after[i], before[i], 1e-9 * std::fabs(before[i]) + 1e-12);
+        }
+    }
+}
+
+TEST(HypothesisTestDispatcher, EveryOriginOfTheMeasurements) {
+    for (const ShiftRow& row : shiftRows()) {
+        SCOPED_TRACE(row.name);
+        for (int k : {3, 6, 9}) {
+            SCOPED_TRACE(fmt::format("counted from 1e{}", k));
+            const double origin = std::pow(10.0, k);
+            const auto shifted = [origin](double v) { return v + origin; };
+            const auto counted = [origin](double v) { return (v + origin) - origin; };  // exact
+            // A hypothesised location as the data hold it, or counted back; a variance stays.
+            const auto statistic = [&](bool far) -> std::optional<double> {
+                if (!row.statistic || !row.statisticIsLocation) return row.statistic;
+                return far ? shifted(*row.statistic) : counted(*row.statistic);
+            };
+            const auto toTest = [&](bool far) -> std::optional<std::string> {
+                if (!row.toTest) return std::nullopt;
+                return fmt::format("{:.17g}", far ? shifted(*row.toTest) : counted(*row.toTest));
+            };
+            platform::RecordingAlerts alerts;
+            Request base, far;
+            base(staggeredTenRows(counted), row.name, row.sample1, row.sample2, statistic(false), toTest(false));
+            ASSERT_FALSE(base.flag) << (alerts.empty() ? "" : alerts.last().informativeText);
+            far(staggeredTenRows(shifted), row.name, row.sample1, row.sample2, statistic(true), toTest(true));
+            if (far.flag) {
+                ADD_FAILURE() << "failed: " << (alerts.empty() ? "" : alerts.last().informativeText);
+                continue;
+            }
+            expectShifted(base.entry(row.name), far.entry(row.name), origin);
+            expectShifted(base.summary(), far.summary(), origin);
         }
     }
 }

@@ -113,9 +113,13 @@ TEST(AnovaTablesTest, AnFWithoutMeaningPrintsAsADot) {
     EXPECT_EQ(pieces[2].text, " Among Groups \t 1.00 \t 0.00 \t 0.00 \t . \t \n");
 }
 
+// An infinite cell is missing too.
 TEST(AnovaTablesTest, ColumnDesignLeavesOutMissingAndNonNumericCellsPerColumn) {
-    const RowTable t =
-        table({"A", "B", "C"}, {{"1", "4", "7"}, {"2", "5", "8"}, {"3", ".", "9"}, {"x", "NaN", "."}});
+    const RowTable t = table({"A", "B", "C"}, {{"1", "4", "7"},
+                                               {"2", "5", "8"},
+                                               {"3", ".", "9"},
+                                               {"x", "NaN", "."},
+                                               {"Inf", "-Inf", "Infinity"}});
     const AnovaTable a = AnovaTables::oneWayByColumns(t, {"A", "B", "C"});
     // Groups (1,2,3), (4,5), (7,8,9): R anova(lm(v ~ g)) on them.
     expectRow(a, "Among Groups", 2, 54.375, 27.1875, 30.20833333);
