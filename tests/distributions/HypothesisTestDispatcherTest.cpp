@@ -20,6 +20,7 @@
 
 #include <tuple>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -1478,49 +1479,16 @@ TEST(HypothesisTestDispatcher, EveryScaleOfTheMeasurements) {
 // measurement column, each column missing a value in a row of its own, so that every pair is a row. The
 // reference is the same test on the values the shifted cells hold, counted back from the origin (exact in
 // doubles), so that only the arithmetic of the shift is tested: a location (a mean, a median, a quartile,
-// a hypothesised value) moves by the shift, every other figure stays. Tests of counts (the chi-square and
-// contingency tests, McNemar's) and of points on a fixed square take no measurements and are not swept.
-struct ShiftRow {
-    const char* name;
-    std::vector<std::string> sample1, sample2;
-    std::optional<double> statistic = {};
-    bool statisticIsLocation = true;    // else a variance, which stays
-    std::optional<double> toTest = {};  // a location
-};
+// a hypothesised value) moves by the shift, every other figure stays. The walk takes every test of the
+// table that reads the measurement columns; tests of counts (the chi-square and contingency tests,
+// McNemar's, Fisher's) and of points on a fixed square read other columns and are not swept.
+const std::set<std::string> kMeasurementColumns = {"x", "y", "y3", "z", "w"};
 
-const std::vector<ShiftRow>& shiftRows() {
-    static const std::vector<ShiftRow> rows = {
-        {"F-Test of Variance: Two Samples", {"x"}, {"y"}},
-        {"T-Test: Paired Samples With Equal Variances", {"x"}, {"y"}},
-        {"T-Test: Independent Two Samples With Equal Variances", {"x"}, {"y"}},
-        {"T-Test: Independent Two Samples With Unequal Variances", {"x"}, {"y"}},
-        {"T-Test: Two Paired Samples With Unequal Variances", {"x"}, {"y"}},
-        {"Friedman Ranks Test: Two-Way", {"x", "y", "z"}, {}},
-        {"Kendall's Tau: Two samples", {"x"}, {"y"}},
-        {"Kolmogorov Smirnov: Two Samples - Same Distribution", {"x"}, {"y"}},
-        {"Kolmogorov Smirnov: Two 2-Dimensional Samples", {"x", "z"}, {"y", "w"}},
-        {"Kruskal-Wallis Test", {"x", "y", "z"}, {}},
-        {"Mann-Whitney U Test", {"x"}, {"y3"}},
-        {"Pearson Test-Linear Correlation", {"x"}, {"y"}},
-        {"Pearson-Product-Moment: Two Samples Correlation", {"x"}, {"y"}},
-        {"Pearson product-moment correlation matrix: k Samples", {"x", "y", "z"}, {}},
-        {"Pearson-Product-Moment Cross-Correlation Matrix", {"x", "z"}, {"y", "w"}},
-        {"Spearman Rank-Order Correlation Coefficient", {"x"}, {"y"}},
-        {"Spearman Rank-Correlation Coefficient: Two Samples", {"x"}, {"y"}},
-        {"Spearman Rank-Correlation Matrix", {"x", "y", "z"}, {}},
-        {"Spearman Rank-Cross Correlation Matrix", {"x", "z"}, {"y", "w"}},
-        {"Wilcoxon-Signed Rank Test: Paired Samples", {"x"}, {"y"}},
-        // One sample against a hypothesised location or variance.
-        {"T-Test: One Sample With Known Mean", {"x"}, {}, 5.2},
-        {"Sign Test: One Sample", {"x"}, {}, 5.3},
-        {"Wilcoxon-Signed Rank Test", {"x"}, {}, 5.33},
-        {"Z-Test for Means: Known Variance", {"x"}, {}, 0.25, false, 5.5},
-        {"Z-Test for Means: Unknown Variance", {"x"}, {}, {}, true, 5.5},
-        {"Kolmogorov Smirnov: One Sample - Normality Test", {"x"}, {}},
-        {"Chi-Square Test of Variance: One Sample - Known Variance", {"x", "y", "z"}, {}, 0.25, false},
-    };
-    return rows;
-}
+// Tests whose user value is a variance or a coefficient, which stays; every other user value is a location.
+const std::set<std::string> kValueStays = {"Chi-Square Test of Variance: One Sample - Known Variance",
+                                           "Z-Test for Means: Known Variance",
+                                           "Pearson Correlation Coefficient Test",
+                                           "Spearman Rank Correlation Coefficient Test"};
 
 // The labels whose figure is a location.
 const std::set<std::string> kLocations = {"Average:", "Median:", "First Quartile:", "Third Quartile:", "Mean:",
@@ -1560,21 +1528,29 @@ void expectShifted(const nlohmann::ordered_json& base, const nlohmann::ordered_j
 }
 
 TEST(HypothesisTestDispatcher, EveryOriginOfTheMeasurements) {
-    for (const ShiftRow& row : shiftRows()) {
+    std::set<std::string> swept;
+    for (const Row& row : table()) {
+        std::vector<std::string> columns = row.sample1;
+        columns.insert(columns.end(), row.sample2.begin(), row.sample2.end());
+        if (row.data != tenRows || columns.empty() ||
+            !std::all_of(columns.begin(), columns.end(), [](const std::string& c) { return kMeasurementColumns.contains(c); }))
+            continue;
+        swept.insert(row.name);
         SCOPED_TRACE(row.name);
         for (int k : {3, 6, 9}) {
             SCOPED_TRACE(fmt::format("counted from 1e{}", k));
             const double origin = std::pow(10.0, k);
             const auto shifted = [origin](double v) { return v + origin; };
             const auto counted = [origin](double v) { return (v + origin) - origin; };  // exact
-            // A hypothesised location as the data hold it, or counted back; a variance stays.
+            // A hypothesised location as the data hold it, or counted back; a variance or coefficient stays.
             const auto statistic = [&](bool far) -> std::optional<double> {
-                if (!row.statistic || !row.statisticIsLocation) return row.statistic;
+                if (!row.statistic || kValueStays.contains(row.name)) return row.statistic;
                 return far ? shifted(*row.statistic) : counted(*row.statistic);
             };
             const auto toTest = [&](bool far) -> std::optional<std::string> {
                 if (!row.toTest) return std::nullopt;
-                return fmt::format("{:.17g}", far ? shifted(*row.toTest) : counted(*row.toTest));
+                const double value = testing::toDouble(*row.toTest);
+                return fmt::format("{:.17g}", far ? shifted(value) : counted(value));
             };
             platform::RecordingAlerts alerts;
             Request base, far;
@@ -1589,6 +1565,7 @@ TEST(HypothesisTestDispatcher, EveryOriginOfTheMeasurements) {
             expectShifted(base.summary(), far.summary(), origin);
         }
     }
+    EXPECT_GE(swept.size(), 29u);  // the walk reached every test of measurements
 }
 
 }  // namespace
