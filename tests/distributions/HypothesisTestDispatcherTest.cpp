@@ -924,6 +924,13 @@ TEST(HypothesisTestDispatcher, CorrelationsWithoutSpreadOrPairsAreNA) {
         EXPECT_NE(note.find("NA: the values of \"flat\" are all equal"), std::string::npos) << note;
         EXPECT_NE(note.find("\"four\" and \"rest\" have 0 rows where both have a value"), std::string::npos)
             << note;
+        // Columns without a missing cell go to the library's matrix routine, which gives 0 there: NA as well.
+        run(rows, name, {"x", "flat"}, {});
+        const auto& whole = run.entry(name).begin()->at(0);
+        ASSERT_EQ(whole.size(), 4u);
+        EXPECT_NEAR(whole[0].get<double>(), 1.0, 1e-15);
+        for (int k : {1, 2, 3}) EXPECT_EQ(whole[k], "NA") << k;
+        EXPECT_EQ(run.entry(name)["Note:"], "NA: the values of \"flat\" are all equal, so they have no correlation");
     }
 }
 
