@@ -1,10 +1,10 @@
 // Quantile regression: the interior point on 10^5 x 10 with its iid covariance, one simplex fit on 10^4 x 10
-// (tau 0.5), and LAD with
-// its 500-replication bootstrap at n = 2000 (2 regressors). bench/econometrics_quantile_peers.sh times R
+// (tau 0.5), and LAD with its 500-replication bootstrap at n = 2000, 20,000 and 200,000 (2 regressors). bench/econometrics_quantile_peers.sh times R
 // quantreg rq(method = "fn" / "br") and summary.rq(se = "boot", R = 500) on the same data in one run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,18 +74,33 @@ void BM_QuantregBr_1e4x10(benchmark::State& state) {
 }
 BENCHMARK(BM_QuantregBr_1e4x10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LadBootstrap_2000(benchmark::State& state) {
-    static auto d = make(2000, 1);
+// LAD with its 500 replications on 2,000 to 200,000 rows: each fit's cost grows with n (the interior point,
+// checked, as the quantile regression fits) and the selection of the vertex with n log n at most, where the
+// simplex's grew with n^2 (20,000 rows took 203 s). ns_per_n_log_n is the time over n log2 n.
+void BM_LadBootstrap(benchmark::State& state) {
+    const auto rows = state.range(0);
+    const auto d = make(rows, 1);
     platform::random::seed(1);
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         EngineContext context;
         VozazovStat_DIZO_estimate est(context);
         auto m = est.lad(list(1), *d);
         if (m.errcode != 0) state.SkipWithError("LAD failed");
         benchmark::DoNotOptimize(m.sderr);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const double n = static_cast<double>(rows);
+    state.counters["ns_per_n_log_n"] = seconds * 1e9 / static_cast<double>(state.iterations()) / (n * std::log2(n));
 }
-BENCHMARK(BM_LadBootstrap_2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LadBootstrap)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace norvatek

@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "ReferenceData.h"
@@ -298,6 +300,48 @@ TEST(QuantileRegression, NidStandardErrorsAreThePeers) {
     }
 }
 
+TEST(QuantileRegression, DesignsWrittenTwiceAreThePeers) {
+    // quantreg_doubled.R: 32 random designs with every row written twice, summary(rq(y ~ X, tau)) with se =
+    // "iid" and "nid". The fit passes through observations that have a twin whose residual is a rounding
+    // from 0: the optimality check counted the twin as a residual of a sign and found the point not
+    // optimal, and the simplex's solution, not lower, was no answer ("rqfn: the solution at tau = ... is not
+    // optimal"; 4 of 32 with iid errors, 13 of 32 with nid). A copy of a fitted observation is that
+    // observation with a weight of 2, and a point that fails the check is the simplex's.
+    const auto R = testing::readTaggedValues("quantreg_doubled.txt");
+    int designs = 0;
+    for (int i = 1; R.count(fmt::format("d{} size", i)); ++i, ++designs) {
+        const std::string tag = fmt::format("d{}", i);
+        const auto& size = R.at(tag + " size");
+        const auto n = static_cast<std::size_t>(size[0]), k = static_cast<std::size_t>(size[1]);
+        const double tau = size[2];
+        const auto& data = R.at(tag + " data");
+        std::vector<std::vector<double>> cols(k + 1);
+        for (int copy = 0; copy < 2; ++copy)
+            for (std::size_t r = 0; r < n; ++r)
+                for (std::size_t j = 0; j <= k; ++j) cols[j].push_back(data[r * (k + 1) + j]);
+        std::vector<NamedColumn> named{{"y", cols[0]}};
+        RozivList list{1, 0};
+        for (std::size_t j = 1; j <= k; ++j) {
+            named.push_back({fmt::format("x{}", j), cols[j]});
+            list.push_back(static_cast<std::int64_t>(j + 1));
+        }
+        const auto& coef = R.at(tag + " coef");
+        for (const auto& [opt, se] : {std::pair{0, R.at(tag + " iid")}, std::pair{RQ_OPT_R, R.at(tag + " nid")}}) {
+            const std::string what = fmt::format("{} tau {}{}", tag, tau, opt ? " nid" : " iid");
+            auto d = dataset_from_columns(named);
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.quantreg({tau}, list, *d, opt);
+            ASSERT_EQ(m.errcode, 0) << what << *est.outputResults;
+            for (std::size_t j = 0; j <= k; ++j) {
+                EXPECT_NEAR(m.coeff[j], coef[j], 1e-8 * (std::fabs(coef[j]) + se[j])) << what << " " << j;
+                EXPECT_NEAR(m.sderr[j], se[j], 1e-6 * se[j]) << what << " se " << j;
+            }
+        }
+    }
+    EXPECT_EQ(designs, 32);
+}
+
 TEST(QuantileRegression, SparsityWindowStaysInsideTheResiduals) {
     // Most residuals exactly 0: the window of sorted residuals after them is cut at the last one.
     std::vector<double> y(30), x(30);
@@ -505,6 +549,75 @@ TEST(LeastAbsoluteDeviation, BootstrapCovariance) {
     EXPECT_EQ(m.errcode, 0);
     EXPECT_EQ(roziv_model_get_int(&m, "nonunique"), 1);
     EXPECT_NE(est.outputResults->find("Warning: solution may be non-unique\n"), std::string::npos);
+}
+
+TEST(LeastAbsoluteDeviation, EveryFitIsTheSimplexOptimum) {
+    // The median fits of LAD and of its bootstrap come from the interior point where the check shows its
+    // vertex to be the only optimum, and from the simplex otherwise: on random designs (spread values,
+    // values rounded to one decimal, rows drawn with replacement as the bootstrap draws them, a constant
+    // and one to three regressors) every fit is the simplex's, coefficients and objective, and most are
+    // answered without it.
+    std::mt19937_64 draw(192);
+    std::normal_distribution<double> normal(0, 1);
+    std::student_t_distribution<double> heavy(3);
+    int designs = 0, withoutSimplex = 0;
+    for (int design = 0; design < 120; ++design) {
+        const std::int64_t n = 20 + static_cast<std::int64_t>(draw() % 380), k = 1 + static_cast<std::int64_t>(draw() % 3);
+        const std::int64_t p = k + 1;
+        const bool rounded = design % 3 == 1, resampled = design % 3 == 2;
+        std::vector<double> baseY(static_cast<std::size_t>(n)), baseX(static_cast<std::size_t>(n * p));
+        for (std::int64_t i = 0; i < n; ++i) {
+            double fit = 1.5;
+            baseX[static_cast<std::size_t>(i * p)] = 1;
+            for (std::int64_t j = 1; j < p; ++j) {
+                double x = 3 * normal(draw);
+                if (rounded) x = std::round(10 * x) / 10;
+                baseX[static_cast<std::size_t>(i * p + j)] = x;
+                fit += 0.7 * static_cast<double>(j) * x;
+            }
+            double yi = fit + heavy(draw);
+            if (rounded) yi = std::round(10 * yi) / 10;
+            baseY[static_cast<std::size_t>(i)] = yi;
+        }
+        std::vector<double> y = baseY, X = baseX;
+        if (resampled)
+            for (std::int64_t i = 0; i < n; ++i) {
+                const auto from = static_cast<std::int64_t>(draw() % static_cast<std::uint64_t>(n));
+                y[static_cast<std::size_t>(i)] = baseY[static_cast<std::size_t>(from)];
+                std::copy_n(baseX.begin() + from * p, p, X.begin() + i * p);
+            }
+        EngineContext context;
+        VozazovStat_DIZO_quantreg q(context);
+        std::vector<double> XT = X;
+        VozazovStat_DIZO_quantreg::rq_transpose_X(XT, n, p);
+        q.rq_scale_data(y, XT, n, p, true);
+        std::vector<double> Xs = XT;
+        VozazovStat_DIZO_quantreg::rq_transpose_X(Xs, p, n);
+
+        br_info reference;
+        q.br_info_alloc(reference, n, p, 0.5, 0.0, RQ_OPT_L);
+        ASSERT_EQ(q.real_br_calc(y, Xs, 0.5, reference, false, false), 0) << design;
+        fn_info fn;
+        q.fn_info_alloc(fn, n, p, 0.5, RQ_OPT_R);
+        br_info simplex;
+        std::vector<double> b, u;
+        ASSERT_EQ(q.lad_solve(y, XT, p, fn, simplex, false, b, u), 0) << design;
+        withoutSimplex += simplex.n == 0;
+        ++designs;
+        double ours = 0, theirs = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            ours += std::fabs(u[static_cast<std::size_t>(i)]);
+            theirs += std::fabs(reference.resid[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_NEAR(ours, theirs, 1e-12 * theirs) << design;
+        for (std::int64_t j = 0; j < p; ++j)
+            EXPECT_NEAR(b[static_cast<std::size_t>(j)], reference.coeff[static_cast<std::size_t>(j)],
+                        1e-9 * (1 + std::fabs(reference.coeff[static_cast<std::size_t>(j)])))
+                << "design " << design << " (" << (rounded ? "rounded" : resampled ? "resampled" : "spread")
+                << ", n " << n << ") coefficient " << j;
+    }
+    EXPECT_EQ(designs, 120);
+    EXPECT_GT(withoutSimplex, 60);
 }
 
 // ---- Through the dispatcher -----------------------------------------------------------------------------------

@@ -139,17 +139,27 @@ void VozazovStat_DIZO_quantreg::rq_vertex(const std::vector<double>& y, const st
                                           std::int64_t n, std::int64_t p, double tau, double* b, double* u) const {
     if (n < p || p < 1) return;
     auto x = [&](std::int64_t i, std::int64_t j) { return XT[at(j * n + i)]; };
+    // The observations by |u|, smallest first, ties in their order. The basis nearly always lies among the
+    // first few, so only those are put in order at first, the rest when the basis is not complete there:
+    // the same order as a sort of every residual, at the cost of a pass.
+    const auto closer = [&](std::int64_t a, std::int64_t c) {
+        const double fa = std::fabs(u[a]), fc = std::fabs(u[c]);
+        return fa < fc || (fa == fc && a < c);
+    };
     std::vector<std::int64_t> order(at(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t c) {
-        return std::fabs(u[a]) < std::fabs(u[c]);
-    });
+    std::int64_t ordered = std::min<std::int64_t>(n, 4 * p + 16);
+    std::partial_sort(order.begin(), order.begin() + ordered, order.end(), closer);
     // The basis: observations in that order whose regressors are independent of those taken (by their rest
     // after the ones before, twice orthogonalised).
     std::vector<std::int64_t> basis;
     std::vector<double> Q;  // orthonormal rows of the basis, p values each
     std::vector<double> r(at(p));
     for (std::int64_t idx = 0; idx < n && static_cast<std::int64_t>(basis.size()) < p; ++idx) {
+        if (idx == ordered) {
+            std::sort(order.begin() + ordered, order.end(), closer);
+            ordered = n;
+        }
         const std::int64_t i = order[at(idx)];
         double length = 0;
         for (std::int64_t j = 0; j < p; ++j) {
@@ -214,24 +224,54 @@ void VozazovStat_DIZO_quantreg::rq_vertex(const std::vector<double>& y, const st
 
 VozazovStat_DIZO_quantreg::Optimality VozazovStat_DIZO_quantreg::rq_optimality(const std::vector<double>& XT,
                                                                                 std::int64_t n, std::int64_t p,
-                                                                                double tau, const double* u) const {
+                                                                                double tau, const double* u,
+                                                                                double zeroCut, bool* unique) const {
     auto x = [&](std::int64_t i, std::int64_t j) { return XT[at(j * n + i)]; };
+    if (unique) *unique = false;
     std::vector<std::int64_t> zero;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (u[i] == 0.0) zero.push_back(i);
+    // An observation written twice (a duplicated row, a bootstrap draw taken again) lies on the fit with its
+    // twin: its residual is that of the other copy before it was set to 0, a rounding away from it. The
+    // copies of one fitted observation are one observation of their combined weight, whose share may lie
+    // anywhere in [w (tau - 1), w tau].
+    const auto sameRow = [&](std::int64_t a, std::int64_t c) {
+        for (std::int64_t j = 0; j < p; ++j)
+            if (x(a, j) != x(c, j)) return false;
+        return true;
+    };
+    std::vector<std::int64_t> basis;  // one of each set of copies among the fitted observations
+    std::vector<double> weight;
+    for (const std::int64_t i : zero) {
+        std::size_t h = 0;
+        while (h < basis.size() && !sameRow(basis[h], i)) ++h;
+        if (h == basis.size()) {
+            if (static_cast<std::int64_t>(basis.size()) == p) return Optimality::Unknown;
+            basis.push_back(i);
+            weight.push_back(0);
+        }
+        weight[h] += 1;
+    }
+    if (static_cast<std::int64_t>(basis.size()) != p) return Optimality::Unknown;
     std::vector<double> g(at(p), 0.0);  // the sum of psi_tau(u_i) x_i over the other observations
     for (std::int64_t i = 0; i < n; ++i) {
-        if (u[i] == 0.0) {
-            zero.push_back(i);
-            continue;
+        if (u[i] == 0.0) continue;
+        if (std::fabs(u[i]) <= zeroCut) {
+            std::size_t h = 0;
+            while (h < basis.size() && !sameRow(basis[h], i)) ++h;
+            if (h < basis.size()) {
+                weight[h] += 1;
+                continue;
+            }
         }
         const double psi = u[i] < 0 ? tau - 1 : tau;
         for (std::int64_t j = 0; j < p; ++j) g[at(j)] += psi * x(i, j);
     }
-    if (static_cast<std::int64_t>(zero.size()) != p) return Optimality::Unknown;
     // Shares a of the exactly fitted observations: sum_h a_h x_h = -g, by elimination with partial pivoting on
     // the p x p system whose column h is x_h.
     std::vector<double> A(at(p * p)), a(at(p));
     for (std::int64_t r = 0; r < p; ++r) {
-        for (std::int64_t h = 0; h < p; ++h) A[at(r * p + h)] = x(zero[at(h)], r);
+        for (std::int64_t h = 0; h < p; ++h) A[at(r * p + h)] = x(basis[at(h)], r);
         a[at(r)] = -g[at(r)];
     }
     double scale = 0;
@@ -256,15 +296,28 @@ VozazovStat_DIZO_quantreg::Optimality VozazovStat_DIZO_quantreg::rq_optimality(c
     }
     // The shares are sums of n terms of size 1 at most: rounding reaches them at about n times the unit.
     const double slack = 1e-10 * static_cast<double>(n);
-    for (const double v : a)
-        if (!(v >= tau - 1 - slack && v <= tau + slack)) return Optimality::NotOptimal;
+    bool inside = true;
+    for (std::int64_t h = 0; h < p; ++h) {
+        const double v = a[at(h)], w = weight[at(h)];
+        if (!(v >= w * (tau - 1) - slack && v <= w * tau + slack)) return Optimality::NotOptimal;
+        // A share at an end of its range lets that observation leave the fit at no cost: another vertex
+        // is as good, and the optimum may not be unique.
+        inside = inside && v > w * (tau - 1) + slack && v < w * tau - slack;
+    }
+    if (unique) *unique = inside;
     return Optimality::Optimal;
+}
+
+double VozazovStat_DIZO_quantreg::rq_zero_cut(const std::vector<double>& y) {
+    double ymax = 0;
+    for (double v : y) ymax = std::max(ymax, std::fabs(v));
+    return 3.666857212021562e-11 * ymax;
 }
 
 EngineError VozazovStat_DIZO_quantreg::rq_ensure_optimum(const std::vector<double>& y, const std::vector<double>& XT,
                                                          std::int64_t n, std::int64_t p, double tau, double* b,
                                                          double* u) {
-    const Optimality verdict = rq_optimality(XT, n, p, tau, u);
+    const Optimality verdict = rq_optimality(XT, n, p, tau, u, rq_zero_cut(y), nullptr);
     // Without a verdict (ties: more zero residuals than regressors) the simplex settles it where the design
     // is small enough for its cost; a point shown not to be optimal always goes to it.
     constexpr std::int64_t kSimplexCheckRows = 5000;
@@ -280,7 +333,9 @@ EngineError VozazovStat_DIZO_quantreg::rq_ensure_optimum(const std::vector<doubl
     const bool solved = !real_br_calc(y, X, tau, simplex, false, false);
     double theirs = 0;
     for (std::int64_t i = 0; solved && i < n; ++i) theirs += check(simplex.resid[at(i)]);
-    if (solved && std::isfinite(theirs) && theirs < ours) {
+    // A point that failed the check is handed to the simplex, whose exact solution stands in its place as it
+    // does where the interior point fails; without a verdict the simplex's stands where it is lower.
+    if (solved && std::isfinite(theirs) && (verdict == Optimality::NotOptimal || theirs < ours)) {
         platform::logInfo("quantile regression at tau = {}: the simplex's solution ({:.17g}) replaces the interior "
                           "point's ({:.17g})",
                           tau, theirs, ours);
@@ -337,10 +392,10 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
 
 EngineError VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod,
                                                   VozazovStat_DIZO_dataset& dset) {
-    std::vector<double> y, X;
-    rq_make_matrices(pmod, dset, y, X, false);
-    rq_scale_data(y, X, pmod.nobs, pmod.ncoeff, false);
-    const auto err = lad_fit_br(pmod, dset, y, X);
+    std::vector<double> y, XT;
+    rq_make_matrices(pmod, dset, y, XT, true);
+    rq_scale_data(y, XT, pmod.nobs, pmod.ncoeff, true);
+    const auto err = lad_fit_br(pmod, dset, y, XT);
     if (!err) {
         roziv_model_add_y_median(pmod, dset.series(pmod.list[0]));
         pmod.ci = CI_LAD;
@@ -499,9 +554,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_fn_iid_VCV(VozazovStat_DIZO_model& pmo
     // The observations the fit passes through: the vertex next to the interior point's solution fits them
     // exactly (rq_vertex), so the zero tolerance finds them (and ties); it is relative to the largest |y|,
     // which the scaled data have between 1 and 2.
-    double ymax = 0;
-    for (double v : y) ymax = std::max(ymax, std::fabs(v));
-    const double tol = 3.666857212021562e-11 * ymax;
+    const double tol = rq_zero_cut(y);
     std::vector<double> resid(rq.wn.begin(), rq.wn.begin() + n);
     const std::int64_t pz = std::count_if(resid.begin(), resid.end(), [&](double u) { return std::fabs(u) < tol; });
     if (herr) return EngineError::fromStored(herr);
@@ -563,9 +616,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_fn_nid_VCV(VozazovStat_DIZO_model& pmo
     for (std::int64_t i = 0; i < p; ++i) b[at(i)] -= below[at(i)];
     // The cut below which a fitted difference counts as none, relative to the data (the largest |y|, which
     // the scaled data have between 1 and 2), as the zero residuals of the iid sparsity are.
-    double ymax = 0;
-    for (double v : y) ymax = std::max(ymax, std::fabs(v));
-    const double tol = 3.666857212021562e-11 * ymax;
+    const double tol = rq_zero_cut(y);
     std::vector<double> f(at(n), 0.0);
     for (std::int64_t j = 0; j < n; ++j)
         for (std::int64_t i = 0; i < p; ++i) f[at(j)] += XT[at(i * n + j)] * b[at(i)];
@@ -940,17 +991,139 @@ EngineError VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>&
 
 // ---- Least absolute deviation --------------------------------------------------------------------------------
 
+bool VozazovStat_DIZO_quantreg::rq_fit_near(const std::vector<double>& y, const std::vector<double>& XT,
+                                            std::int64_t p, double tau, std::vector<double>& b) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    auto m = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(p)) *
+                                                 std::pow(static_cast<double>(n), 2.0 / 3.0)));
+    if (p < 1 || 4 * m > n) return false;
+    const auto x = [&](std::int64_t i, std::int64_t j) { return XT[at(j * n + i)]; };
+    // The interior point on the observations `rows` and, when given, the two sums of the observations below
+    // and above them: b gets its coefficients.
+    std::vector<double> ys, XTs;
+    fn_info nearFit;
+    const auto solve = [&](const std::vector<std::int64_t>& rows, const std::vector<double>* below,
+                           const std::vector<double>* above) {
+        const auto k = static_cast<std::int64_t>(rows.size()) + (below ? 1 : 0) + (above ? 1 : 0);
+        ys.assign(at(k), 0.0);
+        XTs.assign(at(k * p), 0.0);
+        std::int64_t r = 0;
+        for (const std::int64_t i : rows) {
+            ys[at(r)] = y[at(i)];
+            for (std::int64_t j = 0; j < p; ++j) XTs[at(j * k + r)] = x(i, j);
+            ++r;
+        }
+        for (const auto* sums : {below, above})
+            if (sums) {
+                ys[at(r)] = (*sums)[at(p)];
+                for (std::int64_t j = 0; j < p; ++j) XTs[at(j * k + r)] = (*sums)[at(j)];
+                ++r;
+            }
+        fn_info_alloc(nearFit, k, p, tau, RQ_OPT_R);
+        if (rq_call_FN(k, p, XTs.data(), ys.data(), nearFit, tau) != 0) return false;
+        b.assign(nearFit.wp.begin(), nearFit.wp.begin() + p);
+        return true;
+    };
+    std::vector<std::int64_t> rows;
+    for (std::int64_t i = 0; i < m; ++i) rows.push_back(i * n / m);
+    if (!solve(rows, nullptr, nullptr)) return false;
+    std::vector<double> r(at(n)), sorted(at(n)), below(at(p + 1)), above(at(p + 1));
+    for (std::int64_t band = m; 2 * band <= n; band *= 2) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            double fit = 0;
+            for (std::int64_t j = 0; j < p; ++j) fit += x(i, j) * b[at(j)];
+            r[at(i)] = y[at(i)] - fit;
+        }
+        // The band: about `band` residuals around the tau-quantile of the residuals of the last fit.
+        sorted = r;
+        const double centre = tau * static_cast<double>(n);
+        const auto loRank = static_cast<std::int64_t>(std::max(0.0, centre - static_cast<double>(band) / 2));
+        const auto hiRank =
+            static_cast<std::int64_t>(std::min(static_cast<double>(n - 1), centre + static_cast<double>(band) / 2));
+        std::nth_element(sorted.begin(), sorted.begin() + loRank, sorted.end());
+        const double lo = sorted[at(loRank)];
+        std::nth_element(sorted.begin() + loRank, sorted.begin() + hiRank, sorted.end());
+        const double hi = sorted[at(hiRank)];
+        rows.clear();
+        std::fill(below.begin(), below.end(), 0.0);
+        std::fill(above.begin(), above.end(), 0.0);
+        bool anyBelow = false, anyAbove = false;
+        for (std::int64_t i = 0; i < n; ++i) {
+            std::vector<double>* sums = r[at(i)] < lo ? &below : r[at(i)] > hi ? &above : nullptr;
+            if (!sums) {
+                rows.push_back(i);
+                continue;
+            }
+            (sums == &below ? anyBelow : anyAbove) = true;
+            for (std::int64_t j = 0; j < p; ++j) (*sums)[at(j)] += x(i, j);
+            (*sums)[at(p)] += y[at(i)];
+        }
+        if (static_cast<std::int64_t>(rows.size()) < p ||
+            !solve(rows, anyBelow ? &below : nullptr, anyAbove ? &above : nullptr))
+            return false;
+        // Every observation left out must lie on its side of the new fit; else the band is widened.
+        bool kept = true;
+        for (std::int64_t i = 0; i < n && kept; ++i) {
+            const double before = r[at(i)];
+            if (!(before < lo || before > hi)) continue;
+            double fit = 0;
+            for (std::int64_t j = 0; j < p; ++j) fit += x(i, j) * b[at(j)];
+            const double now = y[at(i)] - fit;
+            kept = before < lo ? now <= 0 : now >= 0;
+        }
+        if (kept) return true;
+    }
+    return false;
+}
+
+EngineError VozazovStat_DIZO_quantreg::lad_solve(const std::vector<double>& y, const std::vector<double>& XT,
+                                                 std::int64_t p, fn_info& fn, br_info& simplex, bool main_fit,
+                                                 std::vector<double>& b, std::vector<double>& u) {
+    const std::int64_t n = static_cast<std::int64_t>(y.size());
+    b.resize(at(p));
+    u.resize(at(n));
+    const auto vertexIsTheOptimum = [&] {
+        rq_vertex(y, XT, n, p, 0.5, b.data(), u.data());
+        bool unique = false;
+        return rq_optimality(XT, n, p, 0.5, u.data(), rq_zero_cut(y), &unique) == Optimality::Optimal && unique;
+    };
+    // On many observations the interior point first fits those near the line alone.
+    if (rq_fit_near(y, XT, p, 0.5, b)) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            double fit = 0;
+            for (std::int64_t j = 0; j < p; ++j) fit += XT[at(j * n + i)] * b[at(j)];
+            u[at(i)] = y[at(i)] - fit;
+        }
+        if (vertexIsTheOptimum()) return E_OK;
+    }
+    if (n >= p && p >= 1 && rq_call_FN(n, p, XT.data(), y.data(), fn, 0.5) == 0) {
+        std::copy(fn.wp.begin(), fn.wp.begin() + p, b.begin());
+        std::copy(fn.wn.begin(), fn.wn.begin() + n, u.begin());
+        if (vertexIsTheOptimum()) return E_OK;
+    }
+    // The simplex, with its own verdict on a solution that may not be unique, settles every other case.
+    if (simplex.n != n || simplex.p != p) br_info_alloc(simplex, n, p, 0.5, 0.0, RQ_OPT_L);
+    std::vector<double> X = XT;
+    rq_transpose_X(X, p, n);
+    if (const auto err = real_br_calc(y, X, 0.5, simplex, false, main_fit)) return err;
+    std::copy(simplex.coeff.begin(), simplex.coeff.end(), b.begin());
+    std::copy(simplex.resid.begin(), simplex.resid.end(), u.begin());
+    return E_OK;
+}
+
 EngineError VozazovStat_DIZO_quantreg::lad_fit_br(VozazovStat_DIZO_model& pmod,
                                                   const VozazovStat_DIZO_dataset& dset,
-                                                  std::vector<double>& y, std::vector<double>& X) {
+                                                  std::vector<double>& y, std::vector<double>& XT) {
     const std::int64_t n = static_cast<std::int64_t>(y.size()), p = pmod.ncoeff;
-    br_info rq;
-    br_info_alloc(rq, n, p, 0.5, 0.0, RQ_OPT_L);
-    EngineError err = real_br_calc(y, X, 0.5, rq, false, true);
+    fn_info fn;
+    fn_info_alloc(fn, n, p, 0.5, RQ_OPT_R);
+    br_info simplex;
+    std::vector<double> b, u;
+    EngineError err = lad_solve(y, XT, p, fn, simplex, true, b, u);
     if (!err) {
-        rq_transcribe_results(pmod, y, 0.5, rq.coeff.data(), rq.resid.data(), 2);
-        if (rq.warning) roziv_model_set_int(pmod, "nonunique", 1);
-        err = lad_bootstrap_vcv(pmod, dset, y, X, rq);
+        rq_transcribe_results(pmod, y, 0.5, b.data(), u.data(), 2);
+        if (simplex.warning) roziv_model_set_int(pmod, "nonunique", 1);
+        err = lad_bootstrap_vcv(pmod, dset, y, XT, fn, simplex);
     }
     return err;
 }
@@ -964,8 +1137,8 @@ std::vector<std::int64_t> VozazovStat_DIZO_quantreg::good_observations_array(con
 
 EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod,
                                                          const VozazovStat_DIZO_dataset& dset,
-                                                         std::vector<double>& y, std::vector<double>& X,
-                                                         br_info& rq) {
+                                                         std::vector<double>& y, std::vector<double>& XT,
+                                                         fn_info& fn, br_info& simplex) {
     constexpr std::int64_t reps = 500;
     const std::int64_t k = pmod.ncoeff, n = pmod.nobs;
     std::int64_t nelem = 0;
@@ -977,6 +1150,7 @@ EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model&
     // data give the same standard errors on every run (before, they changed from run to run with the
     // process's generator: 2.53179, then 2.57316).
     std::mt19937_64 generator(platform::random::mixBits(static_cast<std::uint64_t>(utils->state->seed)));
+    std::vector<double> b, u;
     for (std::int64_t r = 0; r < reps; ++r) {
         // Draws of 31 bits, as floor(n v / 2^31): every usable observation equally likely.
         for (std::int64_t i = 0; i < n; ++i) {
@@ -985,11 +1159,11 @@ EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model&
             const std::int64_t t = good.empty() ? pmod.t1 + idx : good[at(idx)];
             y[at(i)] = dset.value(pmod.list[0], t) / m_yScale;
             for (std::int64_t j = 0; j < k; ++j)
-                X[at(i * k + j)] = dset.value(pmod.list[at(j + 1)], t) / m_xScale[at(j)];
+                XT[at(j * n + i)] = dset.value(pmod.list[at(j + 1)], t) / m_xScale[at(j)];
         }
-        if (const auto err = real_br_calc(y, X, 0.5, rq, false, false)) return err;
-        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = rq.coeff[at(j)] * coefficient_unit(j);
-        if (r % 50 == 0) {
+        if (const auto err = lad_solve(y, XT, k, fn, simplex, false, b, u)) return err;
+        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = b[at(j)] * coefficient_unit(j);
+        if (r % 10 == 0) {
             platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));
             if (platform::pollStopRequest()) return E_CANCELED;
         }

@@ -126,10 +126,29 @@ public:
                                      std::int64_t p, std::int64_t k, std::int64_t j);
 
     // ---- Least absolute deviation ----
+    // The median fit and its bootstrap; y and XT (p x n) in the scaled data's units, XT filled again by every
+    // replication.
     EngineError lad_fit_br(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                           std::vector<double>& y, std::vector<double>& X);
+                           std::vector<double>& y, std::vector<double>& XT);
     EngineError lad_bootstrap_vcv(VozazovStat_DIZO_model& pmod, const VozazovStat_DIZO_dataset& dset,
-                                  std::vector<double>& y, std::vector<double>& X, br_info& rq);
+                                  std::vector<double>& y, std::vector<double>& XT, fn_info& fn, br_info& simplex);
+    // One median fit, b (p) and residuals u (n): the simplex's optimum. The interior point finds it at a cost
+    // that grows with n where the simplex's grows with n^2; its point, moved to the nearest vertex, stands
+    // where the check shows it optimal with every share inside its range, that is the only optimum and so
+    // the simplex's. Every other case (no convergence, a failed check, an optimum that may not be unique)
+    // goes to the simplex (`simplex`, set up at its first use), which answers as it always did, its
+    // non-unique warning counted for the model when `main_fit`.
+    EngineError lad_solve(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p, fn_info& fn,
+                          br_info& simplex, bool main_fit, std::vector<double>& b, std::vector<double>& u);
+    // The interior point's fit at tau on many observations (n at least 4 n^(2/3) sqrt(p)) from those near the
+    // line alone: a fit on a sample of about n^(2/3) sqrt(p) of them, then on a band of as many around the
+    // tau-quantile of its residuals with the observations below and above the band summed into one
+    // observation each (whose part of the objective is theirs while each stays on its side). When every
+    // observation left out stays on its side of the new fit, that fit is the optimum of all observations
+    // (the summed ones can only fall below their parts elsewhere); else the band is doubled. True with b
+    // (p values) so found; false where the observations are too few or the band reaches half of them.
+    bool rq_fit_near(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t p, double tau,
+                     std::vector<double>& b);
     static std::vector<std::int64_t> good_observations_array(const VozazovStat_DIZO_model& pmod);
 
     // The data in units in which y and every regressor have their largest value between 1 and 2 (powers of
@@ -146,11 +165,17 @@ public:
     void rq_vertex(const std::vector<double>& y, const std::vector<double>& XT, std::int64_t n, std::int64_t p,
                    double tau, double* b, double* u) const;
     // Whether the point with residuals u is optimal: at a vertex, the p observations fitted exactly must take shares in
-    // [tau - 1, tau] that balance the signs of all other residuals (the dual's feasibility). Optimal, not
-    // optimal, or no verdict where the point has not exactly p zero residuals with independent regressors.
+    // [tau - 1, tau] that balance the signs of all other residuals (the dual's feasibility). Copies of a fitted
+    // observation (the same regressors, a residual 0 or within `zeroCut` of it) count as that observation
+    // with their number as its weight. Optimal, not optimal, or no verdict where the point has not exactly p
+    // fitted observations with independent regressors. `unique`, when given, tells whether every share lies
+    // inside its range (then no other point is as good).
     enum class Optimality { Optimal, NotOptimal, Unknown };
     Optimality rq_optimality(const std::vector<double>& XT, std::int64_t n, std::int64_t p, double tau,
-                             const double* u) const;
+                             const double* u, double zeroCut, bool* unique = nullptr) const;
+    // The size below which a residual counts as 0: relative to the largest |y| (the scaled data have it
+    // between 1 and 2), as the simplex's tolerance.
+    static double rq_zero_cut(const std::vector<double>& y);
     // The interior point's solution checked for optimality and, where it fails the check (or gives no verdict,
     // on designs of up to 5000 observations), compared with the simplex's exact solution from the same data,
     // which replaces it when its objective is lower. E_NO_CONVERGENCE (with the reason in the output) when the solution fails the check and the
