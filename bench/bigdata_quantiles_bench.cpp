@@ -1,5 +1,5 @@
-// Quantile sketches on 10^7 values: t-digest adds at compression 100 and the three quartiles, a merge of
-// 64 digests, and three P-squared estimators. The values are exp(3u) with u from the 64-bit LCG of
+// Quantile sketches on 10^7 values: t-digest adds at compression 100 and the three quartiles (and on the
+// first 10^6 values at compression 50), a merge of 64 digests, and three P-squared estimators. The values are exp(3u) with u from the 64-bit LCG of
 // bigdata_quantiles_peer.py, which times numpy.quantile at the three quartiles on the same values; the
 // digest's benchmark runs it after each of its own passes and shows the ratio of the fastest passes
 // (x_numpy, ours / numpy), the first run of a fresh process on each side (first_ms, numpy_first_ms) and
@@ -79,6 +79,21 @@ void TDigestAdds(benchmark::State& state) {
     }
 }
 BENCHMARK(TDigestAdds)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::onePassWhenFirst);
+
+// The first 10^6 of the values at compression 50 and the three quartiles: bench/bigdata_tdigest_peers.sh
+// times the same work in a compiled t-digest of Debian's (one thread, one core, alternated rounds).
+void TDigestQuartiles(benchmark::State& state) {
+    const auto& data = values();
+    double quartiles[3] = {};
+    for (auto _ : state) {
+        TDigest digest(50, 1);
+        for (std::size_t i = 0; i < 1'000'000; ++i) digest.add(data[i]);
+        for (int k = 0; k < 3; ++k) quartiles[k] = digest.quantile(0.25 * (k + 1));
+        benchmark::DoNotOptimize(quartiles);
+    }
+    bench::reportFirstRun(state, "TDigestQuartiles");
+}
+BENCHMARK(TDigestQuartiles)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 void TDigestMergeOf64(benchmark::State& state) {
     const auto& data = values();

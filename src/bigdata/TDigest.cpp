@@ -35,15 +35,68 @@ double fromOrderKey(std::uint64_t key) {
     return std::bit_cast<double>((key & sign) ? key & ~sign : ~key);
 }
 
-// Sorts the values ascending: a least-significant-digit radix sort on their keys, one byte a pass,
-// skipping the bytes that all keys share (the sign and high exponent bits of most data). The key arrays
-// belong to the thread, so that the many small digests of a job allocate nothing per sort.
+// Sorts finite values by spreading them over buckets of equal width between the least and the largest (a
+// bucket's number never falls as the value grows: the subtraction, the product and the truncation all keep
+// the order), then each bucket's keys by insertion: one pass to count and one to place where the radix sort
+// makes eight, for values spread over their range as most data are. False, with the values as they were,
+// when some value is not finite, all are equal, or a bucket would hold more than a few dozen (values
+// crowded together among far ones), which the radix sort then takes.
+bool sortByBuckets(std::vector<double>& values) {
+    const std::size_t n = values.size();
+    double low = values[0], high = values[0];
+    bool finite = true;
+    for (const double x : values) {
+        low = std::min(low, x);
+        high = std::max(high, x);
+        finite = finite && std::isfinite(x);
+    }
+    // About one bucket a value: most buckets then hold one or none, and the insertions (each a comparison
+    // the processor cannot foresee) are few.
+    const std::size_t buckets = std::min(std::bit_floor(n), std::size_t{1} << 16);
+    const double scale = static_cast<double>(buckets) / (high - low);
+    if (!finite || !(high > low) || !std::isfinite(scale)) return false;
+    thread_local std::vector<std::uint32_t> counts;
+    thread_local std::vector<std::uint64_t> keys;
+    thread_local std::vector<std::uint16_t> bucketOf;
+    counts.assign(buckets + 1, 0);
+    keys.resize(n);
+    bucketOf.resize(n);
+    const auto last = static_cast<double>(buckets - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<std::uint16_t>(std::min((values[i] - low) * scale, last));
+        bucketOf[i] = b;
+        ++counts[b + 1];
+    }
+    constexpr std::uint32_t kMostInBucket = 48;
+    for (std::size_t b = 1; b <= buckets; ++b) {
+        if (counts[b] > kMostInBucket) return false;
+        counts[b] += counts[b - 1];
+    }
+    for (std::size_t i = 0; i < n; ++i) keys[counts[bucketOf[i]]++] = orderKey(values[i]);
+    // The buckets are in order: one insertion pass over them all moves each key within its bucket only, and
+    // asks at every key one question whose answer is nearly always the same.
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint64_t key = keys[i];
+        if (keys[i - 1] <= key) continue;
+        std::size_t j = i;
+        for (; j > 0 && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
+        keys[j] = key;
+    }
+    for (std::size_t i = 0; i < n; ++i) values[i] = fromOrderKey(keys[i]);
+    return true;
+}
+
+// Sorts the values ascending: by buckets where they allow it, else a least-significant-digit radix sort on
+// their keys, one byte a pass, skipping the bytes that all keys share (the sign and high exponent bits of
+// most data). The arrays belong to the thread, so that the many small digests of a job allocate nothing per
+// sort.
 void sortValues(std::vector<double>& values) {
     const std::size_t n = values.size();
     if (n < 256) {
         std::sort(values.begin(), values.end(), [](double a, double b) { return orderKey(a) < orderKey(b); });
         return;
     }
+    if (sortByBuckets(values)) return;
     thread_local std::vector<std::uint64_t> keys, scratch;
     keys.resize(n);
     scratch.resize(n);
@@ -163,7 +216,8 @@ void TDigest::mergeSorted(std::span<const double> means, std::span<const std::in
             const double centre = before + static_cast<double>(combined) * 0.5;
             if (static_cast<double>(combined) <= scale * centre * (total - centre)) {
                 double& mean = merged.means.back();
-                mean += (x - mean) * static_cast<double>(w) / static_cast<double>(combined);
+                // A weight of 1 multiplies by 1, which changes nothing: the step waits for the division alone.
+                mean += (w == 1 ? x - mean : (x - mean) * static_cast<double>(w)) / static_cast<double>(combined);
                 merged.counts.back() = combined;
                 if (m_recordAllData) merged.data.back().insert(merged.data.back().end(), values->begin(), values->end());
                 return;

@@ -124,6 +124,47 @@ TEST(TDigest, SameValuesAndSeedGiveTheSameCentroids) {
     EXPECT_EQ(build(11), build(11));
 }
 
+TEST(TDigest, OneBufferInAnyOrderGivesTheCentroidsOfItsSortedValues) {
+    // Fewer values than the buffer holds are sorted once, when the digest is read: added shuffled, they
+    // must give the centroids they give added in ascending order. Spread values, ties, signed zeros,
+    // values crowded among far ones, infinities and a NaN, at the sizes where the sort changes its way.
+    std::mt19937_64 draw(5);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    const std::vector<std::function<double(std::size_t)>> kinds = {
+        [&](std::size_t) { return std::exp(3 * uniform(draw)); },
+        [&](std::size_t i) { return static_cast<double>(i % 7) - 3; },
+        [&](std::size_t) { return std::round(1000 * uniform(draw)) / 1000; },
+        [&](std::size_t i) { return i % 200 == 0 ? (i % 400 ? 0.0 : -0.0) : 2 * uniform(draw) - 1; },
+        [&](std::size_t i) { return i % 2 ? 0.0 : -0.0; },
+        [&](std::size_t i) { return i % 100 == 0 ? 1e300 * uniform(draw) : uniform(draw); },
+        [&](std::size_t i) { return i % 50 == 0 ? -1e308 : std::tan(3 * uniform(draw) - 1.5); },
+        [&](std::size_t i) { return i == 7 ? INFINITY : i == 9 ? -INFINITY : uniform(draw) - 0.5; },
+        [&](std::size_t i) { return i == 3 ? NAN : uniform(draw); }};
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind)
+        for (const std::size_t n : {255u, 256u, 1000u, 4000u}) {
+            std::vector<double> values(n);
+            for (std::size_t i = 0; i < n; ++i) values[i] = kinds[kind](i);
+            std::shuffle(values.begin(), values.end(), draw);
+            std::vector<double> sorted = values;
+            std::sort(sorted.begin(), sorted.end(), [](double a, double b) {
+                if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
+                return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+            });
+            const auto centroids = [](const std::vector<double>& from) {
+                TDigest digest(50, 1);
+                for (const double x : from) digest.add(x);
+                std::vector<std::pair<std::uint64_t, std::int64_t>> out;
+                for (const auto& c : digest.centroids()) {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &c.mean, sizeof bits);
+                    out.emplace_back(bits, c.count);
+                }
+                return out;
+            };
+            EXPECT_EQ(centroids(values), centroids(sorted)) << "kind " << kind << ", " << n << " values";
+        }
+}
+
 TEST(TDigest, Encodings) {
     std::vector<std::uint8_t> bytes;
     TDigest::encode(bytes, 300);
