@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -76,6 +77,23 @@ void BM_CsvLoad(benchmark::State& state) {
     bench::reportFirstRun(state, "BM_CsvLoad");
 }
 BENCHMARK(BM_CsvLoad)->Apply(bestOfThree);
+
+// Both loads on one thread (one stretch of rows), as a reader on one core reads the file.
+void BM_NativeLoadOneThread(benchmark::State& state) {
+    timeLoads<ZoridLoader>(state, nativeFile(), [](ZoridLoader& loader) {
+        loader.setChunkBytes(std::numeric_limits<std::size_t>::max());
+    });
+    bench::reportFirstRun(state, "BM_NativeLoadOneThread");
+}
+BENCHMARK(BM_NativeLoadOneThread)->Apply(bestOfThree);
+
+void BM_CsvLoadOneThread(benchmark::State& state) {
+    timeLoads<CSVLoader>(state, csvFile(), [](CSVLoader& loader) {
+        loader.setChunkBytes(std::numeric_limits<std::size_t>::max());
+    });
+    bench::reportFirstRun(state, "BM_CsvLoadOneThread");
+}
+BENCHMARK(BM_CsvLoadOneThread)->Apply(bestOfThree);
 
 template <class Saver>
 void save(benchmark::State& state, const char* name) {

@@ -13,6 +13,9 @@
 # rename it over the target, fsync the folder), so that the two savers are compared on the same work. Both
 # pickle figures and both ratios are printed.
 #
+# First, our two loads on one thread (one stretch of rows), both sides of a round on the same core, the next
+# round on the next: the native load over the CSV load of the same rows.
+#
 # Usage: bench/data_native_peers.sh <path to the data_native_bench program>
 set -eu
 BENCH=${1:?usage: data_native_peers.sh <path to data_native_bench>}
@@ -28,7 +31,7 @@ fi
 NORVATEK_NATIVE_BENCH_DIR=${NORVATEK_NATIVE_BENCH_DIR:-${TMPDIR:-/tmp}/norvatek-native-bench}
 export NORVATEK_NATIVE_BENCH_DIR
 # The files the peers read are the benchmark's: one quick run writes them when missing.
-"$BENCH" --benchmark_filter=BM_CsvSave --benchmark_repetitions=1 >/dev/null 2>&1
+"$BENCH" --benchmark_filter='^BM_(CsvSave|NativeLoad)(/|$)' --benchmark_repetitions=1 >/dev/null 2>&1
 
 FWRITE=$(mktemp --suffix=.R)
 PEER=$(mktemp --suffix=.py)
@@ -89,6 +92,16 @@ peer_rounds.serve_peer({"save": save, "save_durably": save_durably, "load": load
 program, fwrite = sys.argv[1], sys.argv[2]
 ours = lambda name: lambda: peer_rounds.ours(program, name, 3)[:2]
 python = lambda work: lambda: peer_rounds.python_side(__file__, work, 3)
+print(peer_rounds.machine(), flush=True)
+for name in ("numeric.zorid", "numeric.csv"):
+    print(f"{name}: {os.path.getsize(os.path.join(folder, name)) / 1e6:.1f} MB", flush=True)
+# The two loads on one thread, both sides of a round pinned to the same core.
+cores = peer_rounds.OneCorePerRound()
+one = peer_rounds.rounds({"native load, 1 thread": cores.ours_first(ours("BM_NativeLoadOneThread")),
+                          "CSV load, 1 thread": ours("BM_CsvLoadOneThread")})
+cores.release()
+peer_rounds.show("native load / CSV load, 1 thread, 1 core", *one["native load, 1 thread"],
+                 *one["CSV load, 1 thread"], width=44)
 best = peer_rounds.rounds({
     "native load (ours)": ours("BM_NativeLoad"), "CSV load (ours)": ours("BM_CsvLoad"),
     "pickle load": python("load"),

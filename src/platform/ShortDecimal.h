@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,68 @@ inline std::uint64_t digitsValue(std::uint64_t word, int count) {
     word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
     word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
     return (word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
+}
+
+// The short decimal that starts at `p` (an optional minus, then shortDecimal's texts within its limits),
+// read no further than `end`: where it ends, with the value shortDecimal gives its text in `out`, or nullptr
+// when none starts there. The digits are longest run the text holds, so the caller then judges the byte at
+// the answer (a separator, a line end) as shortDecimal would judge the whole field. Where the text goes on
+// for 17 bytes or more, a whole part and decimals of fewer than eight digits each are read eight bytes at a
+// time, with no branch per digit.
+inline const char* readShortDecimal(const char* p, const char* end, double& out) {
+    const auto eightBytes = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        return word;
+    };
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* const first = p;
+    std::uint64_t digits = 0;
+    int wholeDigits = 0, decimals = 0;
+    bool point = false, read = false;
+    if (end - p >= 17) {
+        const std::uint64_t word = eightBytes(p);
+        wholeDigits = leadingDigits(word);
+        if (wholeDigits < 8) {
+            digits = wholeDigits > 0 ? digitsValue(word, wholeDigits) : 0;
+            point = p[wholeDigits] == '.';
+            if (!point) {
+                read = true;
+            } else {
+                const std::uint64_t after = eightBytes(p + wholeDigits + 1);
+                decimals = leadingDigits(after);
+                if (decimals < 8) {
+                    static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+                    if (decimals > 0) digits = digits * kTens[decimals] + digitsValue(after, decimals);
+                    read = true;
+                }
+            }
+        }
+    }
+    if (read) {
+        p += wholeDigits + point + decimals;
+    } else {
+        // A digit at a time, as shortDecimal reads.
+        p = first;
+        digits = 0;
+        wholeDigits = decimals = 0;
+        point = false;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++wholeDigits;
+        if (p < end && *p == '.') {
+            point = true;
+            ++p;
+            while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+                digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
+        }
+    }
+    // shortDecimal's limits: at most 19 characters after the sign, some digit, at most 2^53.
+    if (p - first > 19 || wholeDigits + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
+        return nullptr;
+    out = shortDecimalValue(digits, decimals, negative);
+    return p;
 }
 
 // The converse, for the savers' most common value: when the shortest decimal text that reads back to

@@ -554,6 +554,43 @@ TEST_F(ZoridFormat, RowsReadSideBySideAreTheRowsReadOneByOne) {
     }
 }
 
+TEST_F(ZoridFormat, RowsOfNumbersReadInOnePassAreTheRowsReadOneByOne) {
+    // A dataset of numbers alone reads its common rows straight from the text; every other line goes the
+    // way of any row: blanks and separators around and between values, runs of separators, values the
+    // short reading does not take (signs, exponents, long digits, missing values), weights, sparse rows,
+    // each kind of line end, no end after the last.
+    std::string text = "@dataset d\n@variable a numeric\n@variable b numeric\n@variable c real\n@data\n";
+    const char* rows[] = {"1.5,2,-0",      "  +3 ; 4 | 1e5",  "?,.,.5",          "{1 7}",
+                          "-2.25,1.,0.5,{0.5}", "1e-300 5 123456789012345678", "4.5 , 6 ,7",   "1,2,3,",
+                          "0.125,-7,8\t",  "12345678.87654321,-0.000001,99999999999999999"};
+    const char* ends[] = {"\n", "\r\n", "\r", "\xE2\x80\xA8", "\n\n", "\n"};
+    for (int i = 0; i < 600; ++i) text += std::string(rows[i % 10]) + ends[i % 6];
+    text += "7,8,9";
+    const std::string file = write("numbers.zorid", text);
+    ZoridLoader rowByRow;
+    rowByRow.setSourceFile(file);
+    std::vector<std::shared_ptr<Instance>> expected;
+    while (auto row = rowByRow.getNextInstance()) expected.push_back(row);
+    ASSERT_EQ(expected.size(), 601u);
+    for (const std::size_t chunk : {std::size_t{16}, std::size_t{0}}) {
+        platform::RecordingAlerts alerts;
+        ZoridLoader loader;
+        loader.setChunkBytes(chunk);
+        loader.setSourceFile(file);
+        const auto ds = loader.getDataSet();
+        ASSERT_EQ(ds->numInstances(), static_cast<long>(expected.size())) << chunk;
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Instance& row = *ds->instance(static_cast<long>(r));
+            EXPECT_EQ(row.weight(), expected[r]->weight()) << r;
+            for (long c = 0; c < 3; ++c) {
+                const double a = row.valueIndex(c), b = expected[r]->valueIndex(c);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << chunk << " row " << r << " column " << c;
+            }
+        }
+        EXPECT_TRUE(alerts.empty());
+    }
+}
+
 TEST_F(ZoridFormat, TheFirstRefusedRowInTheFileIsReported) {
     std::string text = "@dataset d\n@variable a numeric\n@variable b {x,y}\n@data\n";
     for (int i = 0; i < 200; ++i)

@@ -283,70 +283,14 @@ bool FieldScanner::nextNumberFields(std::size_t count, std::string_view* out) {
     return true;
 }
 
-namespace {
-
-std::uint64_t eightBytes(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-}  // namespace
-
 bool FieldScanner::nextShortDecimals(std::size_t count, double* out) {
     if (!m_shortDecimalChars || m_blankSplit) return false;
     const char* const text = m_s.data();
     const char* const end = text + m_s.size();
     const char* p = text + m_pos;
     for (std::size_t c = 0; c < count; ++c) {
-        const bool negative = p < end && *p == '-';
-        p += negative;
-        const char* const first = p;
-        std::uint64_t digits = 0;
-        int wholeDigits = 0, decimals = 0;
-        bool point = false;
-        // Eight bytes at a time where the text goes on far enough: a whole part and decimals of fewer than
-        // eight digits each, the usual field, cost no branch per digit.
-        bool read = false;
-        if (end - p >= 17) {
-            const std::uint64_t word = eightBytes(p);
-            wholeDigits = platform::leadingDigits(word);
-            if (wholeDigits < 8) {
-                digits = wholeDigits > 0 ? platform::digitsValue(word, wholeDigits) : 0;
-                point = p[wholeDigits] == '.';
-                if (!point) {
-                    read = true;
-                } else {
-                    const std::uint64_t after = eightBytes(p + wholeDigits + 1);
-                    decimals = platform::leadingDigits(after);
-                    if (decimals < 8) {
-                        static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-                        if (decimals > 0) digits = digits * kTens[decimals] + platform::digitsValue(after, decimals);
-                        read = true;
-                    }
-                }
-            }
-        }
-        if (read) {
-            p += wholeDigits + point + decimals;
-        } else {
-            // A digit at a time, as shortDecimal reads.
-            p = first;
-            digits = 0;
-            wholeDigits = decimals = 0;
-            point = false;
-            while (p < end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++wholeDigits;
-            if (p < end && *p == '.') {
-                point = true;
-                ++p;
-                while (p < end && static_cast<unsigned char>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0'), ++decimals;
-            }
-        }
-        // shortDecimal's limits: at most 19 characters after the sign, some digit, at most 2^53.
-        if (p - first > 19 || wholeDigits + decimals == 0 || decimals > 22 || digits > (std::uint64_t{1} << 53))
-            return false;
-        out[c] = platform::shortDecimalValue(digits, decimals, negative);
+        p = platform::readShortDecimal(p, end, out[c]);
+        if (!p) return false;
         if (c + 1 < count) {
             if (p >= end || m_class[static_cast<unsigned char>(*p)] != kSeparator) return false;
             ++p;

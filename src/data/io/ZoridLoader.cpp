@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/io/FieldScanner.h"
 #include "data/io/RowBlocks.h"
+#include "data/io/TextBytes.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Memory.h"
@@ -72,6 +73,8 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
                                                           ? cuts[static_cast<std::size_t>(k) + 1]
                                                           : bytes.size();
                               const std::string_view part = bytes.substr(begin, end - begin);
+                              // The common stretch, text, in one pass; one that is not says why.
+                              if (isText(part)) return;
                               if (part.find('\0') != std::string_view::npos) nul.store(true);
                               if (utf8.load() && !platform::isValidUtf8(part)) utf8.store(false);
                           });

@@ -6,6 +6,7 @@
 #include "data/io/FieldScanner.h"
 #include "data/io/RowBlocks.h"
 #include "data/io/RowReadProgress.h"
+#include "data/io/TextBytes.h"
 #include "data/text/DecimalText.h"
 #include "data/text/NumberText.h"
 #include "platform/Alert.h"
@@ -316,6 +317,31 @@ bool quickRow(std::string_view line, const std::vector<const AttributeProperties
     return p == end;
 }
 
+// A row of short decimals alone, read straight from the text at `p` (no further than `end`) as quickRow reads
+// such a line: blanks first but no separator, each value after the blanks and separators before it and
+// ended by one of them or the line feed, then blanks and separators up to a line feed or the end. Where the
+// row ends, past its line feed, with its values in `out`; nullptr for any other line (another line end, a
+// missing value, a number in another notation, a blank line), which is left to lineAt and quickRow. The
+// common row of numbers is then read in one pass, where finding its line end first read it twice.
+const char* quickNumberRow(const char* p, const char* const end, std::size_t width, double* out) {
+    while (p < end && isBlankChar(*p)) ++p;
+    if (p < end && isFieldSeparator(*p)) return nullptr;
+    for (std::size_t i = 0; i < width; ++i) {
+        while (p < end && kBytes.between[static_cast<unsigned char>(*p)]) ++p;
+        p = platform::readShortDecimal(p, end, out[i]);
+        if (!p) return nullptr;
+        // The writer's own row: one comma before the next value, taken without another look.
+        if (p + 1 < end && *p == ',' && !kBytes.between[static_cast<unsigned char>(p[1])]) {
+            ++p;
+            continue;
+        }
+        if (p < end && *p != '\n' && !kBytes.between[static_cast<unsigned char>(*p)]) return nullptr;
+    }
+    while (p < end && kBytes.between[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end) return p;
+    return *p == '\n' ? p + 1 : nullptr;
+}
+
 // A stretch of the rows, read on a thread of its own: the quick rows' values, and the lines left to
 // readRow (in the calling thread, in file order) with room kept for their values.
 struct Stretch {
@@ -328,15 +354,25 @@ struct Stretch {
 
 // A bound on the stretch's rows, its line feeds and one: what its room in the values' block is sized by.
 std::size_t lineFeedBound(std::string_view text, const Stretch& stretch) {
-    const std::string_view part = text.substr(stretch.begin, stretch.end - stretch.begin);
-    return static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1;
+    return lineCount(text.substr(stretch.begin, stretch.end - stretch.begin));
 }
 
 void readStretch(std::string_view text, Stretch& stretch,
                  const std::vector<const AttributeProperties*>& nominal, RowReadProgress& progress) {
     std::string decoded;
     long count = 0;
+    const bool numbersOnly = std::none_of(nominal.begin(), nominal.end(), [](const auto* n) { return n != nullptr; });
+    const char* const stretchEnd = text.data() + stretch.end;
     for (std::size_t at = stretch.begin; at < stretch.end;) {
+        if (numbersOnly) {
+            double* const room = stretch.values.addRow();
+            if (const char* const after = quickNumberRow(text.data() + at, stretchEnd, nominal.size(), room)) {
+                at = static_cast<std::size_t>(after - text.data());
+                if (++count % RowReadProgress::kBatch == 0) progress.add(RowReadProgress::kBatch);
+                continue;
+            }
+            stretch.values.removeLastRow();
+        }
         const auto [line, after] = lineAt(text, at);
         at = after;
         if (isBlankLine(line)) continue;
