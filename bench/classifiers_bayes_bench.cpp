@@ -1,5 +1,5 @@
-// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training, then predicting every row, a block of rows at
-// a time as the evaluation asks it), its stratified 10-fold cross-validation, and multinomial naive Bayes on
+// Naive Bayes on 10^5 x 20 numeric rows (3 classes; training alone, and training then predicting every row,
+// a block of rows at a time as the evaluation asks it), its stratified 10-fold cross-validation, and multinomial naive Bayes on
 // 10^4 documents x 1000 word counts (5 classes).
 // The data come from the 64-bit LCG below; classifiers_bayes_peer.py times GaussianNB (fit and
 // predict_proba, and cross_val_score) and MultinomialNB of scikit-learn on the same data, alternately with
@@ -87,6 +87,18 @@ void NaiveBayesNumeric(benchmark::State& state) {
     bench::reportFirstRun(state, "NaiveBayesNumeric");
 }
 BENCHMARK(NaiveBayesNumeric)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
+
+// The training alone, on the same rows.
+void NaiveBayesNumericBuild(benchmark::State& state) {
+    const auto data = numericData();
+    for (auto _ : state) {
+        NaiveBayes nb;
+        nb.buildClassifier(*data);
+        benchmark::DoNotOptimize(nb);
+    }
+    bench::reportFirstRun(state, "NaiveBayesNumericBuild");
+}
+BENCHMARK(NaiveBayesNumericBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(bench::onePassWhenFirst);
 
 // Stratified 10-fold cross-validation of naive Bayes on the numeric rows: ten models trained, every row
 // predicted once, the evaluation sums kept.

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Times classifiers_bayes_bench and scikit-learn on the same data (the same LCG), alternately in three
 rounds (peer_rounds.py), and prints each side's best of the same count of runs and its first run in a
-fresh process, with the ratios ours / peer: GaussianNB on 10^5 x 20 numeric rows trained and predicting
-every row (predict_proba), its stratified 10-fold cross_val_score, and MultinomialNB on 10^4 x 1000
+fresh process, with the ratios ours / peer: GaussianNB on 10^5 x 20 numeric rows trained alone, and trained
+and predicting every row (predict_proba), its stratified 10-fold cross_val_score, and MultinomialNB on 10^4 x 1000
 counts. Both predict many rows per call: the peer every row in one vectorised call, our naive Bayes a
 block of 64 rows at a time into one array (as the evaluation asks it); our multinomial model is asked row
 by row, each answer a distribution of its own. One thread each side (OMP_NUM_THREADS=1, OPENBLAS_NUM_THREADS=1 for both), and both sides of a
@@ -10,7 +10,8 @@ round on the same core, the next round on the next core: on a shared machine the
 in speed for as long as a process runs (what runs beside them), and a side whose best round drew a faster
 core than the other's best would win by that alone.
 
-Usage: /usr/bin/python3 bench/classifiers_bayes_peer.py <path to classifiers_bayes_bench>
+Usage: /usr/bin/python3 bench/classifiers_bayes_peer.py <path to classifiers_bayes_bench> [work ...]
+(the works: gaussian_fit gaussian_fit_predict gaussian_cv multinomial_counts; all when none is named)
 (needs python3-numpy and python3-sklearn)
 """
 import os
@@ -39,6 +40,12 @@ def gaussian_fit_predict():
     return lambda: GaussianNB().fit(X, y).predict_proba(X)
 
 
+def gaussian_fit():
+    from sklearn.naive_bayes import GaussianNB
+    X, y = numeric()
+    return lambda: GaussianNB().fit(X, y)
+
+
 def gaussian_cv():
     from sklearn.model_selection import StratifiedKFold, cross_val_score
     from sklearn.naive_bayes import GaussianNB
@@ -56,7 +63,7 @@ def multinomial_counts():
     return lambda: MultinomialNB().fit(Xc, yc).predict_proba(Xc)
 
 
-WORKS = {"gaussian_fit_predict": gaussian_fit_predict, "gaussian_cv": gaussian_cv,
+WORKS = {"gaussian_fit": gaussian_fit, "gaussian_fit_predict": gaussian_fit_predict, "gaussian_cv": gaussian_cv,
          "multinomial_counts": multinomial_counts}
 
 
@@ -68,31 +75,16 @@ def warm_passes(program, name):
     return times[1:], first
 
 
-class OneCorePerRound:
-    """Pins this script, and so the processes it starts, to one core when ours starts a round (ours comes
-    first in each round); the peer's side of the round runs on the same core."""
-
-    def __init__(self):
-        self.cores = sorted(os.sched_getaffinity(0))
-        self.round = 0
-
-    def ours_first(self, side):
-        def run():
-            os.sched_setaffinity(0, {self.cores[self.round % len(self.cores)]})
-            self.round += 1
-            return side()
-        return run
-
-    def release(self):
-        os.sched_setaffinity(0, self.cores)
-
-
 def main():
-    program = sys.argv[1]
-    cores = OneCorePerRound()
-    for label, ours, peer in [("GaussianNB 1e5 x 20, fit + predict_proba", "NaiveBayesNumeric", "gaussian_fit_predict"),
+    program, only = sys.argv[1], sys.argv[2:]  # the works to time (gaussian_fit ...), all when none is named
+    print(peer_rounds.machine(), flush=True)
+    cores = peer_rounds.OneCorePerRound()
+    for label, ours, peer in [("GaussianNB 1e5 x 20, fit", "NaiveBayesNumericBuild", "gaussian_fit"),
+                              ("GaussianNB 1e5 x 20, fit + predict_proba", "NaiveBayesNumeric", "gaussian_fit_predict"),
                               ("GaussianNB 1e5 x 20, 10-fold cross_val_score", "NaiveBayesNumericCV", "gaussian_cv"),
                               ("MultinomialNB 1e4 x 1000, fit + predict_proba", "MultinomialCounts", "multinomial_counts")]:
+        if only and peer not in only:
+            continue
         peer_rounds.show(label, *peer_rounds.alternate(
             cores.ours_first(lambda: warm_passes(program, ours)),
             lambda: peer_rounds.python_side(__file__, peer, PASSES)))

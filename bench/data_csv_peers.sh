@@ -68,7 +68,7 @@ program, work, row = sys.argv[1], sys.argv[2], sys.argv[3]
 ours = lambda name: lambda: peer_rounds.ours(program, name, 3)[:2]
 fread = lambda w: lambda: peer_rounds.command_side(["Rscript", os.path.join(work, "fread.R"), w, "3"])
 pandas = lambda w: lambda: peer_rounds.python_side(__file__, w, 3)
-print(f"1-minute load {os.getloadavg()[0]:.1f}", flush=True)
+print(peer_rounds.machine(), flush=True)
 for label, name, peers in (
         ("numeric 10^6 x 20", "BM_CsvLoadNumeric", {"pandas": pandas("numeric"), "fread": fread("numeric")}),
         ("mixed 10^5 rows", "BM_CsvLoadMixed", {"pandas": pandas("mixed"), "fread": fread("mixed")}),

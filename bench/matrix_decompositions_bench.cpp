@@ -1,9 +1,9 @@
-// Benchmarks of the square decompositions at 1000 x 1000: the matrix family's QR (factors alone, and a
-// solve with one right-hand side) and the eigenvalue, LU and singular value decomposition objects (the
-// generated 1000 x 1000 matrix has rank 997). Rank-deficient inputs besides: the singular value object on
-// 2000 x 1000 whose last 100 columns repeat the first 100 (rank 900 at most), and the eigenvalue object on
-// X'X of that matrix. The inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times the same
-// work in numpy/scipy on the same data in one run and prints both. Each also shows the first run of a
+// Benchmarks of the square decompositions at 1000 x 1000 (the QR factors at 600 x 600 too): the matrix family's QR
+// (factors alone, and a solve with one right-hand side) and the eigenvalue, LU and singular value decomposition
+// objects (the generated 1000 x 1000 matrix has rank 997). Rank-deficient inputs besides: the singular value object
+// on 2000 x 1000 whose last 100 columns repeat the first 100 (rank 900 at most), and the eigenvalue object on X'X
+// of that matrix. The inputs come from the formula of matrix_bench.cpp; bench/matrix_decompositions_peer.py times
+// the same work in numpy/scipy on the same data in one run and prints both. Each also shows the first run of a
 // fresh process (first_ms).
 
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void BM_SquareQrFactors(benchmark::State& state) {
     }
     bench::reportFirstRun(state, "BM_SquareQrFactors/" + std::to_string(state.range(0)));
 }
-BENCHMARK(BM_SquareQrFactors)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
+BENCHMARK(BM_SquareQrFactors)->Arg(600)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::onePassWhenFirst);
 
 // B <- the solution of A x = b through QR.
 void BM_SquareQrSolve(benchmark::State& state) {

@@ -5,7 +5,7 @@ runs and its first run in a fresh process, with ours over the peer's (below 1: w
 run on one thread: OPENBLAS_NUM_THREADS=1 is set for this script and the programs it starts.
 
 Usage: /usr/bin/python3 bench/matrix_decompositions_peer.py <path to matrix_decompositions_bench> [work ...]
-(the works: qr_factors qr_solve eigh lu svd svd_rank900 eigh_gram_rank900; all when none is named)
+(the works: qr_factors600 qr_factors qr_solve eigh lu svd svd_rank900 eigh_gram_rank900; all when none is named)
 (needs python3-numpy and python3-scipy)
 """
 import os
@@ -37,6 +37,11 @@ def qr_solve(a, b):
 
 def qr_factors():
     a = generated(N, N, 1)
+    return lambda: np.linalg.qr(a)
+
+
+def qr_factors600():
+    a = generated(600, 600, 1)
     return lambda: np.linalg.qr(a)
 
 
@@ -79,14 +84,16 @@ def eigh_gram_rank900():
     return lambda: np.linalg.eigh(g)
 
 
-WORKS = {"qr_factors": qr_factors, "qr_solve": qr_solve_work, "eigh": eigh, "lu": lu, "svd": svd,
-         "svd_rank900": svd_rank900, "eigh_gram_rank900": eigh_gram_rank900}
+WORKS = {"qr_factors600": qr_factors600, "qr_factors": qr_factors, "qr_solve": qr_solve_work, "eigh": eigh,
+         "lu": lu, "svd": svd, "svd_rank900": svd_rank900, "eigh_gram_rank900": eigh_gram_rank900}
 
 
 def main():
     only = sys.argv[2:]  # names of works to run, all when none
+    print(peer_rounds.machine(), flush=True)
     print(f"{'work (1000 x 1000 unless said)':<50} (peer)")
     for name, label, peer, work in [
+            ("BM_SquareQrFactors/600", "QR factors 600 x 600", "numpy.linalg.qr", "qr_factors600"),
             ("BM_SquareQrFactors/1000", "QR factors", "numpy.linalg.qr", "qr_factors"),
             ("BM_SquareQrSolve/1000", "QR solve", "numpy qr + solve_triangular", "qr_solve"),
             ("BM_ObjectSymmetricEigen/1000", "eigen object", "numpy.linalg.eigh", "eigh"),

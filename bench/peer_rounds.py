@@ -109,6 +109,48 @@ def show(label, ours_ms, our_first, peer_ms, peer_first, width=52):
           flush=True)
 
 
+def machine():
+    """The processor (its model name, family and model as the kernel tells them), the cores this process may
+    run on and the 1-minute load: the first line of a peer script's output, since a ratio holds for the
+    processor it was taken on."""
+    fields = {}
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                key, _, value = line.partition(":")
+                key = key.strip()
+                if not key and fields:
+                    break
+                fields.setdefault(key, value.strip())
+    except OSError:
+        pass
+    name = fields.get("model name", "unknown processor")
+    return (f"processor {name} (family {fields.get('cpu family', '?')}, model {fields.get('model', '?')}), "
+            f"{len(os.sched_getaffinity(0))} cores free to this run, 1-minute load {os.getloadavg()[0]:.1f}")
+
+
+class OneCorePerRound:
+    """Pins this script, and so the processes it starts, to one core when ours starts a round (ours comes
+    first in each round); the peer's side of the round runs on the same core, and the next round on the next
+    core. On a shared machine the cores differ by a quarter in speed for as long as a process runs (what
+    runs beside them), and a side whose best round drew a faster core than the other's best would win by
+    that alone."""
+
+    def __init__(self):
+        self.cores = sorted(os.sched_getaffinity(0))
+        self.round = 0
+
+    def ours_first(self, side):
+        def run():
+            os.sched_setaffinity(0, {self.cores[self.round % len(self.cores)]})
+            self.round += 1
+            return side()
+        return run
+
+    def release(self):
+        os.sched_setaffinity(0, self.cores)
+
+
 def lcg_uniforms(n, seed=42):
     """The first n uniforms of the benchmarks' 64-bit LCG (state = state * 6364136223846793005 +
     1442695040888963407 mod 2^64 from `seed`, each new state giving (state >> 11) * 2^-53), computed a
