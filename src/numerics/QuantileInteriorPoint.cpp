@@ -116,6 +116,30 @@ double largest(const IpLanes& falls, double fall) {
     return fall;
 }
 
+// The rates at which four observations' x and s (into `fp`) and z and w (into `fd`) fall, -dv / v, each
+// taken where it is the larger (no number passed by).
+[[gnu::always_inline]] inline void laneFalls(const IpLanes& dx, const IpLanes& ds, const IpLanes& dz,
+                                             const IpLanes& dw, const IpLanes& rx, const IpLanes& rs,
+                                             const IpLanes& rz, const IpLanes& rw, IpLanes& fp, IpLanes& fd) {
+    IpLanes t = -dx * rx;
+    fp = fp < t ? t : fp;
+    t = -ds * rs;
+    fp = fp < t ? t : fp;
+    t = -dz * rz;
+    fd = fd < t ? t : fd;
+    t = -dw * rw;
+    fd = fd < t ? t : fd;
+}
+
+// The same for one observation.
+void falls(double dx, double ds, double dz, double dw, double rx, double rs, double rz, double rw, double& fallP,
+           double& fallD) {
+    fallP = std::max(fallP, -dx * rx);
+    fallP = std::max(fallP, -ds * rs);
+    fallD = std::max(fallD, -dz * rz);
+    fallD = std::max(fallD, -dw * rw);
+}
+
 // The predictor's directions from dx = A' dy (ds holding z - w): ds, dx, dz, dw, with the largest rates at
 // which x or s (`fallP`) and z or w (`fallD`) fall, four observations at a time.
 __attribute__((target_clones("avx2", "default")))
@@ -144,14 +168,7 @@ void predictorDirections(std::int64_t n, const double* d, const double* z, const
         std::memcpy(ds + i, &vds, sizeof vds);
         std::memcpy(dz + i, &vdz, sizeof vdz);
         std::memcpy(dw + i, &vdw, sizeof vdw);
-        IpLanes t = -vdx * vrx;
-        fp = fp < t ? t : fp;
-        t = -vds * vrs;
-        fp = fp < t ? t : fp;
-        t = -vdz * vrz;
-        fd = fd < t ? t : fd;
-        t = -vdw * vrw;
-        fd = fd < t ? t : fd;
+        laneFalls(vdx, vds, vdz, vdw, vrx, vrs, vrz, vrw, fp, fd);
     }
     fallP = largest(fp, fallP);
     fallD = largest(fd, fallD);
@@ -161,10 +178,7 @@ void predictorDirections(std::int64_t n, const double* d, const double* z, const
         ds[i] = -dx[i];
         dz[i] = -z[i] * (dx[i] * rx[i] + 1);
         dw[i] = -w[i] * (ds[i] * rs[i] + 1);
-        fallP = std::max(fallP, -dx[i] * rx[i]);
-        fallP = std::max(fallP, -ds[i] * rs[i]);
-        fallD = std::max(fallD, -dz[i] * rz[i]);
-        fallD = std::max(fallD, -dw[i] * rw[i]);
+        falls(dx[i], ds[i], dz[i], dw[i], rx[i], rs[i], rz[i], rw[i], fallP, fallD);
     }
 }
 
@@ -200,14 +214,7 @@ void correctorDirections(std::int64_t n, double mu, const double* d, const doubl
         std::memcpy(ds + i, &vds, sizeof vds);
         std::memcpy(dz + i, &vdz, sizeof vdz);
         std::memcpy(dw + i, &vdw, sizeof vdw);
-        IpLanes t = -vdx * vrx;
-        fp = fp < t ? t : fp;
-        t = -vds * vrs;
-        fp = fp < t ? t : fp;
-        t = -vdz * vrz;
-        fd = fd < t ? t : fd;
-        t = -vdw * vrw;
-        fd = fd < t ? t : fd;
+        laneFalls(vdx, vds, vdz, vdw, vrx, vrs, vrz, vrw, fp, fd);
     }
     fallP = largest(fp, fallP);
     fallD = largest(fd, fallD);
@@ -217,10 +224,7 @@ void correctorDirections(std::int64_t n, double mu, const double* d, const doubl
         ds[i] = -dx[i];
         dz[i] = -z[i] + (mu - z[i] * dx[i] - dxdz) * rx[i];
         dw[i] = -w[i] + (mu - w[i] * ds[i] - dsdw) * rs[i];
-        fallP = std::max(fallP, -dx[i] * rx[i]);
-        fallP = std::max(fallP, -ds[i] * rs[i]);
-        fallD = std::max(fallD, -dz[i] * rz[i]);
-        fallD = std::max(fallD, -dw[i] * rw[i]);
+        falls(dx[i], ds[i], dz[i], dw[i], rx[i], rs[i], rz[i], rw[i], fallP, fallD);
     }
 }
 
