@@ -110,11 +110,33 @@ std::vector<Int> aliased_columns(const double* X, Int n, const std::vector<Int>&
     const Int r = static_cast<Int>(rows.size());
     std::vector<double> x(static_cast<std::size_t>(std::max<Int>(r * p, 1)));
     for (Int k = 0; k < p; ++k)
-        for (Int i = 0; i < r; ++i) {
-            const Int row = rows[static_cast<std::size_t>(i)];
+        for (Int i = 0; i < r; ++i)
             x[static_cast<std::size_t>(i + k * r)] =
-                el(X, n, row + 1, order[static_cast<std::size_t>(k)]) * (w ? std::sqrt(w[row]) : 1.0);
+                el(X, n, rows[static_cast<std::size_t>(i)] + 1, order[static_cast<std::size_t>(k)]);
+    // Once a constant column has been taken, each later column is measured from its (weighted) mean: that
+    // leaves the span of the columns as it was, and what is left of a column after the earlier ones is then
+    // compared with its spread instead of its distance from 0. A year or a timestamp (x near 1e9 varying by
+    // tens) beside the constant was otherwise left out as aliased, its spread below 1e-7 of its length, while
+    // a column aliased with the ones before it still is, in whatever origin it is counted.
+    Int constant = -1;
+    for (Int k = 0; k < p && constant < 0 && r > 0; ++k) {
+        const double* c = x.data() + k * r;
+        if (c[0] != 0.0 && std::all_of(c, c + r, [&](double v) { return v == c[0]; })) constant = k;
+    }
+    for (Int k = constant + 1; constant >= 0 && k < p; ++k) {
+        double* c = x.data() + k * r;
+        double sw = 0.0, mean = 0.0;
+        for (Int i = 0; i < r; ++i) {  // a running mean: no sum of large values
+            const double wi = w ? w[rows[static_cast<std::size_t>(i)]] : 1.0;
+            sw += wi;
+            mean += (wi / sw) * (c[i] - mean);
         }
+        for (Int i = 0; i < r; ++i) c[i] -= mean;
+    }
+    if (w)
+        for (Int k = 0; k < p; ++k)
+            for (Int i = 0; i < r; ++i)
+                x[static_cast<std::size_t>(i + k * r)] *= std::sqrt(w[rows[static_cast<std::size_t>(i)]]);
     std::vector<Int> jpvt(order);
     std::vector<double> qraux(static_cast<std::size_t>(std::max<Int>(p, 1))), work(static_cast<std::size_t>(2 * std::max<Int>(p, 1)));
     Int rank = 0;

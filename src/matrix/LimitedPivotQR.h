@@ -27,7 +27,9 @@ void qr_limited_pivot(double* x, std::int64_t ld, std::int64_t n, std::int64_t p
 // The columns of X (n rows, leading dimension n) that are exactly collinear with columns taken before
 // them: the columns are taken in `order` (1-based numbers), only the rows of positive weight w count (every
 // row when w is null), each scaled by the square root of its weight, and a column is aliased when what is
-// left of its norm after the earlier ones falls below kAliasedColumnShare of its own norm. Answers the
+// left of its norm after the earlier ones falls below kAliasedColumnShare of its own norm. Columns taken
+// after a constant one are measured from their weighted means, so that the answer is the same in any origin
+// of a column (a year, a timestamp) as in any of its units. Answers the
 // aliased columns' numbers in the order they were met. With no more counted rows than columns, the columns
 // past the rows count as aliased.
 std::vector<std::int64_t> aliased_columns(const double* X, std::int64_t n, const std::vector<std::int64_t>& order,

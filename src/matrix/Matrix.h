@@ -695,6 +695,10 @@ private:
     // matrix_ols on X as it is (its regressors already in units near 1).
     long olsInItsUnits(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
                        const MatrixPtr& uhat, double* s2);
+    // matrix_ols of the columns of X but the aliased ones (numbers from 0), whose coefficients and
+    // covariances are 0: the fit of the other columns, on T less their number of degrees of freedom.
+    long olsWithoutAliased(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b, const MatrixPtr& vcv,
+                           const MatrixPtr& uhat, double* s2, const std::vector<long>& aliased);
     // True, with a line naming `operation` and the element in the output text, when A holds an element that
     // is not a finite number.
     bool refuseNonFinite(const MatrixPtr& A, const char* operation);

@@ -1,7 +1,9 @@
 // Econometric family of Matrix: ordinary least squares (Cholesky solve of the packed normal equations,
-// switching to QR when they are near singular and to the singular value decomposition when X lacks full
-// rank), its covariance, residuals and error variance, R-squared, and the multivariate and restricted fits.
+// switching to QR when they are near singular; a regressor exactly collinear with those before it is left
+// out, and X with fewer rows than columns goes to the singular value decomposition), its covariance,
+// residuals and error variance, R-squared, and the multivariate and restricted fits.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <lapacke.h>
 
 #include "matrix/DenseKernels.h"
+#include "matrix/LimitedPivotQR.h"
 #include "matrix/Matrix.h"
 #include "matrix/MatrixFamilySupport.h"
 #include "matrix/Messages.h"
@@ -120,12 +123,18 @@ long Matrix::olsInItsUnits(const MatrixPtr& y, const MatrixPtr& X, const MatrixP
                            const MatrixPtr& uhat, double* s2) {
     const long T = X->m_m, k = X->m_n;
     if (T < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
+    if (vectorLength(*b) != k || vectorLength(*y) != T) return matrixerr::kNonConformable;
+    if (vcv && (vcv->m_m != k || vcv->m_n != k)) return matrixerr::kNonConformable;
+    // A column exactly collinear with the columns before it is left out, and only that column: the fit is
+    // that of the others. The singular values of X cannot tell which direction is aliased, and cutting them
+    // at a share of the largest also cut the direction that tells a regressor counted from 1e6 from the
+    // constant (the slope fell to 0).
+    const std::vector<long> aliased = aliasedColumnsOf(*X);
+    if (!aliased.empty()) return olsWithoutAliased(y, X, b, vcv, uhat, s2, aliased);
     long nasty = 0;
     const auto xpx = matrix_packed_XTX_new(X, &nasty);
     if (!xpx) return matrixerr::kOutOfMemory;
     if (!surelyFullRank(*xpx, k) && rankOf(*X) < k) return matrix_SVD_ols(y, X, b, vcv, uhat, s2);
-    if (vectorLength(*b) != k || vectorLength(*y) != T) return matrixerr::kNonConformable;
-    if (vcv && (vcv->m_m != k || vcv->m_n != k)) return matrixerr::kNonConformable;
 
     long code = 0;
     if (!nasty) code = matrix_multiply_mod(X, 1, y, 0, b, 0);
@@ -152,6 +161,39 @@ long Matrix::olsInItsUnits(const MatrixPtr& y, const MatrixPtr& X, const MatrixP
     }
     if (uhat) get_ols_uhat(y, X, b, uhat);
     return code;
+}
+
+long Matrix::olsWithoutAliased(const MatrixPtr& y, const MatrixPtr& X, const MatrixPtr& b,
+                               const MatrixPtr& vcv, const MatrixPtr& uhat, double* s2,
+                               const std::vector<long>& aliased) {
+    const long T = X->m_m, k = X->m_n;
+    std::vector<long> kept;
+    for (long j = 0; j < k; ++j)
+        if (std::find(aliased.begin(), aliased.end(), j) == aliased.end()) kept.push_back(j);
+    for (const long j : aliased) appendf(m_outputResults, matrixmsg::kOlsAliasedColumn, j);
+    const long r = static_cast<long>(kept.size());
+    auto Xk = newMatrix(T, r), bk = newMatrix(r, 1);
+    for (long t = 0; t < T; ++t)
+        for (long c = 0; c < r; ++c) Xk->set(t, c, X->get(t, kept[static_cast<std::size_t>(c)]));
+    const MatrixPtr vk = vcv ? newMatrix(r, r) : nullptr;
+    const long code = r > 0 ? olsInItsUnits(y, Xk, bk, vk, uhat, s2) : 0;
+    if (code != 0) return code;
+    for (long j = 0; j < k; ++j) b->m_block[static_cast<std::size_t>(j)] = 0.0;
+    if (r == 0) {  // every column aliased (zeros): nothing is fitted
+        if (s2) *s2 = get_ols_error_variance(y, X, b, k);
+        if (uhat) get_ols_uhat(y, X, b, uhat);
+    }
+    for (long c = 0; c < r; ++c)
+        b->m_block[static_cast<std::size_t>(kept[static_cast<std::size_t>(c)])] =
+            bk->m_block[static_cast<std::size_t>(c)];
+    if (vcv) {
+        for (long i = 0; i < k; ++i)
+            for (long j = 0; j < k; ++j) vcv->set(i, j, 0.0);
+        for (long a = 0; a < r; ++a)
+            for (long c = 0; c < r; ++c)
+                vcv->set(kept[static_cast<std::size_t>(a)], kept[static_cast<std::size_t>(c)], vk->get(a, c));
+    }
+    return 0;
 }
 
 MatrixPtr Matrix::matrix_packed_XTX_new(const MatrixPtr& X, long* nasty) {

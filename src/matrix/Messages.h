@@ -152,6 +152,10 @@ inline constexpr const char* kInverseOutOfRange =
 inline constexpr const char* kOlsVarianceBeyondRange =
     "matrix_ols: the variance of coefficient %ld lies beyond the range of double precision (its regressor is "
     "too large or too small beside the response); rescale the variables\n";
+// printf format: a regressor (counted from 0) exactly collinear with the regressors before it.
+inline constexpr const char* kOlsAliasedColumn =
+    "matrix_ols: regressor %ld is exactly collinear with the regressors before it; it is left out of the fit "
+    "(coefficient 0)\n";
 inline constexpr const char* kInverseNotFinite =
     "matrix inverse: the matrix holds an element that is not a finite number (infinite or NaN); no inverse\n";
 // printf format: an operation refused because its matrix holds an element that is no finite number.

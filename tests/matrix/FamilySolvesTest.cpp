@@ -414,6 +414,81 @@ TEST(FamilyLeastSquares, EveryScaleOfTheResponseAndTheRegressors) {
     }
 }
 
+TEST(FamilyLeastSquares, AnAliasedColumnIsLeftOutInAnyOriginOfTheRegressors) {
+    // x from 1e6 beside the constant and x2 = 2 x - 5, aliased with both: x2 is left out (coefficient and
+    // covariance 0) and the fit is that of the others. R 4.2: x <- 1e6 + c(3, 7, 1, 9, 4, 12, 6, 2, 10, 5, 8,
+    // 11); y <- c(4.1, 6.9, 2.8, 8.7, 5.2, 11.3, 6.0, 3.9, 9.8, 5.1, 8.2, 10.4); summary(lm(y ~ x + I(2 * x -
+    // 5))): x2 NA, intercept -767830.29209415859 (29193.237098642694), x 0.76783216785173403
+    // (0.029193047343661020), sigma^2 0.12186946388252057. Before, the singular values cut at 1e-5 of the
+    // largest also cut the direction that tells x from the constant: slope 1.1e-5, code 0. Then x counted
+    // from 10^k more (k = 3, 6, 9), with and without x2: only the intercept moves (by the slope times 10^k).
+    const std::vector<double> dx = {3, 7, 1, 9, 4, 12, 6, 2, 10, 5, 8, 11};
+    const std::vector<double> yv = {4.1, 6.9, 2.8, 8.7, 5.2, 11.3, 6.0, 3.9, 9.8, 5.1, 8.2, 10.4};
+    const long T = 12;
+    struct Fit {
+        long code = -1;
+        std::vector<double> b, vcv, uhat;
+        double s2 = 0.0;
+        std::string text;
+    };
+    const auto fit = [&](double origin, bool aliased) {
+        const long k = aliased ? 3 : 2;
+        auto X = std::make_shared<Matrix>(T, k), y = std::make_shared<Matrix>(T, 1);
+        for (long t = 0; t < T; ++t) {
+            const double x = origin + dx[static_cast<std::size_t>(t)];
+            X->set(t, 0, 1.0);
+            X->set(t, 1, x);
+            if (aliased) X->set(t, 2, 2.0 * x - 5.0);
+            y->set(t, 0, yv[static_cast<std::size_t>(t)]);
+        }
+        auto b = std::make_shared<Matrix>(k, 1), vcv = std::make_shared<Matrix>(k, k),
+             u = std::make_shared<Matrix>(T, 1);
+        Matrix s;
+        Fit f;
+        f.code = s.matrix_ols(y, X, b, vcv, u, &f.s2);
+        f.b = solutionValues(b);
+        f.vcv = solutionValues(vcv);
+        f.uhat = solutionValues(u);
+        f.text = s.outputResults();
+        return f;
+    };
+    const Fit r = fit(1e6, true);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_NEAR(r.b[0], -767830.29209415859, 1e-7 * 767830.29209415859);
+    EXPECT_NEAR(r.b[1], 0.76783216785173403, 1e-9 * 0.76783216785173403);
+    EXPECT_EQ(r.b[2], 0.0);
+    EXPECT_NEAR(std::sqrt(r.vcv[0]), 29193.237098642694, 1e-6 * 29193.237098642694);
+    EXPECT_NEAR(std::sqrt(r.vcv[4]), 0.029193047343661020, 1e-7 * 0.029193047343661020);
+    for (const long j : {2L, 5L, 6L, 7L, 8L})
+        EXPECT_EQ(r.vcv[static_cast<std::size_t>(j)], 0.0) << j;  // row and column of x2
+    EXPECT_NEAR(r.s2, 0.12186946388252057, 1e-9 * 0.12186946388252057);
+    EXPECT_NE(r.text.find("regressor 2 is exactly collinear"), std::string::npos) << r.text;
+    for (const bool aliased : {false, true}) {
+        const Fit base = fit(0.0, aliased);
+        ASSERT_EQ(base.code, 0);
+        for (const int k : {3, 6, 9}) {
+            const double c = std::pow(10.0, k);
+            const Fit f = fit(c, aliased);
+            const std::string what = fmt::format("x + 1e{}{}", k, aliased ? " beside x2" : "");
+            ASSERT_EQ(f.code, 0) << what;
+            EXPECT_NEAR(f.b[1], base.b[1], 1e-8 * std::abs(base.b[1])) << what;
+            EXPECT_NEAR(f.b[0], base.b[0] - c * base.b[1],
+                        1e-8 * (std::abs(base.b[0]) + c * std::abs(base.b[1])))
+                << what;
+            if (aliased) {
+                EXPECT_EQ(f.b[2], 0.0) << what;
+            }
+            const std::size_t k1 = aliased ? 4 : 3;  // the slope's variance
+            EXPECT_NEAR(f.vcv[k1], base.vcv[k1], 1e-7 * base.vcv[k1]) << what;
+            // A value near 1e9 is held to 1.2e-7: the residuals, and s2 with them, carry that rounding.
+            EXPECT_NEAR(f.s2, base.s2, 1e-7 * base.s2) << what;
+            for (long t = 0; t < T; ++t)
+                EXPECT_NEAR(f.uhat[static_cast<std::size_t>(t)], base.uhat[static_cast<std::size_t>(t)], 1e-6)
+                    << what << " " << t;
+        }
+    }
+}
+
 TEST(FamilyEigen, SymmetricGeneralisedAndSingularValues) {
     Matrix s;
     long err = -1;
