@@ -25,7 +25,10 @@ struct MixedModelCall {
     std::int64_t nobs = 0, ncol = 0, maxit = 0, nem = 0;
     std::optional<Matrix> varb;  // starting D (read when sjob != 0)
     double sigsqr = 0.0;
-    std::vector<double> beta, bmat, hess, gmat;  // p, q m, ncol^2, p^2
+    // p, q m, ncol^2, p^2. hess is the Hessian in the parameters the fit ran on: those of the design with
+    // its columns counted from their means where its block holds a constant column (the bridge fits so, and
+    // gives beta, bmat, gmat and D in the columns' own origins).
+    std::vector<double> beta, bmat, hess, gmat;
     std::vector<double> D;                       // the estimate of D (q x q by columns) after a fit
     double lglik = 0.0, crit = 0.0;
     std::int64_t niter = 0, nr = 0, betaj = 1, bjob = 1, rml = 0, sjob = 0, info = 0;

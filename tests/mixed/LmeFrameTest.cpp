@@ -546,6 +546,29 @@ std::vector<double> reportedCovariance(const std::string& report, std::size_t q)
     return D;
 }
 
+// A Newton-Raphson fit of y on the intercept and x, with the random effects given, in the groups g of the
+// data: the call as the fitter left it, and the report. The iteration limit stays the default unless given.
+MixedModelCall newtonRaphsonFit(const std::string& data, const Strings& random, const char* method,
+                                std::int64_t nem, std::string& report, std::int64_t maxIter = -1) {
+    RunFixture r(data.c_str());
+    r.spec->fixed_Effects = makeTextList({"Intercept", "x"});
+    r.spec->random_Effects = makeTextList(random);
+    r.spec->grouping_Effects = makeTextList({"g"});
+    r.spec->method = method;
+    r.spec->m_nr = true;
+    if (maxIter >= 0) r.spec->lme_Control.set("maxIter", maxIter);
+    r.spec->lme_Control.set("niterEM", nem);
+    MixedModelCall fitted;
+    r.lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
+        const auto code = stats.fitMixedModel(call);
+        fitted = call;
+        return code;
+    };
+    r.lme.lme_Repeated(r.status);
+    report = *r.lme.outputResults();
+    return fitted;
+}
+
 TEST(MixedEffectsRun, NewtonRaphsonReachesTheOptimum) {
     // Past the tolerance on its criterion, Newton-Raphson goes on until the estimates settle: beta, D and
     // sigma squared are those of the optimum to the digits the report prints, whether EM went first or
@@ -571,21 +594,8 @@ TEST(MixedEffectsRun, NewtonRaphsonReachesTheOptimum) {
                 const bool reml = method == std::string("REML");
                 const std::string what = fmt::format("{} {} nem {}", ds.tag, method, nem);
                 const auto& ref = mixedfit::test::lmeRef(std::string(ds.tag) + (reml ? "_reml_opt" : "_ml_opt"));
-                RunFixture r(ds.data.c_str());
-                r.spec->fixed_Effects = makeTextList({"Intercept", "x"});
-                r.spec->random_Effects = makeTextList(ds.random);
-                r.spec->grouping_Effects = makeTextList({"g"});
-                r.spec->method = method;
-                r.spec->m_nr = true;
-                r.spec->lme_Control.set("niterEM", nem);
-                MixedModelCall fitted;
-                r.lme.fitMixed = [&](LmeStats& stats, MixedModelCall& call) {
-                    const auto code = stats.fitMixedModel(call);
-                    fitted = call;
-                    return code;
-                };
-                r.lme.lme_Repeated(r.status);
-                const std::string& report = *r.lme.outputResults();
+                std::string report;
+                const MixedModelCall fitted = newtonRaphsonFit(ds.data, ds.random, method, nem, report);
                 ASSERT_EQ(fitted.info, 0) << what << "\n" << report;
                 const std::size_t q = ds.random.size(), p = 2;
                 for (std::size_t k = 0; k < p; ++k)
@@ -788,6 +798,119 @@ TEST(MixedEffectsRun, EveryScaleOfTheResponseAndTheEffects) {
                               std::string::npos)
                         << "slope x 1e" << sign * k << ": " << f.alert;
                 }
+        }
+}
+
+const std::vector<double>& farOrigin(const std::string& name) {
+    static const auto table = ::norvatek::test::readNamedRows("mixed/far_origin.txt");
+    return table.at(name);
+}
+
+TEST(MixedEffectsRun, NewtonRaphsonOnAnEffectCountedFromAFarOrigin) {
+    // A random intercept and a random slope on a calendar year plus 100000 (far_origin.R: lme4 on the year
+    // counted from 2005, taken to that origin), by ML and REML, with and without EM first: Newton-Raphson
+    // reaches lme4's optimum. Before, it stopped with "error in dchdc_2: 3" (code 4: the final Hessian, in
+    // parameters whose sizes grow with the year's square, judged not positive definite) or at its iteration
+    // limit (13002, 13003), and after EM with 13006.
+    for (const char* tag : {"far1", "far2", "far5"}) {
+        const auto& d = farOrigin(std::string(tag) + "_data");
+        std::string text =
+            "@dataset d\n@variable y numeric\n@variable x numeric\n@variable g numeric\n@data\n";
+        for (std::size_t r = 0; r + 2 < d.size(); r += 3)
+            text += fmt::format("{:.17g},{:.17g},{}\n", d[r], d[r + 1], d[r + 2]);
+        for (const bool reml : {false, true})
+            for (const std::int64_t nem : {0, 25}) {
+                const std::string what = fmt::format("{} {} nem {}", tag, reml ? "REML" : "ML", nem);
+                const auto& ref = farOrigin(std::string(tag) + (reml ? "_reml" : "_ml"));
+                std::string report;
+                const MixedModelCall fitted =
+                    newtonRaphsonFit(text, {"Intercept", "x"}, reml ? "REML" : "ML", nem, report, 50);
+                ASSERT_EQ(fitted.info, 0) << what << "\n" << report;
+                for (std::size_t k = 0; k < 2; ++k)
+                    EXPECT_NEAR(fitted.beta[k], ref[k], 1e-7 * std::abs(ref[k])) << what << " beta " << k;
+                for (std::size_t k = 0; k < 4; ++k)
+                    EXPECT_NEAR(fitted.D[k], ref[2 + k], 1e-6 * std::abs(ref[2 + k])) << what << " D " << k;
+                EXPECT_NEAR(fitted.sigsqr, ref[6], 1e-6 * ref[6]) << what;
+                const double nu = static_cast<double>(fitted.nobs - (reml ? 2 : 0));
+                EXPECT_NEAR(fitted.lglik - nu / 2.0 * std::log(2.0 * std::numbers::pi), ref[7],
+                            1e-9 * std::abs(ref[7]))
+                    << what;
+            }
+    }
+}
+
+TEST(MixedEffectsRun, EveryOriginOfAnEffect) {
+    // sleepstudy with Days counted from 10^k (k = 3, 6, 9), in the fixed and the random effects, by EM and
+    // Newton-Raphson, ML and REML: the same model, so only what the origin moves moves (the intercept by the
+    // slope times 10^k, the random intercept's variance and its covariance with the slope, the intercept's
+    // standard error); the slope, its standard error and variance, sigma^2 and the likelihood stay. Before,
+    // Days from 1e9 was left out as collinear with the intercept, and Newton-Raphson stopped with code 4
+    // from 1e6.
+    struct Fitted {
+        std::string report;
+        std::int64_t info = -1;
+        std::vector<double> beta, D, gmat;
+        double sigsqr = 0.0, lglik = 0.0;
+    };
+    const auto fit = [](double origin, const char* method, bool newton) {
+        const auto& d = mixedfit::test::lmeRef("sleep_data");
+        SleepstudyRun s;
+        std::string text =
+            "@dataset sleep\n@variable Reaction numeric\n@variable Days numeric\n@variable Subject "
+            "numeric\n@data\n";
+        for (std::size_t r = 0; r + 2 < d.size(); r += 3)
+            text += fmt::format("{:.17g},{:.17g},{}\n", d[r], d[r + 1] + origin, d[r + 2]);
+        s.lme.setM_TransformedData(parse(text, "Reaction"));
+        s.spec->method = method;
+        s.spec->m_nr = newton;
+        s.spec->lme_Control.set("maxIter", std::int64_t{50});
+        s.spec->lme_Control.set("niterEM", std::int64_t{25});
+        Fitted f;
+        f.report = s.run();
+        f.info = s.fitted.info;
+        f.beta = s.fitted.beta;
+        f.D = s.fitted.D;
+        f.gmat = s.fitted.gmat;
+        f.sigsqr = s.fitted.sigsqr;
+        f.lglik = s.fitted.lglik;
+        return f;
+    };
+    for (const char* method : {"ML", "REML"})
+        for (const bool newton : {false, true}) {
+            const Fitted base = fit(0.0, method, newton);
+            ASSERT_EQ(base.info, 0) << base.report;
+            ASSERT_EQ(base.D.size(), 4u);
+            // The covariance of the fixed effects, sigma^2 (R'R)^-1 from the factor R (upper triangular).
+            const auto& g = base.gmat;
+            const double c11 = base.sigsqr / (g[3] * g[3]), c01 = -base.sigsqr * g[2] / (g[0] * g[3] * g[3]);
+            const double c00 = base.sigsqr * (1.0 + g[2] * g[2] / (g[3] * g[3])) / (g[0] * g[0]);
+            for (const int k : {3, 6, 9}) {
+                const double c = std::pow(10.0, k);
+                const Fitted f = fit(c, method, newton);
+                const std::string what =
+                    fmt::format("{} {} Days + 1e{}", method, newton ? "Newton-Raphson" : "EM", k);
+                ASSERT_EQ(f.info, 0) << what << "\n" << f.report;
+                ASSERT_EQ(f.D.size(), 4u) << what << "\n" << f.report;
+                EXPECT_EQ(f.report.find("Omitted"), std::string::npos) << what;
+                const double tol = newton ? 1e-7 : 1e-6;
+                const auto near = [&](double got, double want, double size, const std::string& item) {
+                    EXPECT_NEAR(got, want, tol * size) << what << " " << item;
+                };
+                near(f.beta[1], base.beta[1], std::abs(base.beta[1]), "slope");
+                near(f.beta[0], base.beta[0] - c * base.beta[1],
+                     std::abs(base.beta[0]) + c * std::abs(base.beta[1]), "intercept");
+                near(f.sigsqr, base.sigsqr, base.sigsqr, "sigma^2");
+                near(f.D[3], base.D[3], base.D[3], "D 22");
+                near(f.D[2], base.D[2] - c * base.D[3], std::abs(base.D[2]) + c * base.D[3], "D 12");
+                near(f.D[0], base.D[0] - 2.0 * c * base.D[2] + c * c * base.D[3],
+                     base.D[0] + 2.0 * c * std::abs(base.D[2]) + c * c * base.D[3], "D 11");
+                EXPECT_NEAR(f.lglik, base.lglik, 1e-9 * std::abs(base.lglik)) << what;
+                // The report's standard errors, printed to six decimals.
+                const double se1 = reportedStandardError(f.report, "Days");
+                EXPECT_NEAR(se1, std::sqrt(c11), 1e-6 + tol * std::sqrt(c11)) << what << "\n" << f.report;
+                const double se0 = std::sqrt(c00 - 2.0 * c * c01 + c * c * c11);
+                EXPECT_NEAR(reportedStandardError(f.report, "Intercept"), se0, 1e-6 + 1e-6 * se0) << what;
+            }
         }
 }
 
