@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mixed/CoxScoring.h"
 #include "mixed/FamiliesAndLinks.h"
@@ -53,11 +54,42 @@ const char* admittedMeans(const std::string& family) {
 }
 
 // A model without smooth terms is a maximum-likelihood fit: besides the deviance tolerance its iterations
-// go on until no coefficient moves by more than this share of the coefficients' size.
+// go on until no coefficient moves by more than this share of its size and standard error.
 constexpr double kCoefficientsSettled = 1e-8;
 
 inline double& el(double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
 inline double el(const double* a, Int ld, Int i, Int j) { return a[(i - 1) + (j - 1) * ld]; }
+
+}  // namespace
+
+namespace {
+
+// The standard error of each coefficient of the last weighted least-squares fit (0 for an aliased
+// column): the diagonal of (R'R)^-1 from its decomposition, times the scale estimate of the family (the
+// deviance over the residual degrees of freedom where the family has one, else 1).
+std::vector<double> standardErrors(Int n, Int p, const ScoringArrays& a, double deviance,
+                                   const std::string& family) {
+    const BackfitArrays& b = a.b;
+    const Int rank = b.rank;
+    std::vector<double> se(static_cast<std::size_t>(p), 0.0);
+    std::vector<double> Rinv(static_cast<std::size_t>(std::max<Int>(rank * rank, 1)), 0.0);
+    for (Int j = 1; j <= rank; ++j) el(Rinv.data(), rank, j, j) = 1.0;
+    Int info = 0;
+    upper_tri_inverse(b.qr, n, rank, Rinv.data(), rank, rank, info);
+    if (info != 0) return se;
+    Int rows = 0;
+    for (Int i = 0; i < n; ++i)
+        if (a.ww[i] > 0.0) ++rows;
+    const double scale = (family == "gaussian" || family == "gamma") && rows > rank
+                             ? deviance / static_cast<double>(rows - rank)
+                             : 1.0;
+    for (Int j = 1; j <= rank; ++j) {
+        double v = 0.0;
+        for (Int l = j; l <= rank; ++l) v += el(Rinv.data(), rank, j, l) * el(Rinv.data(), rank, j, l);
+        se[static_cast<std::size_t>(b.jpvt[j - 1] - 1)] = std::sqrt(scale) * std::sqrt(v);
+    }
+    return se;
+}
 
 }  // namespace
 
@@ -237,6 +269,333 @@ void fit_covariance(Int n, Int p, Int q, ScoringArrays& a, double* var, double& 
     }
 }
 
+// ---- The Poisson model with the identity link -----------------------------------------------------------
+//
+// Its log likelihood, sum w (y log mu - mu) with mu = X beta, is concave, and its optimum may lie where a
+// mean of a zero count is 0: the likelihood is defined there (a zero count adds -mu), though no Poisson mean
+// may be negative. Scoring weighs such a row by 1 / mu, which grows without bound as the mean nears 0: its
+// steps cross to negative means and are shortened again and again, or hold a mean near 0 where the optimum
+// has it positive. Newton's method on the likelihood itself (whose curvature a zero count does not add to)
+// reaches the optimum: a mean of a zero count that a step would take below 0 stays at 0 from then on (its
+// row a constraint on the steps), and leaves it again when the likelihood rises that way.
+
+// Dense p x p (or p x m) work in column-major vectors.
+struct Dense {
+    Int rows, cols;
+    std::vector<double> v;
+    Dense(Int r, Int c) : rows(r), cols(c), v(static_cast<std::size_t>(std::max<Int>(r * c, 1)), 0.0) {}
+    double& operator()(Int i, Int j) { return v[static_cast<std::size_t>(i + j * rows)]; }
+    double operator()(Int i, Int j) const { return v[static_cast<std::size_t>(i + j * rows)]; }
+};
+
+// An orthonormal basis of R^p (the columns of Q): its first r columns span the rows `held` of X (n x p,
+// column-major), the others their null space N. Answers r; a row dependent on those before it adds nothing.
+Int splitBasis(const double* X, Int n, Int p, const std::vector<Int>& held, Dense& Q) {
+    Q = Dense(p, p);
+    Int r = 0;
+    std::vector<double> v(static_cast<std::size_t>(p));
+    double* u = v.data();
+    const auto add = [&](double length) {
+        for (int pass = 0; pass < 2; ++pass)  // twice, so that the basis stays orthogonal to rounding
+            for (Int c = 0; c < r; ++c) {
+                double d = 0.0;
+                for (Int j = 0; j < p; ++j) d += Q(j, c) * u[j];
+                for (Int j = 0; j < p; ++j) u[j] -= d * Q(j, c);
+            }
+        double norm = 0.0;
+        for (Int j = 0; j < p; ++j) norm += u[j] * u[j];
+        norm = std::sqrt(norm);
+        if (!(norm > 1e-10 * length) || r >= p) return;
+        for (Int j = 0; j < p; ++j) Q(j, r) = u[j] / norm;
+        ++r;
+    };
+    for (const Int i : held) {
+        double length = 0.0;
+        for (Int j = 0; j < p; ++j) {
+            u[j] = X[i + j * n];
+            length += u[j] * u[j];
+        }
+        add(std::sqrt(length));
+    }
+    const Int spanned = r;
+    for (Int e = 0; e < p && r < p; ++e) {
+        std::fill(v.begin(), v.end(), 0.0);
+        u[e] = 1.0;
+        add(1.0);
+    }
+    return spanned;
+}
+
+// N^T S N for the symmetric p x p S and the columns r.. of Q.
+Dense reduced(const Dense& S, const Dense& Q, Int r) {
+    const Int p = S.rows, m = p - r;
+    Dense out(m, m);
+    for (Int c = 0; c < m; ++c)
+        for (Int d = 0; d < m; ++d) {
+            double v = 0.0;
+            for (Int i = 0; i < p; ++i)
+                for (Int j = 0; j < p; ++j) v += Q(i, r + c) * S(i, j) * Q(j, r + d);
+            out(c, d) = v;
+        }
+    return out;
+}
+
+// Solves M Y = B in place for the symmetric positive definite M (Cholesky); false when M is not positive
+// definite.
+bool choleskySolve(Dense M, Dense& B) {
+    const Int m = M.rows;
+    for (Int j = 0; j < m; ++j) {
+        double d = M(j, j);
+        for (Int l = 0; l < j; ++l) d -= M(j, l) * M(j, l);
+        if (!(d > 0.0)) return false;
+        M(j, j) = d = std::sqrt(d);
+        for (Int i = j + 1; i < m; ++i) {
+            double v = M(i, j);
+            for (Int l = 0; l < j; ++l) v -= M(i, l) * M(j, l);
+            M(i, j) = v / d;
+        }
+    }
+    for (Int c = 0; c < B.cols; ++c) {
+        for (Int i = 0; i < m; ++i) {
+            for (Int l = 0; l < i; ++l) B(i, c) -= M(i, l) * B(l, c);
+            B(i, c) /= M(i, i);
+        }
+        for (Int i = m - 1; i >= 0; --i) {
+            for (Int l = i + 1; l < m; ++l) B(i, c) -= M(l, i) * B(l, c);
+            B(i, c) /= M(i, i);
+        }
+    }
+    return true;
+}
+
+// The optimum of the Poisson likelihood with the identity link: beta, the means (eta = mu), their covariance
+// (the expected information of the rows whose means are positive, on the coefficients that keep the means
+// held at 0 there: the limit of scoring's as those means near 0) and the deviance. It starts from the mean
+// count on the intercept (the last column) when `fromMean`, else from the coefficients in b.beta. False,
+// with nothing changed, when that start has a mean below 0 (or of 0 for a positive count) or the
+// likelihood has no curvature to go by. meansAtZero: the number of means at 0.
+bool poissonIdentityOptimum(Int n, Int p, ScoringArrays& a, bool fromMean, double& deviance, Int& iterations,
+                            Int& meansAtZero) {
+    BackfitArrays& b = a.b;
+    std::vector<Int> rows;  // the rows that count
+    for (Int i = 0; i < n; ++i)
+        if (a.w[i] > 0.0) rows.push_back(i);
+    const auto contains = [](const std::vector<Int>& list, Int i) {
+        return std::find(list.begin(), list.end(), i) != list.end();
+    };
+    // Each column in units of a power of two near its largest value, scaled back exactly at the end.
+    std::vector<double> unitOf(static_cast<std::size_t>(p), 1.0), Xs(static_cast<std::size_t>(n * p));
+    double* unit = unitOf.data();
+    double* X = Xs.data();
+    for (Int j = 0; j < p; ++j) {
+        double largest = 0.0;
+        for (Int i = 0; i < n; ++i) largest = std::max(largest, std::abs(b.X[i + j * n]));
+        if (largest > 0.0 && std::isfinite(largest)) unit[j] = std::exp2(-std::ilogb(largest));
+        for (Int i = 0; i < n; ++i) X[i + j * n] = b.X[i + j * n] * unit[j];
+    }
+    std::vector<double> beta(static_cast<std::size_t>(p), 0.0), mu(static_cast<std::size_t>(n)),
+        g(static_cast<std::size_t>(p)), d(static_cast<std::size_t>(p)), trial(static_cast<std::size_t>(p)),
+        muTrial(static_cast<std::size_t>(n));
+    if (fromMean) {
+        double sw = 0.0, swy = 0.0;
+        for (const Int i : rows) {
+            sw += a.w[i];
+            swy += a.w[i] * a.y[i];
+        }
+        const double constant = X[(p - 1) * n];
+        if (!(sw > 0.0) || constant == 0.0) return false;
+        beta.back() = swy / sw / constant;
+    } else {
+        for (Int j = 0; j < p; ++j) beta[static_cast<std::size_t>(j)] = b.beta[j] / unit[j];
+    }
+    const auto means = [&](const std::vector<double>& coef, std::vector<double>& m) {
+        for (Int i = 0; i < n; ++i) {
+            double v = 0.0;
+            for (Int j = 0; j < p; ++j) v += X[i + j * n] * coef[static_cast<std::size_t>(j)];
+            m[static_cast<std::size_t>(i)] = v;
+        }
+    };
+    // The log likelihood less the terms of y alone; -inf where the mean of a positive count is not positive.
+    const auto loglik = [&](const std::vector<double>& m) {
+        double l = 0.0;
+        for (const Int i : rows) {
+            const double mi = m[static_cast<std::size_t>(i)], yi = a.y[i];
+            if (yi > 0.0 && !(mi > 0.0)) return -HUGE_VAL;
+            l += a.w[i] * ((yi > 0.0 ? yi * std::log(mi) : 0.0) - mi);
+        }
+        return l;
+    };
+    const auto row = [&](Int i, const std::vector<double>& v) {
+        double s = 0.0;
+        for (Int j = 0; j < p; ++j) s += X[i + j * n] * v[static_cast<std::size_t>(j)];
+        return s;
+    };
+    double total = 0.0;  // the size of the likelihood's gradient terms
+    for (const Int i : rows) total += a.w[i] * (1.0 + a.y[i]);
+    means(beta, mu);
+    double l = loglik(mu);
+    for (const Int i : rows)
+        if (mu[static_cast<std::size_t>(i)] < 0.0) return false;
+    if (!std::isfinite(l)) return false;
+
+    std::vector<Int> held;  // rows of zero counts whose means are held at 0
+    Dense Q(p, p), H(p, p);
+    bool done = false;
+    Int it = 0;
+    for (; it < 100 * (p + 1) && !done; ++it) {
+        // The gradient and the negative Hessian.
+        std::fill(g.begin(), g.end(), 0.0);
+        H = Dense(p, p);
+        for (const Int i : rows) {
+            const double mi = mu[static_cast<std::size_t>(i)], yi = a.y[i], wi = a.w[i];
+            const double gi = yi > 0.0 ? wi * (yi / mi - 1.0) : -wi;
+            const double hi = yi > 0.0 ? wi * (yi / mi) / mi : 0.0;
+            for (Int j = 0; j < p; ++j) {
+                g[static_cast<std::size_t>(j)] += gi * X[i + j * n];
+                for (Int k = 0; k < p; ++k) H(j, k) += hi * X[i + j * n] * X[i + k * n];
+            }
+        }
+        // The Newton step within the null space N of the held rows: d = N (N'HN)^-1 N'g.
+        const Int r = splitBasis(X, n, p, held, Q);
+        const Int m = p - r;
+        Dense step(m, 1);
+        for (Int c = 0; c < m; ++c)
+            for (Int j = 0; j < p; ++j) step(c, 0) += Q(j, r + c) * g[static_cast<std::size_t>(j)];
+        const Dense reducedGradient = step;
+        if (m > 0 && !choleskySolve(reduced(H, Q, r), step)) return false;
+        double decrement = 0.0;
+        for (Int c = 0; c < m; ++c) decrement += reducedGradient(c, 0) * step(c, 0);
+        for (Int j = 0; j < p; ++j) {
+            double v = 0.0;
+            for (Int c = 0; c < m; ++c) v += Q(j, r + c) * step(c, 0);
+            d[static_cast<std::size_t>(j)] = v;
+        }
+        if (!(decrement > 1e-13 * std::max(1.0, std::abs(l)))) {
+            // The optimum with these means held: each must still be pressed towards 0 by the likelihood
+            // (its gradient, beyond the other held rows, pointing below 0), else the one pressed least is let
+            // go. The gradient's share along row h beyond the others has the sign of -(its multiplier).
+            Int release = -1;
+            double strongest = 1e-9 * total;
+            for (std::size_t h = 0; h < held.size(); ++h) {
+                std::vector<Int> others(held);
+                others.erase(others.begin() + static_cast<std::ptrdiff_t>(h));
+                Dense Qo(p, p);
+                const Int ro = splitBasis(X, n, p, others, Qo);
+                double along = 0.0, rowAlong = 0.0;
+                for (Int c = ro; c < p; ++c) {
+                    double gc = 0.0, xc = 0.0;
+                    for (Int j = 0; j < p; ++j) {
+                        gc += Qo(j, c) * g[static_cast<std::size_t>(j)];
+                        xc += Qo(j, c) * X[held[h] + j * n];
+                    }
+                    along += gc * xc;
+                    rowAlong += xc * xc;
+                }
+                const double pull = rowAlong > 0.0 ? along / std::sqrt(rowAlong) : 0.0;  // > 0: wants mu up
+                if (pull > strongest) {
+                    strongest = pull;
+                    release = static_cast<Int>(h);
+                }
+            }
+            if (release < 0) {
+                done = true;
+                break;
+            }
+            held.erase(held.begin() + release);
+            continue;
+        }
+        // The longest step that keeps every mean at or above 0 (a row the held ones already hold, which the
+        // step leaves as it is to rounding, does not count); a zero count's mean that it brings to 0 is held.
+        double tmax = 1.0, dnorm = 0.0;
+        for (const double v : d) dnorm += v * v;
+        dnorm = std::sqrt(dnorm);
+        Int blocking = -1;
+        for (const Int i : rows) {
+            if (contains(held, i)) continue;
+            double length = 0.0;
+            for (Int j = 0; j < p; ++j) length += X[i + j * n] * X[i + j * n];
+            const double s = row(i, d), room = std::max(mu[static_cast<std::size_t>(i)], 0.0);
+            if (s < -1e-12 * std::sqrt(length) * dnorm && -s * tmax > room) {
+                tmax = room / -s;
+                blocking = i;
+            }
+        }
+        const bool toZeroCount = blocking >= 0 && !(a.y[blocking] > 0.0);
+        double t =
+            blocking >= 0 && !toZeroCount ? 0.5 * tmax : tmax;  // a positive count's mean stays above 0
+        bool accepted = false;
+        for (int halving = 0; halving < 60 && t > 0.0 && !accepted; ++halving, t *= 0.5) {
+            for (Int j = 0; j < p; ++j) {
+                const auto k = static_cast<std::size_t>(j);
+                trial[k] = beta[k] + t * d[k];
+            }
+            means(trial, muTrial);
+            const double lt = loglik(muTrial);
+            if (!(lt >= l + 1e-4 * t * decrement)) continue;
+            accepted = true;
+            if (toZeroCount && t == tmax) held.push_back(blocking);
+            beta.swap(trial);
+            mu.swap(muTrial);
+            l = lt;
+        }
+        if (accepted) continue;
+        if (toZeroCount && tmax == 0.0) {
+            held.push_back(blocking);  // already at 0: held there from now on
+            continue;
+        }
+        done = true;  // no step raises the likelihood beyond its rounding
+    }
+    if (!done) return false;
+
+    // The expected information of the rows whose means are positive, on the coefficients that keep the held
+    // means at 0 (variance 0 along the held rows). A row the held ones determine (a zero count at the x of a
+    // held one) has its mean at 0 too, to the rounding of the predictor: its weight 1 / mu, near 1e16, would
+    // only add that rounding to the information.
+    const Int r = splitBasis(X, n, p, held, Q);
+    const Int m = p - r;
+    std::vector<bool> atZero(static_cast<std::size_t>(n), false);
+    for (const Int i : rows) {
+        if (a.y[i] > 0.0) continue;
+        double free = 0.0, length = 0.0;
+        for (Int c = 0; c < p; ++c) {
+            double v = 0.0;
+            for (Int j = 0; j < p; ++j) v += Q(j, c) * X[i + j * n];
+            length += v * v;
+            if (c >= r) free += v * v;
+        }
+        atZero[static_cast<std::size_t>(i)] =
+            !(free > 1e-20 * length) || !(mu[static_cast<std::size_t>(i)] > 0.0);
+    }
+    Dense F(p, p);
+    for (const Int i : rows) {
+        if (atZero[static_cast<std::size_t>(i)]) continue;
+        const double weight = a.w[i] / mu[static_cast<std::size_t>(i)];
+        for (Int j = 0; j < p; ++j)
+            for (Int k = 0; k < p; ++k) F(j, k) += weight * X[i + j * n] * X[i + k * n];
+    }
+    // N (N'FN)^-1 N'.
+    Dense Nt(m, p);
+    for (Int j = 0; j < p; ++j)
+        for (Int c = 0; c < m; ++c) Nt(c, j) = Q(j, r + c);
+    if (m > 0 && !choleskySolve(reduced(F, Q, r), Nt)) return false;
+    for (Int j = 0; j < p; ++j)
+        for (Int k = 0; k < p; ++k) {
+            double v = 0.0;
+            for (Int c = 0; c < m; ++c) v += Q(j, r + c) * Nt(c, k);
+            a.cov[j + k * p] = v * unit[j] * unit[k];
+        }
+    for (Int j = 0; j < p; ++j) b.beta[j] = beta[static_cast<std::size_t>(j)] * unit[j];
+    // A mean held at 0 is 0 to the rounding of the predictor: 0 it is.
+    for (Int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        b.eta[i] = b.linfit[i] = a.mu[i] = atZero[k] ? 0.0 : mu[k];
+    }
+    meansAtZero = static_cast<Int>(std::count(atZero.begin(), atZero.end(), true));
+    deviance = family_deviance(n, a.mu, a.y, a.w, a.den, "poisson");
+    iterations = it + 1;
+    return true;
+}
+
 }  // namespace
 
 ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, ScoringArrays& a, Int maxit, Int bfmaxit,
@@ -283,6 +642,19 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         }
     }
     res.dev = res.dev0;
+    // The Poisson model with the identity link and no smooth term: Newton's method on its likelihood from
+    // the mean count (see poissonIdentityOptimum), where scoring's first step from the counts themselves
+    // often leaves the admitted means, and halving it mixed a predictor that is no line into the fit.
+    const bool poissonIdentity = family == "poisson" && link == "identity" && q == 0 && p > 0;
+    if (poissonIdentity && ctx.intercept) {
+        Int its = 0;
+        if (poissonIdentityOptimum(n, p, a, true, res.dev, its, res.meansAtZero)) {
+            res.iter = its;
+            res.converged = true;
+            res.scale = 1.0;
+            return res;
+        }
+    }
     // One weighted least-squares fit is the whole of a Gaussian model with the identity link.
     const bool oneStep = maxit == 1 && family == "gaussian" && link == "identity";
     std::vector<double> previous(static_cast<std::size_t>(p));
@@ -350,19 +722,31 @@ ScoringResult local_scoring(AdditiveFitContext& ctx, Int n, Int p, Int q, Scorin
         platform::logMessage(platform::LogLevel::Info,
                              fmt::sprintf(" outer loop of local scoring: iteration=  %3ld   deviance= %10.5f\n",
                                           static_cast<long>(res.iter), res.dev));
-        double moved = 0.0, size = 0.0;
-        for (Int j = 0; j < p; ++j) {
-            moved = std::max(moved, std::abs(b.beta[j] - previous[static_cast<std::size_t>(j)]));
-            size = std::max(size, std::abs(b.beta[j]));
+        // Each coefficient against its own size and standard error: measured against the largest
+        // coefficient, a slope in small units (or beside an intercept far from 0) was taken for settled while
+        // it still moved in its 6th digit. The first iteration starts from no coefficients: its move says
+        // nothing.
+        bool settled = q > 0 || res.iter > 1;
+        if (q == 0 && settled) {
+            const std::vector<double> se = standardErrors(n, p, a, res.dev, family);
+            for (Int j = 0; j < p && settled; ++j)
+                settled = !(std::abs(b.beta[j] - previous[static_cast<std::size_t>(j)]) >
+                            kCoefficientsSettled * (std::abs(b.beta[j]) + se[static_cast<std::size_t>(j)]));
         }
-        // The first iteration starts from no coefficients: its move says nothing.
-        const bool settled = q > 0 || (res.iter > 1 && !(moved > kCoefficientsSettled * size));
         // A step shortened to keep the means where the family admits them has not reached the likelihood's
         // maximum, however little the deviance then moves: the line through the data leaves those means.
         res.converged = oneStep || (!(std::abs((devold - res.dev) / devold) > tol) && settled && !halved);
         if (res.converged || res.iter >= maxit) break;
     }
     fit_covariance(n, p, q, a, a.var, res.scale);
+    // Without an intercept to start from, from where scoring ended, if its means are admitted.
+    if (poissonIdentity) {
+        Int polish = 0;
+        if (poissonIdentityOptimum(n, p, a, false, res.dev, polish, res.meansAtZero)) {
+            res.converged = true;
+            res.iter += polish;
+        }
+    }
     return res;
 }
 

@@ -65,6 +65,8 @@ struct AdditiveFitContext {
     BsplineState bspline;
     // Filled at the end of a fit when not null.
     AdditiveResult* result = nullptr;
+    // Set when a refusal of the fit has shown its alert: the run then shows no second one.
+    bool alerted = false;
 };
 
 // ---- Backfitting and weighted least squares --------------------------------------------------------
@@ -115,6 +117,10 @@ struct ScoringResult {
     // What the family's means must be, when a step could not be brought back there however far it was
     // shortened: no fit.
     const char* invalidMeans = nullptr;
+    // The Poisson model with the identity link: the fitted means at 0 (zero counts whose means the optimum
+    // puts at the edge of those the family admits). The coefficients' covariance is then that with these
+    // means held at 0, and a variance may be 0.
+    Int meansAtZero = 0;
 };
 // Everything local scoring reads and writes; the Cox arrays are used for the family "cox" only.
 struct ScoringArrays {

@@ -51,19 +51,16 @@ std::int64_t fitFromMatrix(additive::AdditiveFitContext& ctx, const Matrix& matr
     using additive::Int;
     static const std::vector<std::string> modes = {"response", "predictor", "factor", "denominator", "weight", "censor"};
     Int nterms = 0, nsmooth = 0;
+    const auto refuse = [&ctx](const std::string& text) {
+        platform::alert(mixedmsg::kModelSpecificationTitle, text);
+        ctx.alerted = true;
+        return 1;
+    };
     for (const auto& [label, role] : roles.entries()) {
-        if (!contains(modes, role.mode)) {
-            platform::alert(mixedmsg::kModelSpecificationTitle, mixedmsg::kVariableType);
-            return 1;
-        }
-        if (role.df < 0) {
-            platform::alert(mixedmsg::kModelSpecificationTitle, mixedmsg::kNegativeDf);
-            return 1;
-        }
-        if (role.mode != "predictor" && role.mode != "factor" && role.df != 0) {
-            platform::alert(mixedmsg::kModelSpecificationTitle, fmt::sprintf(mixedmsg::kRoleDf, role.mode));
-            return 1;
-        }
+        if (!contains(modes, role.mode)) return refuse(mixedmsg::kVariableType);
+        if (role.df < 0) return refuse(mixedmsg::kNegativeDf);
+        if (role.mode != "predictor" && role.mode != "factor" && role.df != 0)
+            return refuse(fmt::sprintf(mixedmsg::kRoleDf, role.mode));
         if (role.mode == "predictor" && role.df > 0) {
             ++nterms;
             if (role.df >= 2) ++nsmooth;
@@ -129,7 +126,8 @@ std::int64_t LmeStats::getDimensions(const Matrix& data, const additive::RoleMap
     platform::clearMessage(converged ? mixedmsg::kFitDone : mixedmsg::kAdditiveNotConvergedStatus);
     if (result == additive::kFitStopped) return -1;  // the report says so; no failure to announce
     if (result != 0) {
-        platform::alert(mixedmsg::kUnsuccessfulTitle, mixedmsg::kUnsuccessful);
+        // A refusal has said why in its own alert; a fit that failed has said it in the report.
+        if (!ctx.alerted) platform::alert(mixedmsg::kUnsuccessfulTitle, mixedmsg::kUnsuccessful);
         return -1;
     }
     return 0;

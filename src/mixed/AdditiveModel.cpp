@@ -19,8 +19,10 @@ namespace {
 // Single-precision 1e-6: how near the missing code a predictor value counts as missing.
 constexpr double kMissingNear = 9.999999974752427e-07;
 
-bool refuse(const char* text) {
+// One alert says why the fit is refused; the run shows no other.
+bool refuse(AdditiveFitContext& ctx, const std::string& text) {
     platform::alert(mixedmsg::kModelSpecificationTitle, text);
+    ctx.alerted = true;
     return false;
 }
 
@@ -38,7 +40,8 @@ Int distinctValues(const double* x, Int n) {
 }
 
 // A factor column into indicator columns t .. t + L - 2 of level 2 .. L.
-Int setup_factor(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, std::string& output) {
+Int setup_factor(AdditiveFitContext& ctx, AdditiveState& s, AdditiveLabels& labels, Int j, Int t,
+                 std::string& output) {
     const Int n = s.n;
     const double* x = s.data + (j - 1) * n;
     std::vector<double> sorted(x, x + n);
@@ -55,7 +58,8 @@ Int setup_factor(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, std::st
     const bool missingLevel = levels.back() == kMissingCode;
     if (missingLevel) output += fmt::sprintf(mixedmsg::kMissingCategory, label, static_cast<long>(L), "missing");
     if (L != d + 1) {
-        output += fmt::sprintf(mixedmsg::kFactorLevels, label, static_cast<long>(L), static_cast<long>(L - 1));
+        refuse(ctx, fmt::sprintf(mixedmsg::kFactorLevels, label, static_cast<long>(L),
+                                 static_cast<long>(L - 1), static_cast<long>(d)));
         return -1;
     }
     s.column_role[j - 1] = 100 + L;
@@ -75,7 +79,8 @@ Int setup_factor(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, std::st
     return 0;
 }
 
-Int setup_term(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, const Role& role, std::string& output) {
+Int setup_term(AdditiveFitContext& ctx, AdditiveState& s, AdditiveLabels& labels, Int j, Int t,
+               const Role& role, std::string& output) {
     const Int n = s.n;
     s.column_role[j - 1] = 1;
     s.term_column[t - 1] = j;
@@ -85,7 +90,7 @@ Int setup_term(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, const Rol
         s.term_df[t - 1] = static_cast<double>(role.df);
         if (labels.terms.size() < static_cast<std::size_t>(t + role.df))
             labels.terms.resize(static_cast<std::size_t>(t + role.df));
-        return setup_factor(s, labels, j, t, output);
+        return setup_factor(ctx, s, labels, j, t, output);
     }
     const std::string& label = labels.columns[static_cast<std::size_t>(j - 1)];
     if (role.df == 1) {
@@ -95,7 +100,7 @@ Int setup_term(AdditiveState& s, AdditiveLabels& labels, Int j, Int t, const Rol
     } else {
         // A smoothing spline needs four distinct values; fewer would divide by zero in the smoother.
         if (distinctValues(s.data + (j - 1) * n, n) < 4) {
-            platform::alert(mixedmsg::kModelSpecificationTitle, fmt::sprintf(mixedmsg::kTooFewSmoothValues, label));
+            refuse(ctx, fmt::sprintf(mixedmsg::kTooFewSmoothValues, label));
             return -1;
         }
         s.term_df[t - 1] = static_cast<double>(role.df);
@@ -227,13 +232,12 @@ WorkspaceSizes additive_workspace(Int n, Int m, Int p, Int q) {
 Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveState& s, AdditiveLabels& labels,
                       std::string& output) {
     const Int n = s.n, m = s.m;
-    if (n < 1) return refuse(mixedmsg::kNoObservations), -1;
+    if (n < 1) return refuse(ctx, mixedmsg::kNoObservations), -1;
     std::fill(s.column_role, s.column_role + m, -1);
     std::fill(s.w, s.w + n, 1.0);
     std::fill(s.den, s.den + n, 1.0);
     s.denominatorColumn = s.responseColumn = s.modelColumns = 0;
     Int responses = 0, weights = 0, denominators = 0, censors = 0, terms = 0;
-    double smallest = 0.0;
     for (Int j = 1; j <= m; ++j) {
         const std::string& label = labels.columns[static_cast<std::size_t>(j - 1)];
         const Role* role = roles.find(label);
@@ -243,31 +247,32 @@ Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveSta
             s.column_role[j - 1] = 2;
             s.responseColumn = j;
             std::copy(x, x + n, s.y);
-            smallest = *std::min_element(x, x + n);
             ++responses;
         } else if (mode == "weight") {
             std::copy(x, x + n, s.w);
             double sum = 0.0;
             for (Int i = 0; i < n; ++i) {
-                if (x[i] < 0.0) return refuse(mixedmsg::kNegativeWeight), -1;
+                if (x[i] < 0.0) return refuse(ctx, mixedmsg::kNegativeWeight), -1;
                 sum += x[i];
             }
-            if (!(sum > 0.0)) return refuse(mixedmsg::kAllWeightsZero), -1;
+            if (!(sum > 0.0)) return refuse(ctx, mixedmsg::kAllWeightsZero), -1;
             s.column_role[j - 1] = 3;
             ++weights;
         } else if (mode == "denominator") {
             s.denominatorColumn = j;
             std::copy(x, x + n, s.den);
             s.column_role[j - 1] = 4;
-            if (*std::min_element(x, x + n) <= 0.0) return refuse(mixedmsg::kDenominatorNotPositive), -1;
+            if (*std::min_element(x, x + n) <= 0.0) return refuse(ctx, mixedmsg::kDenominatorNotPositive), -1;
             ++denominators;
         } else if (mode == "censor") {
             s.column_role[j - 1] = 5;
             for (Int i = 0; i < n; ++i) {
-                if (x[i] != 0.0 && x[i] != 1.0) {
-                    output += fmt::sprintf(mixedmsg::kCensorNotBinary, static_cast<long>(i + 1));
-                    return -1;
-                }
+                if (x[i] != 0.0 && x[i] != 1.0)
+                    return refuse(ctx, fmt::sprintf(mixedmsg::kCensorNotBinary, label,
+                                                    x[i] == kMissingCode ? std::string("missing")
+                                                                         : fmt::sprintf("%g", x[i]),
+                                                    static_cast<long>(i + 1))),
+                           -1;
                 s.censor_codes[i] = static_cast<Int>(x[i]);
             }
             ++censors;
@@ -278,23 +283,50 @@ Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveSta
             }
             ++s.modelColumns;
             ++terms;
-            if (setup_term(s, labels, j, s.modelColumns, *role, output) != 0) return -1;
+            if (setup_term(ctx, s, labels, j, s.modelColumns, *role, output) != 0) return -1;
         } else {
-            return refuse(mixedmsg::kPredictorMode), -1;
+            return refuse(ctx, fmt::sprintf(mixedmsg::kPredictorMode, label, mode.empty() ? "none" : mode)),
+                   -1;
         }
+    }
+    const std::string& family = ctx.family;
+    const std::string response =
+        s.responseColumn > 0 ? labels.columns[static_cast<std::size_t>(s.responseColumn - 1)] : std::string();
+    if (responses > 0) {
+        // The values the family takes, in the units of the data (before a denominator divides them).
+        const bool positive = family == "gamma";
+        const bool nonNegative = family == "poisson" || family == "binomial";
+        // A Gaussian deviance is a sum of squares of the response's units: a response whose square a double
+        // cannot hold (beyond about 1e154) leaves no deviance, and every step of the fit was halved towards 0
+        // and called converged.
+        const double high = std::sqrt(std::numeric_limits<double>::max() / static_cast<double>(n));
+        const double low = std::sqrt(std::numeric_limits<double>::min());
+        double largest = 0.0;
+        for (Int i = 0; i < n; ++i) {
+            const double v = s.y[i];
+            if (v == kMissingCode) continue;
+            if ((positive && !(v > 0.0)) || (nonNegative && v < 0.0))
+                return refuse(ctx, fmt::sprintf(mixedmsg::kIllegalResponse, family,
+                                                positive ? "greater than 0" : "of 0 or more", response, v,
+                                                static_cast<long>(i + 1))),
+                       -1;
+            largest = std::max(largest, std::abs(v));
+        }
+        if (family == "gaussian" && largest != 0.0 && !(largest <= high && largest >= low))
+            return refuse(ctx, fmt::sprintf(mixedmsg::kResponseBeyondRange, response, largest)), -1;
     }
     if (s.denominatorColumn != 0)
         for (Int i = 0; i < n; ++i) {
-            s.y[i] /= s.den[i];
-            if (s.y[i] > 1.0) {
-                output += fmt::sprintf(mixedmsg::kResponseAboveDenominator, static_cast<long>(i + 1));
-                return -1;
+            if (s.y[i] == kMissingCode) continue;
+            if (s.y[i] > s.den[i]) {
+                const std::string& denominator =
+                    labels.columns[static_cast<std::size_t>(s.denominatorColumn - 1)];
+                return refuse(ctx, fmt::sprintf(mixedmsg::kResponseAboveDenominator, response, s.y[i],
+                                                static_cast<long>(i + 1), denominator, s.den[i])),
+                       -1;
             }
+            s.y[i] /= s.den[i];
         }
-    const std::string& family = ctx.family;
-    if (responses > 0 && ((family == "gamma" && smallest <= 0.0) || (family == "poisson" && smallest < 0.0) ||
-                          (family == "binomial" && smallest < 0.0)))
-        return refuse(mixedmsg::kIllegalResponse), -1;
     if (family == "cox") ctx.intercept = true;
     s.tol = ctx.threshold1;
     s.bftol = ctx.threshold2;
@@ -328,9 +360,9 @@ Int setup_model_input(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveSta
         {censors == 1 && family != "cox", mixedmsg::kCensorIgnored},
     };
     for (const auto& c : checks)
-        if (c.failed) return refuse(c.text), -1;
+        if (c.failed) return refuse(ctx, c.text), -1;
     if (family == "cox" && std::none_of(s.censor_codes, s.censor_codes + n, [](Int c) { return c == 1; }))
-        return refuse(mixedmsg::kNoEvents), -1;
+        return refuse(ctx, mixedmsg::kNoEvents), -1;
     return 0;
 }
 
@@ -338,7 +370,7 @@ namespace {
 
 // What no fit can answer is refused before it: no more observations (of positive weight) than parameters,
 // and, but for the Cox model, a response that takes one value (its null deviance is 0).
-bool refuse_degenerate(const AdditiveFitContext& ctx, const AdditiveState& s, const AdditiveLabels& labels) {
+bool refuse_degenerate(AdditiveFitContext& ctx, const AdditiveState& s, const AdditiveLabels& labels) {
     Int rows = 0;
     for (Int i = 0; i < s.n; ++i)
         if (s.w[i] > 0.0) ++rows;
@@ -346,9 +378,8 @@ bool refuse_degenerate(const AdditiveFitContext& ctx, const AdditiveState& s, co
     for (Int k = 0; k < s.p; ++k) parameters += s.term_df[k];
     if (ctx.family == "cox" && ctx.intercept) parameters -= 1.0;  // not a parameter of the partial likelihood
     if (static_cast<double>(rows) <= parameters) {
-        platform::alert(mixedmsg::kModelSpecificationTitle,
-                        fmt::sprintf(mixedmsg::kTooFewObservations, static_cast<long>(rows),
-                                     static_cast<long>(std::lround(parameters))));
+        refuse(ctx, fmt::sprintf(mixedmsg::kTooFewObservations, static_cast<long>(rows),
+                                 static_cast<long>(std::lround(parameters))));
         return true;
     }
     if (ctx.family == "cox") return false;
@@ -361,7 +392,7 @@ bool refuse_degenerate(const AdditiveFitContext& ctx, const AdditiveState& s, co
     const std::string name = s.responseColumn >= 1 && s.responseColumn <= static_cast<Int>(labels.columns.size())
                                  ? labels.columns[static_cast<std::size_t>(s.responseColumn - 1)]
                                  : std::string();
-    platform::alert(mixedmsg::kModelSpecificationTitle, fmt::sprintf(mixedmsg::kConstantResponse, name));
+    refuse(ctx, fmt::sprintf(mixedmsg::kConstantResponse, name));
     return true;
 }
 
@@ -414,6 +445,53 @@ void drop_aliased_columns(const AdditiveFitContext& ctx, AdditiveState& s, Addit
     s.level.resize(static_cast<std::size_t>(kept));
 }
 
+// The linear terms counted from their weighted means while a model with an intercept is fitted: the same
+// model (the intercept takes sum_j mean_j beta_j from them), whose least squares no longer weigh a year or a
+// timestamp (x near 1e9 varying by tens) against its distance from 0. Counted from 0, such a column fell
+// below the share of its own length at which the decomposition sets a column aside, and its coefficient
+// became 0.
+struct LinearOrigins {
+    std::vector<Int> columns;  // model columns (from 1)
+    std::vector<double> means, values;
+
+    static LinearOrigins countFromMeans(const AdditiveFitContext& ctx, AdditiveState& s) {
+        LinearOrigins o;
+        if (!ctx.intercept) return o;
+        const Int n = s.n;
+        for (Int k = 1; k < s.p; ++k) {  // the intercept is the last column
+            if (s.term_type[k - 1] != 2) continue;
+            double* x = s.X + (k - 1) * n;
+            double sw = 0.0, mean = 0.0;
+            for (Int i = 0; i < n; ++i)
+                if (s.w[i] > 0.0) {
+                    sw += s.w[i];
+                    mean += (s.w[i] / sw) * (x[i] - mean);
+                }
+            o.columns.push_back(k);
+            o.means.push_back(mean);
+            o.values.insert(o.values.end(), x, x + n);
+            for (Int i = 0; i < n; ++i) x[i] -= mean;
+        }
+        return o;
+    }
+    // The columns as they were, and the intercept, its variance and covariances of the model in them.
+    void restore(AdditiveState& s) const {
+        if (columns.empty()) return;
+        const Int n = s.n, p = s.p;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            std::copy(values.begin() + static_cast<std::ptrdiff_t>(c) * n,
+                      values.begin() + static_cast<std::ptrdiff_t>(c + 1) * n, s.X + (columns[c] - 1) * n);
+        const auto toData = [&](double* v, Int stride) {
+            double sum = 0.0;
+            for (std::size_t c = 0; c < columns.size(); ++c) sum += means[c] * v[(columns[c] - 1) * stride];
+            v[(p - 1) * stride] -= sum;
+        };
+        toData(s.beta, 1);
+        for (Int j = 0; j < p; ++j) toData(s.cov + j * p, 1);
+        for (Int i = 0; i < p; ++i) toData(s.cov + i, p);
+    }
+};
+
 Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, AdditiveState& s, AdditiveLabels& labels,
                           std::string& output) {
     if (setup_model_input(ctx, roles, s, labels, output) != 0) return -1;
@@ -443,6 +521,7 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
         s.term_count[t] = nu[static_cast<std::size_t>(t)];
     }
     fill_missing_with_mean(s.X, n, p, s.w);
+    const LinearOrigins origins = LinearOrigins::countFromMeans(ctx, s);
 
     ScoringArrays a;
     BackfitArrays& b = a.b;
@@ -471,6 +550,7 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
     a.var = s.var;
     a.delta = s.censor_codes;
     s.fit = local_scoring(ctx, n, p, q, a, s.maxit, s.bfmaxit, s.tol, s.bftol);
+    origins.restore(s);
     if (s.fit.stopped) {
         output += mixedmsg::kStoppedByUser;
         return kFitStopped;
@@ -490,8 +570,13 @@ Int additive_model_driver(AdditiveFitContext& ctx, const RoleMap& roles, Additiv
     // A predictor far from 1 in size (near 1e-300 or 1e300) gives its coefficient a variance that a double
     // cannot hold: an infinite or zero standard error is no fit either.
     for (Int k = 0; k < p; ++k) {
-        const double v = s.cov[k * p + k];
+        double& v = s.cov[k * p + k];
         if (std::isfinite(v) && (s.beta[k] == 0.0 || v >= std::numeric_limits<double>::min())) continue;
+        // Means held at 0 fix a combination of the coefficients: its variance is 0, to rounding.
+        if (s.fit.meansAtZero > 0 && std::isfinite(v) && v < std::numeric_limits<double>::min()) {
+            v = std::max(v, 0.0);
+            continue;
+        }
         const Int c = s.term_column[k];
         const bool named =
             !(ctx.intercept && k == p - 1) && c >= 1 && c <= static_cast<Int>(labels.columns.size());
@@ -535,7 +620,7 @@ Int additive_model_fit(AdditiveFitContext& ctx, const RoleMap& roles, Int n, Int
     const Int second = mark != 0 ? store.jdaloc(H) : 0;
     if (mark == 0 || second == 0) {
         if (mark != 0) store.jdrel(mark);
-        platform::alert(mixedmsg::kModelSpecificationTitle, mixedmsg::kTooBig);
+        refuse(ctx, mixedmsg::kTooBig);
         return -1;
     }
     // The report of this fit replaces whatever the text held; the set-up's notes come first.

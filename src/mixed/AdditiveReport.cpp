@@ -122,6 +122,8 @@ Int print_fit_summary(const AdditiveFitContext& ctx, AdditiveState& s, const Add
     out += fmt::sprintf("  Deviance =  %10.5f \n  #iterations= %3ld  \n  #smooths/variable= %4ld\n", dev,
                         static_cast<long>(s.fit.iter), static_cast<long>(s.fit.bfiter));
     if (!s.fit.converged) out += fmt::sprintf(mixedmsg::kAdditiveNotConverged, static_cast<long>(s.fit.iter));
+    if (s.fit.meansAtZero > 0)
+        out += fmt::sprintf(mixedmsg::kMeansAtZero, static_cast<long>(s.fit.meansAtZero));
     out += fmt::sprintf("  Average deviance =  %10.5f\n", dev / static_cast<double>(s.n));
     out += fmt::sprintf("  df of deviance=   %10.5f\n   scale estimate=   %10.5f\n", R, scale);
     out += fmt::sprintf("  R squared =  %10.5f, is the percent of a null deviance of: %10.5f\n",

@@ -14,10 +14,21 @@ inline constexpr const char* kLinkError = "(  error in link specification )";
 inline constexpr const char* kNegativeWeight = "Error: negative weight";
 inline constexpr const char* kAllWeightsZero = "Error: all weights are zero";
 inline constexpr const char* kDenominatorNotPositive = "Error: denominator value le 0 ";
-inline constexpr const char* kCensorNotBinary = "Error: censoring variable ne 0 or 1 for obs  ,%6ld)\n";
-inline constexpr const char* kPredictorMode = "Error in predictor mode specification )";
-inline constexpr const char* kResponseAboveDenominator = "Error: binomial response > denominator for obs  ,%6ld)\n";
-inline constexpr const char* kIllegalResponse = "Error: illegal response value for family )";
+// printf formats: the censoring variable, its value (or "missing") and the row; a column and the role it was
+// given; the response, its value, the row, the denominator and its value; the family, the values it takes,
+// the response, its value and the row; the response and its largest value.
+inline constexpr const char* kCensorNotBinary =
+    "Error: the censoring variable %s must be 0 or 1; it is %s in row %ld";
+inline constexpr const char* kPredictorMode =
+    "Error: the column %s has a role the model does not know (\"%s\"); a column is a response, predictor, "
+    "factor, weight, denominator or censor";
+inline constexpr const char* kResponseAboveDenominator =
+    "Error: the binomial response %s is %g in row %ld, above its denominator %s (%g)";
+inline constexpr const char* kIllegalResponse =
+    "Error: the %s family takes responses %s; the response %s is %g in row %ld";
+inline constexpr const char* kResponseBeyondRange =
+    "Error: the largest value of the response %s is %g: its square lies beyond the range of double "
+    "precision, so no gaussian model can be fitted; rescale the variable";
 inline constexpr const char* kMissingResponses =
     "%4ld,  respons missing (=} 99999) or  %4.1f  percent of the data;  their weights will be set to 0\n";
 inline constexpr const char* kNoCensor = "Error: no censoring variable specified for Cox model";
@@ -35,8 +46,9 @@ inline constexpr const char* kMissingPredictor =
     "variable ";
 inline constexpr const char* kMissingCategory =
     "  For missing data in var  %20s  creating new category # ,%4ld,   labelled \"%4s\" \n";
+// printf format: the factor, its number of values, the degrees of freedom they make and those given.
 inline constexpr const char* kFactorLevels =
-    "Error for variable  %20s:  the number of distinct values is  %6ld; the degrees of freedom should be  %6ld\n";
+    "Error: the factor %s has %ld distinct values, so %ld degrees of freedom, where the model gives it %ld";
 inline constexpr const char* kTooFewSmoothValues =
     "Error: the smooth term %s has fewer than 4 distinct values; give it 1 degree of freedom (linear) or leave "
     "it out";
@@ -60,6 +72,10 @@ inline constexpr const char* kVarianceBeyondRange =
 // printf format: the iteration limit reached before the fit converged (the report, and the status line).
 inline constexpr const char* kAdditiveNotConverged =
     "  NOT CONVERGED: the %ld iterations allowed ended before the fit converged\n";
+// printf format: the number of fitted Poisson means at 0 at the optimum (the identity link).
+inline constexpr const char* kMeansAtZero =
+    "  %ld fitted means are 0, the least a Poisson mean can be: the standard errors are those of the "
+    "coefficients with these means held at 0\n";
 inline constexpr const char* kAdditiveNotConvergedStatus = "The fit did not converge within its iterations.";
 inline constexpr const char* kReleaseRefused = "error in jdrel";
 

@@ -8,12 +8,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MixedTestSupport.h"
@@ -221,28 +222,30 @@ std::shared_ptr<InstancesDataset> small(std::vector<double> y, std::vector<doubl
     return dataset(cols);
 }
 
-TEST(GeneralizedLinearModels, RefusalsAsWritten) {
+TEST(GeneralizedLinearModels, EachRefusalIsOneAlertThatSaysWhy) {
+    // Each refusal shows one alert whose text is whole: it names the column, the value and the row where it
+    // has them. Before, several texts were garbled ("Error: illegal response value for family )", "Error:
+    // censoring variable ne 0 or 1 for obs  ,     3)") or went to the report, and each was followed by a
+    // second alert, "Model unsuccessful".
     const struct {
         const char* what;
         std::function<void(Glm&)> setUp;
-        const char* alert;   // the first alert's text
-        const char* output;  // a line the output must hold, or none
-        bool unsuccessful;   // followed by "Model unsuccessful"
+        const char* alert;
     } cases[] = {
         {"cox with identity", [](Glm& g) { g.spec->family = "cox"; },
-         "Bad family-link Specification: cox family must go with cox link", nullptr, false},
+         "Bad family-link Specification: cox family must go with cox link"},
         {"tolerances 0 and -1",
          [](Glm& g) {
              g.spec->lme_Control.set("tolerance", 0.0);
              g.spec->lme_Control.set("msTol", -1.0);
          },
-         "Bad threshold value. Threshold value must be > 0", nullptr, false},
+         "Bad threshold value. Threshold value must be > 0"},
         {"iterations 0 and 0",
          [](Glm& g) {
              g.spec->lme_Control.set("maxIter", std::int64_t{0});
              g.spec->lme_Control.set("msMaxIter", std::int64_t{0});
          },
-         "Bad maximum iterations value. Maximum iterations value must be > 1", nullptr, false},
+         "Bad maximum iterations value. Maximum iterations value must be > 1"},
         {"response 5 of 4",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 5, 1, 2, 3}, {4, 4, 4, 4, 4, 4}));
@@ -250,31 +253,35 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
              g.spec->link = "logit";
              g.spec->denominator = "z";
          },
-         "Model unsuccessful", "Error: binomial response > denominator for obs  ,     3)\n", true},
+         "Error: the binomial response y is 5 in row 3, above its denominator z (4)"},
         {"gamma response of 0",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 0, 1, 2, 3}));
              g.spec->family = "gamma";
              g.spec->link = "inverse";
          },
-         "Error: illegal response value for family )", nullptr, true},
+         "Error: the gamma family takes responses greater than 0; the response y is 0 in row 3"},
+        {"negative count",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 0, 1, -2, 3}));
+             g.spec->family = "poisson";
+             g.spec->link = "logarithmic";
+         },
+         "Error: the poisson family takes responses of 0 or more; the response y is -2 in row 5"},
         {"censor 2",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 0, 2, 1, 1, 0}));
              g.spec->family = g.spec->link = "cox";
              g.spec->censor = "z";
          },
-         "Model unsuccessful", "Error: censoring variable ne 0 or 1 for obs  ,     3)\n", true},
+         "Error: the censoring variable z must be 0 or 1; it is 2 in row 3"},
         {"factor df 1 of 3 values",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 2, 3, 1, 2, 3}));
              g.spec->fixed_Effects = makeTextList({"z", "Intercept"});
              g.lme.nominalEffects = Strings{"z"};
          },
-         "Model unsuccessful",
-         "Error for variable                     z:  the number of distinct values is       3; the degrees of freedom "
-         "should be       2\n",
-         true},
+         "Error: the factor z has 3 distinct values, so 2 degrees of freedom, where the model gives it 1"},
         // Below, the fit was reported: residual degrees of freedom -2 and R squared -nan, or R squared -nan
         // from a null deviance of 0.
         {"one observation for three parameters",
@@ -282,9 +289,12 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
              g.lme.setM_TransformedData(dataset({{"x1", {1}}, {"z", {2}}, {"y", {3}}}));
              g.spec->fixed_Effects = makeTextList({"x1", "z", "Intercept"});
          },
-         "Error: the fit needs more observations than parameters (observations: 1, parameters: 3)", nullptr, true},
-        {"a response that does not vary", [](Glm& g) { g.lme.setM_TransformedData(small({4, 4, 4, 4, 4, 4})); },
-         "Error: the response y takes the same value in every observation; there is nothing to fit", nullptr, true},
+         "Error: the fit needs more observations than parameters (observations: 1, parameters: 3)"},
+        {"a response that does not vary",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({4, 4, 4, 4, 4, 4}));
+         },
+         "Error: the response y takes the same value in every observation; there is nothing to fit"},
         {"3-valued smooth term",
          [](Glm& g) {
              g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 6}, {1, 2, 3, 1, 2, 3}));
@@ -292,8 +302,15 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
              g.spec->smoothSpline = 3;
          },
          "Error: the smooth term z has fewer than 4 distinct values; give it 1 degree of freedom (linear) or "
-         "leave it out",
-         nullptr, true},
+         "leave it out"},
+        // Squares of the response beyond a double: every step was halved towards 0 and the fit called
+        // converged, with "R squared = -nan". Refused by name, as the mixed model refuses it.
+        {"a Gaussian response beyond 1e154",
+         [](Glm& g) {
+             g.lme.setM_TransformedData(small({1, 2, 3, 4, 5, 3e160}));
+         },
+         "Error: the largest value of the response y is 3e+160: its square lies beyond the range of double "
+         "precision, so no gaussian model can be fitted; rescale the variable"},
     };
     for (const auto& c : cases) {
         Glm g(small({1, 2, 3, 4, 5, 6}), "gaussian", "identity");
@@ -301,12 +318,8 @@ TEST(GeneralizedLinearModels, RefusalsAsWritten) {
         c.setUp(g);
         g.lme.outputResults()->assign("previous report");
         g.run();
-        ASSERT_GE(g.alerts.count(), 1u) << c.what;
-        EXPECT_EQ(g.alerts.alerts().front().informativeText, c.alert) << c.what;
-        EXPECT_EQ(g.alerts.last().informativeText == "Model unsuccessful", c.unsuccessful) << c.what;
-        if (c.output) {
-            EXPECT_NE(g.report().find(c.output), std::string::npos) << c.what << ": " << g.report();
-        }
+        ASSERT_EQ(g.alerts.count(), 1u) << c.what << ": " << g.alerts.last().informativeText;
+        EXPECT_EQ(g.alerts.last().informativeText, c.alert) << c.what;
         EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << c.what;
         // A refused fit is a failed run for the window that asked for it.
         EXPECT_EQ(g.status, "YES") << c.what;
@@ -375,6 +388,79 @@ TEST(GeneralizedLinearModels, EveryFamilyAndLinkFitsOrSaysWhyNot) {
         << binomialIdentity.report();
     EXPECT_EQ(binomialIdentity.report().find("FITTED RESULTS"), std::string::npos);
     EXPECT_EQ(binomialIdentity.status, "YES");
+}
+
+TEST(GeneralizedLinearModels, EveryOriginOfAPredictorInEveryFamily) {
+    // x counted from 10^k (k = 3, 6, 9; a year, a date in days, a timestamp) in every family with every link
+    // it takes, and the Cox model: the same model, so only the intercept moves (by the slope times 10^k) and
+    // with it its standard error; the slope, its standard error, the deviance, the fitted means and whether
+    // the fit converged stay. Before, a predictor from 1e9 with a spread of 19 was left out as collinear with
+    // the intercept ("Omitted due to exact collinearity: x1"), its spread below 1e-7 of its length.
+    std::vector<double> x(20), gaussian(20), binary(20), counts(20), positive(20);
+    for (int i = 0; i < 20; ++i) {
+        x[i] = i + 1 + 0.25 * ((i * 5) % 3);
+        gaussian[i] = 0.05 + 0.04 * i + 0.03 * ((i * 7) % 5 - 2) / 2.0;
+        binary[i] = i < 8 ? 0 : i >= 12 ? 1 : (i % 2);
+        counts[i] = std::round(std::exp(0.12 * (i + 1))) + (i % 3);
+        positive[i] = 1.0 + 0.3 * (i + 1) + 0.5 * ((i * 3) % 4);
+    }
+    const std::map<std::string, std::vector<double>> responses = {
+        {"gaussian", gaussian}, {"binomial", binary}, {"poisson", counts}, {"gamma", positive}};
+    std::vector<std::pair<std::string, std::string>> pairs = {{"cox", "cox"}};
+    for (const auto& [family, y] : responses)
+        for (const char* link : {"identity", "logarithmic", "inverse", "logit"})
+            if (!(std::string(link) == "logit" && (family == "poisson" || family == "gamma")))
+                pairs.emplace_back(family, link);
+    const auto fit = [&](const std::string& family, const std::string& link, double origin) {
+        std::vector<double> shifted = x;
+        for (auto& v : shifted) v += origin;
+        std::unique_ptr<Glm> g;
+        if (family == "cox") {
+            std::vector<double> status(20);
+            for (int i = 0; i < 20; ++i) status[static_cast<std::size_t>(i)] = (i * 7) % 4 != 0;
+            g = std::make_unique<Glm>(dataset({{"x1", shifted}, {"status", status}, {"time", positive}}),
+                                      family, link);
+            g->spec->fixed_Effects = makeTextList({"x1"});
+            g->spec->censor = "status";
+        } else {
+            g = std::make_unique<Glm>(dataset({{"x1", shifted}, {"y", responses.at(family)}}), family, link);
+            g->spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        }
+        g->run();
+        return g;
+    };
+    int fitted = 0;
+    for (const auto& [family, link] : pairs) {
+        const auto base = fit(family, link, 0.0);
+        const bool reported = base->status == "NO";
+        fitted += reported;
+        const auto& b = base->result;
+        for (const int k : {3, 6, 9}) {
+            const double c = std::pow(10.0, k);
+            const auto g = fit(family, link, c);
+            const std::string what = fmt::format("{} {} x + 1e{}", family, link, k);
+            ASSERT_EQ(g->status, base->status) << what << "\n" << g->report();
+            EXPECT_EQ(g->report().find("Omitted"), std::string::npos) << what;
+            if (!reported) continue;
+            const auto& r = g->result;
+            EXPECT_EQ(r.converged, b.converged) << what;
+            EXPECT_NEAR(r.dev, b.dev, 1e-9 * b.dev) << what;
+            for (std::size_t i = 0; i < b.mu.size(); ++i)
+                EXPECT_NEAR(r.mu[i], b.mu[i], 1e-8 * std::abs(b.mu[i]) + 1e-12) << what << " mu " << i;
+            const auto se = [](const additive::AdditiveResult& f, std::size_t j) {
+                const std::size_t p = f.beta.size();
+                return std::sqrt(f.scale * f.cov[j * p + j]);
+            };
+            EXPECT_NEAR(r.beta[0], b.beta[0], 1e-7 * std::abs(b.beta[0])) << what << " slope";
+            EXPECT_NEAR(se(r, 0), se(b, 0), 1e-7 * se(b, 0)) << what << " slope's standard error";
+            if (family == "cox") continue;  // no intercept in the partial likelihood
+            const double intercept = b.beta[1] - b.beta[0] * c;
+            EXPECT_NEAR(r.beta[1], intercept, 1e-7 * (std::abs(b.beta[1]) + std::abs(b.beta[0] * c))) << what;
+            const double v = b.scale * (b.cov[3] - 2.0 * c * b.cov[1] + c * c * b.cov[0]);
+            EXPECT_NEAR(se(r, 1), std::sqrt(v), 1e-6 * std::sqrt(v)) << what << " intercept's standard error";
+        }
+    }
+    EXPECT_GE(fitted, 10);  // the sweep compares fits, not refusals
 }
 
 TEST(GeneralizedLinearModels, AnAliasedColumnIsLeftOutAndNamed) {
@@ -637,6 +723,49 @@ TEST(GeneralizedLinearModels, PoissonWithRareEventsReachesTheLikelihoodsOptimum)
     EXPECT_NEAR(g.result.dev0, ref.at("rare_dev")[1], 1e-9 * ref.at("rare_dev")[1]);
 }
 
+TEST(GeneralizedLinearModels, PoissonWithTheIdentityLinkReachesTheOptimum) {
+    // Counts whose means rise from near 0 (poisson_identity.R, R glm run until its coefficients settle):
+    // the optimum puts the mean of a zero count at 0 (designs 17, 24, two rows at one x in 24) or near it
+    // (18, 0.0043), or inside (1, 25). The fit reaches glm's deviance and coefficients, and its standard
+    // errors are glm's (with a mean held at 0, the limit of glm's as that mean nears 0: the intercept of
+    // design 17, whose held row is at x = 0, has none; glm's is below 1e-6). Before, scoring's steps from the
+    // counts left the admitted means and were halved towards a predictor that was no line: designs 17 and 24
+    // ended NOT CONVERGED (24 at 97 times glm's deviance), and 18 and 25 were reported as converged above
+    // glm's deviance (by 7e-6 and 5e-3 of it).
+    static const auto ref = test::readNamedRows("mixed/poisson_identity.txt");
+    for (const char* tag : {"poiid1", "poiid17", "poiid18", "poiid24", "poiid25"}) {
+        const auto& d = ref.at(std::string(tag) + "_data");
+        const auto& r = ref.at(std::string(tag) + "_glm");  // intercept, x, deviance, least mean, covariance
+        std::vector<double> x, y;
+        for (std::size_t i = 0; i + 1 < d.size(); i += 2) {
+            x.push_back(d[i]);
+            y.push_back(d[i + 1]);
+        }
+        Glm g(dataset({{"x1", x}, {"y", y}}), "poisson", "identity");
+        g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
+        g.run();
+        ASSERT_EQ(g.status, "NO") << tag << "\n" << g.report();
+        EXPECT_TRUE(g.alerts.empty()) << tag;
+        EXPECT_TRUE(g.result.converged) << tag << "\n" << g.report();
+        EXPECT_NEAR(g.result.dev, r[2], 1e-10 * r[2]) << tag;
+        const double size = std::abs(r[0]) + std::abs(r[1]);
+        EXPECT_NEAR(g.result.beta[1], r[0], 2e-6 * size) << tag << " intercept";
+        EXPECT_NEAR(g.result.beta[0], r[1], 2e-6 * size) << tag << " slope";
+        const double least = *std::min_element(g.result.mu.begin(), g.result.mu.end());
+        EXPECT_GE(least, 0.0) << tag;
+        EXPECT_NEAR(least, r[3], 1e-6) << tag;
+        // Standard errors (the scale of a Poisson model is 1): intercept, then slope.
+        const double se[2] = {std::sqrt(g.result.cov[3]), std::sqrt(g.result.cov[0])};
+        for (int k = 0; k < 2; ++k) {
+            const double want = std::sqrt(r[4 + 3 * static_cast<std::size_t>(k)]);
+            EXPECT_NEAR(se[k], want, want < 1e-6 ? 1e-6 : 2e-6 * want) << tag << " standard error " << k;
+        }
+        const bool atZero = r[3] < 1e-10;
+        EXPECT_EQ(g.report().find("fitted means are 0") != std::string::npos, atZero) << tag << "\n"
+                                                                                      << g.report();
+    }
+}
+
 TEST(GeneralizedLinearModels, EveryScaleOfTheResponseAndThePredictors) {
     // The fits of additive_fit.R's data (and an additive model with three smooth terms) with the response
     // times fy (where the family has units: not counts or proportions) and the predictors times fx: the
@@ -852,14 +981,16 @@ TEST(GeneralizedLinearModels, WhatTheFitCannotTakeIsRefusedBeforeIt) {
 }
 
 TEST(GeneralizedLinearModels, AFitBeyondTheArithmeticFails) {
-    // A response of 1e308: its squares overflow, so the deviance is no number and nothing is reported.
-    Glm g(small({1, 2, 3, 4, 5, 1e308}), "gaussian", "identity");
+    // Counts of 1e306: the deviance's terms y log(y / mu) overflow, so the deviance is no number and nothing
+    // is reported; the report says why and one alert that the fit failed.
+    Glm g(small({1, 2, 3, 4, 5, 1e306}), "poisson", "logarithmic");
     g.spec->fixed_Effects = makeTextList({"x1", "Intercept"});
     g.run();
     EXPECT_EQ(g.status, "YES");
     EXPECT_NE(g.report().find("Error: the fit's deviance or coefficients are not finite numbers"), std::string::npos)
         << g.report();
     EXPECT_EQ(g.report().find("FITTED RESULTS"), std::string::npos) << g.report();
+    ASSERT_EQ(g.alerts.count(), 1u);
     EXPECT_TRUE(g.alerts.contains("Error in Model Specification or failed to converge", "Model unsuccessful"));
 }
 
@@ -875,10 +1006,8 @@ TEST(GeneralizedLinearModels, ARoleMapWithAResponseOfDfOneIsRefused) {
     Strings terms = {"x1"};
     platform::RecordingAlerts alerts;
     EXPECT_EQ(stats.getDimensions(data, roles, {"y", "x1"}, Lme().dummyLabels, terms), -1);
-    ASSERT_EQ(alerts.count(), 2u);
+    ASSERT_EQ(alerts.count(), 1u);  // no second alert after the one that says why
     EXPECT_EQ(alerts.alerts()[0].informativeText, "Error in degrees of freedom for: response");
-    EXPECT_EQ(alerts.alerts()[1].title, "Error in Model Specification or failed to converge");
-    EXPECT_EQ(alerts.alerts()[1].informativeText, "Model unsuccessful");
 }
 
 TEST(GeneralizedLinearModels, MendedBehaviours) {
@@ -1059,9 +1188,8 @@ TEST(AdditiveModels, Workspace) {
     g.lme.lmeStats->growScratch = false;
     g.lme.lmeStats->scratchStore = &small;
     g.run();
-    ASSERT_GE(g.alerts.count(), 1u);
+    ASSERT_EQ(g.alerts.count(), 1u);
     EXPECT_EQ(g.alerts.alerts().front().informativeText, "Too many variables or observations");
-    EXPECT_EQ(g.alerts.last().informativeText, "Model unsuccessful");
 }
 
 }  // namespace
