@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer into build-san/ (every
 # warning an error) and runs every test there with leak detection on. Any report fails the test that
-# caused it. Arguments are passed to ctest (e.g. -R Dispatcher).
+# caused it. Arguments are passed to ctest (e.g. -R Dispatcher). NORVATEK_BUILD_JOBS and NORVATEK_TEST_JOBS
+# (default: the number of cores) bound the compiler runs and the tests run at once, on a shared machine.
 #   scripts/sanitize.sh [ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ source scripts/clang-env.sh
 cmake -S . -B build-san -G Ninja \
   -DNORVATEK_SANITIZE=ON -DNORVATEK_WERROR=ON -DNORVATEK_DEBUG_INFO=OFF -DNORVATEK_BUILD_BENCH=OFF \
   -DNORVATEK_CTEST_EACH_TEST=ON -DNORVATEK_PCH=OFF -DNORVATEK_UNITY=OFF
-cmake --build build-san -j"$(nproc)"
+cmake --build build-san -j"${NORVATEK_BUILD_JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
@@ -24,4 +25,4 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 symbolizer=$(command -v "llvm-symbolizer-$CLANG_VERSION" || command -v llvm-symbolizer || true)
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 cd build-san
-ctest --output-on-failure -j"$(nproc)" --timeout 1800 "$@"
+ctest --output-on-failure -j"${NORVATEK_TEST_JOBS:-$(nproc)}" --timeout 1800 "$@"
