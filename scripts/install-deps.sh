@@ -6,7 +6,8 @@
 # French locales are compiled (from the locales package) for the tests that read and write files under a
 # decimal comma, as the application does in such a user's locale; tzdata holds the time zone the second run
 # of the suite takes (scripts/test.sh). libclang-rt-16-dev holds the sanitizers' and the fuzzer's runtimes,
-# without which scripts/sanitize.sh and scripts/fuzz.sh cannot link.
+# without which scripts/sanitize.sh and scripts/fuzz.sh cannot link. qemu-user plays processors without AVX2
+# or without AVX-512 for the tests of the kernels built for those (tests/scripts/instruction-sets-test.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -22,6 +23,7 @@ PACKAGES=(
   libfftw3-dev
   libtbb-dev libopenmpi-dev openmpi-bin libmrmpi-dev
   locales tzdata
+  qemu-user
 )
 LOCALES=(de_DE.UTF-8 fr_FR.UTF-8)
 

@@ -3,6 +3,7 @@
 #include "numerics/CephesCoefficients.h"
 #include "numerics/Statistics.h"
 #include "numerics/VectorMath.h"
+#include "platform/InstructionSets.h"
 
 #include <algorithm>
 #include <array>
@@ -66,8 +67,7 @@ struct Lanes {
 
 #ifdef NORVATEK_NORMAL_CDF_AVX2
 bool hasAvx2() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
+    return platform::processorRuns(platform::InstructionSet::Avx2);
 }
 
 // For each set of chosen lanes (a 4-bit mask): the permutation of 32-bit halves that moves the chosen
@@ -215,14 +215,13 @@ template <class V, std::size_t kSide = 1>
     }
 }
 
-__attribute__((target_clones("avx2", "default")))
-void centralLanes(double* xs, std::size_t n) {
+[[gnu::always_inline]] inline void centralLanesBody(double* xs, std::size_t n) {
     centralLanesOf<Vec>(xs, n);
 }
+NORVATEK_AVX2_OR_PLAIN(void, centralLanes, (double* xs, std::size_t n), (xs, n))
 
 // The exponent -z^2 of each outer lane.
-__attribute__((target_clones("avx2", "default")))
-void outerExponents(const double* xs, double* es, std::size_t n) {
+[[gnu::always_inline]] inline void outerExponentsBody(const double* xs, double* es, std::size_t n) {
     for (std::size_t i = 0; i < n; i += kWidth) {
         Vec x;
         std::memcpy(&x, xs + i, sizeof x);
@@ -231,6 +230,7 @@ void outerExponents(const double* xs, double* es, std::size_t n) {
         std::memcpy(es + i, &e, sizeof e);
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, outerExponents, (const double* xs, double* es, std::size_t n), (xs, es, n))
 
 // The outer lanes, in place, with es holding exp(-z^2): half of erfc(z) = (e P(z)) / Q(z), taken from 1
 // for positive x; in vectors of type V (its lanes a whole divisor of n).
@@ -261,18 +261,17 @@ template <class V, std::size_t kSide = 1>
     }
 }
 
-__attribute__((target_clones("avx2", "default")))
-void outerLanes(double* xs, const double* es, std::size_t n) {
+[[gnu::always_inline]] inline void outerLanesBody(double* xs, const double* es, std::size_t n) {
     outerLanesOf<Vec>(xs, es, n);
 }
+NORVATEK_AVX2_OR_PLAIN(void, outerLanes, (double* xs, const double* es, std::size_t n), (xs, es, n))
 
 #ifdef NORVATEK_NORMAL_CDF_AVX2
 // The same in vectors of eight, where the processor has them: twice the lanes per operation.
 using Vec8 = double __attribute__((vector_size(64)));
 
 bool hasAvx512() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"));
-    return yes;
+    return platform::processorRuns(platform::InstructionSet::Avx512);
 }
 
 __attribute__((target("avx512f"), NORVATEK_NO_FUSED_MULTIPLY_ADD_FUNCTION)) void centralLanes8(double* xs, std::size_t n) {

@@ -1,5 +1,7 @@
 #include "numerics/VectorMath.h"
 
+#include "platform/InstructionSets.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -21,8 +23,7 @@ namespace {
 
 #ifdef NORVATEK_VECTOR_MATH
 bool cpuHasAvx2() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
+    return platform::processorRuns(platform::InstructionSet::Avx2);
 }
 
 __attribute__((target("avx2"))) std::size_t exp4(std::span<double> values) {

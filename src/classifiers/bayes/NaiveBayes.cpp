@@ -8,6 +8,7 @@
 #include "filters/DiscretizeSupervised.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
+#include "platform/InstructionSets.h"
 #include "platform/Memory.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
@@ -564,7 +565,7 @@ __attribute__((target("avx512f"))) void walkFoldsSideBySide(const std::uint64_t*
 void walkFolds(const std::uint64_t* keys, const std::uint32_t* rows, const std::uint8_t* foldOf,
                std::size_t n, std::size_t first, double* sums, std::int64_t* steps, double* previous) {
 #if defined(__x86_64__)
-    static const bool sideBySide = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+    static const bool sideBySide = platform::processorRuns(platform::InstructionSet::Avx512);
     if (sideBySide) return walkFoldsSideBySide(keys, rows, foldOf, n, first, sums, steps, previous);
 #endif
     walkFoldsOneByOne(keys, rows, foldOf, n, first, sums, steps, previous);

@@ -2,6 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "numerics/Statistics.h"
+#include "platform/InstructionSets.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
@@ -137,8 +138,7 @@ enum State : std::size_t { kSumOfWeights, kSumOfValues, kSumOfValuesSq, kDeviati
 
 // The steps of addWeightedValues lane by lane, lane j reading columns[j]. A lane
 // whose value is missing or infinite keeps its state; a row of weight 0 or not finite changes none.
-__attribute__((target_clones("avx2", "default")))
-void feedLanes(double* state, const double* const* columns, const double* weights, std::size_t n) {
+[[gnu::always_inline]] inline void feedLanesBody(double* state, const double* const* columns, const double* weights, std::size_t n) {
     Lanes v[kStates];
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(&v[s], state + s * kLanes, sizeof(Lanes));
     const LaneBits sign = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
@@ -172,9 +172,11 @@ void feedLanes(double* state, const double* const* columns, const double* weight
     }
     for (std::size_t s = 0; s < kStates; ++s) std::memcpy(state + s * kLanes, &v[s], sizeof(Lanes));
 }
+NORVATEK_AVX2_OR_PLAIN(void, feedLanes,
+                       (double* state, const double* const* columns, const double* weights, std::size_t n),
+                       (state, columns, weights, n))
 
-__attribute__((target_clones("avx2", "default")))
-void roundedLanes(const double* data, const double* precisions, std::size_t count, double* rounded) {
+[[gnu::always_inline]] inline void roundedLanesBody(const double* data, const double* precisions, std::size_t count, double* rounded) {
     for (std::size_t i = 0; i < count; i += kLanes) {
         Lanes value, precision;
         std::memcpy(&value, data + i, sizeof value);
@@ -184,6 +186,9 @@ void roundedLanes(const double* data, const double* precisions, std::size_t coun
         std::memcpy(rounded + i, &x, sizeof x);
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, roundedLanes,
+                       (const double* data, const double* precisions, std::size_t count, double* rounded),
+                       (data, precisions, count, rounded))
 
 // The narrow-interval logarithm of intervalMass for one vector of cells (see logFactors): `result` gets
 // the floored logarithm in the lanes of `inRange` whose value is present and whose interval is narrow, 0 in
@@ -262,8 +267,7 @@ template <bool kShortOnly>
 
 // narrowLanes for rows of values given their cells' places, the cells of a row side by side; see
 // logFactors. The places of the lanes left (r * padded + i) go to `wide`, whose count is returned.
-__attribute__((target_clones("avx2", "default")))
-std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,
+[[gnu::always_inline]] inline std::size_t narrowLogFactorsBody(const double* rounded, std::size_t stride, std::size_t rows, const std::uint32_t* cellValues,
                              const double* means, const double* reciprocals, const double* widths,
                              const double* widthSquares, const double* logScales, const double* floors,
                              std::size_t count, std::size_t padded, double* out, std::uint32_t* wide) {
@@ -294,13 +298,20 @@ std::size_t narrowLogFactors(const double* rounded, std::size_t stride, std::siz
     }
     return wides;
 }
+NORVATEK_AVX2_OR_PLAIN(std::size_t, narrowLogFactors,
+                       (const double* rounded, std::size_t stride, std::size_t rows,
+                        const std::uint32_t* cellValues, const double* means, const double* reciprocals,
+                        const double* widths, const double* widthSquares, const double* logScales,
+                        const double* floors, std::size_t count, std::size_t padded, double* out,
+                        std::uint32_t* wide),
+                       (rounded, stride, rows, cellValues, means, reciprocals, widths, widthSquares,
+                        logScales, floors, count, padded, out, wide))
 
 // narrowLanes with the rows side by side, each cell's fields the same in every lane: the runs' values at
 // columns[run * rowsPadded + r] and cell i's logarithms at out[i * rowsPadded + r] (i < count, r <
 // rowsPadded, a multiple of 4; the rows from `rows` on are out of range). The places of the lanes left
 // (i * rowsPadded + r) go to `wide`, whose count is returned.
-__attribute__((target_clones("avx2", "default")))
-std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPadded, std::size_t rows,
+[[gnu::always_inline]] inline std::size_t narrowLogFactorsAcrossRowsBody(const double* columns, std::size_t rowsPadded, std::size_t rows,
                                        const std::uint32_t* cellValues, const double* means,
                                        const double* reciprocals, const double* widths,
                                        const double* widthSquares, const double* logScales, const double* floors,
@@ -331,6 +342,13 @@ std::size_t narrowLogFactorsAcrossRows(const double* columns, std::size_t rowsPa
     }
     return wides;
 }
+NORVATEK_AVX2_OR_PLAIN(std::size_t, narrowLogFactorsAcrossRows,
+                       (const double* columns, std::size_t rowsPadded, std::size_t rows,
+                        const std::uint32_t* cellValues, const double* means, const double* reciprocals,
+                        const double* widths, const double* widthSquares, const double* logScales,
+                        const double* floors, std::size_t count, double* out, std::uint32_t* wide),
+                       (columns, rowsPadded, rows, cellValues, means, reciprocals, widths, widthSquares,
+                        logScales, floors, count, out, wide))
 
 // The logarithms of the masses of the wide intervals listed in room.wide (their first `wides`), as
 // intervalMass takes them, with the cumulative probabilities side by side (upper arguments first, lower

@@ -2,6 +2,7 @@
 
 #include "data/core/Utilities.h"
 #include "numerics/VectorMath.h"
+#include "platform/InstructionSets.h"
 #include "platform/Memory.h"
 
 #include <cblas.h>
@@ -103,8 +104,7 @@ extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_exp(__m256d);
 extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_log(__m256d);
 
 bool hasAvx2() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
+    return platform::processorRuns(platform::InstructionSet::Avx2);
 }
 
 // Takes the held groups' share of the negative log-likelihood, w (sum of own - ln(product of z)), from L.
@@ -237,8 +237,7 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
 }
 
 bool hasFma() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
-    return yes;
+    return platform::processorRuns(platform::InstructionSet::Avx2Fma);
 }
 
 // Lanes 0 .. tail - 1 on, for the last, partial group of four columns.

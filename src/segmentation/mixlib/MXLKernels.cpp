@@ -5,13 +5,9 @@
 #include <cstring>
 #include <vector>
 
-// Clones for the x86-64 levels with AVX2 and with AVX-512 (twice the vector registers), chosen when the
-// program starts; the build keeps them from fusing a multiply with an add, so every clone rounds alike.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define NORVATEK_MIX_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define NORVATEK_MIX_KERNEL
-#endif
+// Each kernel is built three times: for any x86-64 processor, for AVX2 and for AVX-512 (twice the vector
+// registers, broadcasts from memory), and the widest one the processor runs is called. The build keeps them
+// from fusing a multiply with an add, so every build rounds alike.
 
 namespace norvatek::mixkernels {
 
@@ -247,20 +243,20 @@ template <int D, bool kLeaveOutZeros>
     std::copy_n(s, packed, sum);
 }
 
-}  // namespace
-
-NORVATEK_MIX_KERNEL void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d,
-                                               std::int32_t K, const double* const* means,
-                                               const double* const* inverses, const double* constants,
-                                               double* fik){
+[[gnu::always_inline]] inline void fullWeightedDensitiesOf(const double* values, std::int64_t n,
+                                                           std::int32_t d, std::int32_t K,
+                                                           const double* const* means,
+                                                           const double* const* inverses,
+                                                           const double* constants, double* fik) {
 #define NORVATEK_DENSITIES(D) \
     densities<D>(values, n, static_cast<std::size_t>(d), K, means, inverses, constants, fik)
     NORVATEK_BY_DIMENSION(d, NORVATEK_DENSITIES)
 #undef NORVATEK_DENSITIES
 }
 
-NORVATEK_MIX_KERNEL void weightedSums(const double* values, const double* weight, const double* cik,
-                                      std::int64_t n, std::int32_t d, std::int32_t K, double* const* sums) {
+[[gnu::always_inline]] inline void weightedSumsOf(const double* values, const double* weight,
+                                                  const double* cik, std::int64_t n, std::int32_t d,
+                                                  std::int32_t K, double* const* sums) {
     const auto dimension = static_cast<std::size_t>(d);
     std::vector<Four> sum(static_cast<std::size_t>((K + kLanes - 1) / kLanes) * dimension);
     for (std::int32_t g = 0; g * kLanes < K; ++g) {
@@ -276,9 +272,10 @@ NORVATEK_MIX_KERNEL void weightedSums(const double* values, const double* weight
             sums[k][j] = sum[static_cast<std::size_t>(k / kLanes) * dimension + j].v[k % kLanes];
 }
 
-NORVATEK_MIX_KERNEL void packedScatters(const double* values, const double* weight, const double* cik,
-                                        std::int64_t n, std::int32_t d, std::int32_t K,
-                                        const double* const* means, double* const* scatters) {
+[[gnu::always_inline]] inline void packedScattersOf(const double* values, const double* weight,
+                                                    const double* cik, std::int64_t n, std::int32_t d,
+                                                    std::int32_t K, const double* const* means,
+                                                    double* const* scatters) {
     const auto dimension = static_cast<std::size_t>(d);
     const std::size_t packed = dimension * (dimension + 1) / 2;
     const std::vector<Four> centre = clusterLanes(means, d, K);
@@ -296,8 +293,8 @@ NORVATEK_MIX_KERNEL void packedScatters(const double* values, const double* weig
         for (std::size_t p = 0; p < packed; ++p)
             scatters[k][p] = sum[static_cast<std::size_t>(k / kLanes) * packed + p].v[k % kLanes];
 }
-NORVATEK_MIX_KERNEL void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K,
-                                      double* sizes) {
+[[gnu::always_inline]] inline void clusterSizesOf(const double* weight, const double* cik, std::int64_t n,
+                                                  std::int32_t K, double* sizes) {
     // Cluster by cluster four at a time, so that each group's running sums stay in a register.
     for (std::int32_t g = 0; g < (K + kLanes - 1) / kLanes; ++g) {
         Lanes sum = {};
@@ -310,8 +307,8 @@ NORVATEK_MIX_KERNEL void clusterSizes(const double* weight, const double* cik, s
     }
 }
 
-NORVATEK_MIX_KERNEL void posteriors(const double* fik, std::int64_t n, std::int32_t K, double* sums,
-                                    double* tik) {
+[[gnu::always_inline]] inline void posteriorsOf(const double* fik, std::int64_t n, std::int32_t K,
+                                                double* sums, double* tik) {
     for (std::int64_t i = 0; i < n; ++i) {
         const double* f = fik + i * K;
         double* t = tik + i * K;
@@ -328,6 +325,95 @@ NORVATEK_MIX_KERNEL void posteriors(const double* fik, std::int64_t n, std::int3
         }
         for (; k < K; ++k) t[k] = f[k] / sum;
     }
+}
+
+// The five kernels built for one instruction set: `attributes` names its features.
+#define NORVATEK_MIX_KERNELS(Set, attributes)                                                                \
+    attributes void fullWeightedDensities##Set(                                                              \
+        const double* values, std::int64_t n, std::int32_t d, std::int32_t K, const double* const* means,    \
+        const double* const* inverses, const double* constants, double* fik) {                               \
+        fullWeightedDensitiesOf(values, n, d, K, means, inverses, constants, fik);                           \
+    }                                                                                                        \
+    attributes void weightedSums##Set(const double* values, const double* weight, const double* cik,         \
+                                      std::int64_t n, std::int32_t d, std::int32_t K, double* const* sums) { \
+        weightedSumsOf(values, weight, cik, n, d, K, sums);                                                  \
+    }                                                                                                        \
+    attributes void packedScatters##Set(const double* values, const double* weight, const double* cik,       \
+                                        std::int64_t n, std::int32_t d, std::int32_t K,                      \
+                                        const double* const* means, double* const* scatters) {               \
+        packedScattersOf(values, weight, cik, n, d, K, means, scatters);                                     \
+    }                                                                                                        \
+    attributes void clusterSizes##Set(const double* weight, const double* cik, std::int64_t n,               \
+                                      std::int32_t K, double* sizes) {                                       \
+        clusterSizesOf(weight, cik, n, K, sizes);                                                            \
+    }                                                                                                        \
+    attributes void posteriors##Set(const double* fik, std::int64_t n, std::int32_t K, double* sums,         \
+                                    double* tik) {                                                           \
+        posteriorsOf(fik, n, K, sums, tik);                                                                  \
+    }                                                                                                        \
+    constexpr Kernels kKernels##Set = {fullWeightedDensities##Set, weightedSums##Set, packedScatters##Set,   \
+                                       clusterSizes##Set, posteriors##Set};
+
+NORVATEK_MIX_KERNELS(Plain, )
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NORVATEK_MIX_WIDER 1
+// The features named here are those platform::processorRuns checks for the set.
+NORVATEK_MIX_KERNELS(Avx2, __attribute__((target("avx2"))))
+NORVATEK_MIX_KERNELS(Avx512, __attribute__((target("avx512f,avx512vl"))))
+#endif
+#undef NORVATEK_MIX_KERNELS
+
+const Kernels& chosenKernels() {
+    static const Kernels& chosen = *kernelsFor(chosenInstructionSet());
+    return chosen;
+}
+
+}  // namespace
+
+platform::InstructionSet chosenInstructionSet() {
+    using platform::InstructionSet;
+    for (const InstructionSet set : {InstructionSet::Avx512, InstructionSet::Avx2})
+        if (kernelsFor(set) != nullptr && platform::processorRuns(set)) return set;
+    return InstructionSet::Plain;
+}
+
+const Kernels* kernelsFor(platform::InstructionSet set) {
+    switch (set) {
+        case platform::InstructionSet::Plain:
+            return &kKernelsPlain;
+#ifdef NORVATEK_MIX_WIDER
+        case platform::InstructionSet::Avx2:
+            return &kKernelsAvx2;
+        case platform::InstructionSet::Avx512:
+            return &kKernelsAvx512;
+#endif
+        default:
+            return nullptr;
+    }
+}
+
+void fullWeightedDensities(const double* values, std::int64_t n, std::int32_t d, std::int32_t K,
+                           const double* const* means, const double* const* inverses, const double* constants,
+                           double* fik) {
+    chosenKernels().fullWeightedDensities(values, n, d, K, means, inverses, constants, fik);
+}
+
+void weightedSums(const double* values, const double* weight, const double* cik, std::int64_t n,
+                  std::int32_t d, std::int32_t K, double* const* sums) {
+    chosenKernels().weightedSums(values, weight, cik, n, d, K, sums);
+}
+
+void packedScatters(const double* values, const double* weight, const double* cik, std::int64_t n,
+                    std::int32_t d, std::int32_t K, const double* const* means, double* const* scatters) {
+    chosenKernels().packedScatters(values, weight, cik, n, d, K, means, scatters);
+}
+
+void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::int32_t K, double* sizes) {
+    chosenKernels().clusterSizes(weight, cik, n, K, sizes);
+}
+
+void posteriors(const double* fik, std::int64_t n, std::int32_t K, double* sums, double* tik) {
+    chosenKernels().posteriors(fik, n, K, sums, tik);
 }
 
 }  // namespace norvatek::mixkernels

@@ -6,6 +6,11 @@
 //
 // Arguments: `values` holds the d values of each of the n samples, one sample after another; `weight` holds
 // the n sample weights; `cik` the n x K classification weights, row by row.
+//
+// Each is built for any x86-64 processor and for the wider instruction sets AVX2 and AVX-512; the functions
+// below call the build of the widest set the processor runs (chosenInstructionSet).
+
+#include "platform/InstructionSets.h"
 
 #include <cstdint>
 
@@ -33,5 +38,22 @@ void clusterSizes(const double* weight, const double* cik, std::int64_t n, std::
 // sums[i] = fik[i][0] + ... + fik[i][K - 1], added in cluster order; where it is not 0,
 // tik[i][k] = fik[i][k] / sums[i] (rows of sum 0 are left as they are).
 void posteriors(const double* fik, std::int64_t n, std::int32_t K, double* sums, double* tik);
+
+// The five kernels as built for one instruction set.
+struct Kernels {
+    decltype(&mixkernels::fullWeightedDensities) fullWeightedDensities;
+    decltype(&mixkernels::weightedSums) weightedSums;
+    decltype(&mixkernels::packedScatters) packedScatters;
+    decltype(&mixkernels::clusterSizes) clusterSizes;
+    decltype(&mixkernels::posteriors) posteriors;
+};
+
+// The set whose build the functions above call: the widest of AVX-512, AVX2 and plain that the processor
+// runs.
+platform::InstructionSet chosenInstructionSet();
+
+// The kernels built for `set`, or null where none are (Plain always has them). Call them only where
+// platform::processorRuns(set).
+const Kernels* kernelsFor(platform::InstructionSet set);
 
 }  // namespace norvatek::mixkernels

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "ProcessorFeatures.h"
 #include "segmentation/mixlib/MXLGaussianModels.h"
 #include "segmentation/mixlib/MXLKernels.h"
+
+#include <vector>
 
 namespace norvatek {
 namespace {
@@ -161,6 +164,77 @@ TEST(MXLKernels, SumsLeaveOutTermsOfWeightZeroEvenWhereAValueIsInfinite) {
     mixkernels::clusterSizes(weight, cik, 6, 2, sizes);
     EXPECT_EQ(sizes[0], 3.0);
     EXPECT_EQ(sizes[1], 4.0);
+}
+
+TEST(MXLKernels, TheWidestBuildTheProcessorRunsIsChosenAndEveryBuildItRunsAgreesWithThePlainOne) {
+    using platform::InstructionSet;
+    InstructionSet widest = InstructionSet::Plain;
+    for (const InstructionSet set : {InstructionSet::Avx2, InstructionSet::Avx512})
+        if (mixkernels::kernelsFor(set) != nullptr && testing::identifiedAsRunning(set)) widest = set;
+    EXPECT_EQ(platform::nameOf(mixkernels::chosenInstructionSet()), std::string(platform::nameOf(widest)));
+
+    // Sizes around the kernels' edges (as above), some weights 0 and one value infinite, so that the sums
+    // made again without the zero-weight terms are compared too.
+    const struct {
+        std::int64_t n;
+        std::int32_t d, K;
+    } cases[] = {{1037, 5, 4}, {258, 4, 5}, {513, 1, 6}, {300, 9, 3}};
+    const mixkernels::Kernels& plain = *mixkernels::kernelsFor(InstructionSet::Plain);
+    for (const auto& c : cases) {
+        const auto n = static_cast<std::size_t>(c.n), d = static_cast<std::size_t>(c.d),
+                   K = static_cast<std::size_t>(c.K), packed = d * (d + 1) / 2;
+        std::uint64_t state = 88172645463325252ULL;
+        const auto uniform = [&] {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+        };
+        std::vector<double> values(n * d), weight(n), cik(n * K), mean(K * d), inverse(K * packed),
+            constant(K);
+        for (double& v : values) v = 4.0 * uniform();
+        values[3 * d] = HUGE_VAL;
+        for (std::size_t i = 0; i < n; ++i) {
+            weight[i] = i % 7 == 3 ? 0.0 : 1.0 + 0.25 * static_cast<double>(i % 3);
+            for (std::size_t k = 0; k < K; ++k) cik[i * K + k] = k == i % K ? 0.0 : uniform() + 0.5;
+        }
+        for (double& v : mean) v = uniform();
+        for (std::size_t k = 0; k < K; ++k) {
+            for (std::size_t p = 0; p < packed; ++p) inverse[k * packed + p] = 0.1 * uniform();
+            for (std::size_t a = 0, p = 0; a < d; p += ++a + 1) inverse[k * packed + p] = 1.0 + uniform();
+            constant[k] = 0.3 + uniform();
+        }
+        std::vector<const double*> means(K), inverses(K);
+        for (std::size_t k = 0; k < K; ++k) means[k] = &mean[k * d], inverses[k] = &inverse[k * packed];
+        // Every output of every kernel of one build, one after another.
+        const auto outputs = [&](const mixkernels::Kernels& kernels) {
+            std::vector<double> fik(n * K), sums(K * d), scatters(K * packed), sizes(K), rowSums(n),
+                tik(n * K);
+            std::vector<double*> sumRows(K), scatterRows(K);
+            for (std::size_t k = 0; k < K; ++k)
+                sumRows[k] = &sums[k * d], scatterRows[k] = &scatters[k * packed];
+            kernels.fullWeightedDensities(values.data(), c.n, c.d, c.K, means.data(), inverses.data(),
+                                          constant.data(), fik.data());
+            kernels.weightedSums(values.data(), weight.data(), cik.data(), c.n, c.d, c.K, sumRows.data());
+            kernels.packedScatters(values.data(), weight.data(), cik.data(), c.n, c.d, c.K, means.data(),
+                                   scatterRows.data());
+            kernels.clusterSizes(weight.data(), cik.data(), c.n, c.K, sizes.data());
+            kernels.posteriors(fik.data(), c.n, c.K, rowSums.data(), tik.data());
+            std::vector<double> all;
+            for (const auto* part : {&fik, &sums, &scatters, &sizes, &rowSums, &tik})
+                all.insert(all.end(), part->begin(), part->end());
+            return all;
+        };
+        const std::vector<double> expected = outputs(plain);
+        for (const InstructionSet set : {InstructionSet::Avx2, InstructionSet::Avx512}) {
+            const mixkernels::Kernels* kernels = mixkernels::kernelsFor(set);
+            if (kernels == nullptr || !platform::processorRuns(set)) continue;
+            SCOPED_TRACE(::testing::Message()
+                         << platform::nameOf(set) << " n " << c.n << " d " << c.d << " K " << c.K);
+            const std::vector<double> got = outputs(*kernels);
+            std::size_t mismatches = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) mismatches += !same(got[i], expected[i]);
+            EXPECT_EQ(mismatches, 0u);
+        }
+    }
 }
 
 }  // namespace
