@@ -24,16 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef __GLIBC__
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address and thread sanitizers bring allocators of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerAllocator = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerAllocator = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerAllocator = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerAllocator = false;
 #endif
 
 // While a LargeBlocksMapped lives, a block of a megabyte or more is mapped on its own, also when it grows
@@ -75,7 +76,7 @@ std::string largeBlocksMappedOnlyWhileOneLives() {
 }
 
 TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+    if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator places every block itself";
     norvatek::testing::expectInFreshProcess(largeBlocksMappedOnlyWhileOneLives);
 }
 
@@ -83,7 +84,7 @@ TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
 // whatever its size, so that every 2 MB page its values fill can be a huge page: a block of 5 MB placed
 // anywhere held one whole 2 MB page, and its first writing took a fault every 4 KB for the rest.
 TEST(HugePageAllocator, LargeBlocksStartOnA2MBBoundaryWhateverTheirSize) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator places every block itself";
+    if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator places every block itself";
     // Every block of a megabyte or more mapped on its own, as in a fresh process: the free room that the
     // tests before kept in the common heap is handed back first.
     ::malloc_trim(0);
