@@ -91,6 +91,11 @@ public:
         force_.x += f.x / mass_;
         force_.y += f.y / mass_;
     }
+    // The stiffness of the springs pulling on the particle in this step, divided by its mass, as its
+    // force is: how far a force moves it before it overshoots.
+    double stiffness() const { return stiffness_; }
+    void setStiffness(double k) { stiffness_ = k; }
+    void addStiffness(double k) { stiffness_ += k / mass_; }
 
     std::string className() const override { return "ATParticle"; }
 
@@ -99,6 +104,7 @@ private:
     ATPoint force_;
     double tempMass_ = 0.0;
     std::uint64_t connections_ = 0;
+    double stiffness_ = 0.0;
 };
 
 }  // namespace norvatek

@@ -122,6 +122,7 @@ void ATPhysics::tendParticles() {
             }
         }
         particle->setVelocity({});
+        particle->setStiffness(0.0);
         extent.add(particle->position());
     }
     bounds_ = extent.rect();
@@ -174,6 +175,8 @@ void ATPhysics::applySprings() {
         const double k = spring.stiffness();
         source.applyForce(direction * (-0.5 * k * x));
         target.applyForce(direction * (0.5 * k * x));
+        source.addStiffness(0.5 * k);
+        target.addStiffness(0.5 * k);
     }
 }
 
@@ -192,13 +195,24 @@ void ATPhysics::applyCenterGravity() {
 
 void ATPhysics::updateVelocity(double timestep) {
     if (!platform::require(timestep > 0.0, "timestep > 0.0")) return;
+    // A step moves a particle by its force times timestep^2 (1 - friction) (its velocity starts each step
+    // at rest). A particle held by many springs (the class of a naive Bayes network of 22 attributes or
+    // more) moved beyond the place where its springs balance, further each step, and the whole layout swung
+    // at the speed limit for good. Its force is cut so that the step stays within half of what its springs
+    // (and the pull to the centre) allow, which lets every layout come to rest; a particle of a few springs
+    // steps as before.
+    constexpr double kStableShare = 0.5;
+    const double pull = gravity_ ? repulsion_ / 100.0 : 0.0;
+    const double move = timestep * timestep * (1.0 - friction_);
     for (const auto& particle : particles_) {
         if (particle->isFixed()) {
             particle->setVelocity({});
             particle->setForce({});
             continue;
         }
-        ATPoint velocity = (particle->velocity() + particle->force() * timestep) * (1.0 - friction_);
+        const double stiffness = particle->stiffness() + pull / particle->mass();
+        const double damping = move * stiffness > kStableShare ? kStableShare / (move * stiffness) : 1.0;
+        ATPoint velocity = (particle->velocity() + particle->force() * (timestep * damping)) * (1.0 - friction_);
         particle->setForce({});
         const double speed = singleLength(velocity);
         if (speed > speedLimit_) velocity = velocity * (speedLimit_ / speed);

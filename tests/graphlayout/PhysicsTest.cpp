@@ -42,10 +42,42 @@ Graph randomTree(int n) {
     return g;
 }
 
+// A naive Bayes network: the class (node 0) is the parent of every other node.
+Graph star(int n) {
+    Graph g;
+    for (int i = 1; i < n; ++i) g.edges.emplace_back(0, i);
+    return g;
+}
+
+// A tree-augmented naive Bayes network: the star, and a tree among the attributes.
+Graph augmentedStar(int n) {
+    Graph g = star(n);
+    for (int i = 2; i < n; ++i) g.edges.emplace_back(1 + platform::random::nextInt(i - 1), i);
+    return g;
+}
+
+// Every node a parent of every later one: a search with no bound on the parents.
+Graph complete(int n) {
+    Graph g;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) g.edges.emplace_back(i, j);
+    return g;
+}
+
+// Up to three parents per node among the earlier ones, and one node with every other as its parent.
+Graph boundedParentsAndACollider(int n) {
+    Graph g;
+    for (int i = 1; i + 1 < n; ++i)
+        for (int k = 0, parents = 1 + platform::random::nextInt(3); k < parents; ++k)
+            g.edges.emplace_back(platform::random::nextInt(i), i);
+    for (int i = 0; i + 1 < n; ++i) g.edges.emplace_back(i, n - 1);
+    return g;
+}
+
 // Places the nodes as the layout system does (their coordinates times `scale`) and steps until the layout
 // settles; returns the steps taken (0 when it never settled) and the ratio of the last to the first energy
 // sum.
-std::pair<int, double> settle(Graph& g, int nodes, ATPhysics& physics, double scale = 1.0) {
+std::pair<int, double> settle(Graph& g, int nodes, ATPhysics& physics, double scale = 1.0, int limit = 2000) {
     for (int i = 0; i < nodes; ++i) {
         g.particles.push_back(particleAt(layoutRandomSpread() * scale));
         physics.addParticle(g.particles.back());
@@ -54,7 +86,7 @@ std::pair<int, double> settle(Graph& g, int nodes, ATPhysics& physics, double sc
         physics.addSpring(std::make_shared<ATSpring>(g.particles[static_cast<std::size_t>(a)],
                                                      g.particles[static_cast<std::size_t>(b)], ATUserData{}));
     double first = 0.0;
-    for (int step = 1; step <= 2000; ++step) {
+    for (int step = 1; step <= limit; ++step) {
         const bool moving = physics.update();
         if (step == 1) first = physics.energy().sum;
         if (!moving) return {step, physics.energy().sum / first};
@@ -195,4 +227,29 @@ TEST(Physics, RingsAndTreesSettleAndOneSeedGivesOneLayout) {
                 EXPECT_EQ(positions, first);
         }
     }
+}
+
+// Every network a structure search can give comes to rest: a node held by many springs (the class of a
+// naive Bayes network of 22 attributes or more) swung ever wider on a full step, every node at the speed
+// limit for 20,000 steps and more; stars of 12 to 22 nodes settled in some hundred.
+TEST(Physics, EveryNetworkASearchCanGiveComesToRest) {
+    struct Case {
+        const char* name;
+        Graph (*make)(int);
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {{"star", star, {2, 12, 22, 23, 30, 60, 120, 200}},
+                          {"tree-augmented star", augmentedStar, {23, 60, 200}},
+                          {"complete", complete, {5, 12, 24, 40}},
+                          {"bounded parents and a collider", boundedParentsAndACollider, {30, 100, 200}}};
+    for (const Case& c : cases)
+        for (const int n : c.sizes) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(n));
+            platform::random::seed(7);
+            Graph g = c.make(n);
+            ATPhysics physics = windowsPhysics();
+            EXPECT_GT(settle(g, n, physics, 1.0, 5000).first, 0) << "never settled";
+            for (const auto& p : g.particles)
+                EXPECT_TRUE(std::isfinite(p->position().x) && std::isfinite(p->position().y));
+        }
 }
