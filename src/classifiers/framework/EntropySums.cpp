@@ -1,12 +1,20 @@
 #include "classifiers/framework/EntropySums.h"
 
 #include "classifiers/framework/KernelEstimator.h"
+#include "platform/StatusLine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
 
 namespace norvatek {
+namespace {
+
+// Rows scored between two polls of the stop request.
+constexpr std::size_t kRowsPerPoll = 1000;
+
+}  // namespace
 
 EntropySums::EntropySums(const EntropySums& other) {
     other.settle();
@@ -38,10 +46,20 @@ void EntropySums::addNumeric(const std::shared_ptr<KernelEstimator>& prior,
 }
 
 void EntropySums::settle() const {
-    for (const Batch& batch : m_pending) {
+    // Tens of seconds on 2 x 10^5 rows: the stop request is polled, and the window keeps answering. A
+    // stop leaves the rows not yet scored pending, each scored row counted once.
+    std::size_t scored = 0;
+    while (!m_pending.empty()) {
+        Batch& batch = m_pending.front();
         // The prior estimate does not change while its rows are scored: each class value is looked up once.
         std::unordered_map<double, double> priorAt;
-        for (const Row& row : batch.rows) {
+        std::size_t done = 0;
+        for (; done < batch.rows.size(); ++done) {
+            if (++scored % kRowsPerPoll == 0 && platform::pollStopRequest()) {
+                batch.rows.erase(batch.rows.begin(), batch.rows.begin() + static_cast<std::ptrdiff_t>(done));
+                throw platform::StopRequestedError();
+            }
+            const Row& row = batch.rows[done];
             const double p = std::max(batch.error->getProbability(row.error), row.floor);
             const auto [entry, added] = priorAt.try_emplace(row.actual, 0.0);
             if (added) entry->second = batch.prior->getProbability(row.actual);
@@ -50,8 +68,8 @@ void EntropySums::settle() const {
             m_prior -= std::log2(q) * row.weight;
             batch.error->addValue(row.error, row.weight);
         }
+        m_pending.erase(m_pending.begin());
     }
-    m_pending.clear();
 }
 
 double EntropySums::prior() const {

@@ -32,7 +32,8 @@ public:
     double scheme() const;
     void setPrior(double value);
     void setScheme(double value);
-    // Scores the rows kept.
+    // Scores the rows kept, polling the stop request: a stop raises StopRequestedError with the rows not
+    // yet scored still kept.
     void settle() const;
 
 private:

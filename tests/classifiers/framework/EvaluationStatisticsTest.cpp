@@ -4,6 +4,7 @@
 #include "classifiers/framework/KernelEstimator.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
+#include "platform/StatusLine.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,30 @@ TEST(EvaluationStatistics, NumericEntropiesAreThoseOfEachRowScoredAsItCame) {
             std::count_if(f.rows.begin(), f.rows.end(), [&](const auto& r) { return r.fold == fold; });
         EXPECT_EQ(e.m_ErrorEstimator()->getSumOfWeights(), static_cast<double>(lastFold));
     }
+}
+
+// Scoring the entropy of many numeric rows is a long loop (a linear regression's cross-validation on
+// 2 x 10^5 rows spent 14 s in it, deaf to the stop button): it polls the stop request, and a stop leaves the
+// rows not yet scored to be scored later, each row counted once.
+TEST(EvaluationStatistics, ScoringTheEntropiesHearsTheStopRequest) {
+    auto header = classOnly(0);
+    const auto score = [&header](bool stopFirst) {
+        Evaluation e;
+        e.evaluation(*header);
+        e.setPriors(*withRows(0, {{0.0, 1.0}, {1.0, 1.0}}));
+        for (int i = 0; i < 5000; ++i) {
+            header->add(*Instance::make(1, {std::sin(i * 0.37)}));
+            const double predicted[] = {std::cos(i * 0.11)};
+            e.evaluateModelOnceArray(predicted, *header->lastInstance());
+        }
+        if (stopFirst) {
+            platform::requestStop();
+            EXPECT_THROW(e.SFSchemeEntropy(), platform::StopRequestedError);
+            platform::clearStopRequest();
+        }
+        return std::pair{e.SFSchemeEntropy(), e.SFPriorEntropy()};
+    };
+    EXPECT_EQ(score(true), score(false));
 }
 
 TEST(EvaluationPreparation, DefaultsAndHeaders) {
