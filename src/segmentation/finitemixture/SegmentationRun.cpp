@@ -197,16 +197,18 @@ void SegmentationRun::runFiniteMixModel(const FiniteMixOptions& options) {
         endRun(msg::kFailedStatus);
         return;
     }
-    platform::clearMessage(msg::kFinishedStatus);
     if (engine.run.code > 0) {
         // A run that ends with an error has no result: the alerts say why, and the earlier run's files
-        // (its classification with them) stay as they were, not mixed with some of this run's.
+        // (its classification with them) stay as they were, not mixed with some of this run's. The line
+        // says the run failed before the alerts come ("Segmentation Finished" stood under both).
         engine.discardFiles();
+        platform::clearMessage(msg::kReviewModelStatus);
         showSegmentationOutcome(finiteMixErrorIndex(static_cast<std::int32_t>(engine.run.code)));
         platform::alert(msg::kFailedBang, msg::kReviewModelText);
         endRun(msg::kReviewModelStatus);
         return;
     }
+    platform::clearMessage(msg::kFinishedStatus);
     if (engine.run.failed) showSegmentationOutcome(1);
     std::string capNotice;
     for (long g : engine.run.capReached) capNotice += (capNotice.empty() ? "" : ", ") + std::to_string(g);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -234,6 +235,19 @@ TEST(SegmentationRun, RefusalsAndEndings) {
          [](auto& o, RunHarness&) { o.ng0 = 11; },
          {"Running Segmentation Model.", "Review the number of segments"},
          "Segmentation Failed"},
+        // An error of the fit itself: the line says so under both of its alerts.
+        {"a start grouping that leaves a segment empty",
+         faithfulRecords(),
+         kVariables,
+         [](auto& o, RunHarness& h) {
+             std::string zeros;
+             for (int i = 0; i < 272; ++i) zeros += "0 ";
+             o.initialInt = 1;
+             o.inputOptionsFile = h.support.write("start.txt", zeros);
+         },
+         {"Running Segmentation Model.", "Reduce the number of segments or review the starting method",
+          "Segmentation Failed!"},
+         "Segmentation Failed - Review the model or the data"},
         {"stopped during the fit",
          faithfulRecords(),
          kVariables,
@@ -250,7 +264,19 @@ TEST(SegmentationRun, RefusalsAndEndings) {
         RunHarness h;
         FiniteMixOptions options = twoComponents();
         if (c.change) c.change(options, h);
+        // The line as each alert comes: a run that fails never says it has finished under its alerts.
+        platform::clearMessage("");
+        std::vector<std::string> lineAtAlerts;
+        auto previous = std::make_shared<platform::AlertHandler>();
+        *previous = platform::setAlertHandler([&lineAtAlerts, previous](const platform::AlertRequest& request) {
+            lineAtAlerts.push_back(platform::currentStatusMessage());
+            return (*previous)(request);
+        });
         h.run.runModel(c.records, c.variables, options);
+        platform::setAlertHandler(*previous);
+        if (c.status != "Stopped by the user.") {
+            EXPECT_THAT(lineAtAlerts, ::testing::Not(::testing::Contains("Segmentation Finished")));
+        }
         EXPECT_EQ(h.titles(), c.titles);
         if (!c.status.empty()) {
             EXPECT_EQ(h.status->messages.back(), c.status);
