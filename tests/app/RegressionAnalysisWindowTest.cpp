@@ -18,7 +18,9 @@
 #include "app/shell/Messages.h"
 #include "app/shell/TabView.h"
 #include "app/shell/VozazovStatAppDelegate.h"
+#include "app/dataview/DataViewWindowController.h"
 #include "app/workspace/DynamicStatisticsPane.h"
+#include "app/workspace/StatisticsTestsPanel.h"
 #include "app/workspace/TransformationPanelView.h"
 #include "app/workspace/VolumeBarChartView.h"
 #include "classifiers/regression/LinearRegression.h"
@@ -41,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -1021,6 +1024,73 @@ TEST_F(RegressionAnalysisWindowTest, RunPressedAgainDuringACrossValidationStarts
     EXPECT_EQ(status->times, 1);
     EXPECT_EQ(alerts().count(), 3u);  // the two questions and the completion, of one run
     EXPECT_EQ(app.regression->controller().fail(), "NO");
+}
+
+// The statistics workspace runs one thing at a time with the other windows, both ways. During a
+// cross-validated regression, its Run Test, Load CSV..., Load Zorid..., Reload and the data view's Insert
+// Row and Delete Row are held (a one-way analysis of variance ran inside another window's run, and a row
+// was deleted under the running model); pressed then, they do nothing. During the workspace's own run (a
+// one-way analysis of variance, at its question) the regression window's run is held. Both come back
+// after the runs.
+TEST_F(RegressionAnalysisWindowTest, TheWorkspaceRunsOneAtATimeWithTheOtherWindows) {
+    AnalysisWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.regression;
+    choose(pane, "modelSelectionPopup", "Linear Regression");
+    choose(pane, "dependentVariablePopup", "Weight");
+    select(pane, "variablesBrowserRegression", {"Height", "Age"});
+    pickRow(pane, "validationMatrix", 1);
+    choose(pane, "runsCombobox", "5");
+    auto* workspace = app.pane->findChild<StatisticsTestsPanel*>();
+    ASSERT_NE(workspace, nullptr);
+    app.pane->findChild<QPushButton*>("showDataButton")->click();
+    DataViewWindowController* data = app.pane->dataViewController();
+    ASSERT_NE(data, nullptr);
+    data->tableView()->selectRow(0);
+    auto* deleteRow = child<QPushButton>(data->window(), "deleteRowButton");
+    const std::vector<QWidget*> held = {workspace->runButton(),
+                                        child<QPushButton>(app.pane, "loadDataButton"),
+                                        child<QPushButton>(app.pane, "loadZoridButton"),
+                                        child<QPushButton>(app.pane, "refreshDataButton"),
+                                        child<QPushButton>(data->window(), "insertRowButton"),
+                                        deleteRow};
+    const std::size_t rows = DynamicStatisticsController::getModelData()->rowCount();
+    alerts().scriptAnswer(0);  // the format notice: Continue
+    alerts().scriptAnswer(1);  // the confirmation: Ok
+    {
+        norvatek::testing::PressedAgain during(
+            norvatek::testing::PressedAgain::At::FirstPoll,
+            [&] {
+                deleteRow->click();
+                workspace->runButton()->click();
+            },
+            held);
+        child<QPushButton>(pane, "regressionModelRunButton")->click();
+        EXPECT_TRUE(during.pressed());
+        EXPECT_EQ(during.enabledWhileRunning(), std::vector<bool>(held.size(), false));
+        EXPECT_EQ(during.enabledNow(), std::vector<bool>(held.size(), true));
+    }
+    EXPECT_EQ(app.regression->controller().fail(), "NO");
+    EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), rows);
+    EXPECT_TRUE(workspace->testResultsView()->toPlainText().isEmpty());
+
+    // The other way: the workspace's analysis of variance holds the regression window's run.
+    app.pane->controller().xVariables({"Height", "Weight"});
+    workspace->nonparametricButton()->setChecked(true);
+    workspace->statisticPopup()->setCurrentText(QStringLiteral("Anova: One-Way"));
+    auto* regressionRun = child<QPushButton>(pane, "regressionModelRunButton");
+    alerts().clear();
+    {
+        norvatek::testing::PressedAgain during(
+            norvatek::testing::PressedAgain::At::FirstQuestion, [regressionRun] { regressionRun->click(); },
+            {regressionRun, workspace->runButton()});
+        workspace->runButton()->click();
+        EXPECT_TRUE(during.pressed());
+        EXPECT_EQ(during.enabledWhileRunning(), (std::vector<bool>{false, false}));
+        EXPECT_EQ(during.enabledNow(), (std::vector<bool>{true, true}));
+    }
+    EXPECT_THAT(workspace->testResultsView()->toPlainText().toStdString(), ::testing::HasSubstr("Anova"));
+    EXPECT_FALSE(alerts().contains(fmt::sprintf(msg::kRegressionCompleted, "Linear Regression")));
 }
 
 // On CSV data the one-variable fits ask whether to go on with the first variable alone; "Cancel" there

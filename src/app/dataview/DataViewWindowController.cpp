@@ -5,6 +5,7 @@
 #include "app/dataview/RowEditCommands.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ReportFiller.h"
+#include "app/shell/WindowRun.h"
 #include "dataviewwindows/DataViewRows.h"
 #include "dataviewwindows/Messages.h"
 #include "platform/Alert.h"
@@ -165,6 +166,10 @@ void DataViewWindowController::buildWindow() {
     auto* remove = new QPushButton(tr("Delete Row"), tablePage);
     auto* undo = new QPushButton(tr("Undo"), tablePage);
     auto* redo = new QPushButton(tr("Redo"), tablePage);
+    insert->setObjectName(QStringLiteral("insertRowButton"));
+    remove->setObjectName(QStringLiteral("deleteRowButton"));
+    undo->setObjectName(QStringLiteral("undoButton"));
+    redo->setObjectName(QStringLiteral("redoButton"));
     m_loadDataProgress = new QProgressBar(tablePage);
     m_loadDataProgress->setRange(0, 1);
     m_loadDataProgress->setTextVisible(false);
@@ -231,10 +236,13 @@ void DataViewWindowController::buildWindow() {
     connect(m_selectVariableMatrix, &QButtonGroup::idClicked, this, &DataViewWindowController::refreshTable);
     connect(m_clearVariableSelection, &QPushButton::clicked, this, &DataViewWindowController::deselectCells);
     connect(m_variablesBrowser, &QListWidget::itemClicked, this, &DataViewWindowController::rowSelected);
-    connect(insert, &QPushButton::clicked, this, &DataViewWindowController::insertRow);
-    connect(remove, &QPushButton::clicked, this, &DataViewWindowController::deleteSelectedRow);
-    connect(undo, &QPushButton::clicked, m_undoGroup, &QUndoGroup::undo);
-    connect(redo, &QPushButton::clicked, m_undoGroup, &QUndoGroup::redo);
+    // The rows are those every window computes from: they change one at a time with the windows' runs, and
+    // while a run goes the window's controls are held.
+    takePartInRuns(m_window.get());
+    connect(insert, &QPushButton::clicked, this, [this] { runOneAtATime([this] { insertRow(); }); });
+    connect(remove, &QPushButton::clicked, this, [this] { runOneAtATime([this] { deleteSelectedRow(); }); });
+    connect(undo, &QPushButton::clicked, this, [this] { runOneAtATime([this] { m_undoGroup->undo(); }); });
+    connect(redo, &QPushButton::clicked, this, [this] { runOneAtATime([this] { m_undoGroup->redo(); }); });
     connect(m_okButton, &QPushButton::clicked, this, &DataViewWindowController::done);
     connect(m_cancelButton, &QPushButton::clicked, this, &DataViewWindowController::done);
     connect(m_saveFileButton, &QPushButton::clicked, this, &DataViewWindowController::saveModel);

@@ -12,6 +12,7 @@
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/shell/WindowLayout.h"
+#include "app/shell/WindowRun.h"
 #include "app/workspace/RowTableModel.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -244,7 +245,7 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
 
     connect(m_importPanel->okButton(), &QPushButton::clicked, this, [this] {
         m_controller.csvFields() = m_importPanel->fields();
-        m_controller.csvOk();
+        runOneAtATime([this] { m_controller.csvOk(); });
     });
     connect(m_importPanel->cancelButton(), &QPushButton::clicked, this, [this] { m_controller.csvCancel(); });
     connect(m_importPanel->resetButton(), &QPushButton::clicked, this, [this] {
@@ -264,6 +265,10 @@ DynamicStatisticsPane::DynamicStatisticsPane(QWidget* parent)
     showDataset();
     showLists();
     showStatistics();
+    // The workspace's tests, loads and transformations run one at a time with every other window's runs:
+    // during any run its controls, and those of its import panel (a window of its own), are held.
+    takePartInRuns(this);
+    takePartInRuns(m_importPanel);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, notifications::kDataDidChange, [this](const platform::Notification&) { refreshOpenDataView(); });
 }
@@ -344,10 +349,12 @@ QWidget* DynamicStatisticsPane::buildDatasetBox() {
     options->setToolTip(tr("How CSV files are read: field separators, decimal mark, missing value"));
     connect(options, &QPushButton::clicked, this, [this] { m_controller.csvOptions(); });
     connect(show, &QPushButton::clicked, this, &DynamicStatisticsPane::showData);
-    connect(load, &QPushButton::clicked, this, [this] { m_controller.loadExistingDataModel(); });
+    // A load replaces the rows every window computes from: one at a time with the other windows' runs.
+    connect(load, &QPushButton::clicked, this,
+            [this] { runOneAtATime([this] { m_controller.loadExistingDataModel(); }); });
     connect(m_refreshDataButton, &QPushButton::clicked, this,
-            [this] { m_controller.loadExistingDataModelThroughPath(); });
-    connect(zorid, &QPushButton::clicked, this, [this] { m_controller.loadZoridFormat(); });
+            [this] { runOneAtATime([this] { m_controller.loadExistingDataModelThroughPath(); }); });
+    connect(zorid, &QPushButton::clicked, this, [this] { runOneAtATime([this] { m_controller.loadZoridFormat(); }); });
     connect(save, &QPushButton::clicked, this, [this] { m_controller.saveDataModel(); });
     // Six buttons in two rows, so that the dataset and the chosen variable fit the tables' height.
     auto* loading = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/workspace/StatisticsTestsPanel.h"
 
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/WindowRun.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/workspace/WorkspaceChartsView.h"
 
@@ -277,10 +278,12 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     connect(m_popup, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_showing && index >= 0) m_runner.statisticPopup1.selected = static_cast<std::size_t>(index);
     });
-    connect(m_run, &QPushButton::clicked, this, [this] { act([this] { m_runner.statisticsModelSetup(); }); });
+    connect(m_run, &QPushButton::clicked, this,
+            [this] { act([this] { runOneAtATime([this] { m_runner.statisticsModelSetup(); }); }); });
     connect(m_contingency, &QCheckBox::toggled, this,
             [this] { act([this] { m_runner.contingencyTable(); }); });
-    connect(m_groupData, &QPushButton::clicked, this, [this] { act([this] { m_runner.groupDataSet(); }); });
+    connect(m_groupData, &QPushButton::clicked, this,
+            [this] { act([this] { runOneAtATime([this] { m_runner.groupDataSet(); }); }); });
     connect(clear, &QPushButton::clicked, this, [this] { m_runner.clearOutput(); });
     connect(begin, &QPushButton::clicked, this, [this] { m_view->moveCursor(QTextCursor::Start); });
     connect(end, &QPushButton::clicked, this, [this] { m_view->moveCursor(QTextCursor::End); });

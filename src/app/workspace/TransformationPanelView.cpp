@@ -1,5 +1,7 @@
 #include "app/workspace/TransformationPanelView.h"
 
+#include "app/shell/WindowRun.h"
+
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "workspace/Notifications.h"
@@ -105,7 +107,7 @@ TransformationPanelView::TransformationPanelView(DynamicStatisticsController& wo
                 for (const QModelIndex& index : m_variables->selectionModel()->selectedRows())
                     rows.push_back(static_cast<std::size_t>(index.row()));
             std::sort(rows.begin(), rows.end());
-            m_panel.runTransformationMethod(rows);
+            runOneAtATime([&] { m_panel.runTransformationMethod(rows); });
         });
     });
     layout->addWidget(m_run);
