@@ -483,6 +483,8 @@ void DynamicStatisticsController::csvOk() {
     }
     std::vector<std::string> options = csvImportOptions(path, m_csvFields);
     std::shared_ptr<InstancesDataset> dataset;
+    // A load that ends without a dataset never leaves "Please wait" on the line.
+    const platform::BusyStatus status(kStartLoadingZorid, kOpeningNotSuccessful);
     try {
         const platform::StopScope running;
         AbstractFileLoader fileLoader;
@@ -693,6 +695,9 @@ void DynamicStatisticsController::installRows(RowTable&& table) {
 }
 
 void DynamicStatisticsController::publish(DataOrigin origin) {
+    // Every window lists the variables anew: thousands of them take a moment, which the line names.
+    const platform::PassingStatus listing(platform::stringWithFormat(
+        workspacemsg::kListingVariables, static_cast<long>(m_keyPathAttributes->size())));
     if (origin == DataOrigin::HandedOver)
         platform::NotificationCenter::defaultCenter().post(notifications::kDataDidChange,
                                                            notifications::DatasetHandedOver{});

@@ -19,6 +19,8 @@ inline constexpr const char* kFinishedLoadingText =
 // the defaults: the status line says which it applied.
 inline constexpr const char* kReadWithCsvOptions =
     "Finished Loading Data with the CSV options: separators %@, decimal mark \"%@\", missing value \"%@\"";
+// While every window lists the variables of a dataset loaded or changed.
+inline constexpr const char* kListingVariables = "Listing the %ld variables in every window- Please wait";
 inline constexpr const char* kLoadingFailed = "Loading data failed- Please Check the data and the variables";
 inline constexpr const char* kNameError =
     "Name of the dataset error- Please Check the data and the variables";

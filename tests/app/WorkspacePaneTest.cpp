@@ -18,14 +18,17 @@
 #include "app/workspace/TransformationPanelView.h"
 #include "data/core/InstancesDataset.h"
 #include "workspace/Messages.h"
+#include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -628,4 +632,66 @@ TEST_F(WorkspacePaneTest, ScreenshotOfThePaneWithTheSampleDataset) {
     app.pane->variablesTable()->selectRow(3);
     QTest::qWait(200);
     saveScreenshot(app.window, "norvatek-statistics-workspace.png");
+}
+
+namespace {
+
+// Counts the selection changes of every list and table of the application's windows.
+struct SelectionChanges : QObject {
+    SelectionChanges() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->selectionModel())
+                connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                        [this, view] { ++counts[norvatek::testing::detail::nameOf(view)]; });
+    }
+    std::map<std::string, int> counts;
+};
+
+// Records what the status line says.
+struct StatusSaid : platform::StatusHandler {
+    void setMessage(std::string_view text) override { said.emplace_back(text); }
+    void clearMessage(std::string_view text) override { said.emplace_back(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+    std::vector<std::string> said;
+};
+
+}  // namespace
+
+// A dataset of 5,000 variables made native froze every window for minutes (about the cube of the
+// variables): the text panel, not even in view, selected its variable list's rows one by one, each change
+// signalled, and so did other lists. Every list is filled and its selection set in one step: each list's
+// selection changes as often for 5,000 variables as for five. The status line says what happens.
+TEST_F(WorkspacePaneTest, AWideDatasetIsListedInOneStepInEveryWindow) {
+    norvatek::testing::ModelWindowWorkbench app;
+    const auto write = [this](const char* name, int columns) {
+        const auto file = root() / name;
+        std::ofstream out(file);
+        for (int c = 0; c < columns; ++c) out << (c ? "," : "") << name[0] << c;
+        out << "\n";
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < columns; ++c) out << (c ? "," : "") << (r * 7 + c) % 11;
+            out << "\n";
+        }
+        return file.string();
+    };
+    app.importCsv(alerts(), write("few.csv", 5), "");
+    std::map<std::string, int> narrow;
+    {
+        const SelectionChanges changes;
+        app.importCsv(alerts(), write("narrow.csv", 5), "");
+        narrow = changes.counts;
+    }
+    const SelectionChanges changes;
+    const auto status = std::make_shared<StatusSaid>();
+    const auto previous = platform::setStatusHandler(status);
+    app.importCsv(alerts(), write("wide.csv", 5000), "");
+    platform::setStatusHandler(previous);
+    ASSERT_EQ(DynamicStatisticsController::getZoridInstances()->numAttributes(), 5000);
+    EXPECT_EQ(app.pane->browser(DynamicStatisticsController::Browser::All)->count(), 5000);
+    for (const auto& [list, count] : changes.counts) EXPECT_LE(count, narrow[list] + 1) << list;
+    EXPECT_THAT(status->said, ::testing::Contains(std::string(workspacemsg::kStartLoadingZorid)));
+    EXPECT_THAT(status->said,
+                ::testing::Contains(platform::stringWithFormat(workspacemsg::kListingVariables, 5001L)));
+    EXPECT_EQ(status->said.back(), workspacemsg::kFinishedLoadingText);
 }

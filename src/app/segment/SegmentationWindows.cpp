@@ -2,6 +2,7 @@
 
 #include "app/segment/FiniteMixPreferencesPane.h"
 #include "app/segment/SegmentResultsView.h"
+#include "app/shell/ListRows.h"
 #include "app/shell/ChartAxes.h"
 #include "app/shell/ControlBinder.h"
 #include "app/shell/DisableSubviews.h"
@@ -315,8 +316,9 @@ QWidget* MixLibOptionsPane::buildLists() {
 }
 
 void MixLibOptionsPane::showBrowserValues() {
-    m_browserValues->clear();
-    for (const auto& name : m_controller.browserColumn1()) m_browserValues->addItem(fromStd(name));
+    QStringList rows;
+    for (const auto& name : m_controller.browserColumn1()) rows << fromStd(name);
+    showRows(m_browserValues, rows);
 }
 
 QSpinBox* MixLibOptionsPane::stepper(const QString& field) const {
@@ -345,8 +347,9 @@ void MixLibOptionsPane::showState() {
     // The browser of the choice lists is a reference, not a choice: it is filled once the lists are read.
     if (m_browserKeys->count() != static_cast<int>(m_controller.keysIdentifiers().size())) {
         const QSignalBlocker block(m_browserKeys);
-        m_browserKeys->clear();
-        for (const auto& key : m_controller.keysIdentifiers()) m_browserKeys->addItem(fromStd(key));
+        QStringList keys;
+        for (const auto& key : m_controller.keysIdentifiers()) keys << fromStd(key);
+        showRows(m_browserKeys, keys);
     }
     m_progress->setRange(0, m_controller.progressSegmentAnimating ? 0 : 1);
 }
@@ -482,10 +485,13 @@ SegmentationPane::~SegmentationPane() {
 
 void SegmentationPane::showBrowser() {
     m_showing = true;
-    m_browser->clear();
-    for (const auto& name : m_controller.browserRows()) m_browser->addItem(fromStd(name));
+    QStringList rows;
+    for (const auto& name : m_controller.browserRows()) rows << fromStd(name);
+    showRows(m_browser, rows);
+    std::vector<char> chosen(static_cast<std::size_t>(rows.size()));
     for (std::size_t row : m_controller.browserSelection())
-        if (row < static_cast<std::size_t>(m_browser->count())) m_browser->item(static_cast<int>(row))->setSelected(true);
+        if (row < chosen.size()) chosen[row] = 1;
+    showSelection(m_browser, [&chosen](int row) { return chosen[static_cast<std::size_t>(row)] != 0; });
     m_showing = false;
 }
 

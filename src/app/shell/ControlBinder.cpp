@@ -1,5 +1,6 @@
 #include "app/shell/ControlBinder.h"
 
+#include "app/shell/ListRows.h"
 #include "app/shell/ReportFiller.h"
 
 #include <QAbstractButton>
@@ -27,45 +28,33 @@ QString text(const std::string& value) {
 void pushItems(QComboBox* box, const ControlState& state) {
     QStringList items;
     for (const auto& item : state.items) items << text(item);
-    QStringList shown;
-    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
-    if (shown != items) {
-        box->clear();
-        box->addItems(items);
-    }
+    showRows(box, items);
     box->setCurrentIndex(state.selected ? static_cast<int>(*state.selected) : -1);
     if (box->isEditable()) box->setEditText(text(state.text));
 }
 
 // The rows are refilled only when they changed, so that a long list keeps its scroll position; the
-// selection is shown anew, found by title in one pass.
+// selection is shown anew, found by title in one pass, as one change.
 void pushBrowser(QListWidget* list, const ControlState& state, const std::vector<std::string>& rows) {
-    bool same = list->count() == static_cast<int>(rows.size());
-    for (int r = 0; same && r < list->count(); ++r)
-        same = list->item(r)->text() == text(rows[static_cast<std::size_t>(r)]);
-    if (!same) {
-        list->clear();
-        for (const auto& row : rows) new QListWidgetItem(text(row), list);
-    }
+    QStringList titles;
+    titles.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& row : rows) titles << text(row);
+    showRows(list, titles);
     const std::unordered_set<std::string> selected(state.selection.begin(), state.selection.end());
-    for (int r = 0; r < list->count(); ++r)
-        list->item(r)->setSelected(selected.contains(rows[static_cast<std::size_t>(r)]));
+    showSelection(list, [&](int r) {
+        return static_cast<std::size_t>(r) < rows.size() && selected.contains(rows[static_cast<std::size_t>(r)]);
+    });
 }
 
 // The rows are refilled only when they changed, so that a list keeps its scroll position.
 void pushMarked(QListWidget* list, const ControlState& state) {
     QStringList rows;
     for (const auto& row : state.items) rows << text(row);
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
-    if (shown != rows) {
-        list->clear();
-        list->addItems(rows);
-    }
-    for (int i = 0; i < list->count(); ++i) {
+    showRows(list, rows);
+    showSelection(list, [&](int i) {
         const auto row = static_cast<std::size_t>(i);
-        list->item(i)->setSelected(row < state.marks.size() && state.marks[row]);
-    }
+        return row < state.marks.size() && state.marks[row];
+    });
 }
 
 // A radio group shows its selected row (none: no button checked), a column of check boxes its marks.

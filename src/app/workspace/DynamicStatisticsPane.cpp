@@ -6,6 +6,7 @@
 #include "app/dataview/RowEditCommands.h"
 #include "app/shell/ElidedLabel.h"
 #include "app/shell/FileDialogs.h"
+#include "app/shell/ListRows.h"
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableFields.h"
 #include "app/shell/ReadableTables.h"
@@ -518,18 +519,20 @@ void DynamicStatisticsPane::showLists() {
     }
     {
         const QSignalBlocker blocker(m_comboHistVariables);
-        m_comboHistVariables->clear();
-        for (const auto& name : m_controller.comboHistVariables().items)
-            m_comboHistVariables->addItem(toQText(name));
+        QStringList items;
+        for (const auto& name : m_controller.comboHistVariables().items) items << toQText(name);
+        showRows(m_comboHistVariables, items);
         if (const auto selected = m_controller.comboHistVariables().selected)
             m_comboHistVariables->setCurrentIndex(static_cast<int>(*selected));
     }
     // The rows are those of the new variables: the highlight left from the last ones would name another.
     highlightShownVariable();
     for (const Browser which : {Browser::All, Browser::X, Browser::Y, Browser::Group}) {
-        QListWidget* list = browser(which);
-        list->clear();
-        for (const auto& name : m_controller.browserRows(which)) list->addItem(toQText(name));
+        QStringList rows;
+        for (const auto& name : m_controller.browserRows(which)) rows << toQText(name);
+        // Filled anew (a selection of the rows before names none of these).
+        browser(which)->clear();
+        showRows(browser(which), rows);
     }
 }
 

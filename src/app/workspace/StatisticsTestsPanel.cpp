@@ -1,5 +1,6 @@
 #include "app/workspace/StatisticsTestsPanel.h"
 
+#include "app/shell/ListRows.h"
 #include "app/shell/ScrollableColumn.h"
 #include "app/shell/WindowRun.h"
 #include "app/workspace/DynamicStatisticsPane.h"
@@ -51,8 +52,9 @@ void readBrowser(QListWidget* list, BrowserSelection& into) {
 }
 
 void showBrowser(QListWidget* list, const BrowserSelection& from) {
-    for (int i = 0; i < list->count() && static_cast<std::size_t>(i) < from.selected.size(); ++i)
-        list->item(i)->setSelected(from.selected[static_cast<std::size_t>(i)]);
+    showSelection(list, [&from](int i) {
+        return static_cast<std::size_t>(i) < from.selected.size() && from.selected[static_cast<std::size_t>(i)];
+    });
 }
 
 QTextCharFormat formatOf(TextStyle style, const QFont& base) {
@@ -315,8 +317,9 @@ void StatisticsTestsPanel::showControls() {
     showBrowser(m_pane.browser(Browser::X), m_runner.sample1);
     showBrowser(m_pane.browser(Browser::Y), m_runner.sample2);
     showBrowser(m_pane.browser(Browser::Group), m_runner.group);
-    m_popup->clear();
-    for (const auto& name : m_runner.statisticPopup1.items) m_popup->addItem(QString::fromStdString(name));
+    QStringList tests;
+    for (const auto& name : m_runner.statisticPopup1.items) tests << QString::fromStdString(name);
+    showRows(m_popup, tests);
     if (m_runner.statisticPopup1.selected)
         m_popup->setCurrentIndex(static_cast<int>(*m_runner.statisticPopup1.selected));
     m_family->setChecked(m_runner.nonparametricButton);

@@ -1,6 +1,7 @@
 #include "app/workspace/WorkspaceChartsView.h"
 
 #include "app/shell/ChartAxes.h"
+#include "app/shell/ListRows.h"
 #include "app/shell/Notifications.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "platform/BackgroundWork.h"
@@ -164,8 +165,9 @@ void WorkspaceChartsView::fillPopups() {
     auto& controller = m_pane.controller();
     for (auto [combo, list] :
          {std::pair{m_x, &controller.variablesPopup1()}, std::pair{m_y, &controller.variablesPopup2()}}) {
-        combo->clear();
-        for (const auto& item : list->items) combo->addItem(QString::fromStdString(item));
+        QStringList items;
+        for (const auto& item : list->items) items << QString::fromStdString(item);
+        showRows(combo, items);
         if (list->selected) combo->setCurrentIndex(static_cast<int>(*list->selected));
     }
     m_filling = false;
