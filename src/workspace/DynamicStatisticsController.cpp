@@ -152,6 +152,20 @@ void takeReadingFields(CsvImportFields& fields, const CsvImportFields& from) {
     fields.missingValue = from.missingValue;
 }
 
+bool sameReading(const CsvImportFields& a, const CsvImportFields& b) {
+    return a.separators == b.separators && a.decimalMark == b.decimalMark && a.missingValue == b.missingValue;
+}
+
+// What the status line says of a load that applied reading options other than the defaults (without a
+// dialog on the CSV road, from the import panel on the native one); nothing for the defaults.
+std::optional<std::string> readWithOptions(const CsvImportFields& fields) {
+    if (sameReading(fields, CsvImportFields::openingValues())) return std::nullopt;
+    return platform::stringWithFormat(
+        workspacemsg::kReadWithCsvOptions,
+        fields.separators.empty() ? std::string("the usual ones") : "\"" + fields.separators + "\"",
+        fields.decimalMark, fields.missingValue);
+}
+
 }  // namespace
 
 DynamicStatisticsController::DynamicStatisticsController(WorkspaceServices services)
@@ -324,10 +338,12 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
         platform::clearMessage(kOpeningNotSuccessful);
         return;
     }
-    // A file the user loads is read with the options of the import panel; the sample as it is written.
+    // A file the user loads is read with the options of "CSV Options..." set for it; the sample as it is
+    // written.
     WorkspaceCsvOptions reading;
+    const CsvImportFields applied = source == CsvSource::Sample ? CsvImportFields::openingValues() : readingFor(path);
     if (source != CsvSource::Sample) {
-        const auto options = readingOptions(m_csvReading);
+        const auto options = readingOptions(applied);
         if (!options) {
             platform::clearMessage(kOpeningNotSuccessful);
             return;
@@ -384,16 +400,13 @@ void DynamicStatisticsController::readOwnCsv(CsvSource source) {
                      static_cast<long>(m_modelData->rowCount())};
     m_current->setFormat("CSV");
     finishCsvLoad();
-    // Options other than the defaults were applied without a dialog: the line says which.
+    // Options other than the defaults were applied without a dialog: the line says which, and they are
+    // this file's from now on.
     if (source != CsvSource::Sample) {
-        const CsvImportFields defaults = CsvImportFields::openingValues();
-        if (m_csvReading.separators != defaults.separators || m_csvReading.decimalMark != defaults.decimalMark ||
-            m_csvReading.missingValue != defaults.missingValue)
-            platform::clearMessage(platform::stringWithFormat(
-                kReadWithCsvOptions,
-                m_csvReading.separators.empty() ? std::string("the usual ones")
-                                                : "\"" + m_csvReading.separators + "\"",
-                m_csvReading.decimalMark, m_csvReading.missingValue));
+        if (const auto said = readWithOptions(applied)) {
+            m_csvReadingFile = path;
+            platform::clearMessage(*said);
+        }
     }
 }
 
@@ -415,8 +428,9 @@ void DynamicStatisticsController::loadExistingDataModel() {
     if (chosen.outcome == OpenPanelResult::Outcome::Chosen) {
         m_modelDataPathPerm = chosen.path;
         m_csvFields = CsvImportFields::openingValues();
-        // The file is read as the CSV road reads one: both roads take the same reading options.
-        takeReadingFields(m_csvFields, m_csvReading);
+        // The file is read as the CSV road reads it: with the options of "CSV Options..." when they were
+        // set for it (or set and not yet used), with the defaults when they belong to another file.
+        takeReadingFields(m_csvFields, readingFor(chosen.path));
         m_csvPanelForOptionsOnly = false;
         notify(m_services.showImportPanel);
         return;
@@ -426,6 +440,11 @@ void DynamicStatisticsController::loadExistingDataModel() {
     else
         platform::alert(kMissingModelData, kMissingModelDataInfo);
     platform::clearMessage(kOpeningNotSuccessful);
+}
+
+const CsvImportFields& DynamicStatisticsController::readingFor(const std::string& path) const {
+    static const CsvImportFields defaults = CsvImportFields::openingValues();
+    return !m_csvReadingFile || *m_csvReadingFile == path ? m_csvReading : defaults;
 }
 
 void DynamicStatisticsController::loadExistingDataModelThroughPath() {
@@ -472,7 +491,11 @@ void DynamicStatisticsController::csvOk() {
     notify(m_view.importPanelHidden);
     if (m_csvPanelForOptionsOnly) {
         m_csvPanelForOptionsOnly = false;
-        if (readingOptions(m_csvFields)) takeReadingFields(m_csvReading, m_csvFields);
+        if (readingOptions(m_csvFields)) {
+            takeReadingFields(m_csvReading, m_csvFields);
+            // Set for the next file read, whichever it is; read with them, it keeps them.
+            m_csvReadingFile.reset();
+        }
         return;
     }
     const std::string path = m_modelDataPathPerm;
@@ -514,6 +537,10 @@ void DynamicStatisticsController::csvOk() {
     m_isCSVTransformed = false;
     if (!installed) return;
     *m_modelDataPath = path;
+    // The options set in "CSV Options..." that this import took become this file's; whatever options it
+    // applied other than the defaults, the line names.
+    if (sameReading(m_csvFields, readingFor(path)) && readWithOptions(m_csvFields)) m_csvReadingFile = path;
+    if (const auto said = readWithOptions(m_csvFields)) platform::clearMessage(*said);
 
     if (platform::alert(kSaveQuestion, kSaveQuestionInfo, {kSaveData, "No"}) != 0) return;
     const auto target = m_services.saveFile ? m_services.saveFile() : std::nullopt;

@@ -199,9 +199,13 @@ public:
     void csvOptions();
     // Whether the panel shows the reading options alone (opened by csvOptions).
     bool csvPanelForOptionsOnly() const { return m_csvPanelForOptionsOnly; }
-    // How the own reader reads a file the user loads: the separators, decimal mark and missing value last
-    // accepted in the import panel.
+    // The separators, decimal mark and missing value last accepted in "CSV Options...". They belong to the
+    // file they were set for: the next file read after they were set, then that file alone (an import
+    // panel's own settings stay with its file).
     const CsvImportFields& csvReading() const { return m_csvReading; }
+    // How a file is read on either road: the options above when they are the file's (or not yet any
+    // file's), else the defaults.
+    const CsvImportFields& readingFor(const std::string& path) const;
     CsvImportFields& csvFields() { return m_csvFields; }
     // The option strings the import hands to the loader for `path` and the fields.
     static std::vector<std::string> csvImportOptions(const std::string& path, const CsvImportFields& fields);
@@ -343,6 +347,7 @@ private:
     ZoridStatDistributions m_calculateTestStatistics;
     CsvImportFields m_csvFields = CsvImportFields::openingValues();
     CsvImportFields m_csvReading = CsvImportFields::openingValues();
+    std::optional<std::string> m_csvReadingFile;  // the file m_csvReading belongs to; none: the next one read
     bool m_csvPanelForOptionsOnly = false;
 
     bool m_initialDataFlag = true;

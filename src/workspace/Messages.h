@@ -15,8 +15,8 @@ inline constexpr const char* kFinishedLoading =
     "Finished Loading Data- Please Check the data and the variables";
 inline constexpr const char* kFinishedLoadingText =
     "Finished Loading Data- Please check the data and the variables";
-// A file read as CSV without the import panel, with the reading options of "CSV Options..." that are not
-// the defaults: the status line says which it applied.
+// A file read with reading options that are not the defaults (those of "CSV Options..." on either road, or
+// of the import panel): the status line says which it applied.
 inline constexpr const char* kReadWithCsvOptions =
     "Finished Loading Data with the CSV options: separators %@, decimal mark \"%@\", missing value \"%@\"";
 // While every window lists the variables of a dataset loaded or changed.

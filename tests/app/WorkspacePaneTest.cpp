@@ -221,8 +221,8 @@ TEST_F(WorkspacePaneTest, TheCsvOptionsReachBothRoads) {
 
 // The separators and decimal mark set in the import panel of one "Make Zorid" are that file's: the next
 // file, read by "Keep CSV" without a dialog, is read with the defaults (an ordinary comma file came as one
-// column "Größe,gewicht,gruppe" that was not numeric). Options set in "CSV Options..." still apply to it,
-// and the status line then says which.
+// column "Größe,gewicht,gruppe" that was not numeric). Options set in "CSV Options..." before it apply to
+// it, and the status line then says which.
 TEST_F(WorkspacePaneTest, TheImportPanelsSettingsStayWithTheirFile) {
     WorkspaceWorkbench app;
     app.launch();
@@ -263,7 +263,7 @@ TEST_F(WorkspacePaneTest, TheImportPanelsSettingsStayWithTheirFile) {
     EXPECT_EQ(*sizes, (std::vector<double>{1.5, 1.7, 1.6}));
     EXPECT_EQ(line(), workspacemsg::kFinishedLoading);
 
-    // Options the user set for every file: the load says it applied them.
+    // Options set in "CSV Options..." for the next file: the load says it applied them.
     app.pane->findChild<QPushButton*>("csvOptionsButton")->click();
     ASSERT_TRUE(panel->isVisible());
     panel->findChild<QLineEdit*>("_csvMissingValueField")->setText(QStringLiteral("NA"));
@@ -272,6 +272,63 @@ TEST_F(WorkspacePaneTest, TheImportPanelsSettingsStayWithTheirFile) {
     app.pane->findChild<QPushButton*>("loadDataButton")->click();
     EXPECT_EQ(app.pane->histogramVariables()->count(), 2);
     EXPECT_EQ(line(), platform::stringWithFormat(workspacemsg::kReadWithCsvOptions, "the usual ones", ".", "NA"));
+}
+
+// Options set in "CSV Options..." for a spreadsheet's file (";" between the fields, "," as the decimal mark)
+// are that file's: "Make Zorid" of faithful.csv after it made one nominal column "eruptions","waiting" of
+// 256 values, saying only "Please check the data and the variables". Its panel opens with the usual options
+// for another file, and with the file's own for that file, and the line names the options an import applied.
+TEST_F(WorkspacePaneTest, CsvOptionsBelongToTheFileTheyWereSetFor) {
+    WorkspaceWorkbench app;
+    app.launch();
+    const auto sheet = root() / "sheet.csv";
+    std::ofstream(sheet) << "Observation;eruptions;waiting\n1;3,6;79\n2;1,8;54\n3;3,333;74\n";
+    const auto faithful = root() / "faithful.csv";
+    std::ofstream(faithful) << "\"eruptions\",\"waiting\"\n3.6,79\n1.8,54\n3.333,74\n";
+    std::filesystem::path chosen = sheet;
+    app.pane->controller().services().openFile = [&] {
+        return OpenPanelResult{OpenPanelResult::Outcome::Chosen, chosen.string()};
+    };
+    app.pane->controller().services().saveFile = [] { return std::optional<std::string>(); };
+    const auto line = [&app] { return app.window.msgTxtFieldObj()->text().toStdString(); };
+    CsvImportPanel* panel = app.pane->importPanel();
+    auto* separators = panel->findChild<QLineEdit*>("_csvFieldSeparatorsField");
+    auto* decimal = panel->findChild<QComboBox*>("_csvDecimalMarkField");
+
+    app.pane->findChild<QPushButton*>("csvOptionsButton")->click();
+    separators->setText(QStringLiteral(";"));
+    decimal->setCurrentIndex(decimal->findText(QStringLiteral(",")));
+    panel->okButton()->click();
+    alerts().scriptAnswer(0);  // "Keep CSV"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    EXPECT_EQ(app.pane->histogramVariables()->count(), 2);
+    const std::string sheetLine = platform::stringWithFormat(workspacemsg::kReadWithCsvOptions, "\";\"", ",", "?");
+    EXPECT_EQ(line(), sheetLine);
+
+    chosen = faithful;
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(separators->text(), QString());
+    EXPECT_EQ(decimal->currentText(), QStringLiteral("."));
+    alerts().setDefaultAnswer(1);  // "No" to saving
+    panel->okButton()->click();
+    alerts().setDefaultAnswer(0);
+    ASSERT_EQ(DynamicStatisticsController::getZoridInstances()->numAttributes(), 2);
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances()->attributeToDoubleArray(1),
+              (std::vector<double>{79, 54, 74}));
+    EXPECT_EQ(line(), workspacemsg::kFinishedLoadingText);
+
+    chosen = sheet;
+    alerts().scriptAnswer(1);
+    app.pane->findChild<QPushButton*>("loadDataButton")->click();
+    EXPECT_EQ(separators->text(), QStringLiteral(";"));
+    alerts().setDefaultAnswer(1);
+    panel->okButton()->click();
+    alerts().setDefaultAnswer(0);
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances()->attributeToDoubleArray(1),
+              (std::vector<double>{3.6, 1.8, 3.333}));
+    EXPECT_EQ(line(), sheetLine);
 }
 
 // The pane offers a variable only when every cell it holds is a number or missing, wherever a cell that is

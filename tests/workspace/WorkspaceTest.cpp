@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 #include "workspace/CurrentDataset.h"
 #include "workspace/DynamicStatisticsController.h"
 #include "workspace/Messages.h"
@@ -749,7 +750,8 @@ TEST_F(WorkspaceTest, ImportOptionsReachTheLoaderAndTheDataSavesAndLoadsBack) {
 }
 
 // The separators, decimal mark and missing value of the import panel are how files are read on both roads:
-// set in the panel alone ("CSV Options..."), they reach "Keep CSV" and the panel "Make Zorid" opens.
+// set in the panel alone ("CSV Options..."), they reach "Keep CSV" and the panel "Make Zorid" opens for the
+// file they were set for. Another file is read with the defaults on either road.
 TEST_F(WorkspaceTest, TheImportPanelsReadingOptionsReachBothRoads) {
     auto workspace = launched();
     const auto rFile = dataFile("airquality.csv", "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12,6\n");
@@ -773,12 +775,19 @@ TEST_F(WorkspaceTest, TheImportPanelsReadingOptionsReachBothRoads) {
     workspace->selectHistogramVariable(0);
     EXPECT_EQ(statistic(*workspace, "Missing Values:"), 1);
 
-    // "Make Zorid" opens the panel with the same reading options, and the loader gets them.
-    choose(rFile);
+    // "Make Zorid" of that file opens the panel with the same reading options, and the loader gets them;
+    // of another file, with the defaults.
+    choose(dataFile("ozone.csv", "Observation,Ozone,Wind\n1,41,7.4\n2,NA,8\n3,12,12.6\n"));
     alerts().scriptAnswer(1);
     workspace->loadExistingDataModel();
     EXPECT_FALSE(workspace->csvPanelForOptionsOnly());
     EXPECT_EQ(workspace->csvFields().missingValue, "NA");
+    workspace->csvCancel();
+    choose(rFile);
+    alerts().scriptAnswer(1);
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(workspace->csvFields().missingValue, "?");
+    workspace->csvFields().missingValue = "NA";
     workspace->csvFields().separators = ";";
     workspace->csvFields().decimalMark = ",";
     EXPECT_THAT(DynamicStatisticsController::csvImportOptions("p", workspace->csvFields()),
@@ -792,6 +801,50 @@ TEST_F(WorkspaceTest, TheImportPanelsReadingOptionsReachBothRoads) {
     EXPECT_EQ(alerts().last().title, datamsg::kCsvFieldSeparatorTitle);
     EXPECT_EQ(workspace->csvReading().separators, "");
     EXPECT_EQ(workspace->csvReading().missingValue, "NA");
+}
+
+// Options set for a spreadsheet's file (";" between the fields, "," as the decimal mark) are that file's:
+// "Make Zorid" of a comma file after it gave one nominal column "eruptions","waiting" of 256 values, with
+// only "Please check the data and the variables" on the line. The import says which options it applied.
+TEST_F(WorkspaceTest, CsvOptionsBelongToTheFileTheyWereSetFor) {
+    auto workspace = launched();
+    workspace->csvOptions();
+    workspace->csvFields().separators = ";";
+    workspace->csvFields().decimalMark = ",";
+    workspace->csvOk();
+    choose(dataFile("sheet.csv", "Observation;eruptions;waiting\n1;3,6;79\n2;1,8;54\n3;3,333;74\n"));
+    alerts().clear();
+    workspace->loadExistingDataModel();  // "Keep CSV"
+    EXPECT_THAT(workspace->comboHistVariables().items, ElementsAre("Eruptions", "Waiting"));
+    const std::string sheetLine = platform::stringWithFormat(workspacemsg::kReadWithCsvOptions, "\";\"", ",", "?");
+    EXPECT_EQ(platform::currentStatusMessage(), sheetLine);
+
+    const auto faithful = dataFile("faithful.csv", "\"eruptions\",\"waiting\"\n3.6,79\n1.8,54\n3.333,74\n");
+    choose(faithful);
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(workspace->csvFields().separators, "");
+    EXPECT_EQ(workspace->csvFields().decimalMark, ".");
+    alerts().setDefaultAnswer(1);  // no save
+    workspace->csvOk();
+    alerts().setDefaultAnswer(0);
+    ASSERT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    const auto imported = DynamicStatisticsController::getZoridInstances();
+    ASSERT_EQ(imported->numAttributes(), 2);
+    EXPECT_EQ(imported->attributeToDoubleArray(1), (std::vector<double>{79, 54, 74}));
+    EXPECT_EQ(platform::currentStatusMessage(), workspacemsg::kFinishedLoadingText);
+
+    // The spreadsheet's file again, made native: its options, which the line names.
+    choose(dataFile("sheet.csv", "Observation;eruptions;waiting\n1;3,6;79\n2;1,8;54\n3;3,333;74\n"));
+    alerts().scriptAnswer(1);
+    workspace->loadExistingDataModel();
+    EXPECT_EQ(workspace->csvFields().separators, ";");
+    alerts().setDefaultAnswer(1);
+    workspace->csvOk();
+    alerts().setDefaultAnswer(0);
+    EXPECT_EQ(DynamicStatisticsController::getZoridInstances()->attributeToDoubleArray(1),
+              (std::vector<double>{3.6, 1.8, 3.333}));
+    EXPECT_EQ(platform::currentStatusMessage(), sheetLine);
 }
 
 // A column of numbers with R's "NA" among them, imported through the panel, turned nominal without a word:
