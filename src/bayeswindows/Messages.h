@@ -65,32 +65,37 @@ inline constexpr const char* kRequirementNoticeText =
     "transformed into binary variables";
 inline constexpr const char* kRequiresNominalClass =
     "The selected model requires a nominal dependent variable. Variables will be discretized. If "
-    "Discretization fails, please make sure the conditions are met. The Descriptive Statistics Module offers "
-    "more options for discretization and transformation";
+    "Discretization fails, please make sure the conditions are met. The Transformations page of the Statistical "
+    "Inference tab offers more options for discretization and transformation";
 inline constexpr const char* kRequiresOneDependence =
     "The selected model: {} requires nominal or string dependent variable and nominal independent  variables "
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
-    "met. The Descriptive Statistics Module offers more options for discretization and transformation";
+    "met. The Transformations page of the Statistical Inference tab offers more options for discretization and "
+    "transformation";
 inline constexpr const char* kRequiresOneDependenceSpecialized =
     "The selected model: {} requires nominal or string dependent variable and nominal idependent variables "
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
-    "met. The Descriptive Statistics Module offers more options for discretization and transformation";
+    "met. The Transformations page of the Statistical Inference tab offers more options for discretization and "
+    "transformation";
 inline constexpr const char* kRequiresBinaryClassNumeric =
     "The selected model: {} requires binary dependent variable and binary or numeric independent variables "
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
-    "met. The Descriptive Statistics Module offers more options for discretization and transformation";
+    "met. The Transformations page of the Statistical Inference tab offers more options for discretization and "
+    "transformation";
 inline constexpr const char* kRequiresNominalClassNumeric =
     "The selected model: {} requires nominal dependent variable and numeric independent variables "
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
-    "met. The Descriptive Statistics Module offers more options for discretization and transformation";
+    "met. The Transformations page of the Statistical Inference tab offers more options for discretization and "
+    "transformation";
 inline constexpr const char* kRequiresBinaryBinary =
     "The selected model: {} requires binary dependent variable and binary independent variables (predictors). "
     "Variables will be discretized. If Discretization fails, please make sure the conditions are met. The "
-    "Descriptive Statistics Module offers more options for discretization and transformation";
+    "Transformations page of the Statistical Inference tab offers more options for discretization and transformation";
 inline constexpr const char* kRequiresNominalNominal =
     "The selected model: {} requires nominal dependent variable and nominal independent variables "
     "(predictors). Variables will be discretized. If Discretization fails, please make sure the conditions are "
-    "met. The Descriptive Statistics Module offers more options for discretization and transformation";
+    "met. The Transformations page of the Statistical Inference tab offers more options for discretization and "
+    "transformation";
 
 inline constexpr const char* kNoPredictorsTitle = "No Predictors Selected";
 inline constexpr const char* kNoPredictorsText =

@@ -182,8 +182,8 @@ inline constexpr const char* kDefaultFoldsText =
 inline constexpr const char* kSelectionErrorTitle = "Attributes selection error";
 inline constexpr const char* kDiscretizeText =
     "The selected model requires a nominal dependent variable. Variables will be discretized. If "
-    "Discretization fails, please make sure the conditions are met. The Descriptive Statistics Module offers "
-    "more options for discretization and transformation";
+    "Discretization fails, please make sure the conditions are met. The Transformations page of the Statistical "
+    "Inference tab offers more options for discretization and transformation";
 inline constexpr const char* kStringClassText = "The selected model requires a nominal, numeric or date dependent variable. ";
 inline constexpr const char* kSelectionFailedTitle = "Attributes selection";
 inline constexpr const char* kSelectionFailedText = "Attribute Selection has Failed";

@@ -957,7 +957,7 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
                                        [this, c](std::size_t r) { return m_modelData->cell(r, c); });
     });
     std::string leftOut;
-    bool stillTested = false;
+    bool stillTested = false, anyText = false;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& name = m_modelData->keys()[c];
         if (upperCase(name) == "OBSERVATION") continue;
@@ -965,7 +965,9 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
             leftOut += (leftOut.empty() ? "" : "\n") + *why;
             // Texts classify the rows and a single value is still a sample: both stay offered to the
             // tests (warpbreaks' tension as the Group of an analysis of variance, a count column of 7, 7).
-            if (*why != fmt::format(fmt::runtime(workspacemsg::kLeftOutNoValue), name)) {
+            const bool none = *why == fmt::format(fmt::runtime(workspacemsg::kLeftOutNoValue), name);
+            anyText = anyText || (!none && *why != fmt::format(fmt::runtime(workspacemsg::kLeftOutOneValue), name));
+            if (!none) {
                 m_browserVariables.push_back(name);
                 stillTested = true;
             }
@@ -979,7 +981,7 @@ void DynamicStatisticsController::loadVariablesForPlotting() {
     // One message names every variable left out and why.
     if (stillTested) leftOut += workspacemsg::kLeftOutStillTested;
     if (m_comboHistVariables.items.empty())
-        platform::alert(workspacemsg::kAllNonNumeric,
+        platform::alert(anyText || leftOut.empty() ? workspacemsg::kAllNonNumeric : workspacemsg::kNoVariableVaries,
                         leftOut.empty() ? std::string(workspacemsg::kVerifyData) : leftOut);
     else if (!leftOut.empty())
         platform::alert(workspacemsg::kVariablesLeftOut, leftOut);
@@ -993,6 +995,7 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
     m_variablesDict = *m_keyPathAttributes;
     const auto current = m_current->instances();
     std::string singleValues;
+    bool anyValue = false, anyOther = false;  // a column of one value; one left out for its kind
     for (long a = 0; a < dataset.numAttributes(); ++a) {
         const auto& attribute = *dataset.attributeIndex(a);
         const auto column = m_modelData->columnIndex(attribute.name());
@@ -1008,17 +1011,26 @@ void DynamicStatisticsController::loadZoridVariablesForPlotting(const InstancesD
             const auto* format = distinct.empty() ? workspacemsg::kLeftOutNoValue : workspacemsg::kLeftOutOneValue;
             singleValues += (singleValues.empty() ? "" : "\n") + fmt::format(fmt::runtime(format), attribute.name());
             if (!distinct.empty()) m_browserVariables.push_back(attribute.name());
+            anyValue = anyValue || !distinct.empty();
             continue;
         }
         const bool numericHere =
             current && a < current->numAttributes() && current->attributeIndex(a)->isNumeric();
-        if (!numericHere && !attribute.isNominal() && !attribute.isString()) continue;
+        if (!numericHere && !attribute.isNominal() && !attribute.isString()) {
+            anyOther = true;
+            continue;
+        }
         m_variablesPopup1.items.push_back(attribute.name());
         m_variablesPopup2.items.push_back(attribute.name());
         m_comboHistVariables.items.push_back(attribute.name());
         m_browserVariables.push_back(attribute.name());
     }
-    if (m_comboHistVariables.items.empty())
+    // Columns that each hold one value (or none) are no reason to call the data non-numeric: the alert
+    // names them and says so.
+    if (m_comboHistVariables.items.empty() && !singleValues.empty() && !anyOther)
+        platform::alert(workspacemsg::kNoVariableVaries,
+                        singleValues + (anyValue ? workspacemsg::kLeftOutStillTested : ""));
+    else if (m_comboHistVariables.items.empty())
         platform::alert(workspacemsg::kAllNonNumeric, workspacemsg::kVerifyData);
     else if (!singleValues.empty())
         platform::alert(workspacemsg::kVariablesLeftOut, singleValues + workspacemsg::kLeftOutStillTested);

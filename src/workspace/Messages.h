@@ -101,6 +101,8 @@ inline constexpr const char* kSavingNotSuccessfulInfo =
 
 // Variable lists.
 inline constexpr const char* kAllNonNumeric = "All Variables appear non numeric or with missing values";
+// No variable to plot where every variable holds numbers but none holds two different values.
+inline constexpr const char* kNoVariableVaries = "No Variable Holds Two Different Values";
 inline constexpr const char* kVerifyData = "Data may need to be verified";
 inline constexpr const char* kVariablesLeftOut = "Some variables are left out of the statistics and charts";
 // One line per variable left out: its name and why.

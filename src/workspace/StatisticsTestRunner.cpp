@@ -101,7 +101,7 @@ void StatisticsTestRunner::statisticsModelSetup() {
         if (!browser->anySelected()) browser->selectAll();
     const std::string test = currentTest();
     // A statistic to test that is no number ("1,5", "abc") is named, and no test runs with 0 or with its
-    // leading digits in its place; an empty field is 0.
+    // leading digits in its place; an empty field is no statistic.
     if (!platform::trimBlanks(testStatisticTextField).empty() &&
         !platform::fieldNumber(testStatisticTextField, msg::kStatisticField)) {
         changed();
@@ -133,7 +133,11 @@ void StatisticsTestRunner::statisticsModelSetup() {
 
 bool StatisticsTestRunner::dispatch(const std::string& test, const std::optional<std::string>& groupName) {
     bool failed = false;
-    const double statistic = platform::readNumber(testStatisticTextField, platform::NumberRule::Whole).value_or(0.0);
+    // An empty field holds no statistic: a test that needs one (the coefficient of Pearson's significance
+    // test, a known mean, a median) refuses to run, where 0 gave r = 0, p = 1 as "completed".
+    std::optional<double> statistic;
+    if (!platform::trimBlanks(testStatisticTextField).empty())
+        statistic = platform::readNumber(testStatisticTextField, platform::NumberRule::Whole);
     std::optional<std::string> toTest;
     if (!variableToTestTextField.empty()) toTest = variableToTestTextField;
     std::vector<std::string> columns = m_testVariablesX;

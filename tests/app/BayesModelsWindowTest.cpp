@@ -10,8 +10,10 @@
 #include "app/bayes/BayesModelsWindow.h"
 #include "app/bayes/BayesOptionsWindow.h"
 #include "app/bayes/BayesVisualizationWindow.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/VozazovStatAppDelegate.h"
 #include "app/visual/AtlasCanvasView.h"
+#include "app/workspace/DynamicStatisticsPane.h"
 #include "bayesnet/BayesNet.h"
 #include "bayesnet/BayesNetEstimator.h"
 #include "bayesnet/EditableBayesNet.h"
@@ -37,6 +39,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -44,6 +47,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include <algorithm>
 #include <regex>
@@ -573,6 +577,20 @@ TEST_F(BayesModelsWindowTest, AGeneticSearchOnEveryVariableEndsAndShowsItsGenera
     run();
     EXPECT_TRUE(alerts().contains(kRequirementRefusedTitle));
     EXPECT_EQ(platform::currentStatusMessage(), "Bayes Network with Genetic Search Local did not run; no report was written.");
+    // The warning sends the user to a page and a tab the application has ("The Descriptive Statistics
+    // Module", which no tab is called).
+    std::string warning;
+    for (const auto& alert : alerts().alerts())
+        if (alert.title == kRequirementRefusedTitle) warning = alert.informativeText;
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(warning, place, std::regex("The ([A-Za-z ]+?) page of the ([A-Za-z ]+?) tab"))) << warning;
+    MainWindow application;
+    addStatisticsWorkspace(application.modulePage(QStringLiteral("statistical_inference")));
+    QStringList tabs;
+    for (const QTabWidget* tabView : application.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabView->count(); ++i) tabs << tabView->tabText(i);
+    EXPECT_TRUE(tabs.contains(QString::fromStdString(place[1].str()))) << place[1].str();
+    EXPECT_TRUE(tabs.contains(QString::fromStdString(place[2].str()))) << place[2].str();
 }
 
 // The same settings give the same run: genetic search under model averaging draws only from the search's seed

@@ -398,6 +398,29 @@ TEST_F(TestRunnerTest, ARefusedTestWritesNothingAndSaysSo) {
     EXPECT_EQ(platform::currentStatusMessage(), "T-Test: Paired Samples With Equal Variances  Finished");
 }
 
+// A test that needs a statistic to test (a correlation coefficient, a known mean, a median) does not take
+// an empty field for 0: the Pearson coefficient test reported r = 0, p = 1 as "completed".
+TEST_F(TestRunnerTest, AnEmptyStatisticIsNotTakenForZero) {
+    workspace->xVariables({"Before"});
+    runner->reloadBrowsers();
+    for (const char* test : {"Pearson Correlation Coefficient Test", "T-Test: One Sample With Known Mean",
+                             "Sign Test: One Sample", "Wilcoxon-Signed Rank Test"}) {
+        SCOPED_TRACE(test);
+        choose(test);
+        runner->testStatisticTextField = "";
+        alerts().clear();
+        runner->statisticsModelSetup();
+        EXPECT_FALSE(alerts().contains(std::string("Test: ") + test + " completed!"));
+        EXPECT_TRUE(runner->output().empty());
+        EXPECT_EQ(platform::currentStatusMessage(), std::string(test) + "  Ended Without a Result");
+        runner->testStatisticTextField = "0.5";
+        alerts().clear();
+        runner->statisticsModelSetup();
+        EXPECT_TRUE(alerts().contains(std::string("Test: ") + test + " completed!"));
+        runner->clearOutput();
+    }
+}
+
 TEST_F(TestRunnerTest, SurvivalRunUsesEveryLoadedVariableAndTheFirstGroup) {
     workspace->xVariables({"Time", "Status"});
     workspace->groupVariables({"Group"});

@@ -416,11 +416,25 @@ TEST_F(WorkspaceTest, MissingValuesAreCountedAndLeftOutOfTheMoments) {
     choose(dataFile("flat2.csv", "Observation,a,b\n1,2,1\n2,2,.\n3,.,.\n"));
     workspace->loadExistingDataModel();
     // "A" holds two 2s (and "B" a single 1) so neither is in the statistics: nothing to compute, and the
-    // alert says why, and that both stay offered to the tests.
-    EXPECT_TRUE(alerts().contains(workspacemsg::kAllNonNumeric,
+    // alert says why, and that both stay offered to the tests. They are numbers: the alert does not call
+    // them non-numeric, on either road.
+    EXPECT_TRUE(alerts().contains(workspacemsg::kNoVariableVaries,
                                   std::string("A: holds a single value\nB: holds a single value") +
                                       workspacemsg::kLeftOutStillTested));
+    EXPECT_FALSE(alerts().contains(workspacemsg::kAllNonNumeric));
     EXPECT_TRUE(workspace->statisticsDict().empty());
+    choose(dataFile("constant.csv", "a,b\n3,1\n3,1\n3,1\n"));
+    alerts().clear();
+    alerts().scriptAnswer(1);  // "Make Zorid"
+    workspace->loadExistingDataModel();
+    alerts().scriptAnswer(0);  // the alert of the variables
+    alerts().scriptAnswer(1);  // no save
+    workspace->csvOk();
+    EXPECT_EQ(DynamicStatisticsController::getZoridFormat(), "zorid");
+    EXPECT_TRUE(alerts().contains(workspacemsg::kNoVariableVaries,
+                                  std::string("a: holds a single value\nb: holds a single value") +
+                                      workspacemsg::kLeftOutStillTested));
+    EXPECT_FALSE(alerts().contains(workspacemsg::kAllNonNumeric));
 }
 
 TEST_F(WorkspaceTest, AFailedLoadKeepsThePreviousDatasetWhole) {
