@@ -163,6 +163,8 @@ inline constexpr const char* kRunCancelled = "%s  Cancelled- nothing was run";
 inline constexpr const char* kFinishedWithError =
     "%s  Finished With Error- Please Check the Output Log for the results once the output is available";
 inline constexpr const char* kStoppedByUser = "Stopped by the user.";
+// A run refused (or cancelled) before it started; its alert says why.
+inline constexpr const char* kRunRefused = "The model was not run- Please Check the Model and the Variables";
 // A gradient descent that ran all its epochs while its loss still moved: the model is reported and says so.
 inline constexpr const char* kDescentNotConverged =
     "\nThe descent did not converge in its %ld epochs: the mean loss of the last epoch, %s, still differs from "

@@ -629,6 +629,7 @@ std::vector<std::string> ModelWindowFamily::distinct(std::vector<std::string> na
 void ModelWindowFamily::runBehindStatusLine(const std::string& modelName, const std::function<bool()>& fit,
                                             const std::function<void(RunOutcome)>& show) {
     const platform::NoticesHeldBack notices;
+    m_ranBehindStatusLine = true;
     RunOutcome outcome = RunOutcome::Failed;
     {
         const platform::StopScope running;
@@ -675,12 +676,16 @@ void ModelWindowFamily::requestRun(const std::function<void()>& run, const char*
         // A formula run works on its model frame; the next run, whatever became of this one, starts again
         // from the current dataset.
         const auto current = m_instanceDataset;
+        m_ranBehindStatusLine = false;
         run();
         m_instanceDataset = current;
         m_modelSetFlag = "NO";
+        // The line kept what it said before ("Output saved to ..." under a refused logit).
+        if (!m_ranBehindStatusLine) platform::clearMessage(msg::kRunRefused);
         return;
     }
     m_fail = "YES";
+    platform::clearMessage(msg::kRunRefused);
     if (platform::alert(refusal, refusalText, {"Cancel", "Ok"}) != 0) m_fail = "MIXED";
 }
 

@@ -171,6 +171,8 @@ protected:
     std::string m_fail;
     // Set by a run that the user cancelled in one of its questions (read by runBehindStatusLine).
     bool m_runCancelled = false;
+    // Set when a run reaches runBehindStatusLine: a run that did not was refused before it started.
+    bool m_ranBehindStatusLine = false;
 
     // A fit behind the status line: the start text on green, the fit inside a stop scope, then the end
     // text on grey: finished successfully, finished with error, cancelled, or "Stopped by the user.". `fit`
@@ -186,7 +188,8 @@ protected:
     // run too), saving allowed only after a completed run, the failure alert after a failed one.
     void showRunOutcome(RunOutcome outcome, const std::string& report, const std::string& modelName);
     // The run button: a confirmed set-up runs (once: each run needs a new confirmation) and leaves the
-    // current dataset in place for the next; otherwise the refusal alert, answered "Cancel" or "Ok".
+    // current dataset in place for the next; otherwise the refusal alert, answered "Cancel" or "Ok". A run
+    // refused before it started (its alert said why) says so on the status line too.
     void requestRun(const std::function<void()>& run, const char* refusal, const char* refusalText);
     // A control of the window that needs a number (a field, or a box one may type in) and the label the
     // window shows beside it.

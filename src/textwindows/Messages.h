@@ -209,6 +209,8 @@ inline constexpr const char* kTextRunStatus = "Text analytics: %@ is running";
 inline constexpr const char* kTextRunStoppedStatus = "Text analytics: the run was stopped; nothing was changed";
 inline constexpr const char* kTextRunFinishedStatus = "Text analytics: %@ has finished; the report is in the output";
 inline constexpr const char* kTextRunNoResultStatus = "Text analytics: %@ ended without a result";
+// What the word selection is called on the status line.
+inline constexpr const char* kWordSelection = "the word selection";
 inline constexpr const char* kClassifierDoneTitle = "%@ model executed successfully";
 inline constexpr const char* kClassifierDoneText = "For results, check the output view below the data.";
 inline constexpr const char* kChoosingFolderStatus = "Text analytics: choosing the folder of texts";

@@ -205,7 +205,10 @@ void TextProcessController::processText() {
         notifyControls();
         return;
     }
-    platform::clearMessage("");
+    // A run that said nothing of its own end (the workspace says that it took the data handed over) ends
+    // with a word, not a blank line.
+    if (platform::statusMessageBusy())
+        platform::clearMessage(platform::stringWithFormat(kTextRunFinishedStatus, model));
     notifyControls();
 }
 

@@ -24,7 +24,9 @@
 #include "textwindows/TextProcessController.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace norvatek {
 
@@ -172,7 +174,7 @@ void TextProcessController::selectAttributes() {
         platform::alert(kSelectionErrorTitle, message, {"Cancel"});
         return;
     }
-    platform::setMessage(platform::stringWithFormat(kTextRunStatus, "the word selection"));
+    platform::setMessage(platform::stringWithFormat(kTextRunStatus, kWordSelection));
     try {
         driver.selectAttributes(data);
     } catch (const platform::StopRequestedError&) {
@@ -182,10 +184,14 @@ void TextProcessController::selectAttributes() {
         platform::clearMessage(kTextRunStoppedStatus);
         return;
     }
-    platform::clearMessage("");
+    // The line says how the selection ended (it was left blank), before any alert about it.
+    std::optional<std::vector<long>> selected;
+    if (!driver.evaluatorRefused()) selected = driver.selectedAttributes();
+    const bool chosen = selected && !selected->empty();
+    platform::clearMessage(platform::stringWithFormat(chosen ? kTextRunFinishedStatus : kTextRunNoResultStatus,
+                                                      kWordSelection));
     if (driver.evaluatorRefused()) return;  // the evaluator's alert has said why
-    const auto selected = driver.selectedAttributes();
-    if (!selected || selected->empty()) {
+    if (!chosen) {
         platform::alert(kSelectionFailedTitle, kSelectionFailedText, {"Cancel"});
         return;
     }

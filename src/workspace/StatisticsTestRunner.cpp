@@ -179,10 +179,16 @@ void StatisticsTestRunner::runSurvival(const std::string& test) {
     const auto groups = group.selectedNames();
     const std::optional<std::string> groupName =
         groups.empty() ? std::nullopt : std::optional<std::string>(groups.front());
-    if (dispatch(test, groupName))
+    if (dispatch(test, groupName)) {
         createTextToDisplay(test);
-    else
+    } else {
+        endStatus(test, false);
         alert(stringWithFormat(msg::kSurvivalFailed, test), msg::kTestFailedInfo, {"Ok"});
+    }
+}
+
+void StatisticsTestRunner::endStatus(const std::string& test, bool written) {
+    platform::clearMessage(stringWithFormat(written ? msg::kTestRunEnded : msg::kTestRunWithoutResult, test));
 }
 
 void StatisticsTestRunner::runGeneral(const std::string& test) {
@@ -193,10 +199,14 @@ void StatisticsTestRunner::runGeneral(const std::string& test) {
     m_testVariablesX = sample1.selectedNames();
     m_testVariablesY = sample2.selectedNames();
     if (!samplesAreNumbers(test, m_testVariablesX) || !samplesAreNumbers(test, m_testVariablesY)) return;
+    // The line says how the run ended before the alert that says so ("Running- Please Wait" stood under
+    // "completed!").
     if (dispatch(test, std::nullopt)) {
         createTextToDisplay(test);
+        endStatus(test, true);
         alert(stringWithFormat(msg::kTestCompleted, test), msg::kTestCompletedInfo, {"Ok"});
     } else {
+        endStatus(test, false);
         alert(stringWithFormat(msg::kTestFailed, test), msg::kTestFailedInfo, {"Ok"});
     }
 }

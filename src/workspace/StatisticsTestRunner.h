@@ -87,6 +87,8 @@ private:
     void runOneWay();
     void runTwoClassDesign(const std::string& test, bool nested);
     void runGeneral(const std::string& test);
+    // The status line at the end of a run of `test`, with or without a result, said before its closing alert.
+    void endStatus(const std::string& test, bool written);
     bool dispatch(const std::string& test, const std::optional<std::string>& groupName);
     // Runs `work`, which reads the current dataset's columns under `columns`, off the interface thread.
     void offInterfaceThread(const std::vector<std::string>& columns, const std::function<void()>& work);

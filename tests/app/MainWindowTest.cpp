@@ -34,6 +34,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -173,6 +175,30 @@ TEST_F(MainWindowTest, StatusLineShowsMessagesOnGreenAndIdleTextsOnGrey) {
     VozazovStatAppDelegate::clearMessage("Done");
     EXPECT_EQ(app.window.msgTxtFieldObj()->text(), QStringLiteral("Done"));
     EXPECT_TRUE(app.window.msgTxtFieldObj()->styleSheet().contains("rgb(128, 128, 128)"));
+}
+
+// A long message (a big-data job's closing line) shows from its start, set smaller to be seen whole, on a
+// small laptop's screen; the line showed its end, cut at its start. A short one keeps the line's size.
+TEST_F(MainWindowTest, ALongStatusLineIsSeenFromItsStart) {
+    Workbench app;
+    app.window.resize(1366, 768);
+    app.launch();
+    QLineEdit* line = app.window.msgTxtFieldObj();
+    const QFont usual = line->font();
+    const QString text = QStringLiteral(
+        "Header and summary statistics: 12 files of 1,048,576 rows read in 256 chunks; 3 columns without a "
+        "value in every chunk have no quartiles: Ozone, Solar.R, Wind; the report is in the output view");
+    VozazovStatAppDelegate::clearMessage(text.toStdString());
+    EXPECT_EQ(line->text(), text);
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(line->toolTip(), text);
+    QStyleOptionFrame option;
+    option.initFrom(line);
+    const QRect room = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(text), room.width()) << line->font().pointSizeF();
+    EXPECT_GE(line->font().pointSizeF(), 7.0);
+    VozazovStatAppDelegate::clearMessage("Ready");
+    EXPECT_EQ(line->font().pointSizeF(), usual.pointSizeF());
 }
 
 TEST_F(MainWindowTest, ShowsTheSixModuleTabsWithTheirIdentifiers) {

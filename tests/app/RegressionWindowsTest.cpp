@@ -250,6 +250,33 @@ TEST_F(RegressionWindowsTest, EconometricRunsGiveTheFrontEndsReportAndThePeersCo
 // Weighted least squares with a weight variable of the data (the sample with w, missing at eight rows):
 // the weight column reaches the engine, which refused every weight as "not a column of the data", and a row
 // whose weight is missing is left out. R: lm(Weight ~ Height + Age, weights = w, testdata_weights.csv).
+// A run the window refuses before it starts (a logit of a response that is no 0/1 variable) says so on the
+// status line: the line kept "Output saved to ..." of the report saved before it.
+TEST_F(RegressionWindowsTest, ARefusedRunSaysSoOnTheStatusLine) {
+    RegressionWorkbench app;
+    app.importSample(alerts());
+    QWidget* pane = app.econometrics;
+    chooseEconometricModel(pane, "Ordinary Least Squares", "", "Weight", {"Intercept", "Height"});
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
+    ASSERT_EQ(app.econometrics->controller().fail(), "NO");
+    const auto saved = root() / "report.txt";
+    app.econometrics->controller().services().saveFile = [&saved] {
+        return std::optional<std::string>(saved.string());
+    };
+    clickNamed(pane, "saveModelFileButton");
+    ASSERT_EQ(app.window.msgTxtFieldObj()->text().toStdString(), fmt::sprintf(msg::kModelSaved, saved.string()));
+    alerts().clear();
+    chooseEconometricModel(pane, "Logit Regression", "Binary", "Group", {"Intercept", "Age"});
+    clickNamed(pane, "okButton");
+    clickNamed(pane, "runButton");
+    EXPECT_EQ(app.econometrics->controller().fail(), "YES");
+    ASSERT_FALSE(alerts().empty());
+    const std::string line = app.window.msgTxtFieldObj()->text().toStdString();
+    EXPECT_TRUE(line == msg::kRunRefused || line == fmt::sprintf(msg::kFinishedWithError, "Logit Regression"))
+        << line;
+}
+
 TEST_F(RegressionWindowsTest, WeightedLeastSquaresTakesTheWeightVariableOfTheData) {
     RegressionWorkbench app;
     app.importCsv(alerts(), std::string(NORVATEK_FIXTURES_DIR) + "/app/testdata_weights.csv", "2");

@@ -644,7 +644,9 @@ TEST_F(TextPanel, AStoppedWordSelectionIsAStop) {
 
     p.click("attributeSelectionButton");
     EXPECT_TRUE(alerts().empty()) << alerts().last().title;
-    EXPECT_EQ(platform::currentStatusMessage(), "");
+    // A finished selection says so (the line was left blank).
+    EXPECT_EQ(platform::currentStatusMessage(),
+              platform::stringWithFormat(textwindow::kTextRunFinishedStatus, textwindow::kWordSelection));
     EXPECT_THAT(p.output(), ::testing::HasSubstr("%Attribute Selection Results"));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Random.h"
 #include "platform/StatusLine.h"
+#include "platform/Text.h"
 #include "text/DMNBtext.h"
 #include "text/SGDText.h"
 #include "text/StringToWordVector.h"
@@ -268,6 +269,9 @@ TEST_F(TextRunsTest, LearnerRunsSelectionAndSave) {
     w->appControl = &application;
     w->selectAttributes();
     EXPECT_THAT(w->outputText(), StartsWith("%Attribute Selection Results: \n%+++++++++++++\n\n"));
+    // The line says the selection has finished (it was left blank, with no word).
+    EXPECT_EQ(platform::currentStatusMessage(),
+              platform::stringWithFormat(textwindow::kTextRunFinishedStatus, textwindow::kWordSelection));
     const std::string selection = w->outputText();
     const auto data = selection.find("%Data with words or n-grams in the order of selection \n");
     ASSERT_NE(data, std::string::npos);

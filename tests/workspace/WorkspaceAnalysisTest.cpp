@@ -394,8 +394,23 @@ TEST_F(TestRunnerTest, ARefusedTestWritesNothingAndSaysSo) {
     EXPECT_EQ(platform::currentStatusMessage(), "T-Test: Paired Samples With Equal Variances  Ended Without a Result");
     workspace->yVariables({"After"});
     runner->reloadBrowsers();
+    // The line as the closing alert comes says how the run ended ("Running- Please Wait" stood under the
+    // "completed!" alert).
+    std::vector<std::string> lineAtAlerts;
+    auto previous = std::make_shared<platform::AlertHandler>();
+    *previous = platform::setAlertHandler([&lineAtAlerts, previous](const platform::AlertRequest& request) {
+        if (request.title.ends_with("completed!") || request.title.ends_with("has failed!"))
+            lineAtAlerts.push_back(platform::currentStatusMessage() + (platform::statusMessageBusy() ? " (busy)" : ""));
+        return (*previous)(request);
+    });
     runner->statisticsModelSetup();
-    EXPECT_EQ(platform::currentStatusMessage(), "T-Test: Paired Samples With Equal Variances  Finished");
+    workspace->resetBrowsers();
+    workspace->xVariables({"Before"});
+    runner->reloadBrowsers();
+    runner->statisticsModelSetup();
+    platform::setAlertHandler(*previous);
+    EXPECT_THAT(lineAtAlerts, ::testing::ElementsAre("T-Test: Paired Samples With Equal Variances  Finished",
+                                                     "T-Test: Paired Samples With Equal Variances  Ended Without a Result"));
 }
 
 // A test that needs a statistic to test (a correlation coefficient, a known mean, a median) does not take

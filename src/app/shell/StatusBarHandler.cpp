@@ -1,10 +1,15 @@
 #include "app/shell/StatusBarHandler.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QStyle>
 #include <QThread>
+
+#include <algorithm>
 
 namespace norvatek {
 namespace {
@@ -17,6 +22,22 @@ void onInterfaceThread(QObject* target, F&& update) {
         update();
     else
         QMetaObject::invokeMethod(target, std::forward<F>(update), Qt::QueuedConnection);
+}
+
+// A text wider than the line is set smaller, down to a least readable size, and shown from its start (the
+// line showed the end of a long text, cut at its start); the whole text is in the line's tip.
+void fitToLine(QLineEdit* field, const QString& message) {
+    constexpr qreal kLeastPoints = 7.0;
+    QFont font = QApplication::font(field);
+    const qreal room = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right() -
+                       2.0 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) - 4.0;
+    // The room is known once the line is on screen.
+    if (field->isVisible() && font.pointSizeF() > 0)
+        while (font.pointSizeF() > kLeastPoints && QFontMetricsF(font).horizontalAdvance(message) > room)
+            font.setPointSizeF(std::max(kLeastPoints, font.pointSizeF() - 0.5));
+    if (field->font() != font) field->setFont(font);
+    field->setCursorPosition(0);
+    field->setToolTip(message);
 }
 
 }  // namespace
@@ -32,6 +53,7 @@ void StatusBarHandler::show(std::string_view text, const char* colour) {
         field->setStyleSheet(
             QStringLiteral("QLineEdit { background-color: %1; }").arg(QLatin1String(colour)));
         field->setText(message);
+        fitToLine(field, message);
     });
     stopProgress();
 }
