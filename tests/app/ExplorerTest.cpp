@@ -15,6 +15,7 @@
 #include <poppler-qt6.h>
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QLabel>
@@ -131,6 +132,16 @@ TEST_F(Explorer, ChoosingBinomialTurnsToTheDiscreteTabAndItsPage) {
     // dbinom(0:10, 10, 0.5) as eleven bars; P(X <= 5) = pbinom(5, 10, 0.5) = 0.6230469 (R).
     EXPECT_EQ(points(pane->plot("MassDensity")).size(), 11 * 4);
     EXPECT_EQ(pane->probabilityOutput()->text(), QStringLiteral("P( 0.000 <= X<= 5.000) = 0.623"));
+    // Every bar whole within the range of its chart: the last (and the first) was drawn in half.
+    for (QChart* graph : {pane->pmfGraph(), pane->cmfGraph()}) {
+        const auto* axis = qobject_cast<QCategoryAxis*>(graph->axes(Qt::Horizontal).first());
+        ASSERT_NE(axis, nullptr);
+        for (const QAbstractSeries* series : graph->series())
+            for (const QPointF& corner : points(static_cast<const QAreaSeries*>(series))) {
+                EXPECT_GE(corner.x(), axis->min());
+                EXPECT_LE(corner.x(), axis->max());
+            }
+    }
 
     // low = high = 3: one red bar, of height dbinom(3, 10, 0.5) = 0.1171875 (R).
     compute("3", "3");

@@ -243,6 +243,52 @@ TEST_F(StatisticsTestsPanelTest, AnAnovaTableStandsEachCaptionOverItsColumnAndIs
                    norvatek::testing::sizedName("norvatek-anova-tables", app.window.size()).c_str());
 }
 
+// Every test's name shows whole in the pop-up ("...With Unequal Variar"), and the output's headings and
+// values show whole beside the charts ("Pearson's Correlation Coefficien" at scale 1.5, an analysis of
+// variance's heading past the view's edge), on a small laptop's screen and at scale 1.5.
+TEST_F(StatisticsTestsPanelTest, TestNamesHeadingsAndValuesAreSeenWhole) {
+    for (const QSize size : {norvatek::testing::smallScreenSize(), QSize(1280, 720)}) {
+        SCOPED_TRACE(norvatek::testing::sizedName("window", size));
+        StatisticsWorkbench app;
+        app.window.resize(size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window));
+        app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+        app.loadVariables();
+        for (const bool parametric : {true, false}) {
+            app.tests->nonparametricButton()->setChecked(parametric);
+            QComboBox* popup = app.tests->statisticPopup();
+            for (int i = 0; i < popup->count(); ++i) {
+                popup->setCurrentIndex(i);
+                EXPECT_THAT(norvatek::testing::cutChoices(*popup->parentWidget()), ::testing::IsEmpty());
+            }
+        }
+        app.tests->testStatisticField()->setText(QStringLiteral("0.5"));
+        for (const char* test : {"Anova: One-Way", "Anova: Factorial", "Pearson Correlation Coefficient Test"}) {
+            QComboBox* popup = app.tests->statisticPopup();
+            if (popup->findText(QString::fromLatin1(test)) < 0)
+                app.tests->nonparametricButton()->setChecked(!app.tests->nonparametricButton()->isChecked());
+            ASSERT_GE(popup->findText(QString::fromLatin1(test)), 0) << test;
+            popup->setCurrentText(QString::fromLatin1(test));
+            QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_THAT(app.output().toStdString(), ::testing::HasSubstr("Pearson's Correlation Coefficient:"));
+        // Each line that is no row of a table (nor a rule of "=====" under a heading) lies within the view,
+        // wrapped if need be.
+        QTextEdit* view = app.tests->testResultsView();
+        view->horizontalScrollBar()->setValue(0);
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text().trimmed();
+            if (block.text().contains(QLatin1Char('\t')) || !block.layout() || text.count(QLatin1Char('=')) == text.size())
+                continue;
+            view->document()->documentLayout()->blockBoundingRect(block);
+            const qreal right = view->document()->documentMargin() + block.layout()->boundingRect().right();
+            EXPECT_LE(right, view->viewport()->width() + 0.5) << block.text().toStdString();
+        }
+        saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-test-names-and-values", size).c_str());
+    }
+}
+
 TEST_F(StatisticsTestsPanelTest, ScreenshotOfATestResult) {
     NORVATEK_SKIP_WITHOUT_SCREENSHOTS();
     StatisticsWorkbench app;

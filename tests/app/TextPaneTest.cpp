@@ -38,6 +38,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -648,6 +653,50 @@ TEST_F(TextPanel, AStoppedWordSelectionIsAStop) {
     EXPECT_EQ(platform::currentStatusMessage(),
               platform::stringWithFormat(textwindow::kTextRunFinishedStatus, textwindow::kWordSelection));
     EXPECT_THAT(p.output(), ::testing::HasSubstr("%Attribute Selection Results"));
+}
+
+// A table of words and their frequencies by class (Naive Bayes Multinomial Text) keeps its columns: a long
+// word pushed its numbers past the next tab, under another class's heading. Every cell of a column starts
+// where the column does, on every row, past the widest cell before it.
+TEST_F(TextPanel, ATableOfWordsKeepsItsColumns) {
+    TextPanelInTheApplication app;
+    showTextPane(app.window, *app.pane);
+    for (const char* name : {"directoryButton", "processDirectoryButton"}) app.button(name)->click();
+    auto* models = qobject_cast<QComboBox*>(app.pane->control("textToWordAnagramsModel"));
+    models->setCurrentIndex(models->findText(QStringLiteral("Naive Bayes Multinomial Text")));
+    emit models->activated(models->currentIndex());
+    app.button("processTextButton")->click();
+    QTextDocument* document = app.pane->fileEditView()->document();
+    const auto startOf = [&](const QTextBlock& block, int position) {
+        document->documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineForTextPosition(position);
+        EXPECT_TRUE(line.isValid()) << block.text().toStdString();
+        return line.isValid() ? line.cursorToX(position) : 0.0;
+    };
+    QTextBlock block = document->begin();
+    while (block.isValid() && !block.text().startsWith(QStringLiteral("The frequency of a word given the class")))
+        block = block.next();
+    ASSERT_TRUE(block.isValid()) << document->toPlainText().toStdString();
+    while (block.isValid() && !block.text().contains(QLatin1Char('\t'))) block = block.next();
+    std::vector<qreal> columns;
+    int rows = 0;
+    qreal longest = 0;
+    for (; block.isValid() && block.text().contains(QLatin1Char('\t')); block = block.next()) {
+        const QString text = block.text();
+        std::vector<int> tabs;
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('\t')) tabs.push_back(i);
+        if (columns.empty())
+            for (const int tab : tabs) columns.push_back(startOf(block, tab + 1));
+        ++rows;
+        longest = std::max(longest, startOf(block, static_cast<int>(text.indexOf(QLatin1Char('\t')))));
+        for (std::size_t i = 0; i < tabs.size() && i < columns.size(); ++i) {
+            EXPECT_NEAR(startOf(block, tabs[i] + 1), columns[i], 1.0) << text.toStdString() << ", column " << i + 1;
+            EXPECT_LT(startOf(block, tabs[i]), columns[i]) << text.toStdString() << ", column " << i + 1;
+        }
+    }
+    EXPECT_GT(rows, 50);
+    EXPECT_GT(longest, 80.0) << "a word long enough to pass the first of the default stops, 80 px apart";
 }
 
 // After Sentiment Analysis the classifiers and the word selection are offered, but its texts are no words

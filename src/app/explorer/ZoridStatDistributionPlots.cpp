@@ -199,13 +199,13 @@ void ZoridStatDistributionPreferences::setMinMaxPlot() {
 
 void ZoridStatDistributionPreferences::drawFamily(ChartFamily& family) {
     setMinMaxPlot();
-    setAxes(family.densityGraph, false);
-    setAxes(family.cumulativeGraph, true);
+    setAxes(family.densityGraph, false, family.bars);
+    setAxes(family.cumulativeGraph, true, family.bars);
     reloadGraph(family.cumulativeGraph);
     reloadGraph(family.densityGraph);
 }
 
-void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
+void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative, bool bars) {
     const auto horizontal = graph->axes(Qt::Horizontal);
     const auto vertical = graph->axes(Qt::Vertical);
     if (horizontal.isEmpty() || vertical.isEmpty()) return;
@@ -224,14 +224,17 @@ void ZoridStatDistributionPreferences::setAxes(QChart* graph, bool cumulative) {
     // x: labels at whole numbers, a bounded count of them however wide the range, and of those as many
     // as have room to show whole.
     const double span = m_maxXPlot - m_minXPlot;
-    const double xHigh = span > 0 ? m_maxXPlot : m_minXPlot + 1;
-    xAxis->setStartValue(m_minXPlot);
-    xAxis->setRange(m_minXPlot, xHigh);
+    // The bars of the first and last values show whole (the last was drawn in half).
+    const double xLow = bars ? m_minXPlot + kBarOffset : m_minXPlot;
+    const double xHigh = bars ? std::max(m_maxXPlot, m_minXPlot) + kBarOffset + kBarWidth
+                              : (span > 0 ? m_maxXPlot : m_minXPlot + 1);
+    xAxis->setStartValue(xLow);
+    xAxis->setRange(xLow, xHigh);
     xAxis->setLabelsAngle(45);
     std::vector<double> wholes = axisWholeNumbers(m_minXPlot, m_maxXPlot);
     QStringList labels;
     for (const double whole : wholes) labels << QString::number(whole, 'f', 0);
-    labelSomeCategories(graph, xAxis, wholes, labels, m_minXPlot, xHigh);
+    labelSomeCategories(graph, xAxis, wholes, labels, xLow, xHigh);
     xAxis->setTitleText(QString::fromLatin1(explorermsg::kVariableX));
     xAxis->setLinePen(QPen(Qt::gray, 1));
     xAxis->setGridLineVisible(false);

@@ -145,7 +145,8 @@ private:
     struct ChartFamily;
     void buildGraphs(ChartFamily& family);
     void drawFamily(ChartFamily& family);
-    void setAxes(QChart* graph, bool cumulative);
+    // `bars`: the values are drawn as bars, which reach half a bar beyond the first and last value.
+    void setAxes(QChart* graph, bool cumulative, bool bars);
     void reloadGraph(QChart* graph);
 
     platform::JsonValue m_distributions;

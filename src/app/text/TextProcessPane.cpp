@@ -4,6 +4,7 @@
 #include "app/shell/PanelChoice.h"
 #include "app/shell/ReadableTables.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/TextTables.h"
 #include "app/shell/WindowRun.h"
 #include "app/text/TextOptionsWindow.h"
 #include "app/visual/TextCloudViews.h"
@@ -35,6 +36,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace norvatek {
 namespace {
@@ -472,6 +475,10 @@ void TextProcessPane::appendOutput(const std::string& text) {
         row.setNonBreakableLines(true);
         QTextCursor(block).setBlockFormat(row);
     }
+    // A long word in a table of words (a classifier's frequencies by class) pushed its numbers out of their
+    // columns: each column starts where the widest cell before it ends.
+    alignTextTables(*m_output->document(), std::numeric_limits<qreal>::max(), 0.0);
+    cursor.movePosition(QTextCursor::End);
     m_output->setTextCursor(cursor);
     m_output->ensureCursorVisible();
 }

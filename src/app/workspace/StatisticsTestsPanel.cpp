@@ -1,7 +1,8 @@
 #include "app/workspace/StatisticsTestsPanel.h"
 
-#include "app/shell/ListRows.h"
 #include "app/shell/ScrollableColumn.h"
+#include "app/shell/ListRows.h"
+#include "app/shell/TextTables.h"
 #include "app/shell/WindowRun.h"
 #include "app/workspace/DynamicStatisticsPane.h"
 #include "app/workspace/WorkspaceChartsView.h"
@@ -77,108 +78,6 @@ QTextCharFormat formatOf(TextStyle style, const QFont& base) {
     return format;
 }
 
-// A run of lines with tabs that follow one another: a table (the analysis-of-variance tables).
-struct Table {
-    std::vector<QTextBlock> rows;
-    std::vector<qreal> stops;  // where each column after the first starts
-    qreal width = 0;           // from the left edge to the end of the last cell with text
-};
-
-QFont fontOf(const QTextBlock& row, const QTextDocument& document) {
-    return row.begin().atEnd() ? document.defaultFont() : row.begin().fragment().charFormat().font();
-}
-
-// Each column starts at the same stop on every row, past the widest cell of the column before it in its
-// own font. The default stops, every 80 px, put a heading over a cell of another column as soon as a
-// source name or a number was wider than a stop, and a wide number pushed the rest of its row one column
-// on.
-void measure(Table& table, const QTextDocument& document) {
-    std::vector<qreal> widths;
-    qreal gap = 0;
-    for (const QTextBlock& row : table.rows) {
-        const QFontMetricsF metrics(fontOf(row, document));
-        // The cells begin and end with a blank already: one more keeps the columns apart.
-        gap = std::max(gap, metrics.horizontalAdvance(QLatin1Char(' ')));
-        const QStringList cells = row.text().split(QLatin1Char('\t'));
-        // The text after the last tab needs no stop of its own.
-        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-            if (widths.size() <= static_cast<std::size_t>(i)) widths.push_back(0);
-            widths[static_cast<std::size_t>(i)] =
-                std::max(widths[static_cast<std::size_t>(i)], metrics.horizontalAdvance(cells[i]));
-        }
-    }
-    table.stops.clear();
-    qreal x = 0;
-    for (const qreal width : widths) table.stops.push_back(x += width + gap);
-    table.width = 0;
-    for (const QTextBlock& row : table.rows) {
-        const QFontMetricsF metrics(fontOf(row, document));
-        const QStringList cells = row.text().split(QLatin1Char('\t'));
-        // The last cell with text ends the row (a row ends with a blank after its last tab).
-        for (qsizetype i = cells.size() - 1; i >= 0; --i) {
-            if (cells[i].trimmed().isEmpty()) continue;
-            const qreal start = i == 0 ? 0 : table.stops[static_cast<std::size_t>(i - 1)];
-            table.width = std::max(table.width, start + metrics.horizontalAdvance(cells[i]));
-            break;
-        }
-    }
-}
-
-// Sets every font of the table's rows to `scale` times its present size.
-void scaleFonts(QTextDocument& document, const Table& table, qreal scale) {
-    for (const QTextBlock& row : table.rows) {
-        for (auto fragment = row.begin(); !fragment.atEnd(); ++fragment) {
-            QTextCharFormat format = fragment.fragment().charFormat();
-            QFont font = format.font();
-            font.setPointSizeF(font.pointSizeF() * scale);
-            format.setFont(font);
-            QTextCursor cursor(&document);
-            cursor.setPosition(fragment.fragment().position());
-            cursor.setPosition(fragment.fragment().position() + fragment.fragment().length(),
-                               QTextCursor::KeepAnchor);
-            cursor.setCharFormat(format);
-        }
-    }
-}
-
-// Aligns the columns of every table of the document. A table wider than `room` is set smaller until it
-// fits, its smallest text never below `least` points (the size of the window's own labels): on a screen
-// of 1280 x 720 points the tables' 11 and 12 points ran past the view beside the charts. A table that
-// does not fit even so keeps that least size, and the view scrolls to its last column. Returns the width
-// of the widest table.
-qreal alignTables(QTextDocument& document, qreal room, qreal least) {
-    qreal widest = 0;
-    QTextBlock block = document.begin();
-    while (block.isValid()) {
-        if (!block.text().contains(QLatin1Char('\t'))) {
-            block = block.next();
-            continue;
-        }
-        Table table;
-        for (; block.isValid() && block.text().contains(QLatin1Char('\t')); block = block.next())
-            table.rows.push_back(block);
-        measure(table, document);
-        qreal smallest = std::numeric_limits<qreal>::max();
-        for (const QTextBlock& row : table.rows) smallest = std::min(smallest, fontOf(row, document).pointSizeF());
-        // Text shrinks nearly in proportion; a second step takes up what hinting keeps.
-        for (int step = 0; step < 3 && table.width > room && smallest > least; ++step) {
-            const qreal scale = std::max(room / table.width, least / smallest);
-            scaleFonts(document, table, scale);
-            smallest *= scale;
-            measure(table, document);
-        }
-        QList<QTextOption::Tab> stops;
-        for (const qreal stop : table.stops) stops.append(QTextOption::Tab(stop, QTextOption::LeftTab));
-        for (const QTextBlock& row : table.rows) {
-            QTextBlockFormat format = row.blockFormat();
-            format.setTabPositions(stops);
-            QTextCursor(row).setBlockFormat(format);
-        }
-        widest = std::max(widest, table.width);
-    }
-    return widest;
-}
-
 }  // namespace
 
 StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget* browsers,
@@ -197,12 +96,14 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     m_toTest->setObjectName(QStringLiteral("variableToTestTextField"));
     m_run = new QPushButton(tr("Run Test"), controls);
     m_run->setObjectName(QStringLiteral("runTestButton"));
-    // The long test names do not widen the pop-up: it shows what fits, the list shows them whole.
+    // The family's switch before its tests, and the pop-up across the rest of the row, which the fields
+    // and buttons below make wide enough for the longest name ("...With Unequal Variar" was cut beside the
+    // switch); the names do not widen the column.
     m_popup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_popup->setMinimumContentsLength(24);
-    grid->addWidget(new QLabel(tr("Test:"), controls), 0, 0);
-    grid->addWidget(m_popup, 0, 1, 1, 3);
-    grid->addWidget(m_family, 0, 4);
+    m_popup->setToolTip(tr("Test"));
+    grid->addWidget(m_family, 0, 0);
+    grid->addWidget(m_popup, 0, 1, 1, 4);
     grid->addWidget(new QLabel(tr("Statistic:"), controls), 1, 0);
     grid->addWidget(m_statistic, 1, 1);
     grid->addWidget(new QLabel(tr("Value:"), controls), 1, 2);
@@ -230,7 +131,9 @@ StatisticsTestsPanel::StatisticsTestsPanel(DynamicStatisticsPane& pane, QWidget*
     m_view = new QTextEdit(this);
     m_view->setObjectName(QStringLiteral("testResultsView"));
     m_view->setReadOnly(true);
-    m_view->setLineWrapMode(QTextEdit::NoWrap);
+    // Headings and values wrap at the view's edge, where they ran past it beside the charts ("Pearson's
+    // Correlation Coefficien"); a table's rows stay whole on their lines (alignTextTables).
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     m_view->setStyleSheet(QStringLiteral("QTextEdit { background: rgba(255, 255, 255, 102); }"));
 
     // The tests with the variable browsers, and the transformations, on two pages at the left; the
@@ -368,8 +271,13 @@ void StatisticsTestsPanel::showOutput() {
         cursor.insertText(QString::fromStdString(piece.text), formatOf(piece.style, base));
     // Tables are set smaller only in a view on screen, whose width is known.
     const qreal least = QFontInfo(m_view->font()).pointSizeF();
-    showTablesWhole(alignTables(*m_view->document(),
-                                m_view->isVisible() ? tableRoom() : std::numeric_limits<qreal>::max(), least));
+    showTablesWhole(alignTextTables(*m_view->document(),
+                                    m_view->isVisible() ? tableRoom() : std::numeric_limits<qreal>::max(), least));
+    // The headings and the lines of values, which ran past the view's edge, are set smaller to fit the view
+    // as it is (the charts keep their room); a line too wide even at the least size wraps.
+    if (m_view->isVisible())
+        fitTextLines(*m_view->document(), m_view->viewport()->width() - 2 * m_view->document()->documentMargin(),
+                     least);
     m_view->moveCursor(QTextCursor::End);
 }
 
