@@ -8,6 +8,8 @@
 # of the suite takes (scripts/test.sh). libclang-rt-16-dev holds the sanitizers' and the fuzzer's runtimes,
 # without which scripts/sanitize.sh and scripts/fuzz.sh cannot link. qemu-user plays processors without AVX2
 # or without AVX-512 for the tests of the kernels built for those (tests/scripts/instruction-sets-test.sh).
+# fonts-liberation and fonts-urw-base35 hold the two sans families Debian commonly draws "Helvetica" and the
+# default sans in (Liberation Sans, Nimbus Sans): the chart tests run under each of them.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,7 +18,7 @@ PACKAGES=(
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev
   libgl1-mesa-dri qt6-image-formats-plugins
-  libqt6opengl6-dev fonts-liberation
+  libqt6opengl6-dev fonts-liberation fonts-urw-base35
   libgtest-dev libgmock-dev xvfb xauth
   libbenchmark-dev
   libstemmer-dev wamerican

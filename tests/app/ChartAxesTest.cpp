@@ -9,12 +9,15 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <QtTest/QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace norvatek;
@@ -98,4 +101,33 @@ TEST(ChartAxesTest, ANewLabellingReplacesTheEarlierOneForGood) {
         for (const QString& label : labels) EXPECT_GE(label.toDouble(), 1000.0) << label.toStdString();
         EXPECT_THAT(norvatek::testing::overlappingLabels(chart.window), IsEmpty());
     }
+}
+
+// The rule that keeps labels clear of each other judges the boxes the chart draws them in, in whatever font
+// the machine gives: the box it reckons with is the drawn one, for labels flat, turned and upright, large and
+// small.
+TEST(ChartAxesTest, ALabelsBoxIsTheOneTheChartDraws) {
+    CategoryChart chart(900);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart.window));
+    chart.label(-0.5, 39.5, 200.0, 6.7, 40);
+    for (const int angle : {0, -45, -90})
+        for (const double points : {12.0, 7.0}) {
+            SCOPED_TRACE(std::to_string(angle) + " degrees, " + std::to_string(points) + " points");
+            QFont font = chart.axis->labelsFont();
+            font.setPointSizeF(points);
+            chart.axis->setLabelsFont(font);
+            chart.axis->setLabelsAngle(angle);
+            QTest::qWait(50);
+            int compared = 0;
+            for (const auto& [text, item] : norvatek::testing::detail::chartTexts(chart.view)) {
+                if (!chart.axis->categoriesLabels().contains(text)) continue;
+                const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+                ASSERT_NE(label, nullptr);
+                const QSizeF box = categoryLabelBox(font, text);
+                EXPECT_NEAR(label->boundingRect().width(), box.width(), 0.5) << text.toStdString();
+                EXPECT_NEAR(label->boundingRect().height(), box.height(), 0.5) << text.toStdString();
+                ++compared;
+            }
+            EXPECT_GT(compared, 0);
+        }
 }

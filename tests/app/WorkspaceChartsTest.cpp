@@ -6,6 +6,7 @@
 #include "Readability.h"
 #include "Screenshots.h"
 #include "ShellFixture.h"
+#include "app/shell/ChartAxes.h"
 #include "app/shell/OffThreadWork.h"
 #include "app/shell/TabView.h"
 #include "app/workspace/StatisticsTestsPanel.h"
@@ -27,6 +28,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 using namespace norvatek;
 using namespace norvatek::testing;
@@ -230,47 +233,65 @@ TEST_F(WorkspaceChartsTest, ChartsComputedOffTheInterfaceThreadAreDrawnAndTheSta
 }
 
 // Every bar of a histogram has its label where the chart has room for them turned upright and set smaller,
-// in a window of a small laptop's screen (1366 x 768) and of a large one at scale 1.5 (1280 x 720 points):
-// mtcars mpg (six bars; every other one at scale 1.5, where its chart is 115 pixels wide) and a variable of
-// three values (1, 2, 2, 3 labelled "1.0", "2.0", "3.0"); R's airquality Ozone (nine bars in a chart 145
-// pixels wide) keeps every other one. The axis kept every n-th label so that its share of the axis held it
-// whole, which left most histograms one ("19.6", "15.0", "1.0"). No label is cut short or laid over
-// another.
+// whatever fonts the machine has, in a window of a small laptop's screen (1366 x 768), of a large one at
+// scale 1.5 (1280 x 720 points), and with the charts narrowed beside a test's table: R's airquality Ozone
+// (nine bars), mtcars mpg (six) and a variable of three values (1, 2, 2, 3 labelled "1.0", "2.0", "3.0").
+// The labels are turned upright and set to the least readable size before any is left out, and then every
+// n-th is kept for the least n at which they keep clear of each other: with one fewer left out, two
+// neighbours would meet. No label is cut short or laid over another. The rule held for one font's widths:
+// with Nimbus Sans (what "Helvetica" is where ghostscript's fonts are installed) mtcars mpg kept 3 of 6
+// labels at full size and -45 degrees, and beside a test's table airquality Ozone every third label where
+// every other one had room.
 TEST_F(WorkspaceChartsTest, EveryBarOfTheHistogramHasItsLabel) {
     const auto three = root() / "three.csv";
     writeFile(three, "v,w\n1,4\n2,7\n2,5\n3,6\n");
     const std::string fixtures = NORVATEK_FIXTURES_DIR;
-    // The labels shown are every n-th, n given for the small laptop's screen and for scale 1.5.
     const struct {
         std::string file;
         std::string variable;
         std::size_t bars;
-        qsizetype every[2];
-    } cases[] = {{fixtures + "/app/airquality.csv", "Ozone", 9, {2, 2}},
-                 {fixtures + "/filters/mtcars.csv", "mpg", 6, {1, 2}},
-                 {three.string(), "v", 3, {1, 1}}};
-    const QSize sizes[] = {norvatek::testing::smallScreenSize(), QSize(1280, 720)};
-    for (std::size_t at = 0; at < std::size(sizes); ++at) {
-        const QSize size = sizes[at];
-        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    } cases[] = {{fixtures + "/app/airquality.csv", "Ozone", 9},
+                 {fixtures + "/filters/mtcars.csv", "mpg", 6},
+                 {three.string(), "v", 3}};
+    const struct {
+        QSize size;
+        bool besideATable;
+        const char* name;
+    } windows[] = {{norvatek::testing::smallScreenSize(), false, "1366 x 768"},
+                   {QSize(1280, 720), false, "1280 x 720"},
+                   {norvatek::testing::smallScreenSize(), true, "1366 x 768 beside a test's table"}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.name);
         Charts charts;
-        charts.app.window.resize(size);
+        charts.app.window.resize(window.size);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&charts.app.window));
         charts.settle();
+        auto* tests = charts.app.pane->findChild<StatisticsTestsPanel*>();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.variable);
             charts.app.importCsv(alerts(), c.file, "");
+            if (window.besideATable) {
+                // An analysis of variance of two columns: its table widens the output view.
+                std::vector<std::string> columns;
+                for (const auto& name : charts.app.pane->controller().comboHistVariables().items)
+                    if (columns.size() < 2) columns.push_back(name);
+                charts.app.pane->controller().xVariables(columns);
+                tests->nonparametricButton()->setChecked(true);
+                tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: One-Way"));
+                tests->runButton()->click();
+            }
             choose(charts.app.pane, "comboHistVariables", c.variable);
             charts.forget();
             charts.settle();
             QStringList wanted;
             for (const std::string& label : charts.view->data().histogramLabels)
                 wanted << QString::fromStdString(label);
-            EXPECT_EQ(static_cast<std::size_t>(wanted.size()), c.bars);
+            ASSERT_EQ(static_cast<std::size_t>(wanted.size()), c.bars);
             if (c.bars == 3) {
                 EXPECT_EQ(wanted, QStringList({"1.0", "2.0", "3.0"}));
             }
-            const auto axes = charts.view->histogramView()->chart()->axes(Qt::Horizontal);
+            QChart* chart = charts.view->histogramView()->chart();
+            const auto axes = chart->axes(Qt::Horizontal);
             ASSERT_EQ(axes.size(), 1);
             auto* axis = qobject_cast<QCategoryAxis*>(axes.front());
             ASSERT_NE(axis, nullptr);
@@ -278,12 +299,13 @@ TEST_F(WorkspaceChartsTest, EveryBarOfTheHistogramHasItsLabel) {
             // where the frequency axis writes its 0).
             const QStringList shown = axis->categoriesLabels();
             ASSERT_FALSE(shown.isEmpty());
-            const qsizetype first = wanted.indexOf(shown.front());
-            EXPECT_GE(first, 0);
-            EXPECT_LT(first, c.every[at]);
+            std::vector<qsizetype> at;
+            for (const QString& label : shown) at.push_back(wanted.indexOf(label));
+            ASSERT_GE(at.front(), 0);
+            const qsizetype every = at.size() > 1 ? at[1] - at[0] : wanted.size() - at.front();
+            EXPECT_LT(at.front(), every);
             QStringList expected;
-            for (qsizetype i = std::max<qsizetype>(first, 0); i < wanted.size(); i += c.every[at])
-                expected << wanted[i];
+            for (qsizetype i = at.front(); i < wanted.size(); i += every) expected << wanted[i];
             EXPECT_EQ(shown, expected);
             EXPECT_THAT(elidedTexts(*charts.view), ::testing::IsEmpty());
             EXPECT_THAT(overlappingLabels(*charts.view), ::testing::IsEmpty());
@@ -291,7 +313,23 @@ TEST_F(WorkspaceChartsTest, EveryBarOfTheHistogramHasItsLabel) {
             const QSet<QString> drawn = charts.painted[1]->texts;
             for (const QString& label : expected) EXPECT_TRUE(drawn.contains(label)) << label.toStdString();
             EXPECT_GE(axis->labelsFont().pointSizeF(), 7.0);
+            if (every == 1) continue;
+            // Left out only once upright (and as small as need be)...
+            EXPECT_EQ(std::abs(axis->labelsAngle()), 90);
+            // ... and no more than must be: with every (n - 1)-th, two neighbours' boxes would meet even
+            // upright at the least size (the boxes the chart draws, ChartAxesTest.ALabelsBoxIsTheOneTheChartDraws).
+            QFont least = axis->labelsFont();
+            least.setPointSizeF(7.0);
+            double across = 0.0;
+            for (const QString& label : wanted) across = std::max(across, categoryLabelBox(least, label).height());
+            const double pitch = chart->plotArea().width() / (axis->max() - axis->min());
+            EXPECT_LT(static_cast<double>(every - 1) * pitch, across + 2.0)
+                << "every " << every - 1 << "-th label would have had room, " << pitch << " px apart";
         }
-        saveScreenshot(*charts.view, norvatek::testing::sizedName("norvatek-histogram-labels", size).c_str());
+        saveScreenshot(*charts.view,
+                       norvatek::testing::sizedName(window.besideATable ? "norvatek-histogram-labels-beside-a-table"
+                                                                        : "norvatek-histogram-labels",
+                                                    window.size)
+                           .c_str());
     }
 }

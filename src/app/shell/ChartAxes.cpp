@@ -7,12 +7,14 @@
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QLegend>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
 #include <QPolygonF>
 #include <QValueAxis>
+#include <QVariant>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 namespace norvatek {
 namespace {
@@ -32,6 +35,10 @@ constexpr double kChartLabelPadding = 5.0;
 constexpr const char* kRelabelling = "norvatekRelabelling";
 // The property of an axis whose labels' size and angle are fitted by its relabelling.
 constexpr const char* kLabelsFitted = "norvatekLabelsFitted";
+// The property of a value axis that holds the length at which it last took a coarser step, and how much
+// longer the axis must be before a finer one is taken again.
+constexpr const char* kCoarserAt = "norvatekCoarserAt";
+constexpr double kFinerAgainAfter = 10.0;
 
 QString tickText(double value, int decimals) {
     return QString::number(value + 0.0, 'f', decimals);  // + 0.0: no "-0"
@@ -45,12 +52,22 @@ void fitValueAxes(QChart* chart) {
         const bool horizontal = axis->orientation() == Qt::Horizontal;
         const double length = horizontal ? area.width() : area.height();
         if (length <= 0) continue;
-        const TickStep fit = fittingTickStep(axis->min(), axis->max(), length, axis->labelsFont(), horizontal,
-                                             axis->labelsAngle());
+        TickStep fit = fittingTickStep(axis->min(), axis->max(), length, axis->labelsFont(), horizontal,
+                                       axis->labelsAngle());
+        const bool fitted = axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0;
+        // The labels of a step change the plot's length a little (fewer, shorter ones leave it longer): a
+        // narrow chart went from the coarser step to the finer and back for good, drawn again and again. A
+        // finer step than the one shown is taken only once the axis is well longer than where the coarser one
+        // was taken.
+        if (fitted && fit.step < axis->tickInterval()) {
+            const QVariant coarserAt = axis->property(kCoarserAt);
+            if (coarserAt.isValid() && length < coarserAt.toDouble() + kFinerAgainAfter)
+                fit = {axis->tickInterval(), std::max(0, -static_cast<int>(std::floor(std::log10(axis->tickInterval()))))};
+        }
+        if (fitted && fit.step > axis->tickInterval()) axis->setProperty(kCoarserAt, length);
         const double anchor = std::ceil(axis->min() / fit.step) * fit.step;
         const QString format = QStringLiteral("%.%1f").arg(fit.decimals);
-        if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() == fit.step &&
-            axis->tickAnchor() == anchor && axis->labelFormat() == format)
+        if (fitted && axis->tickInterval() == fit.step && axis->tickAnchor() == anchor && axis->labelFormat() == format)
             continue;
         axis->setTickType(QValueAxis::TicksDynamic);
         axis->setTickAnchor(anchor);
@@ -373,30 +390,62 @@ void keepPieLabelsInside(QChart* chart, QPieSeries* pie) {
 
 namespace {
 
-// The room a chart label's box keeps around its text on every side, and the least free space between two
-// boxes.
-constexpr double kBoxMargin = 4.0, kLeastGap = 2.0;
+// The least free space between the boxes of two labels.
+constexpr double kLeastGap = 2.0;
+// The room the chart's label items keep around the text of an axis label, as they measure their boxes.
+constexpr double kChartLabelMargin = 1.0;
 
-// The least distance between the places of two neighbouring labels of `font` turned by `angle` degrees
-// (the widest of them `widest` pixels long) at which their boxes do not meet: the chart draws each label
-// in a box a few pixels larger than its text. Turned labels lie in parallel strips as high as a box, so
-// they keep clear of each other when the strips do, however long the texts are.
-double labelPitchNeeded(const QFont& font, double widest, int angle) {
-    const double box = QFontMetricsF(font).height() + 2.0 * kBoxMargin;
-    const double turned = std::abs(std::sin(angle * std::numbers::pi / 180.0));
-    return (turned < 1e-6 ? widest + 2.0 * kBoxMargin : box / turned) + kLeastGap;
+QSizeF labelBox(const QFont& font, const QString& text) {
+    return categoryLabelBox(font, text);
 }
 
-// How far the box of a label of `text` reaches along the axis on either side of its place.
-double labelReach(const QFont& font, const QString& text, int angle) {
-    const QFontMetricsF metrics(font);
-    const double turned = angle * std::numbers::pi / 180.0;
-    return (std::abs(std::cos(turned)) * (metrics.horizontalAdvance(text) + 2.0 * kBoxMargin) +
-            std::abs(std::sin(turned)) * (metrics.height() + 2.0 * kBoxMargin)) /
-           2.0;
+// The boxes of the labels in one font and the angle they are turned by, as they lie along the axis.
+struct LabelBoxes {
+    std::vector<QSizeF> boxes;
+    double turned = 0.0;  // radians
+
+    LabelBoxes(const QFont& font, const QStringList& labels, std::size_t count, int angle)
+        : turned(std::abs(angle) * std::numbers::pi / 180.0) {
+        for (std::size_t i = 0; i < count; ++i) boxes.push_back(labelBox(font, labels[static_cast<qsizetype>(i)]));
+    }
+    // How far the box of label i reaches along the axis on either side of its place.
+    double reach(std::size_t i) const {
+        return (std::abs(std::cos(turned)) * boxes[i].width() + std::abs(std::sin(turned)) * boxes[i].height()) / 2.0;
+    }
+    // The least distance between the places of labels i and j at which their boxes keep clear. Turned
+    // labels lie in parallel strips as high as a box, clear of each other when the strips are, however long
+    // the texts; an upright one needs its box's height, a flat one half of each width.
+    double apart(std::size_t i, std::size_t j) const {
+        const double sine = std::abs(std::sin(turned));
+        if (sine < 1e-6) return (boxes[i].width() + boxes[j].width()) / 2.0 + kLeastGap;
+        return std::max(boxes[i].height(), boxes[j].height()) / sine + kLeastGap;
+    }
+};
+
+// The first of every `every`-th label, from the first of the first `every`, whose box keeps within the
+// plot's left edge (where the value axis writes its lowest label), and such that each kept one keeps clear
+// of the next; nothing when none does.
+std::optional<std::size_t> firstKept(const LabelBoxes& boxes, const std::vector<double>& positions, double low,
+                                     double scale, std::size_t every) {
+    const std::size_t count = boxes.boxes.size();
+    for (std::size_t first = 0; first < every && first < count; ++first) {
+        if ((positions[first] - low) * scale < boxes.reach(first)) continue;
+        bool clear = true;
+        for (std::size_t i = first; clear && i + every < count; i += every)
+            clear = (positions[i + every] - positions[i]) * scale >= boxes.apart(i, i + every);
+        if (clear) return first;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
+
+QSizeF categoryLabelBox(const QFont& font, const QString& text) {
+    QGraphicsTextItem item(text);
+    item.setFont(font);
+    item.document()->setDocumentMargin(kChartLabelMargin);
+    return item.boundingRect().size();
+}
 
 void labelEveryCategory(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
                         const QStringList& labels, double low, double high) {
@@ -418,35 +467,28 @@ void labelEveryCategory(QChart* chart, QCategoryAxis* axis, const std::vector<do
         Shown best{0, 1, firstAngle, fullFont};
         if (count > 1 && high > low && room > 0) {
             const double scale = room / (high - low);
-            const double pitch = scale * evenGap(positions, count);
-            // Each label is worth more than its size: turned upright, then smaller step by step down to the
-            // least readable size; only where even so they would meet, every n-th is shown, as large as it
-            // then may be. The first label shown keeps within the plot's left edge, beyond which the value
-            // axis writes its lowest label.
-            const int angles[] = {firstAngle, firstAngle < 0 ? -90 : 90};
+            // Each label is worth more than its size: as it is, turned upright, then smaller step by step
+            // down to the least readable size, upright; only where even so they would meet is every n-th
+            // shown, for the least n that keeps them clear, as large as they then may be. Whether they keep
+            // clear is measured on the boxes the chart draws them in, in the font they are drawn in.
+            const int upright = firstAngle < 0 ? -90 : 90;
+            std::vector<std::pair<QFont, int>> looks;
+            for (int steps = 0; steps <= kSmallerSteps; ++steps) {
+                const QFont font = smallerBy(fullFont, steps);
+                if (steps > 0 && font == looks.back().first) break;  // the least size reached
+                if (steps == 0 && firstAngle != upright) looks.emplace_back(font, firstAngle);
+                looks.emplace_back(font, upright);
+            }
+            std::vector<LabelBoxes> boxes;
+            for (const auto& [font, angle] : looks) boxes.emplace_back(font, labels, count, angle);
             bool fitted = false;
             for (std::size_t every = 1; every <= count && !fitted; ++every)
-                for (int steps = 0; steps <= kSmallerSteps && !fitted; ++steps)
-                    for (const int angle : angles) {
-                        const QFont font = smallerBy(fullFont, steps);
-                        const QFontMetricsF metrics(font);
-                        double widest = 0.0;
-                        for (std::size_t i = 0; i < count; ++i)
-                            widest = std::max(widest,
-                                              metrics.horizontalAdvance(labels[static_cast<qsizetype>(i)]));
-                        if (pitch * static_cast<double>(every) < labelPitchNeeded(font, widest, angle))
-                            continue;
-                        std::size_t first = 0;
-                        while (first < every && first < count &&
-                               (positions[first] - low) * scale <
-                                   labelReach(font, labels[static_cast<qsizetype>(first)], angle))
-                            ++first;
-                        if (first == every || first == count) continue;
-                        best = {first, every, angle, font};
+                for (std::size_t look = 0; look < looks.size() && !fitted; ++look)
+                    if (const auto first = firstKept(boxes[look], positions, low, scale, every)) {
+                        best = {*first, every, looks[look].second, looks[look].first};
                         fitted = true;
-                        break;
                     }
-            if (!fitted) best = {count - 1, count, angles[1], smallerBy(fullFont, kSmallerSteps)};
+            if (!fitted) best = {count - 1, count, upright, looks.back().first};
         }
         if (axis->labelsFont() != best.font) axis->setLabelsFont(best.font);
         if (axis->labelsAngle() != best.angle) axis->setLabelsAngle(best.angle);

@@ -5,6 +5,7 @@
 // one turned and smaller where that gives them room. Both are fitted again whenever the chart's plot area
 // changes size, since the room depends on it.
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -48,10 +49,15 @@ void keepAxisLabelsWhole(QChart* chart);
 void labelSomeCategories(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
                          const QStringList& labels, double low, double high);
 
+// The box the chart draws a category axis label of `text` in, in `font`, unturned: the text and the room
+// the chart keeps around it. Whether labels meet is judged on these boxes, as drawn in any font.
+QSizeF categoryLabelBox(const QFont& font, const QString& text);
+
 // Labels every one of `positions` of the chart's category axis over [low, high] with `labels`, now and
 // whenever the plot area changes. Where they would run into each other, the labels are turned upright and
-// set smaller, down to a least readable size, before only every n-th is kept (from the first whose label
-// stays within the plot's left edge, beyond which the value axis writes its lowest label).
+// set smaller, down to a least readable size, before any is left out; then every n-th is kept for the
+// least n at which their boxes keep clear (from the first whose label stays within the plot's left edge,
+// beyond which the value axis writes its lowest label), as large as they then may be.
 void labelEveryCategory(QChart* chart, QCategoryAxis* axis, const std::vector<double>& positions,
                         const QStringList& labels, double low, double high);
 
