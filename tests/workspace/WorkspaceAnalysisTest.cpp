@@ -4,6 +4,7 @@
 
 #include "LocaleFree.h"
 #include "numerics/NumericsTestSupport.h"
+#include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Resources.h"
 #include "platform/StatusLine.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace norvatek;
 using ::testing::ElementsAre;
