@@ -66,17 +66,30 @@ bool checkNames(const InstancesDataset& data, std::initializer_list<const std::v
     return true;
 }
 
+bool isYesNo(const AttributeProperties& attribute) {
+    const auto* labels = attribute.isNominal() ? attribute.enumerateValues() : nullptr;
+    return labels && labels->size() == 2;
+}
+
+std::string yesNoName(const InstancesDataset& data, const std::string& name) {
+    const auto attribute = data.attributeName(name);
+    if (!attribute || !isYesNo(*attribute) || name.find('=') != std::string::npos) return name;
+    return name + "=" + (*attribute->enumerateValues())[1];
+}
+
 bool checkNumbers(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
-                  std::string& status, bool classResponse) {
+                  std::string& status, bool classResponse, bool yesNoResponse, bool yesNoRegressors) {
     // The indicator columns the preparation makes of a nominal effect are nominal with the labels "f" and
-    // "t" (false, true): their positions are their values, 0 and 1.
-    const auto holdsLabels = [](const AttributeProperties& attribute) {
+    // "t" (false, true): their positions are their values, 0 and 1; so are those of a yes/no column where
+    // the fit takes it as a 0/1 variable.
+    const auto holdsLabels = [](const AttributeProperties& attribute, bool yesNo) {
         if (attribute.isNumeric()) return false;
+        if (yesNo && isYesNo(attribute)) return false;
         const auto* labels = attribute.isNominal() ? attribute.enumerateValues() : nullptr;
         return !(labels && *labels == std::vector<std::string>{"f", "t"});
     };
     const long classIndex = data.classIndex();
-    if (classResponse && classIndex >= 0 && holdsLabels(*data.attributeIndex(classIndex)))
+    if (classResponse && classIndex >= 0 && holdsLabels(*data.attributeIndex(classIndex), yesNoResponse))
         return refuseEffect(
             status, fmt::sprintf(mixedmsg::kLabelsNotNumbers, data.attributeIndex(classIndex)->name()));
     for (const auto* list : lists) {
@@ -84,7 +97,7 @@ bool checkNumbers(const InstancesDataset& data, std::initializer_list<const std:
         const auto columns = attributeColumns(data, *list);
         for (std::size_t e = 0; e < list->size(); ++e)
             for (const long a : columns[e])
-                if (holdsLabels(*data.attributeIndex(a)))
+                if (holdsLabels(*data.attributeIndex(a), yesNoRegressors))
                     return refuseEffect(status, fmt::sprintf(mixedmsg::kLabelsNotNumbers, (*list)[e]));
     }
     return true;

@@ -39,8 +39,17 @@ bool checkNames(const InstancesDataset& data, std::initializer_list<const std::v
 // false. Its values are the positions of its labels, which no fit takes for numbers, whatever the labels
 // look like ("21.0" as much as "red"). A date column holds numbers (its seconds), and so does an indicator
 // column the preparation makes of a nominal effect (labels "f" and "t": 0 and 1).
+// With `yesNoRegressors`, a nominal column of exactly two labels named in the lists is a 0/1 indicator (its
+// second label 1), as the indicator columns are; with `yesNoResponse` so is such a response.
 bool checkNumbers(const InstancesDataset& data, std::initializer_list<const std::vector<std::string>*> lists,
-                  std::string& status, bool classResponse = true);
+                  std::string& status, bool classResponse = true, bool yesNoResponse = false,
+                  bool yesNoRegressors = false);
+
+// A nominal column of exactly two labels: a yes/no column, whose label positions are 0 and 1.
+bool isYesNo(const AttributeProperties& attribute);
+// The name a yes/no column has in a report: "name=label", the label counted as 1 (its second); other names
+// as they are (an indicator column made of a nominal effect already has that form).
+std::string yesNoName(const InstancesDataset& data, const std::string& name);
 
 // Appends a copy of each listed row. Rows outside the data, or not whole numbers, refuse the lot with an
 // alert before anything is appended.

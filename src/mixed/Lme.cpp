@@ -107,7 +107,10 @@ void Lme::dizo_regression(std::string& status) {
     if (bounds && spec.lowerDependentVariable) boundNames.push_back(*spec.lowerDependentVariable);
     if (bounds && spec.upperDependentVariable) boundNames.push_back(*spec.upperDependentVariable);
     const bool factors = named && named->discreteAnova;
-    if (!el::checkNumbers(data, {factors ? nullptr : &regressors, &boundNames, weightList.get()}, status))
+    // A yes/no column is a 0/1 variable: a regressor's one indicator, and the response of a binary choice.
+    const bool binaryChoice = named && (named->word == "LOGIT" || named->word == "PROBIT");
+    if (!el::checkNumbers(data, {factors ? nullptr : &regressors}, status, true, binaryChoice, true) ||
+        !el::checkNumbers(data, {&boundNames, weightList.get()}, status, false))
         return;
 
     std::vector<std::string> candidates = regressors;
@@ -203,8 +206,12 @@ void Lme::dizo_regression(std::string& status) {
     DriverRequest& r = call.request;
     r.dimensions = &call.D;
     r.dependent = &call.Z;
-    r.response = spec.response;
+    // A yes/no column is named with the label it counts as 1 ("smoker=yes"), as the indicator columns of a
+    // nominal column of more labels are.
+    r.response = binaryChoice ? el::yesNoName(data, spec.response) : spec.response;
     r.fixed = regressors;
+    if (!anova)
+        for (std::string& name : r.fixed) name = el::yesNoName(data, name);
     r.nobs = call.Z.getRowDimension();
     r.upperVariable = spec.upperDependentVariable;
     r.lowerVariable = spec.lowerDependentVariable;

@@ -3,6 +3,7 @@
 #include "data/core/InstancesDataset.h"
 #include "data/text/NumberText.h"
 #include "data/text/UnicodeText.h"
+#include "mixed/EffectLists.h"
 #include "mixed/Lme.h"
 #include "modelwindows/InitializationData.h"
 #include "modelwindows/Messages.h"
@@ -312,7 +313,9 @@ std::shared_ptr<InstancesDataset> ModelWindowFamily::newStructure(const std::str
         if (!dependentHoldsNumbers(name)) return nullptr;
         // The econometric and mixed-effects fits need numbers; the regression window's learners take a
         // nominal class, and its fits of numbers ask before they come here.
-        if (m_kind != ModelWindowKind::Regression && !dependentIsNumbers(name)) return nullptr;
+        const auto column = current->attributeName(name);
+        const bool yesNo = takesYesNoResponse() && column && effectlists::isYesNo(*column);
+        if (m_kind != ModelWindowKind::Regression && !yesNo && !dependentIsNumbers(name)) return nullptr;
     }
 
     AttributeList columns;

@@ -138,6 +138,9 @@ protected:
     // The bound columns that replace the dependent of the model dataset (the econometrics window's
     // interval regression), or nothing.
     virtual std::optional<std::pair<std::string, std::string>> intervalBounds() const { return std::nullopt; }
+    // Whether the chosen model takes a yes/no response (a nominal column of two labels) as 0/1: a binary
+    // choice of the econometrics window.
+    virtual bool takesYesNoResponse() const { return false; }
 
     // Declares the shared controls with their initial states (the window declares its own).
     void registerSharedControls();

@@ -205,6 +205,12 @@ std::optional<std::pair<std::string, std::string>> RegEconTimeSeriesViewControll
     return std::make_pair(spec.lowerDependentVariable.value_or(""), spec.upperDependentVariable.value_or(""));
 }
 
+bool RegEconTimeSeriesViewController::takesYesNoResponse() const {
+    const std::string model = controls().at("dizoModelName").selectedTitle().value_or("");
+    const EconometricModel* row = findEconometricModel(model, controls().at("countDistributionCombo").comboValue());
+    return row && (row->word == "LOGIT" || row->word == "PROBIT");
+}
+
 void RegEconTimeSeriesViewController::refuse() {
     m_fail = "YES";
 }

@@ -45,6 +45,7 @@ private:
     bool prepareModelData(Lme& front, LmeModelStructure& spec, const std::string& model);
     void refuse();
     std::optional<std::pair<std::string, std::string>> intervalBounds() const override;
+    bool takesYesNoResponse() const override;
 
     platform::JsonValue m_dizoModelDict;
 };

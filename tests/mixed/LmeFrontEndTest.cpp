@@ -367,12 +367,16 @@ TEST(EconometricBridge, BadInputRefusesWithOneAlertAndTheDatasetStaysAsItWas) {
          "\n No usable rows: no row of the data has a value of the response \"y\""},
         {"a regressor that is no column", [](Bridge& b) { b.spec->regressorEffects = makeTextList({"x1", "x3"}); },
          "\n \"x3\" is not a column of the data"},
-        // Columns of labels: their values are the labels' positions, never taken for numbers.
+        // Columns of labels: their values are the labels' positions, never taken for numbers (a yes/no
+        // column, of two labels, is a 0/1 indicator).
         {"a regressor of labels",
          [](Bridge& b) {
-             b.spec->regressorEffects = makeTextList({"x1", "Intercept", "t"});
+             b.lme.setM_TransformedData(parseData("@dataset e\n@variable y numeric\n@variable x1 numeric\n"
+                                                  "@variable g {a,b,c}\n@data\n1,1,a\n3,2,b\n2,3,c\n5,4,a\n",
+                                                  "y"));
+             b.spec->regressorEffects = makeTextList({"x1", "Intercept", "g"});
          },
-         "\n \"t\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
+         "\n \"g\" holds labels, not numbers (it was read as a nominal or text column), and this fit needs "
          "numbers: no label's position is taken for a value. Read it as numbers when the data is loaded, or "
          "leave "
          "it out"},

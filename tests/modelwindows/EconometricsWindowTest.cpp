@@ -185,6 +185,60 @@ TEST_F(EconometricsWindowTest, QuotedNumbersFitAsNumbersAndADependentOfLabelsIsR
     EXPECT_TRUE(window.outputView().empty());
 }
 
+// mtcars with vs written "V" or "S" and am "manual" or "automatic", read as nominal columns of two labels
+// (in the order the rows give them: "V" and "manual" first). A yes/no regressor is one 0/1 indicator, its
+// second label 1, and the report names it with that label; a yes/no response of a binary choice is 0/1 in
+// the same order. Before, the window refused either by name ("holds labels, not numbers"), though a column
+// of three labels became indicators. R: d <- mtcars; d$auto <- as.numeric(d$am == 0);
+// lm(mpg ~ wt + qsec + auto, d): 12.55362, -3.916504, 1.225886, -2.935837;
+// glm(vs ~ mpg + auto, binomial, d, control = glm.control(epsilon = 1e-14)): -15.71239, 0.6809205,
+// 3.007274 (standard errors 5.724083, 0.2523813, 1.599496).
+TEST_F(EconometricsWindowTest, AYesNoColumnIsAZeroOneVariableNamedByTheLabelCountedAsOne) {
+    std::istringstream lines(readFile(std::string(NORVATEK_FIXTURES_DIR) + "/classifiers/mtcars.csv"));
+    std::string text, line;
+    for (bool header = true; std::getline(lines, line); header = false) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+        if (!header) {
+            fields[7] = fields[7] == "0" ? "V" : "S";
+            fields[8] = fields[8] == "1" ? "manual" : "automatic";
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+        text += "\n";
+    }
+    const struct {
+        const char* model;
+        const char* dependent;
+        Names regressors;
+        std::vector<const char*> figures;
+    } runs[] = {
+        {"Ordinary Least Squares", "mpg", {"Intercept", "wt", "qsec", "am"},
+         {"am=automatic", "12.5536", "-3.91650", "1.22589", "-2.93584"}},
+        {"Logit Regression", "vs", {"Intercept", "mpg", "am"},
+         {"Dependent variable: vs=S", "am=automatic", "-15.7124", "0.680921", "3.00727", "5.72408", "0.252381",
+          "1.59950"}},
+    };
+    for (const auto& run : runs) {
+        RegEconTimeSeriesViewController window(servicesFor());
+        makeCurrent(readCsv("mtcars-yesno", text, "8,9"));
+        setUpRun(window, run.model, run.dependent, run.regressors);
+        window.regressionEconometricsModels();
+        EXPECT_EQ(window.fail(), "NO") << run.model << window.outputView();
+        EXPECT_TRUE(alerts().empty()) << run.model;
+        for (const char* figure : run.figures)
+            EXPECT_NE(window.outputView().find(figure), std::string::npos) << run.model << " " << figure << "\n"
+                                                                           << window.outputView();
+    }
+    // A response of labels is still refused where the fit takes numbers.
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(readCsv("mtcars-yesno", text, "8,9"));
+    setUpRun(window, "Ordinary Least Squares", "vs", {"Intercept", "mpg"});
+    window.regressionEconometricsModels();
+    EXPECT_EQ(window.fail(), "YES");
+    EXPECT_TRUE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kDependentHoldsLabels, "vs")));
+}
+
 TEST_F(EconometricsWindowTest, AnEngineFailureIsAFailureWithItsReport) {
     RegEconTimeSeriesViewController window(servicesFor());
     makeCurrent(readCsv("short", "x,z,y\n1,3,5\n2,1,6\n"));
