@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "LocaleFree.h"
 #include "ReferenceFiles.h"
@@ -200,6 +201,40 @@ TEST(Poisson, RandomFitsReachTheMaximumAndItsStandardErrors) {
                 EXPECT_NEAR(m.coeff[i], want.coef[i], 1e-9 * (std::fabs(want.coef[i]) + want.se[i])) << design << " " << i;
                 const double se = opt ? want.qml[i] : want.se[i];
                 EXPECT_NEAR(m.sderr[i], se, 1e-9 * se) << design << (opt ? " sandwich " : " ") << i;
+            }
+        }
+    }
+}
+
+TEST(CountModels, SkewedRegressorsFitAsGlmFitsThem) {
+    // count_skewed.csv: y1 on a lognormal x1 (up to 23) and z1, y2 on a t(2) regressor x2 (up to 20 in
+    // size). From the mean of y, full Newton steps overshoot: the means of the largest x1 leave the range
+    // where the next weighted regression can work, and POISSON, NEGBIN-1 and NEGBIN-2 refused both sets
+    // ("poisson_estimate: lsq returned 3", then "The convergence criterion was not met"). A step that does
+    // not raise the likelihood is halved. R glm poisson, MASS::glm.nb; statsmodels NegativeBinomial
+    // (count_skewed.R, count_skewed.py).
+    const auto R = reference("count_skewed.txt");
+    const struct {
+        const char* tag;
+        RozivList list;
+    } designs[] = {{"d1", {1, 0, 2, 3}}, {"d2", {4, 0, 5}}};
+    for (const auto& design : designs) {
+        const std::string tag = design.tag;
+        for (const auto& [ci, opt, peer] :
+             {std::tuple{CI_POISSON, 0, std::string("poisson")}, std::tuple{CI_NEGBIN, 0, std::string("sm_nb2")},
+              std::tuple{CI_NEGBIN, CNT_OPT_M, std::string("sm_nb1")}}) {
+            for (const std::int32_t optM : {1, 2}) {
+                EngineContext context;
+                VozazovStat_DIZO_discrete dc(context);
+                dc.createParameters();
+                dc.optM = optM;
+                auto d = csv("count_skewed.csv");
+                const std::string what = tag + " " + peer + (optM == 1 ? " BFGS" : " Newton");
+                const auto m = dc.count_model(design.list, ci, *d, opt);
+                ASSERT_EQ(m.errcode, 0) << what << *dc.outputResults;
+                expectRelativeAll(m.coeff, R.at(tag + "_" + peer + " coef"), 1e-6, what + " coef");
+                expectRelativeAll(m.sderr, R.at(tag + "_" + peer + " se"), 1e-5, what + " se");
+                if (peer == "sm_nb2") expectRelativeAll(m.coeff, R.at(tag + "_nb2 coef"), 1e-6, what + " glm.nb");
             }
         }
     }

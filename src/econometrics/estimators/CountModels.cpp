@@ -163,9 +163,18 @@ EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, 
                 model.errcode = E_NO_CONVERGENCE;
                 break;
             }
-            print_iter_info(iter, poisson_ll(y, model.yhat, model.t1, model.t2), 0, 0, nullptr, nullptr, NA,
-                            *outputResults);
-            for (std::int64_t i = 0; i < model.ncoeff; ++i) model.coeff[at(i)] += wmod.coeff[at(i)];
+            const double before = poisson_ll(y, model.yhat, model.t1, model.t2);
+            print_iter_info(iter, before, 0, 0, nullptr, nullptr, NA, *outputResults);
+            // A full Newton step from the mean of y overshoots where a regressor is skewed (a lognormal one, or
+            // one with heavy tails): the means of its largest values leave the range where the next weighted
+            // regression can work ("lsq returned 3"). A step that does not raise the likelihood is halved.
+            const double lambda = poisson_step_length(y, model, wmod, before);
+            if (!(lambda > 0)) {
+                *outputResults += "poisson_estimate: no step raises the likelihood\n";
+                model.errcode = E_NO_CONVERGENCE;
+                break;
+            }
+            for (std::int64_t i = 0; i < model.ncoeff; ++i) model.coeff[at(i)] += lambda * wmod.coeff[at(i)];
             // The step of every coefficient, the constant's too, against the coefficient and its standard
             // error: n R-squared of the step regression (the Part's test) does not see the constant's step
             // and stopped one step short, with standard errors from the weights before it.
@@ -173,14 +182,16 @@ EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, 
             for (std::int64_t i = 0; i < model.ncoeff; ++i) {
                 const double se = wmod.sigma > 0 ? wmod.sderr[at(i)] / wmod.sigma : 0.0;
                 const double size = std::fabs(model.coeff[at(i)]) + (std::isfinite(se) ? se : 0.0);
-                crit = std::max(crit, size > 0 ? std::fabs(wmod.coeff[at(i)]) / size : 0.0);
+                crit = std::max(crit, size > 0 ? lambda * std::fabs(wmod.coeff[at(i)]) / size : 0.0);
             }
             for (std::int64_t t = model.t1; t <= model.t2; ++t) {
                 if (na(model.uhat[at(t)])) continue;
-                model.yhat[at(t)] *= std::exp(wmod.yhat[at(t)]);
+                model.yhat[at(t)] *= std::exp(lambda * wmod.yhat[at(t)]);
                 wgt[at(t)] = model.yhat[at(t)];
                 dep[at(t)] = y[at(t)] / model.yhat[at(t)] - 1;
             }
+            // A halved step is no sign of the optimum: the test of the step applies to full steps.
+            if (lambda < 1) crit = std::max(crit, 2 * tol);
             if (crit <= tol) break;
             if (iter >= maxit) {
                 model.errcode = E_NO_CONVERGENCE;
@@ -200,6 +211,21 @@ EngineError VozazovStat_DIZO_poisson::do_poisson(VozazovStat_DIZO_model& model, 
     dset.t1 = save_t1;
     dset.t2 = save_t2;
     return EngineError::fromStored(model.errcode);
+}
+
+double VozazovStat_DIZO_poisson::poisson_step_length(std::span<const double> y, const VozazovStat_DIZO_model& model,
+                                                     const VozazovStat_DIZO_model& step, double before) const {
+    // Near the optimum a step's gain is below the rounding of the log-likelihood's sum.
+    const double slack = 1e-12 * (std::fabs(before) + 1);
+    std::vector<double> mu(model.yhat.begin(), model.yhat.end());
+    double lambda = 1;
+    for (int halving = 0; halving <= 60; ++halving, lambda /= 2) {
+        for (std::int64_t t = model.t1; t <= model.t2; ++t)
+            if (!na(model.uhat[at(t)])) mu[at(t)] = model.yhat[at(t)] * std::exp(lambda * step.yhat[at(t)]);
+        const double after = poisson_ll(y, mu, model.t1, model.t2);
+        if (!na(after) && std::isfinite(after) && (na(before) || after >= before - slack)) return lambda;
+    }
+    return 0;
 }
 
 int VozazovStat_DIZO_poisson::transcribe_poisson_results(VozazovStat_DIZO_model& model, VozazovStat_DIZO_model& src,

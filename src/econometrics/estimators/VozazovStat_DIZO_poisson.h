@@ -70,6 +70,11 @@ public:
     int transcribe_poisson_results(VozazovStat_DIZO_model& model, VozazovStat_DIZO_model& src,
                                    std::span<const double> y, std::int64_t iter, const offset_info* offset);
     double poisson_ll(std::span<const double> y, std::span<const double> mu, std::int64_t t1, std::int64_t t2) const;
+    // The share of the Newton step `step` (its fitted values are the step of the log means) that raises the
+    // log-likelihood from `before` at the model's means: 1, or the first of its halvings that does (within
+    // the rounding of the sum); 0 when none of 60 does.
+    double poisson_step_length(std::span<const double> y, const VozazovStat_DIZO_model& model,
+                               const VozazovStat_DIZO_model& step, double before) const;
     void add_pseudoR2(VozazovStat_DIZO_model& model, std::span<const double> y, const offset_info* offset) const;
     EngineError overdispersion_test(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                                     std::int32_t opt);
