@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
+#include "econometrics/estimators/VozazovStat_DIZO_poisson.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
@@ -36,17 +38,21 @@ namespace {
 
 // quine: 1 Days, 2 EthN, 3 SexM, 4 AgeF1, 5 AgeF2, 6 AgeF3, 7 LrnSL; then 8 x (a real-valued regressor),
 // 9 x2 = 2 x, 10 c = 0.3 everywhere, 11 age (0 to 3), 12 Days + 1, 13 xpos = (x > 0.5), 14 two = 2,
-// 15 big = 1000 + 400 cos(0.7 t), 16 mix = 2 big + x, 17 zero = 0.
+// 15 big = 1000 + 400 cos(0.7 t), 16 mix = 2 big + x, 17 zero = 0, 18 wt (a weight), and an event log:
+// 19 start (a timestamp), 20 end = start + dur, 21 dur (10 to 150 seconds).
 enum SeriesId : std::int64_t {
     kDays = 1, kEth, kSex, kAge1, kAge2, kAge3, kLrn, kX, kX2, kConst, kAge, kDays1, kXpos, kTwo, kBig, kMix,
-    kZero
+    kZero, kWt, kStart, kEnd, kDur
 };
 
-// With ys, Days and days1 are in other units; with xs, EthN and x (the regressors the estimators share).
-std::unique_ptr<VozazovStat_DIZO_dataset> quine(double ys = 1, double xs = 1) {
+// With ys, Days and days1 are in other units; with xs, EthN and x (the regressors the estimators share);
+// with shift, EthN and x are counted from -shift (EthN of 0 and 1 becomes shift and shift + 1), and with
+// back, the shift is taken off again (the values as the shifted data hold them).
+std::unique_ptr<VozazovStat_DIZO_dataset> quine(double ys = 1, double xs = 1, double shift = 0, bool back = false) {
     auto c = testing::readCsvColumns("quine.csv");
     const std::size_t n = c.columns[0].size();
-    std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0), big(n), mix(n);
+    std::vector<double> x(n), x2(n), k(n, 0.3), age(n), days1(n), xpos(n), two(n, 2.0), big(n), mix(n), wt(n),
+        start(n), end(n), dur(n);
     for (std::size_t t = 0; t < n; ++t) {
         x[t] = std::sin(1.3 * static_cast<double>(t)) + static_cast<double>(t) / 50;
         x2[t] = 2 * x[t];
@@ -55,10 +61,18 @@ std::unique_ptr<VozazovStat_DIZO_dataset> quine(double ys = 1, double xs = 1) {
         days1[t] = c.columns[0][t] + 1;
         big[t] = 1000 + 400 * std::cos(0.7 * static_cast<double>(t));
         mix[t] = 2 * big[t] + x[t];
+        wt[t] = 0.5 + static_cast<double>(t % 7) / 7;
+        start[t] = 1.7e9 + static_cast<double>((t * 7919) % 3607);
+        dur[t] = static_cast<double>(10 + (t * 37) % 141);
+        end[t] = start[t] + dur[t];
     }
     for (std::size_t t = 0; t < n; ++t) {
         c.columns[0][t] *= ys, days1[t] *= ys;
         c.columns[1][t] *= xs, x[t] *= xs;
+        if (shift != 0) {
+            c.columns[1][t] += shift, x[t] += shift;
+            if (back) c.columns[1][t] -= shift, x[t] -= shift;
+        }
     }
     std::vector<NamedColumn> named;
     for (std::size_t j = 0; j < c.names.size(); ++j) named.push_back({c.names[j], c.columns[j]});
@@ -73,6 +87,10 @@ std::unique_ptr<VozazovStat_DIZO_dataset> quine(double ys = 1, double xs = 1) {
     named.push_back({"mix", mix});
     const std::vector<double> zero(n, 0.0);
     named.push_back({"zero", zero});
+    named.push_back({"wt", wt});
+    named.push_back({"start", start});
+    named.push_back({"end", end});
+    named.push_back({"dur", dur});
     return dataset_from_columns(named);
 }
 
@@ -100,6 +118,10 @@ const std::vector<Estimator>& estimators() {
         {"OLS", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).lsq(l, d, 84, 0);
          }},
+        {"WLS", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             l.insert(l.begin(), kWt);
+             return VozazovStat_DIZO_estimate(c).lsq(l, d, 131, 0);
+         }},
         {"LOGISTIC", kDays1, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return discrete(c, 2, [&](auto& dc) { return dc.logistic_model(l, NA, d); });
          }},
@@ -109,11 +131,20 @@ const std::vector<Estimator>& estimators() {
         {"NEGBIN-2", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return discrete(c, 2, [&](auto& dc) { return dc.count_model(l, 80, d, 0); });
          }},
+        {"NEGBIN-1", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 1, [&](auto& dc) { return dc.count_model(l, 80, d, CNT_OPT_M); });
+         }},
         {"binary LOGIT", kSex, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return discrete(c, 2, [&](auto& dc) { return dc.binary_logit(l, d, DC_OPT_P); });
          }},
+        {"binary PROBIT", kSex, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 2, [&](auto& dc) { return dc.binary_probit(l, d, DC_OPT_P); });
+         }},
         {"ordered PROBIT", kAge, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return discrete(c, 1, [&](auto& dc) { return dc.ordered_probit(l, d, 0); });
+         }},
+        {"ordered LOGIT", kAge, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return discrete(c, 1, [&](auto& dc) { return dc.ordered_logit(l, d, 0); });
          }},
         {"multinomial LOGIT", kAge, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return discrete(c, 1, [&](auto& dc) { return dc.multinomial_logit(l, d, 0); });
@@ -152,7 +183,10 @@ TEST(Collinearity, EveryEstimatorDropsWhatLeastSquaresDrops) {
         std::int64_t extra;
     } extras[] = {{"twice x", {}, kX2},
                   {"a constant beside the intercept", {}, kConst},
-                  {"x = mix - 2 big after them", {0, kEth, kBig, kMix}, kX}};
+                  {"x = mix - 2 big after them", {0, kEth, kBig, kMix}, kX},
+                  // Measured against its length, a timestamp's length is its origin: end after start was taken
+                  // for collinear (its rest, dur, is 1e-8 of it), and dur, tested against both, went with it.
+                  {"dur = end - start after them", {0, kEth, kStart, kEnd}, kDur}};
     for (const auto& e : estimators())
         for (const auto& x : extras) {
             const std::string what = std::string(e.what) + " with " + x.what;
@@ -226,7 +260,9 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
         ASSERT_EQ(r.errcode, 0) << e.what;
         // Ordered probit has no constant: its slopes come first, then the cut points; the others have the
         // constant first in each block of three (multinomial logit's outcomes, then a dispersion).
-        const auto slope = [&](std::size_t i) { return std::string(e.what) == "ordered PROBIT" ? i < 2 : i % 3 != 0; };
+        const auto slope = [&](std::size_t i) {
+            return std::string(e.what).starts_with("ordered") ? i < 2 : i % 3 != 0;
+        };
         for (const bool ofY : {true, false}) {
             if (ofY && !continuous.count(e.what)) continue;
             for (const int k : {-300, -200, -100, -50, -16, -12, -8, -4, 4, 8, 12, 16, 50, 100, 200, 300}) {
@@ -254,6 +290,111 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
     }
 }
 
+// ---- Origins -------------------------------------------------------------------------------------------
+
+TEST(Origins, EveryEstimatorGivesTheFitOfRegressorsCountedFromElsewhere) {
+    // EthN and x counted from -10^k (EthN's 0 and 1 become 1000 and 1001, x a year or a timestamp): the
+    // slopes, their standard errors, the likelihood, the dispersion and sigma are those of the data counted
+    // from 0 (the shifted values with the shift taken off again, as the data hold them), and the constant
+    // (each outcome's, in a multinomial logit) gives up the shift times the slopes, which the cut points of
+    // an ordered model take instead. Before, the numerical Hessian of NEGBIN-2 moved its standard errors in
+    // the fourth digit at x + 1000; ordered logit and probit dropped regressors far from 0 as "making up the
+    // constant" (an absolute bound on a sum of squares); tobit's Newton steps refused EthN + 2019; least
+    // squares dropped x + 1e9 as collinear with the constant.
+    // Quantile regression and LAD take their standard errors from cross-products of the regressors as
+    // given (and LAD from a bootstrap): they are not in this sweep.
+    for (const auto& e : estimators()) {
+        const std::string what = e.what;
+        if (what == "QUANTREG" || what == "LAD") continue;
+        RozivList list{e.y};
+        for (auto v : e.regressors) list.push_back(v);
+        const bool ordered = what.starts_with("ordered"), multinomial = what.starts_with("multinomial");
+        // Each coefficient's part: a slope of EthN or x, the constant of its block (shift times the slopes
+        // of the block come off it), a cut point (they come on), or another parameter (a dispersion).
+        enum class Part { Slope, Constant, Cut, Other };
+        const auto part = [&](std::size_t i) {
+            if (ordered) return i < 2 ? Part::Slope : Part::Cut;
+            if (i % 3 != 0) return Part::Slope;
+            return i == 0 || multinomial ? Part::Constant : Part::Other;
+        };
+        for (const double shift : {1e3, 1e6, 1e9}) {
+            auto d0 = quine(1, 1, shift, true), d = quine(1, 1, shift);
+            EngineContext c0, c;
+            platform::random::seed(7);
+            const auto r = e.fit(list, *d0, c0);
+            platform::random::seed(7);
+            const auto m = e.fit(list, *d, c);
+            const std::string at = fmt::sprintf("%s, x + %g", e.what, shift);
+            EXPECT_EQ(r.errcode, 0) << at;
+            EXPECT_EQ(m.errcode, 0) << at;
+            EXPECT_EQ(m.ncoeff, r.ncoeff) << at;
+            if (m.errcode || r.errcode || m.ncoeff != r.ncoeff) continue;
+            // The means of a count model hold x'b, whose terms x b near 1e9 b carry its rounding.
+            EXPECT_NEAR(m.lnL, r.lnL, 1e-8 * std::fabs(r.lnL)) << at;
+            if (!na(r.sigma)) {
+                EXPECT_NEAR(m.sigma, r.sigma, 1e-7 * r.sigma) << at;
+            }
+            for (std::size_t i = 0; i < r.coeff.size(); ++i) {
+                double want = r.coeff[i];
+                if (part(i) == Part::Constant)
+                    for (std::size_t j = i + 1; j < i + 3; ++j) want -= shift * r.coeff[j];
+                if (part(i) == Part::Cut) want += shift * (r.coeff[0] + r.coeff[1]);
+                const double size = std::fabs(want) + (part(i) == Part::Slope || part(i) == Part::Other ? r.sderr[i] : 0);
+                EXPECT_NEAR(m.coeff[i], want, 1e-6 * size) << at << " " << i;
+                if (part(i) == Part::Slope || part(i) == Part::Other) {
+                    EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-6 * r.sderr[i]) << at << " " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(Origins, AYearOrATimestampFitsAsThePeersFitIt) {
+    // The cases the sweep above holds, against peers on the data as given (origins_reference.R, .py):
+    // ordered probit and logit of the age group on EthN and a timestamp spanning an hour, which they refused
+    // (the timestamp purged as "making up the constant"); tobit on EthN + 2019 and x + 2019, which Newton's
+    // steps refused; NEGBIN-2 on EthN + 1000 and x + 1000, whose standard errors moved in the fourth digit.
+    const auto R = testing::readTaggedValues("origins_reference.txt");
+    const auto find = [](const char* what) {
+        // Tobit by Newton-Raphson, the window's default, beside the table's BFGS.
+        if (what == std::string("TOBIT Newton"))
+            return Estimator{what, kDays, {}, [](RozivList l, auto& d, auto& c) {
+                                 return discrete(c, 2, [&](auto& dc) { return dc.tobit_model(l, 2.0, NA, d, IV_OPT_L); });
+                             }};
+        for (const auto& e : estimators())
+            if (e.what == std::string(what)) return e;
+        throw std::logic_error(what);
+    };
+    const struct {
+        const char* estimator;
+        const char* tag;
+        RozivList regressors;
+        double shift;
+    } cases[] = {{"ordered PROBIT", "ordered_probit", {0, kEth, kStart}, 0},
+                 {"ordered LOGIT", "ordered_logit", {0, kEth, kStart}, 0},
+                 {"TOBIT", "tobit", {0, kEth, kX}, 2019},
+                 {"TOBIT Newton", "tobit", {0, kEth, kX}, 2019},
+                 {"NEGBIN-2", "negbin2", {0, kEth, kX}, 1000}};
+    for (const auto& c : cases) {
+        const auto e = find(c.estimator);
+        RozivList list{e.y};
+        list.insert(list.end(), c.regressors.begin(), c.regressors.end());
+        auto d = quine(1, 1, c.shift);
+        EngineContext context;
+        const auto m = e.fit(list, *d, context);
+        ASSERT_EQ(m.errcode, 0) << c.tag;
+        const auto& coef = R.at(std::string(c.tag) + " coef");
+        const auto& se = R.at(std::string(c.tag) + " se");
+        ASSERT_GE(m.coeff.size(), coef.size()) << c.tag;
+        for (std::size_t i = 0; i < coef.size(); ++i)
+            EXPECT_NEAR(m.coeff[i], coef[i], 1e-6 * (std::fabs(coef[i]) + (i < se.size() ? se[i] : 0))) << c.tag << " " << i;
+        for (std::size_t i = 0; i < se.size(); ++i) EXPECT_NEAR(m.sderr[i], se[i], 1e-6 * se[i]) << c.tag << " " << i;
+        if (const auto sigma = R.find(std::string(c.tag) + " sigma"); sigma != R.end()) {
+            EXPECT_NEAR(m.sigma, sigma->second[0], 1e-6 * m.sigma) << c.tag;
+        }
+    }
+}
+
 // ---- Series the dataset does not have -------------------------------------------------------------
 
 // A list naming a series beyond the dataset's (quine's are 0 to 14) or below 0 is refused with error 15
@@ -265,9 +406,6 @@ TEST(UnknownSeries, EveryEstimatorRefusesWithCode15) {
     std::vector<Estimator> all = estimators();
     all.push_back({"AR1", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
                        return VozazovStat_DIZO_estimate(c).ar1_model(l, d, 0);
-                   }});
-    all.push_back({"binary PROBIT", kSex, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
-                       return discrete(c, 2, [&](auto& dc) { return dc.binary_probit(l, d, 0); });
                    }});
     all.push_back({"INTREG", kDays, {kDays1, 0, kEth}, [](RozivList l, auto& d, auto& c) {
                        return discrete(c, 1, [&](auto& dc) { return dc.interval_model(l, d, 0); });

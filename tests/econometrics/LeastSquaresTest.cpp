@@ -16,6 +16,7 @@
 #include "../matrix/NistFixture.h"
 #include "Golden.h"
 #include "ReferenceData.h"
+#include "ReferenceFiles.h"
 #include "ReportMask.h"
 #include "econometrics/core/DatasetOperations.h"
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
@@ -319,6 +320,7 @@ TEST(LeastSquares, TheScaleOfTheDataChangesOnlyTheUnits) {
 // 1e8, so its coefficients and standard errors are exact to the digits a report prints.
 struct ExactFit {
     std::vector<double> coef, se;
+    double rsq = 0;  // unweighted fits
 };
 ExactFit exact_least_squares(const std::vector<std::vector<double>>& X, const std::vector<double>& y,
                              const std::vector<double>& w) {
@@ -366,6 +368,10 @@ ExactFit exact_least_squares(const std::vector<std::vector<double>>& X, const st
     }
     const double s2 = static_cast<double>(rss / Q(static_cast<double>(used - k)));
     ExactFit fit;
+    Q mean = 0, tss = 0;
+    for (std::size_t t = 0; t < n; ++t) mean += Q(y[t]) / Q(static_cast<double>(n));
+    for (std::size_t t = 0; t < n; ++t) tss += (Q(y[t]) - mean) * (Q(y[t]) - mean);
+    fit.rsq = static_cast<double>(1 - rss / tss);
     for (std::size_t j = 0; j < k; ++j) {
         fit.coef.push_back(static_cast<double>(M[j * c + k]));
         fit.se.push_back(std::sqrt(s2 * static_cast<double>(M[j * c + k + 1 + j])));
@@ -462,6 +468,71 @@ TEST(LeastSquares, NearlyCollinearRegressorsGetTheExactSolutionsDigits) {
                 EXPECT_NEAR(m.sderr[i], want.se[i], 1e-8 * want.se[i]) << what;
                 EXPECT_NEAR(robust.coeff[i], m.coeff[i], 1e-8 * scale) << what;
             }
+        }
+    }
+}
+
+TEST(LeastSquares, AnAliasedColumnLeavesTheFitOfTheOthers) {
+    // Random event logs: start (a timestamp counted from 1.7e9), end = start + dur and dur (whole seconds,
+    // or milliseconds, so that end holds start + dur rounded), in a random order among a constant and a
+    // regressor z. Of start, end and dur the one listed last is aliased with the others and is the only
+    // column dropped; every other coefficient and standard error, and R-squared, are those of the exact
+    // least-squares fit of the columns kept, by the Cholesky route and by the QR route ("Robust SE").
+    // Before, the test of a column measured its rest against its length (for a timestamp, its origin):
+    // end after start was flagged (its rest, dur, is 1e-8 of its length) and dur, tested against the
+    // decomposition that still held end, went too: R-squared 0.018 where the fit without end gives 0.84.
+    std::mt19937_64 gen(20260139);
+    auto uniform = [&] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+    auto normal = [&] { return std::sqrt(-2 * std::log(1 - uniform())) * std::cos(6.283185307179586 * uniform()); };
+    for (int design = 0; design < 60; ++design) {
+        const std::size_t n = 15 + static_cast<std::size_t>(uniform() * 60);
+        const double span = std::pow(10.0, 1 + 6 * uniform());  // ten seconds to a month
+        const bool millis = design % 3 == 0;
+        std::vector<double> start(n), end(n), dur(n), z(n), y(n);
+        for (std::size_t t = 0; t < n; ++t) {
+            start[t] = 1.7e9 + std::floor(span * uniform());
+            dur[t] = millis ? std::floor(10000 + 140000 * uniform()) / 1000 : std::floor(10 + 141 * uniform());
+            end[t] = start[t] + dur[t];
+            z[t] = normal();
+            y[t] = 5 + 0.05 * dur[t] + 3 * (start[t] - 1.7e9) / span + 0.5 * z[t] + normal();
+        }
+        // The three event columns in one of their six orders, z before, between or after them.
+        std::vector<std::pair<std::string, const std::vector<double>*>> event{
+            {"start", &start}, {"end", &end}, {"dur", &dur}};
+        for (int swaps = design % 6; swaps > 0; --swaps) std::swap(event[swaps % 3], event[(swaps + 1) % 3]);
+        std::vector<std::pair<std::string, const std::vector<double>*>> columns = event;
+        columns.insert(columns.begin() + design % 4, {"z", &z});
+        std::vector<NamedColumn> named{{"y", y}};
+        for (const auto& [name, values] : columns) named.push_back({name, *values});
+        auto dset = dataset_from_columns(named);
+        RozivList list{1, 0};
+        std::vector<std::vector<double>> kept;
+        std::int64_t aliased = 0;
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            list.push_back(static_cast<std::int64_t>(j + 2));
+            if (columns[j].first == event[2].first)
+                aliased = static_cast<std::int64_t>(j + 2);
+            else
+                kept.push_back(*columns[j].second);
+        }
+        const auto want = exact_least_squares(kept, y, {});
+        for (const std::int32_t opt : {0, LSQ_R}) {
+            EngineContext context;
+            VozazovStat_DIZO_estimate est(context);
+            const auto m = est.lsq(list, *dset, 84, opt);
+            const std::string what = fmt::format("design {} ({} listed last), opt {}", design, event[2].first, opt);
+            ASSERT_EQ(m.errcode, 0) << what << *est.outputResults;
+            const auto dropped = roziv_model_get_list(&m, "droplist");
+            ASSERT_TRUE(dropped) << what;
+            EXPECT_EQ(*dropped, RozivList{aliased}) << what;
+            ASSERT_EQ(m.coeff.size(), want.coef.size()) << what;
+            for (std::size_t i = 0; i < want.coef.size(); ++i) {
+                EXPECT_NEAR(m.coeff[i], want.coef[i], 1e-7 * (std::fabs(want.coef[i]) + want.se[i])) << what << " " << i;
+                if (opt == 0) {
+                    EXPECT_NEAR(m.sderr[i], want.se[i], 1e-7 * want.se[i]) << what << " " << i;
+                }
+            }
+            EXPECT_NEAR(m.rsq, want.rsq, 1e-9) << what;
         }
     }
 }
@@ -736,6 +807,54 @@ TEST(Dispatcher, ACoefficientFarBelowOneKeepsItsDigits) {
     ASSERT_EQ(driver.run(ols), 0);
     const std::string& text = *driver.outputResults;
     EXPECT_NE(text.find("x             -3.33831e-14    4.65074e-15    -7.178     0.0004"), std::string::npos) << text;
+}
+
+TEST(Dispatcher, AnEventLogDropsTheColumnTheOthersMakeUp) {
+    // event_log.csv: start (a timestamp), end = start + dur, dur. The report omits dur alone and prints the
+    // fit of y on start and end (event_log_reference.R, lm on the columns counted from 1.7e9); before, it
+    // omitted end and dur, with R-squared 0.012.
+    platform::RecordingAlerts alerts;
+    const auto data = testing::readCsvColumns("event_log.csv");
+    const auto R = testing::readTaggedValues("event_log_reference.txt");
+    const long n = static_cast<long>(data.columns[0].size());
+    Matrix X(n, 4L, 1.0), y(n, 1L, 0.0);
+    for (long t = 0; t < n; ++t) {
+        const auto row = static_cast<std::size_t>(t);
+        y.set(t, 0, data.columns[0][row]);
+        for (std::size_t j = 1; j <= 3; ++j) X.set(t, static_cast<long>(j), data.columns[j][row]);
+    }
+    DriverRequest ols;
+    ols.dimensions = &X;
+    ols.dependent = &y;
+    ols.response = "y";
+    ols.fixed = {"Intercept", "start", "end", "dur"};
+    ols.nobs = n;
+    ols.model = "OLS";
+    ols.modelIndex = 84;
+    for (const char* method : {"", "Robust SE"}) {
+        ols.method = method;
+        EngineContext context;
+        VozazovStat_DIZO_driver driver(context);
+        driver.clock = [] { return 1.7e9; };
+        ASSERT_EQ(driver.run(ols), 0) << *driver.outputResults;
+        const std::string& text = *driver.outputResults;
+        EXPECT_NE(text.find("Omitted due to exact collinearity: dur \n"), std::string::npos) << text;
+        // The coefficient lines of the report: name, coefficient, standard error (robust ones differ).
+        const std::regex line(R"(\n  (const|start|end) +(\S+) +(\S+) )");
+        std::vector<double> coef, se;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+            coef.push_back(testing::toDouble((*it)[2].str()));
+            se.push_back(testing::toDouble((*it)[3].str()));
+        }
+        ASSERT_EQ(coef.size(), 3u) << text;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(coef[i], R.at("event_log coef")[i], 1e-5 * std::fabs(R.at("event_log coef")[i])) << method << " " << i;
+            if (*method == 0) {
+                EXPECT_NEAR(se[i], R.at("event_log se")[i], 1e-5 * R.at("event_log se")[i]) << i;
+            }
+        }
+        EXPECT_NE(text.find(fmt::format("R-squared            {:.6f}", R.at("event_log r2")[0])), std::string::npos) << text;
+    }
 }
 
 TEST(Anova, MatchesReferenceTables) {

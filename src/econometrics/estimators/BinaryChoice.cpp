@@ -12,6 +12,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/MaximumLikelihoodCovariance.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
@@ -228,9 +229,15 @@ int VozazovStat_DIZO_discrete::binary_variance_matrix(VozazovStat_DIZO_model& mo
         const double r = w > 0.0 ? std::sqrt(w) : 0.0;
         for (std::int64_t j = 0; j < k; ++j) rows[at(t * k + j)] = r * bin.x(t, j);
     }
-    if (const auto err = information_inverse(rows, bin.T, k, {}, {}, 0, H)) return static_cast<int>(err.code());
+    if (const auto err = information_inverse(rows, bin.T, k, {}, {}, 0, H, bin.origins))
+        return static_cast<int>(err.code());
     return add_ml_covariance(m_context, utils, outputResults, model, bin.ci, H, k, bin.T,
-                             [&] { return binary_score_matrix(bin); }, dset, opt);
+                             [&] {
+                                 auto G = binary_score_matrix(bin);
+                                 if (bin.origins) bin.origins->to_given_columns(G, bin.T, k);
+                                 return G;
+                             },
+                             dset, opt);
 }
 
 void VozazovStat_DIZO_discrete::binary_model_chisq(const bin_info& bin, VozazovStat_DIZO_model& model) {
@@ -378,13 +385,22 @@ int VozazovStat_DIZO_discrete::binary_probit_normtest(VozazovStat_DIZO_model& mo
 }
 
 int VozazovStat_DIZO_discrete::binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model,
-                                                   const VozazovStat_DIZO_dataset& dset, std::int32_t opt) {
+                                                   const VozazovStat_DIZO_dataset& dset, std::int32_t opt,
+                                                   const estimator_pieces::ParameterOrigins* origins) {
     model.coeff = bin.theta;
     model.lnL = binary_loglik(model.coeff, bin);
     model.ci = bin.ci;
     binary_model_chisq(bin, model);
     model.errcode = binary_variance_matrix(model, bin, dset, opt);
     if (model.errcode == 0) {
+        binary_model_hatvars(model, bin, opt);
+        if (bin.ci == CI_PROBIT && !(opt & DC_OPT_X)) binary_probit_normtest(model, bin);
+        if (origins) {
+            origins->to_given(model.coeff);
+            origins->to_given(bin.theta);
+            origins->restore_regressors(bin.X, bin.T);
+            bin.origins = nullptr;
+        }
         if (opt & DC_OPT_P) {
             roziv_model_set_double(model, "fXb", binary_model_fXb(bin));
             model.opt |= DC_OPT_P;
@@ -393,8 +409,6 @@ int VozazovStat_DIZO_discrete::binary_model_finish(bin_info& bin, VozazovStat_DI
         }
     }
     if (model.errcode == 0) {
-        binary_model_hatvars(model, bin, opt);
-        if (bin.ci == CI_PROBIT && !(opt & DC_OPT_X)) binary_probit_normtest(model, bin);
         mle_criteria(model, 0);
         if (opt & DC_OPT_A) {
             model.aux = 21;
@@ -483,6 +497,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
     }
     bin.T = s;
     bin.Xb.assign(at(bin.T), 0.0);
+    // The fit on the regressors about their means (a year or a timestamp keeps its digits).
+    const auto origins = estimator_pieces::ParameterOrigins::about_constant(
+        bin.X, bin.T, bin.k, estimator_pieces::ParameterOrigins::constant_position(model.list));
+    origins.to_centred(bin.theta);
+    bin.origins = &origins;
 
     bfgs->utilsClass = utils;
     bfgs->outputResults = outputResults;
@@ -509,7 +528,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::binary_model(std::int64_t ci, 
         out += "Perfect prediction obtained: no MLE exists\n";
     }
     if (model.errcode == 0) {
-        binary_model_finish(bin, model, dset, (opt & DC_OPT_C) ? opt | DC_OPT_R : opt);
+        binary_model_finish(bin, model, dset, (opt & DC_OPT_C) ? opt | DC_OPT_R : opt, &origins);
         // A fit that ends in an unusable number is a failure, never a printed model.
         if (model.errcode == 0) {
             bool finite = std::isfinite(model.lnL) && !na(model.lnL);

@@ -205,7 +205,7 @@ std::vector<double> VozazovStat_DIZO_interval::interval_hessian_inverse(const st
         }
         D[0] += r.v;
     }
-    *err = static_cast<int>(information_inverse(rows, IC.nobs, nx, C, D, 1, V).code());
+    *err = static_cast<int>(information_inverse(rows, IC.nobs, nx, C, D, 1, V, IC.origins).code());
     if (*err) V.clear();
     return V;
 }
@@ -218,7 +218,12 @@ EngineError VozazovStat_DIZO_interval::intreg_model_add_vcv(VozazovStat_DIZO_mod
     const auto Hinv = interval_hessian_inverse(IC.theta, IC, &err);
     if (err) return EngineError::fromStored(err);
     err = add_ml_covariance(m_context, utils, outputResults, model, model.ci, Hinv, k, IC.nobs,
-                            [&] { return IC.G; }, dset, opt);
+                            [&] {
+                                auto G = IC.G;
+                                if (IC.origins) IC.origins->to_given_columns(G, IC.nobs, k);
+                                return G;
+                            },
+                            dset, opt);
     if (err) return EngineError::fromStored(err);
     *lnsigma_var = roziv_model_get_vcv_element(model, k - 1, k - 1, k);
     interval_trim_vcv(model, IC.nx);

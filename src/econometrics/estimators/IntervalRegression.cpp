@@ -14,6 +14,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
@@ -203,6 +204,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::tobit_via_intreg(const RozivLi
 EngineError VozazovStat_DIZO_interval::do_interval(const RozivList& list, VozazovStat_DIZO_dataset& dset,
                                                    VozazovStat_DIZO_model& model, std::int32_t opt) {
     int_container IC = int_container_new(list, dset, model);
+    // The fit on the regressors about their means: tobit's Newton steps lost their way on a 0/1 regressor
+    // recoded 2019/2020.
+    const auto origins = estimator_pieces::ParameterOrigins::about_constant(
+        IC.X, IC.nobs, IC.nx, estimator_pieces::ParameterOrigins::constant_position(model.list));
+    origins.to_centred(IC.theta);
+    IC.origins = &origins;
     std::int64_t maxit = 0;
     double tol = 0;
     BFGS_defaults(*utils, &maxit, &tol, CI_INTREG);
@@ -268,6 +275,7 @@ EngineError VozazovStat_DIZO_interval::fill_intreg_model(int_container& IC, Voza
     mle_criteria(model, 1);
     model.sigma = std::exp(IC.theta[at(k - 1)]);
     for (std::int64_t i = 0; i < nx; ++i) model.coeff[at(i)] = IC.theta[at(i)];
+    if (IC.origins) IC.origins->to_given(model.coeff);
     double lnsigma_var = NA;
     if (const auto err = intreg_model_add_vcv(model, IC, dset, opt, &lnsigma_var)) {
         if (model.errcode == 0) model.errcode = err.code();

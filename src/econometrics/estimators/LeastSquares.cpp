@@ -18,6 +18,8 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/AliasedColumns.h"
+#include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
 #include "matrix/HouseholderQR.h"
@@ -29,7 +31,8 @@ namespace norvatek {
 
 namespace {
 constexpr double kLsEpsilon = 2.220446049250313e-16;
-// The collinearity bound of the Cholesky pivots; the QR route's redundancy test is its square root.
+// The bound of the Cholesky pivots of X'X (a rest under 1e-7 of a regressor's length): below it the factor
+// is worked out from the rows, about the regressors' means, where aliased columns are decided.
 constexpr double kCollinear = 1e-14;
 // The pivot ratio below which the factor is worked out from the rows instead of from X'X.
 constexpr double kReduceBelow = 1e-4;
@@ -542,10 +545,12 @@ EngineError VozazovStat_DIZO_estimate::dizo_choleski_regress(VozazovStat_DIZO_mo
 
 namespace {
 // The rows of the fit as the cross-products take them: quasi-differenced (the Prais-Winsten first row
-// scaled), or weighted by the square root of the weight, masked and zero-weight rows left out.
+// scaled), or weighted by the square root of the weight, masked and zero-weight rows left out. Each
+// regressor's values are first shifted by its entry of `shift`; `row` also gets the row of the constant,
+// as the same transformation makes it of a 1.
 template <typename Row>
 void for_each_transformed_row(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                              double rho, bool pwe, Row row) {
+                              double rho, bool pwe, std::span<const double> shift, Row row) {
     const std::int64_t k = model.ncoeff;
     const auto y = dset.series(model.list[0]);
     std::vector<std::span<const double>> X;
@@ -554,19 +559,21 @@ void for_each_transformed_row(const VozazovStat_DIZO_model& model, const Vozazov
     if (model.nwt) w = dset.series(model.nwt);
     const std::string* mask = model.missmask ? &*model.missmask : nullptr;
     std::vector<double> x(at(k));
+    const auto value = [&](std::int64_t i, std::int64_t t) { return X[at(i)][at(t)] - shift[at(i)]; };
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         double yt = y[at(t)], scale = 1.0;
         if (rho != 0) {
             if (pwe && t == model.t1) {
                 scale = std::sqrt(1.0 - rho * rho);
                 yt *= scale;
-                for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * X[at(i)][at(t)];
-            } else {
-                yt -= rho * y[at(t - 1)];
-                for (std::int64_t i = 0; i < k; ++i) x[at(i)] = X[at(i)][at(t)] - rho * X[at(i)][at(t - 1)];
+                for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * value(i, t);
+                row(x.data(), yt, scale, !isMasked(mask, t));
+                continue;
             }
+            yt -= rho * y[at(t - 1)];
+            for (std::int64_t i = 0; i < k; ++i) x[at(i)] = value(i, t) - rho * value(i, t - 1);
             // The dependent's sums leave out masked rows; the quasi-differenced regressors take them all.
-            row(x.data(), yt, !isMasked(mask, t));
+            row(x.data(), yt, 1.0 - rho, !isMasked(mask, t));
             continue;
         }
         if (isMasked(mask, t)) continue;
@@ -574,8 +581,8 @@ void for_each_transformed_row(const VozazovStat_DIZO_model& model, const Vozazov
             if (w[at(t)] == 0) continue;
             scale = std::sqrt(w[at(t)]);
         }
-        for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * X[at(i)][at(t)];
-        row(x.data(), scale * yt, true);
+        for (std::int64_t i = 0; i < k; ++i) x[at(i)] = scale * value(i, t);
+        row(x.data(), scale * yt, scale, true);
     }
 }
 }  // namespace
@@ -591,43 +598,58 @@ EngineError VozazovStat_DIZO_estimate::reduce_rows(VozazovStat_DIZO_model& model
                                                    std::vector<double>& xpy, double* ysum, double* ypy,
                                                    double* residual) {
     const std::int64_t k = model.ncoeff, k1 = k + 1;
+    // The regressors after the constant are reduced about their means: a regressor counted from a far
+    // origin keeps the digits of its spread, and the test of collinearity sees that spread.
+    const estimator_pieces::ColumnOrigins origins = estimator_pieces::regressor_origins(model, dset);
     RowReduction rows(static_cast<long>(k1));
-    std::vector<double> length2(at(k), 0.0);
+    std::vector<double> length2(at(k), 0.0), spread2(at(k), 0.0);
     double s = 0, ss = 0;
     bool any = false;
-    for_each_transformed_row(model, dset, rho, pwe, [&](const double* x, double yt, bool countsForY) {
-        double* r = rows.nextRow();
-        for (std::int64_t i = 0; i < k; ++i) {
-            r[i] = x[i];
-            length2[at(i)] += x[i] * x[i];
-        }
-        r[k] = yt;
-        any = true;
-        if (countsForY) {
-            s += yt;
-            ss += yt * yt;
-        }
-    });
+    for_each_transformed_row(model, dset, rho, pwe, origins.origin,
+                             [&](const double* x, double yt, double one, bool countsForY) {
+                                 double* r = rows.nextRow();
+                                 for (std::int64_t i = 0; i < k; ++i) {
+                                     r[i] = x[i];
+                                     const double raw = x[i] + origins.origin[at(i)] * one;
+                                     const double about = x[i] - (origins.centre[at(i)] - origins.origin[at(i)]) * one;
+                                     length2[at(i)] += raw * raw;
+                                     spread2[at(i)] += about * about;
+                                 }
+                                 r[k] = yt;
+                                 any = true;
+                                 if (countsForY) {
+                                     s += yt;
+                                     ss += yt * yt;
+                                 }
+                             });
     *ysum = s;
     *ypy = ss;
     // A dependent variable whose (transformed) sum of squares is not positive has nothing to fit.
     if (!(ss > 0) || !any) return E_ZERO_DEPENDENT;
-    const std::vector<double> S = rows.factor();
+    std::vector<double> S = rows.factor();
+    std::vector<double> spread(at(k)), length(at(k)), columns(at(k * k));
+    for (std::int64_t j = 0; j < k; ++j) {
+        spread[at(j)] = std::sqrt(spread2[at(j)]);
+        length[at(j)] = std::sqrt(length2[at(j)]);
+        for (std::int64_t i = 0; i < k; ++i) columns[at(i * k + j)] = S[at(i * k1 + j)];
+    }
+    if (!estimator_pieces::aliased_columns(columns, k, spread, length).empty()) {
+        platform::logInfo("cholbeta: a regressor is collinear with those before it");
+        return E_COLLINEAR;
+    }
+    for (std::int64_t j = 0; j < k; ++j) {
+        const double about = S[at(j * k1 + j)] / (spread[at(j)] > 0 ? spread[at(j)] : length[at(j)]);
+        if (about * about < 1e-8) roziv_model_set_int(model, "near-singular", 1);
+    }
     *residual = S[at(k * k1 + k)] * S[at(k * k1 + k)];
+    origins.unshift_factor(S, k1);
     auto& a = model.xpx;
     a.assign(at(k * k1 / 2), 0.0);
     xpy.assign(at(k), 0.0);
     for (std::int64_t j = 0; j < k; ++j) {
         // The factor with a positive diagonal: the rows of S whose reflection left it negative change sign.
         const double sign = S[at(j * k1 + j)] < 0 ? -1.0 : 1.0;
-        const double rjj = sign * S[at(j * k1 + j)];
-        const double test = length2[at(j)] > 0 ? rjj * rjj / length2[at(j)] : 0.0;
-        if (!(test >= kCollinear)) {
-            platform::logInfo("cholbeta: test[{}] = {:g}", j, test);
-            return E_COLLINEAR;
-        }
-        if (test < 1e-8) roziv_model_set_int(model, "near-singular", 1);
-        a[pos(j, j, k)] = 1.0 / rjj;
+        a[pos(j, j, k)] = 1.0 / (sign * S[at(j * k1 + j)]);
         for (std::int64_t m = j + 1; m < k; ++m) a[pos(j, m, k)] = sign * S[at(j * k1 + m)];
         xpy[at(j)] = sign * S[at(j * k1 + k)];
     }
@@ -807,8 +829,9 @@ EngineError VozazovStat_DIZO_estimate::cholesky_factor(VozazovStat_DIZO_model& m
         }
         const double ajj = a[pos(j, j, k)];
         // The squared share of regressor j that the regressors before it leave unexplained: below 1e-14 (a
-        // rest under 1e-7 of its length, whatever the units) the regressor is collinear with them, and the
-        // QR route decides which to drop.
+        // rest under 1e-7 of its length, whatever the units) the regressor may be collinear with them, or
+        // counted from a far origin: the rows decide, about the regressors' means, and the QR route drops
+        // what is aliased.
         const double test = (ajj - s) / ajj;
         if (!(test >= kCollinear)) {
             platform::logInfo("cholbeta: test[{}] = {:g}", j, test);

@@ -37,8 +37,8 @@ int add_ml_covariance(EngineContext& context, const std::shared_ptr<VozazovStat_
 }
 
 EngineError information_inverse(const std::vector<double>& rows, std::int64_t T, std::int64_t k,
-                                const std::vector<double>& C, const std::vector<double>& D, std::int64_t m,
-                                std::vector<double>& V) {
+                                const std::vector<double>& Cgiven, const std::vector<double>& D, std::int64_t m,
+                                std::vector<double>& V, const estimator_pieces::ParameterOrigins* origins) {
     const auto K = static_cast<std::size_t>(k), M = static_cast<std::size_t>(m), N = K + M;
     if (K == 0) {
         V = D;
@@ -50,7 +50,12 @@ EngineError information_inverse(const std::vector<double>& rows, std::int64_t T,
         double* r = reduction.nextRow();
         for (std::size_t j = 0; j < K; ++j) r[j] = rows[static_cast<std::size_t>(t) * K + j];
     }
-    const std::vector<double> S = reduction.factor();
+    std::vector<double> S = reduction.factor();
+    std::vector<double> C = Cgiven;
+    if (origins) {
+        origins->to_given_columns(S, k, k);
+        if (m > 0) origins->to_given_rows(C, k, m);
+    }
     std::vector<double> Ri(K * K, 0.0);
     for (std::size_t jj = K; jj-- > 0;) {
         const double d = S[jj * K + jj];

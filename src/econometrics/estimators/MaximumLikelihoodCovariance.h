@@ -11,6 +11,7 @@
 #include "econometrics/core/EngineCodes.h"
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 
 namespace norvatek {
 
@@ -34,8 +35,11 @@ int add_ml_covariance(EngineContext& context, const std::shared_ptr<VozazovStat_
 // scale; none for a binary model) enter by their k x m cross block C and their m x m block D, through the
 // complement of the Gram block. V: the (k + m) x (k + m) row-major inverse. E_NOT_POSITIVE_DEFINITE when
 // the rows do not span k dimensions or the complement is not positive definite.
+// With `origins`, the rows and C are those of regressors about their means, and V is taken to the regressors
+// as given through the triangular factor (ParameterOrigins::to_given_columns).
 EngineError information_inverse(const std::vector<double>& rows, std::int64_t T, std::int64_t k,
                                 const std::vector<double>& C, const std::vector<double>& D, std::int64_t m,
-                                std::vector<double>& V);
+                                std::vector<double>& V,
+                                const estimator_pieces::ParameterOrigins* origins = nullptr);
 
 }  // namespace norvatek

@@ -10,6 +10,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/MaximumLikelihoodCovariance.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "matrix/Matrix.h"
@@ -130,7 +131,8 @@ int VozazovStat_DIZO_discrete::mnl_add_variance_matrix(VozazovStat_DIZO_model& m
     const std::int64_t np = mnl.npar;
     std::vector<double> H;
     mnl_hessian(H, mnl);
-    if (const auto err = invert_spd(H, np)) return static_cast<int>(err.code());
+    if (const auto err = mnl.origins ? mnl.origins->given_inverse(H, np) : invert_spd(H, np))
+        return static_cast<int>(err.code());
     const auto rows = [&] {
         const std::int64_t n = mnl.n, k = mnl.k;
         std::vector<double> G(at(mnl.T * np));
@@ -140,6 +142,7 @@ int VozazovStat_DIZO_discrete::mnl_add_variance_matrix(VozazovStat_DIZO_model& m
                 for (std::int64_t r = 0; r < k; ++r)
                     G[at(t * np + j * k + r)] = mnl.X[at(t * k + r)] * ((yt == j + 1 ? 1.0 : 0.0) - mnl.P[at(t * n + j)]);
         }
+        if (mnl.origins) mnl.origins->to_given_columns(G, mnl.T, np);
         return G;
     };
     return add_ml_covariance(m_context, utils, outputResults, model, CI_LOGIT, H, np, mnl.T, rows, dset, opt);
@@ -250,6 +253,11 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
         for (std::int64_t r = 0; r < mnl.k; ++r) mnl.X.push_back(dset.series(model.list[at(r + 1)])[at(t)]);
     }
     mnl.T = static_cast<std::int64_t>(mnl.y.size());
+    // The fit on the regressors about their means (a year or a timestamp keeps its digits); each outcome's
+    // constant takes the means times its slopes.
+    const auto origins = estimator_pieces::ParameterOrigins::about_constant(
+        mnl.X, mnl.T, mnl.k, estimator_pieces::ParameterOrigins::constant_position(model.list), mnl.n);
+    mnl.origins = &origins;
     mnl.Xb.assign(at(mnl.T * mnl.n), 0.0);
     mnl.P.assign(at(mnl.T * mnl.n), 0.0);
     if (model.ifc)
@@ -314,6 +322,7 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::mnl_model(const RozivList& lis
         std::vector<double> g(at(mnl.npar));
         mn_logit_score(g, mnl);
         mnl_finish(mnl, model, valcount, yvals, dset, vopt);
+        if (model.errcode == 0) origins.to_given(model.coeff);
         if (model.errcode == 0 && iters > 0) roziv_model_set_int(model, "iters", iters);
     }
     return model;

@@ -9,6 +9,7 @@
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/MaximumLikelihoodCovariance.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
 #include "econometrics/estimators/VozazovStat_DIZO_poisson.h"
 #include "matrix/Matrix.h"
@@ -122,6 +123,12 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
     constexpr std::int64_t maxit = 100;
     EngineError err = EngineError::fromStored(negbin_init(nb, model, dset, offset, opt, prn));
     const std::int64_t np = nb.k + 1;
+    // The fit on the regressors about their means: a regressor counted from 1000 moved the standard errors
+    // in their fourth digit.
+    const auto origins = estimator_pieces::ParameterOrigins::about_constant(
+        nb.X, nb.T, nb.k, estimator_pieces::ParameterOrigins::constant_position(model.list));
+    origins.to_centred(nb.theta);
+    nb.origins = &origins;
     bfgs->utilsClass = utils;
     bfgs->outputResults = outputResults;
     CritFunc loglik = [&](std::vector<double>& b) { return negbin_loglik(b, nb); };
@@ -160,6 +167,7 @@ int VozazovStat_DIZO_poisson::do_negbin(VozazovStat_DIZO_model& model, const off
         }
     }
     if (!err) err = transcribe_negbin_results(model, nb, dset, offset, fncount, grcount, opt);
+    if (!err) origins.to_given(model.coeff);
     // The iterations shown are the total: BFGS steps and the Newton steps after them.
     if (!err && grcount > 0) roziv_model_set_int(model, "iters", grcount - 1 + polish);
     if (err && model.errcode == 0) model.errcode = err.code();
@@ -176,9 +184,11 @@ EngineError VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_mode
     // The score rows at the estimates, whatever point was evaluated last.
     if (negbin_score(nb.theta, nullptr, nb) != 0) return E_NAN;
     if (opt & CNT_OPT_G) {
+        auto rows = nb.G;
+        if (nb.origins) nb.origins->to_given_columns(rows, nb.T, np);
         Matrix G(static_cast<long>(nb.T), static_cast<long>(np));
         for (std::int64_t t = 0; t < nb.T; ++t)
-            for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(t), static_cast<long>(j), nb.G[at(t * np + j)]);
+            for (std::int64_t j = 0; j < np; ++j) G.set(static_cast<long>(t), static_cast<long>(j), rows[at(t * np + j)]);
         return modelling.roziv_model_add_OPG_vcv(model, G);
     }
     GradFunc score = [&](std::vector<double>& b, std::vector<double>& g, const CritFunc&) {
@@ -189,11 +199,24 @@ EngineError VozazovStat_DIZO_poisson::negbin_model_add_vcv(VozazovStat_DIZO_mode
     const std::vector<double> estimate = nb.theta;
     std::vector<double> theta = estimate;
     int err = 0;
-    const auto H = bfgs->hessian_inverse_from_score(theta, np, score, nullptr, &err);
+    std::vector<double> H;
+    if (nb.origins) {
+        // The curvature of the fit about the regressors' means, its inverse taken to them as given.
+        err = static_cast<int>(bfgs->hessian_from_score(theta, H, score, nullptr).code());
+        if (!err) err = static_cast<int>(nb.origins->given_inverse(H, np).code());
+    } else {
+        H = bfgs->hessian_inverse_from_score(theta, np, score, nullptr, &err);
+    }
     if (err) return EngineError::fromStored(err);
     if (negbin_score(estimate, nullptr, nb)) return E_NAN;
     return EngineError::fromStored(add_ml_covariance(
-        m_context, utils, outputResults, model, model.ci, H, np, nb.T, [&] { return nb.G; }, dset, opt));
+        m_context, utils, outputResults, model, model.ci, H, np, nb.T,
+        [&] {
+            auto G = nb.G;
+            if (nb.origins) nb.origins->to_given_columns(G, nb.T, np);
+            return G;
+        },
+        dset, opt));
 }
 
 EngineError VozazovStat_DIZO_poisson::transcribe_negbin_results(

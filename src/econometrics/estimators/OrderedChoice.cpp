@@ -11,6 +11,7 @@
 #include "econometrics/core/VozazovStat_DIZO_dataset.h"
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/AliasedColumns.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_discrete.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
@@ -61,23 +62,36 @@ RozivList VozazovStat_DIZO_discrete::list_purge_const(RozivList& list, VozazovSt
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
+    if (list.size() < 3) return purged;
+    // The rows: those of the constant regressed on the regressors.
     list[0] = 0;
-    while (list.size() > 1) {
-        VozazovStat_DIZO_estimate ols(m_context);
-        auto aux = ols.lsq(list, dset, CI_OLS, LSQ_A);
-        if (aux.errcode || aux.ess > 1e-6) break;
-        // Regressors that make up the constant: drop the last one with a real weight, never the first.
-        bool dropped = false;
-        for (std::int64_t i = aux.ncoeff - 1; i >= 1; --i)
-            if (std::fabs(aux.coeff[at(i)]) > 1e-6) {
-                purged.push_back(list[at(i + 1)]);
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
-                dropped = true;
-                break;
-            }
-        if (!dropped) break;  // nothing to drop: keep the list as it is
-    }
+    VozazovStat_DIZO_estimate ols(m_context);
+    const auto aux = ols.lsq(list, dset, CI_OLS, LSQ_A);
     list[0] = dep;
+    if (aux.errcode) return purged;
+    std::vector<std::vector<double>> columns(list.size());
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::int64_t t = aux.t1; t <= aux.t2; ++t)
+            if (!na(aux.uhat[at(t)])) columns[i].push_back(dset.value(list[i], t));
+    // A regressor makes up the constant with the regressors kept before it when it is aliased with them and
+    // the constant, but not with them alone, each judged on its spread about its mean: a timestamp or a year
+    // is no constant however far its origin (an absolute bound on the error sum of squares of the constant
+    // regressed on the regressors, 1e-6, purged a timestamp spanning an hour and a regressor counted from
+    // 1000). One aliased with the kept regressors alone is left to least squares; the first stays.
+    std::vector<std::span<const double>> kept;
+    RozivList out{dep};
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const std::span<const double> x = columns[i];
+        if (i == 1 || !estimator_pieces::aliased_with(kept, x, true)) {
+            kept.push_back(x);
+            out.push_back(list[i]);
+        } else if (!estimator_pieces::aliased_with(kept, x, false)) {
+            purged.push_back(list[i]);
+        } else {
+            out.push_back(list[i]);
+        }
+    }
+    list = out;
     return purged;
 }
 
@@ -295,6 +309,9 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
         if (na(model.uhat[at(t)])) continue;
         for (std::int64_t i = 0; i < OC.nx; ++i) OC.X.push_back(dset.series(list[at(i + 1)])[at(t)]);
     }
+    // The fit on the regressors about their means: the cut points take the means times the slopes, and a
+    // year or a timestamp keeps its digits.
+    const auto origins = estimator_pieces::ParameterOrigins::about_cut_points(OC.X, OC.nobs, OC.nx, OC.ymax);
     OC.theta.assign(at(OC.k), 0.0001);
     {
         // The slopes start at 1e-4 in units of 1 over their regressors' sizes: 1e-4 itself put the index
@@ -448,6 +465,12 @@ VozazovStat_DIZO_model VozazovStat_DIZO_discrete::ordered_estimate(RozivList& li
                 model.uhat[at(t)] = op_gen_resid(OC, s);
                 ++s;
             }
+            // The estimates as the regressors were given: the cut points take back the means times the
+            // slopes, and so does the index x'b.
+            origins.restore(model);
+            const double indexShift = k > OC.nx ? model.coeff[at(OC.nx)] - OC.theta[at(OC.nx)] : 0.0;
+            for (std::int64_t t = model.t1; t <= model.t2; ++t)
+                if (!na(model.uhat[at(t)])) model.yhat[at(t)] += indexShift;
             roziv_model_set_int(model, "correct", correct);
             model.lnL = lnL;
             mle_criteria(model, 0);

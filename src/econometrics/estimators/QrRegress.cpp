@@ -9,6 +9,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
 #include "econometrics/describe/VozazovStat_DIZO_describe.h"
+#include "econometrics/estimators/AliasedColumns.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_qrregress.h"
@@ -27,21 +28,26 @@ bool zero_weight(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dat
     return model.nwt && dset.value(model.nwt, t) == 0.0;
 }
 
-// A regressor is redundant when the part of it that the regressors before it do not explain (|R(i,i)|) is
-// below 1e-7 of its own length: a scale-free test, so that a regressor and twice it, or a constant beside
-// the intercept, count as collinear whatever the units of the data.
-constexpr double kQrCollinear = 1e-7;
-bool redundant(double rii, double norm) { return !(std::fabs(rii) >= kQrCollinear * norm); }
-
-// One pass over the rows; each column's sum still runs over the rows in order.
-std::vector<double> column_norms(const Matrix& Q) {
+// The length of each column of Q about its mean (removing its centre times the constant's column z, the
+// shift `origin` already taken off) and its own length (putting the shift back): the scales of the test of
+// aliased columns.
+void column_scales(const Matrix& Q, std::span<const double> z, const estimator_pieces::ColumnOrigins& origins,
+                   std::vector<double>& spread, std::vector<double>& length) {
     const long k = Q.getColumnDimension();
-    std::vector<double> norms(at(k), 0.0);
+    spread.assign(at(k), 0.0);
+    length.assign(at(k), 0.0);
     const double* q = Q.elements().data();
     for (long t = 0; t < Q.getRowDimension(); ++t, q += k)
-        for (long j = 0; j < k; ++j) norms[at(j)] += q[j] * q[j];
-    for (double& s : norms) s = std::sqrt(s);
-    return norms;
+        for (long j = 0; j < k; ++j) {
+            const double about = q[j] - (origins.centre[at(j)] - origins.origin[at(j)]) * z[at(t)];
+            const double raw = q[j] + origins.origin[at(j)] * z[at(t)];
+            spread[at(j)] += about * about;
+            length[at(j)] += raw * raw;
+        }
+    for (long j = 0; j < k; ++j) {
+        spread[at(j)] = std::sqrt(spread[at(j)]);
+        length[at(j)] = std::sqrt(length[at(j)]);
+    }
 }
 }  // namespace
 
@@ -51,22 +57,29 @@ VozazovStat_DIZO_qrregress::VozazovStat_DIZO_qrregress(EngineContext& context)
 }
 
 void VozazovStat_DIZO_qrregress::get_model_data(const VozazovStat_DIZO_model& model,
-                                                const VozazovStat_DIZO_dataset& dset, Matrix& Q, Matrix* y) const {
+                                                const VozazovStat_DIZO_dataset& dset, Matrix& Q, Matrix* y,
+                                                std::span<const double> shift, std::vector<double>* z) const {
     const std::int64_t k = static_cast<std::int64_t>(model.list.size()) - 1;
     const double rho = model.rho;
     const bool pwe = (model.opt & LSQ_P) != 0;
     const double pw1 = pwe ? std::sqrt(1.0 - rho * rho) : 0.0;
-    auto value = [&](std::int64_t v, std::int64_t t) {
-        const double x = dset.value(v, t);
+    // The transformation of the values of series v shifted by `by` (a linear one: the shifted column is the
+    // column less `by` times the transformed constant).
+    auto value = [&](std::int64_t v, std::int64_t t, double by) {
+        const double x = dset.value(v, t) - by;
         if (model.nwt) return x * std::sqrt(dset.value(model.nwt, t));
-        if (rho != 0) return t == model.t1 && pwe ? x * pw1 : x - rho * dset.value(v, t - 1);
+        if (rho != 0) return t == model.t1 && pwe ? x * pw1 : x - rho * (dset.value(v, t - 1) - by);
         return x;
     };
+    if (z) z->clear();
     long row = 0;
     for (std::int64_t t = model.t1; t <= model.t2; ++t) {
         if (masked(model, t) || zero_weight(model, dset, t)) continue;
-        for (std::int64_t j = 0; j < k; ++j) Q.set(row, static_cast<long>(j), value(model.list[at(j + 1)], t));
-        if (y) y->set(row, 0, value(model.list[0], t));
+        for (std::int64_t j = 0; j < k; ++j)
+            Q.set(row, static_cast<long>(j),
+                  value(model.list[at(j + 1)], t, shift.empty() ? 0.0 : shift[at(j)]));
+        if (y) y->set(row, 0, value(model.list[0], t, 0.0));
+        if (z) z->push_back(value(0, t, 0.0));
         ++row;
     }
 }
@@ -75,41 +88,51 @@ EngineError VozazovStat_DIZO_qrregress::QR_decomp_plus(const std::shared_ptr<Mat
                                                        const std::shared_ptr<Matrix>& R, long* rank,
                                                        int* warn) const {
     if (warn) *warn = 0;
-    m_columnNorms = column_norms(*Q);
+    std::vector<double> spread, length;
+    column_scales(*Q, m_constantColumn, m_origins, spread, length);
     if (const long err = Q->matrix_QR_decomp(Q, R); err != 0) return EngineError::fromStored(err);
     long err = 0;
     double rcd = 0;
     R->check_QR_rank(R, &err, &rcd);
     if (err != 0) return EngineError::fromStored(err);
-    // The rank counts the regressors that are not redundant, by the same test that drops them.
-    long r = 0;
-    for (long i = 0; i < R->getRowDimension(); ++i) r += redundant(R->get(i, i), m_columnNorms[at(i)]) ? 0 : 1;
-    if (rank) *rank = r;
-    if (r < R->getRowDimension()) return E_COLLINEAR;
+    // The rank counts the regressors that are not aliased, each tested against those kept before it.
+    const long k = R->getRowDimension();
+    m_aliased = estimator_pieces::aliased_columns(R->elements(), k, spread, length);
+    if (rank) *rank = k - static_cast<long>(m_aliased.size());
+    if (!m_aliased.empty()) return E_COLLINEAR;
+    // The factor of the columns as they were: the decomposition took them about their means.
+    std::vector<double> S(R->elements().begin(), R->elements().end());
+    m_origins.unshift_factor(S, k);
+    for (long i = 0; i < k; ++i)
+        for (long j = i; j < k; ++j) R->set(i, j, S[at(i * k + j)]);
     R->invert_triangular_matrix(R, 'U');
     if (warn && rcd < 1e-7) *warn = 1;
     return E_OK;
 }
 
 void VozazovStat_DIZO_qrregress::drop_redundant_vars(VozazovStat_DIZO_model& model,
-                                                     const VozazovStat_DIZO_dataset& dset, const Matrix& R, long,
-                                                     std::int32_t) {
+                                                     const VozazovStat_DIZO_dataset& dset, std::int32_t) {
     auto dropped = std::make_shared<RozivList>();
-    std::int64_t pos = 1;
-    for (long i = 0; i < R.getRowDimension(); ++i, ++pos) {
-        if (!redundant(R.get(i, i), m_columnNorms[at(i)])) continue;
+    // Positions of the aliased columns, from the last, so that each earlier position still holds.
+    for (auto p = m_aliased.rbegin(); p != m_aliased.rend(); ++p) {
+        const auto pos = *p + 1;
         const auto v = model.list[at(pos)];
-        dropped->push_back(v);
-        // A diagnostic for the log: the printed model lists what was omitted, and an estimator that runs
-        // least squares at every iteration would otherwise repeat the line in its report.
-        platform::logInfo("drop redundant variable {} ({})", v, dset.name(v));
+        dropped->insert(dropped->begin(), v);
         dizo_list_delete_at_pos(model.list, pos);
-        --pos;
     }
+    // A diagnostic for the log: the printed model lists what was omitted, and an estimator that runs
+    // least squares at every iteration would otherwise repeat the line in its report.
+    for (const auto v : *dropped) platform::logInfo("drop redundant variable {} ({})", v, dset.name(v));
     model.ncoeff -= static_cast<std::int64_t>(dropped->size());
     model.dfd = model.nobs - model.ncoeff;
     model.dfn = model.ncoeff - model.ifc;
     roziv_model_set_list_as_data(model, "droplist", dropped);
+}
+
+void VozazovStat_DIZO_qrregress::fill_model_data(const VozazovStat_DIZO_model& model,
+                                                 const VozazovStat_DIZO_dataset& dset, Matrix& Q, Matrix& y) {
+    m_origins = estimator_pieces::regressor_origins(model, dset);
+    get_model_data(model, dset, Q, &y, m_origins.origin, &m_constantColumn);
 }
 
 EngineError VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model& model,
@@ -119,16 +142,16 @@ EngineError VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model&
     auto Q = std::make_shared<Matrix>(T, k, 0.0);
     auto R = std::make_shared<Matrix>(k, k, 0.0);
     auto y = std::make_shared<Matrix>(T, 1, 0.0);
-    get_model_data(model, dset, *Q, y.get());
+    fill_model_data(model, dset, *Q, *y);
     long rank = 0;
     int warn = 0;
     EngineError err = QR_decomp_plus(Q, R, &rank, &warn);
     if (err == E_COLLINEAR && !(opt & 0x1000000)) {
-        drop_redundant_vars(model, dset, *R, rank, opt);
+        drop_redundant_vars(model, dset, opt);
         k = static_cast<long>(model.list.size()) - 1;
         Q = std::make_shared<Matrix>(T, k, 0.0);
         R = std::make_shared<Matrix>(k, k, 0.0);
-        get_model_data(model, dset, *Q, y.get());
+        fill_model_data(model, dset, *Q, *y);
         err = QR_decomp_plus(Q, R, nullptr, &warn);
         if (!err) {
             VozazovStat_DIZO_estimate est(m_context);
@@ -171,7 +194,7 @@ EngineError VozazovStat_DIZO_qrregress::roziv_qr_regress(VozazovStat_DIZO_model&
         else if (opt & LSQ_T)
             err = qr_make_hac(model, dset, V);
         else
-            err = qr_make_hccme(model, dset, *Q, V);
+            err = qr_make_hccme(model, dset, *Q, *R);
     } else {
         err = qr_make_regular_vcv(model, V, opt);
     }

@@ -22,7 +22,7 @@ namespace norvatek {
 using namespace estimator_pieces;
 
 namespace {
-// A B A for the symmetric k x k A (a Matrix) and the row-major B.
+// A B A' for the k x k A (a Matrix) and the row-major B.
 Matrix diagonalSandwich(const Matrix& A, const std::vector<double>& B, std::int64_t k) {
     std::vector<double> AB(at(k * k), 0.0);
     for (std::int64_t i = 0; i < k; ++i)
@@ -34,7 +34,7 @@ Matrix diagonalSandwich(const Matrix& A, const std::vector<double>& B, std::int6
     for (std::int64_t i = 0; i < k; ++i)
         for (std::int64_t j = 0; j < k; ++j) {
             double s = 0;
-            for (std::int64_t m = 0; m < k; ++m) s += AB[at(i * k + m)] * A.get(static_cast<long>(m), static_cast<long>(j));
+            for (std::int64_t m = 0; m < k; ++m) s += AB[at(i * k + m)] * A.get(static_cast<long>(j), static_cast<long>(m));
             C.set(static_cast<long>(i), static_cast<long>(j), s);
         }
     return C;
@@ -168,7 +168,7 @@ std::vector<double> VozazovStat_DIZO_qrregress::prewhiten_uhat(std::span<const d
 
 EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& model,
                                                       const VozazovStat_DIZO_dataset& dset, const Matrix& Q,
-                                                      const Matrix& XTXi) {
+                                                      const Matrix& Rinv) {
     const std::int64_t T = model.nobs, k = static_cast<std::int64_t>(model.list.size()) - 1;
     auto d = estimated_residuals(model, dset);
     if (static_cast<std::int64_t>(d.size()) != T || model.ncoeff != k) return E_FAILED;
@@ -188,18 +188,14 @@ EngineError VozazovStat_DIZO_qrregress::qr_make_hccme(VozazovStat_DIZO_model& mo
             d[at(t)] /= hc == 2 ? 1.0 - h : (1.0 - h) * (1.0 - h);
         }
     }
-    // B = A X with A = X' diag(d), summed over the observations in order. The regressors are read in blocks
-    // of rows and A is made for one block at a time: at 10^6 rows a copy of X and the whole of A were two
-    // fresh buffers of the data's size, most of the time of the covariance.
+    // (X'X)^-1 X' diag(d) X (X'X)^-1 = R^-1 (Q' diag(d) Q) R^-T for X = Q R: the middle from the orthonormal
+    // rows of Q, summed over the observations in order. From the rows of X, a regressor counted from a far
+    // origin (a timestamp) left the sandwich to cancel its origin's digits, down to negative variances.
+    if (Q.getRowDimension() != T || Q.getColumnDimension() != k) return E_FAILED;
     std::vector<double> B(at(k * k), 0.0), A;
-    const auto rows = regressor_row_blocks(model, dset, [&](std::span<const double> block, std::int64_t first) {
-        const auto n = static_cast<std::int64_t>(block.size()) / k;
-        if (first + n > T) return;
-        do_X_prime_diag(block, n, k, std::span(d).subspan(at(first), at(n)), A);
-        add_product(A, block, n, k, B);
-    });
-    if (rows != T) return E_FAILED;
-    return qr_make_vcv(model, diagonalSandwich(XTXi, B, k), 1);
+    do_X_prime_diag(Q.elements(), T, k, d, A);
+    add_product(A, Q.elements(), T, k, B);
+    return qr_make_vcv(model, diagonalSandwich(Rinv, B, k), 1);
 }
 
 void VozazovStat_DIZO_qrregress::do_X_prime_diag(std::span<const double> X, std::int64_t n, std::int64_t k,

@@ -21,6 +21,7 @@
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "econometrics/estimators/VozazovStat_DIZO_driver.h"
 
@@ -53,6 +54,8 @@ struct bin_info {
     std::vector<double> y;   // T outcomes, 0 or 1
     std::vector<double> X;   // T x k, row-major
     std::vector<double> Xb;  // the index at the latest log-likelihood evaluation
+    // The regressors' origins when X holds them about their means: the covariance is taken to them.
+    const estimator_pieces::ParameterOrigins* origins = nullptr;
     double x(std::int64_t t, std::int64_t j) const { return X[static_cast<std::size_t>(t * k + j)]; }
 };
 
@@ -79,6 +82,8 @@ struct mnl_info {
     std::vector<double> Xb;  // T x n, at the latest log-likelihood evaluation
     std::vector<double> P;   // T x n, at the latest score evaluation
     bool pp_err = false;     // some evaluated point predicted every outcome: no maximum exists
+    // The regressors' origins when X holds them about their means: the covariance is taken to them.
+    const estimator_pieces::ParameterOrigins* origins = nullptr;
 };
 
 // The work record of one random-effects probit: the sample observations of each unit consecutive.
@@ -161,8 +166,10 @@ public:
     int binary_model_add_slopes(VozazovStat_DIZO_model& model, const bin_info& bin) const;
     double binary_model_fXb(const bin_info& bin) const;
     void binary_model_hatvars(VozazovStat_DIZO_model& model, const bin_info& bin, std::int32_t opt) const;
+    // With `origins`, the fit was made on regressors about their means: the covariance and the tests of
+    // the fit are taken there, the estimates, the regressors and the slopes as given.
     int binary_model_finish(bin_info& bin, VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                            std::int32_t opt);
+                            std::int32_t opt, const estimator_pieces::ParameterOrigins* origins = nullptr);
 
     // ---- Ordered logit and probit (categories recoded to 0..M; the constant purged) ----
     VozazovStat_DIZO_model ordered_logit(RozivList& list, VozazovStat_DIZO_dataset& dset, std::int32_t opt);

@@ -17,6 +17,7 @@
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 
 namespace norvatek {
@@ -50,6 +51,8 @@ struct int_container {
     std::vector<double> ndx, uhat, dP, f0, f1;
     std::vector<double> G;  // nobs x k score contributions, row-major
     std::vector<double> g;
+    // The regressors' origins when X holds them about their means: the covariance is taken to them.
+    const estimator_pieces::ParameterOrigins* origins = nullptr;
     double x(std::int64_t j, std::int64_t m) const { return X[static_cast<std::size_t>(j * nx + m)]; }
 };
 

@@ -14,6 +14,7 @@
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/ParameterOrigins.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 
 namespace norvatek {
@@ -45,6 +46,8 @@ struct negbin_info {
     std::vector<double> theta;  // b, then alpha
     std::vector<double> y, X, mu, llt, G, offset;  // X is T x k and G T x (k + 1), row-major
     std::string* prn = nullptr;
+    // The regressors' origins when X holds them about their means: the covariance is taken to them.
+    const estimator_pieces::ParameterOrigins* origins = nullptr;
 };
 
 class VozazovStat_DIZO_poisson {

@@ -14,6 +14,7 @@
 #include "econometrics/core/EngineContext.h"
 #include "econometrics/core/EngineTypes.h"
 #include "econometrics/core/VozazovStat_DIZO_model.h"
+#include "econometrics/estimators/AliasedColumns.h"
 
 namespace norvatek {
 
@@ -33,16 +34,18 @@ public:
     EngineError roziv_qr_regress(VozazovStat_DIZO_model& model, VozazovStat_DIZO_dataset& dset,
                                  std::int32_t opt);
 
-    // Rows of the estimated observations: the (transformed) regressors into Q (T x k) and the dependent
-    // variable into y (T x 1) when given.
+    // Rows of the estimated observations: the (transformed) regressors into Q (T x k), each shifted by its
+    // entry of `shift` when given, the dependent variable into y (T x 1) when given, and the transformed
+    // constant into z when given.
     void get_model_data(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, Matrix& Q,
-                        Matrix* y) const;
-    // Q <- the orthonormal factor, R <- the inverse of the triangular factor; 3 when a regressor is redundant
-    // (the rest of it after the regressors before it is below 1e-7 of its length).
+                        Matrix* y, std::span<const double> shift = {}, std::vector<double>* z = nullptr) const;
+    // Q (filled by fill_model_data) <- the orthonormal factor, R <- the inverse of the triangular factor of
+    // the regressors; 3 when a regressor is aliased with those kept before it (estimator_pieces::
+    // aliased_columns), the aliased positions kept for drop_redundant_vars.
     EngineError QR_decomp_plus(const std::shared_ptr<Matrix>& Q, const std::shared_ptr<Matrix>& R, long* rank,
                                int* warn) const;
-    void drop_redundant_vars(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, const Matrix& R,
-                             long rank, std::int32_t opt);
+    // Takes the aliased regressors that the last decomposition found out of the model's list.
+    void drop_redundant_vars(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int32_t opt);
     void get_resids_and_SSR(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
                             std::span<const double> fit, std::int64_t fulln) const;
     double qr_get_tss(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, std::int64_t* ifc,
@@ -95,8 +98,9 @@ public:
     std::int64_t get_hac_lag(std::int64_t T) const;
     bool data_based_hac_bandwidth() const;
     static std::vector<double> prewhiten_uhat(std::span<const double> u, std::int64_t T, double* pa);
+    // Q: the orthonormal factor of the regressors X = Q R, Rinv: R^-1.
     EngineError qr_make_hccme(VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset,
-                              const Matrix& Q, const Matrix& XTXi);
+                              const Matrix& Q, const Matrix& Rinv);
     // R (k x n, row-major) = X' diag(d) for the n x k row-major X: R(i, j) = X(j, i) d(j).
     static void do_X_prime_diag(std::span<const double> X, std::int64_t n, std::int64_t k,
                                 std::span<const double> d, std::vector<double>& R);
@@ -111,9 +115,16 @@ public:
                                 std::span<const double> cZ) const;
 
 private:
+    // Q and y of the model, the regressors after the constant about their means (m_origins), the
+    // transformed constant in m_constantColumn.
+    void fill_model_data(const VozazovStat_DIZO_model& model, const VozazovStat_DIZO_dataset& dset, Matrix& Q,
+                         Matrix& y);
+
     EngineContext& m_context;
-    // Lengths of the regressor columns of the latest decomposition, the scale of the redundancy test.
-    mutable std::vector<double> m_columnNorms;
+    estimator_pieces::ColumnOrigins m_origins;
+    std::vector<double> m_constantColumn;
+    // Positions of the regressors the latest decomposition found aliased.
+    mutable std::vector<std::int64_t> m_aliased;
 };
 
 }  // namespace norvatek
