@@ -7,14 +7,15 @@
 #include "econometrics/core/VozazovStat_DIZO_model.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "matrix/HouseholderQR.h"
+#include "matrix/LimitedPivotQR.h"
 #include "platform/Index.h"
 
 namespace norvatek::estimator_pieces {
 
 namespace {
-// A rest below 1e-7 of the column's spread is no part of the column (the relative bound the Cholesky
-// pivots and the QR diagonal have always used), nor one within 64 roundings of its length.
-constexpr double kAliased = 1e-7;
+// A rest below 1e-7 of the column's spread is no part of the column (the share the other fits' test of
+// aliased columns takes), nor one within 64 roundings of its length.
+constexpr double kAliased = kAliasedColumnShare;
 constexpr double kRoundings = 64 * 2.220446049250313e-16;
 
 // The Euclidean length of the values, scaled so that no square leaves the range of doubles.
