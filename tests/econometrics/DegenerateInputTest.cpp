@@ -273,7 +273,15 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
                 const auto m = e.fit(list, *d, c);
                 const std::string what = fmt::sprintf("%s, %s x 1e%d", e.what, ofY ? "y" : "X", k);
                 if (std::abs(k) >= 200) {
+                    // The refusal names the column and its scale (interval regression its lower bound, not
+                    // the midpoints it fits, which it named "").
                     EXPECT_EQ(m.errcode, E_DATA) << what;
+                    ASSERT_TRUE(m.outputResults) << what;
+                    const std::string& text = *m.outputResults;
+                    EXPECT_NE(text.find(fmt::sprintf("The largest value of %s is ", ofY ? "Days" : "EthN")),
+                              std::string::npos) << what << ": " << text;
+                    EXPECT_NE(text.find(k > 0 ? "its square exceeds the range" : "its square falls below the range"),
+                              std::string::npos) << what << ": " << text;
                     continue;
                 }
                 ASSERT_EQ(m.errcode, 0) << what;

@@ -188,6 +188,11 @@ TEST(LeastSquares, RefusalsAndEdgeCases) {
         // An exact fit of large values: y'y - b'X'y rounds below 0, a failure and never a fit.
         {"negative error sum of squares", {exact, {1.1, 2.3, 2.9, 4.7, 5.3, 6.1, 7.7}}, {1, 0, 2}, 6, 0, 0.5, 7,
          "Error sum of squares (-2) is not > 0"},
+        // A column holding 1e300 and 1e-300: refused naming the column and its scale, by either route.
+        {"values of 1e300 and 1e-300", {y, {1e300, 1e-300, 3e300, 1e-300, 2e300, 1e-300}}, {1, 0, 2}, 84, 0, 0, 2,
+         "The largest value of v2 is 3e+300: its square exceeds the range of double precision"},
+        {"values of 1e300 and 1e-300, robust", {y, {1e300, 1e-300, 3e300, 1e-300, 2e300, 1e-300}}, {1, 0, 2}, 84,
+         LSQ_R, 0, 2, "The largest value of v2 is 3e+300: its square exceeds the range of double precision"},
     };
     for (const auto& c : cases) {
         const auto [m, text] = run(c.cols, c.list, c.ci, c.opt, c.rho);

@@ -109,6 +109,23 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
     roziv_model_init(model, nullptr);
     if ((model.errcode = check_series_list(list, dset).code())) return model;
     if (list.size() > 3) maybe_reposition_const(list, dset);
+    VozazovStat_DIZO_estimate ols(m_context);
+    ols.outputResults = outputResults;
+    // Bounds whose squares leave the range of doubles are named as the user knows them: the least squares
+    // of the midpoints below would name the midpoint series, which has no name.
+    if (list.size() >= 2) {
+        VozazovStat_DIZO_model bounds;
+        roziv_model_init(bounds, &dset);
+        bounds.list = {list[0], list[1]};
+        bounds.t1 = dset.t1;
+        bounds.t2 = dset.t2;
+        bounds.nobs = dset.t2 - dset.t1 + 1;
+        if (ols.squares_beyond_range(bounds, dset)) {
+            model.errcode = bounds.errcode;
+            model.outputResults = outputResults;
+            return model;
+        }
+    }
     RozivList ylist;
     const std::int64_t v0 = dset.v;
     if (const auto err = create_midpoint_y(list, dset, ylist)) {
@@ -117,8 +134,6 @@ VozazovStat_DIZO_model VozazovStat_DIZO_interval::interval_estimate(RozivList li
         model.errcode = err.code();
         return model;
     }
-    VozazovStat_DIZO_estimate ols(m_context);
-    ols.outputResults = outputResults;
     const std::string midpoint = fmt::format("(the midpoint of {} and {})", dset.name(list[0]), dset.name(list[1]));
     if (ols.dependent_missing_everywhere(model, ylist[0], dset, midpoint)) {
         dataset_drop_last_variables(dset, dset.v - v0);
