@@ -28,6 +28,7 @@
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
 #include "econometrics/estimators/VozazovStat_DIZO_interval.h"
 #include "econometrics/estimators/VozazovStat_DIZO_poisson.h"
+#include "econometrics/estimators/VozazovStat_DIZO_quantreg.h"
 #include "matrix/Matrix.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
@@ -159,6 +160,9 @@ const std::vector<Estimator>& estimators() {
         {"QUANTREG", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, 0);
          }},
+        {"QUANTREG robust", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
+             return VozazovStat_DIZO_estimate(c).quantreg({0.5}, l, d, RQ_OPT_R);
+         }},
         {"LAD", kDays, {0, kEth, kX}, [](RozivList l, auto& d, auto& c) {
              return VozazovStat_DIZO_estimate(c).lad(l, d);
          }},
@@ -249,7 +253,7 @@ TEST(Units, EveryEstimatorGivesTheFitInOtherUnits) {
     // 0.4 % off at X x 1e4 and refused X x 1e-12 (error 33), and ordered probit standard errors 20 % off at
     // X x 1e-8, refusing X x 1e-12 (error 33, then 45); its slopes started at 1e-4 whatever the units, so
     // that from X x 1e8 the likelihood had no value at the start (error 36).
-    const std::set<std::string> continuous = {"OLS", "TOBIT", "QUANTREG", "LAD", "INTREG"};
+    const std::set<std::string> continuous = {"OLS", "TOBIT", "QUANTREG", "QUANTREG robust", "LAD", "INTREG"};
     for (const auto& e : estimators()) {
         RozivList list{e.y};
         for (auto v : e.regressors) list.push_back(v);
@@ -309,11 +313,12 @@ TEST(Origins, EveryEstimatorGivesTheFitOfRegressorsCountedFromElsewhere) {
     // the fourth digit at x + 1000; ordered logit and probit dropped regressors far from 0 as "making up the
     // constant" (an absolute bound on a sum of squares); tobit's Newton steps refused EthN + 2019; least
     // squares dropped x + 1e9 as collinear with the constant.
-    // Quantile regression and LAD take their standard errors from cross-products of the regressors as
-    // given (and LAD from a bootstrap): they are not in this sweep.
+    // Quantile regression's interior point fits the regressors about their means too: before, x + 1e6 moved
+    // its standard errors in the fourth digit and x + 1e9 was refused (code 45). LAD's simplex and bootstrap
+    // work on the regressors as given: it is not in this sweep.
     for (const auto& e : estimators()) {
         const std::string what = e.what;
-        if (what == "QUANTREG" || what == "LAD") continue;
+        if (what == "LAD") continue;
         RozivList list{e.y};
         for (auto v : e.regressors) list.push_back(v);
         const bool ordered = what.starts_with("ordered"), multinomial = what.starts_with("multinomial");

@@ -14,6 +14,7 @@
 #include "econometrics/core/VozazovStat_DIZO_modelling.h"
 #include "econometrics/core/VozazovStat_DIZO_options.h"
 #include "econometrics/core/VozazovStat_DIZO_utils.h"
+#include "econometrics/estimators/AliasedColumns.h"
 #include "econometrics/estimators/EstimatorHelpers.h"
 #include "econometrics/estimators/VozazovStat_DIZO_bfgs.h"
 #include "econometrics/estimators/VozazovStat_DIZO_estimate.h"
@@ -129,6 +130,44 @@ void VozazovStat_DIZO_quantreg::rq_scale_data(std::vector<double>& y, std::vecto
         m_xScale[at(j)] = power_of_two_scale(largest);
         for (std::int64_t i = 0; i < n; ++i) x(i, j) /= m_xScale[at(j)];
     }
+}
+
+void VozazovStat_DIZO_quantreg::rq_centre_data(const VozazovStat_DIZO_model& pmod, std::vector<double>& X,
+                                               std::int64_t n, std::int64_t p, bool transposed) {
+    m_constant = -1;
+    m_xOrigin.clear();
+    for (std::int64_t j = 0; j < p && at(j + 1) < pmod.list.size(); ++j)
+        if (pmod.list[at(j + 1)] == 0) m_constant = j;
+    if (m_constant < 0 || n < 1) return;
+    m_xOrigin.assign(at(p), 0.0);
+    auto x = [&](std::int64_t i, std::int64_t j) -> double& { return X[at(transposed ? j * n + i : i * p + j)]; };
+    std::vector<double> column(at(n));
+    for (std::int64_t j = 0; j < p; ++j) {
+        if (j == m_constant) continue;
+        for (std::int64_t i = 0; i < n; ++i) column[at(i)] = x(i, j);
+        const double origin = estimator_pieces::centre_of(column);
+        if (!std::isfinite(origin)) continue;
+        m_xOrigin[at(j)] = origin;
+        for (std::int64_t i = 0; i < n; ++i) x(i, j) -= origin;
+    }
+}
+
+void VozazovStat_DIZO_quantreg::to_given_origins(double* b, std::int64_t p) const {
+    if (m_xOrigin.empty() || m_constant < 0 || m_constant >= p) return;
+    for (std::int64_t j = 0; j < p; ++j)
+        if (j != m_constant) b[m_constant] -= m_xOrigin[at(j)] * b[j];
+}
+
+void VozazovStat_DIZO_quantreg::to_given_origins(std::vector<double>& V, std::int64_t p) const {
+    if (m_xOrigin.empty() || m_constant < 0 || m_constant >= p) return;
+    // V = A V A', A the identity with -origin_j at (constant, j): the constant's row, then its column.
+    const std::int64_t c = m_constant;
+    for (std::int64_t k = 0; k < p; ++k)
+        for (std::int64_t j = 0; j < p; ++j)
+            if (j != c) V[at(c * p + k)] -= m_xOrigin[at(j)] * V[at(j * p + k)];
+    for (std::int64_t k = 0; k < p; ++k)
+        for (std::int64_t j = 0; j < p; ++j)
+            if (j != c) V[at(k * p + c)] -= m_xOrigin[at(j)] * V[at(k * p + j)];
 }
 
 double VozazovStat_DIZO_quantreg::coefficient_unit(std::int64_t j) const {
@@ -353,6 +392,8 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
                                                  std::int32_t opt) {
     std::vector<double> y, X;
     const std::int64_t n = pmod.nobs, p = pmod.ncoeff;
+    m_constant = -1;
+    m_xOrigin.clear();
     EngineError err = check_user_tau(tauvec);
     const bool intervals = opt & RQ_OPT_I;
     if (!err && intervals && pmod.list.size() <= 2) {
@@ -370,6 +411,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
             }
         } else {
             rq_make_matrices(pmod, dset, y, X, !intervals);
+            if (!intervals) rq_centre_data(pmod, X, n, p, true);
             rq_scale_data(y, X, n, p, !intervals);
             err = intervals ? rq_fit_br(y, X, p, tauvec, opt, pmod) : rq_fit_fn(y, X, p, tauvec, opt, pmod);
         }
@@ -393,6 +435,8 @@ EngineError VozazovStat_DIZO_quantreg::rq_driver(const std::vector<double>& tauv
 EngineError VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod,
                                                   VozazovStat_DIZO_dataset& dset) {
     std::vector<double> y, XT;
+    m_constant = -1;
+    m_xOrigin.clear();
     rq_make_matrices(pmod, dset, y, XT, true);
     rq_scale_data(y, XT, pmod.nobs, pmod.ncoeff, true);
     const auto err = lad_fit_br(pmod, dset, y, XT);
@@ -527,6 +571,7 @@ EngineError VozazovStat_DIZO_quantreg::rq_write_variance(const std::vector<doubl
     std::vector<double> V = Vscaled;
     for (std::int64_t i = 0; i < p; ++i)
         for (std::int64_t j = 0; j < p; ++j) V[at(i * p + j)] *= coefficient_unit(i) * coefficient_unit(j);
+    to_given_origins(V, p);
     if (se) {
         for (std::int64_t i = 0; i < p; ++i) {
             const double v = V[at(i * p + i)];
@@ -908,6 +953,7 @@ void VozazovStat_DIZO_quantreg::rq_transcribe_results(VozazovStat_DIZO_model& pm
         pmod.coeff[at(i)] = b[i] * coefficient_unit(i);
         if (stage != 1) pmod.sderr[at(i)] = NA;
     }
+    to_given_origins(pmod.coeff.data(), pmod.ncoeff);
     pmod.ess = 0;
     double sum = 0;
     std::int64_t s = 0;
@@ -978,8 +1024,13 @@ EngineError VozazovStat_DIZO_quantreg::write_tbeta_block_fn(std::vector<double>&
                                                             const double* x, std::int64_t p, std::int64_t k,
                                                             std::int64_t j) {
     // Coefficients (column 0) in the scaled data's units; standard errors (column 1) already in the data's.
+    std::vector<double> given(x, x + p);
+    if (j == 0) {
+        for (std::int64_t i = 0; i < p; ++i) given[at(i)] *= coefficient_unit(i);
+        to_given_origins(given.data(), p);
+    }
     for (std::int64_t i = 0; i < p; ++i) {
-        const double v = j == 0 ? x[i] * coefficient_unit(i) : x[i];
+        const double v = given[at(i)];
         if (unusable(v)) {
             *outputResults += fmt::sprintf("write_tbeta_block_fn: x[%ld] = %g\n", i, v);
             return E_NAN;

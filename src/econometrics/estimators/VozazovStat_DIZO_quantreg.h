@@ -158,6 +158,15 @@ public:
     // written into the model.
     void rq_scale_data(std::vector<double>& y, std::vector<double>& X, std::int64_t n, std::int64_t p,
                        bool transposed);
+    // The regressors after the constant (the list's 0) shifted to their means, before the change of units, for
+    // the interior point's fit: a regressor counted from a far origin (a year, a timestamp) left the normal
+    // matrices of the interior point and of the standard errors as ill-conditioned as its origin is far
+    // (x + 1e6 moved the standard errors in their fourth digit, x + 1e9 was refused), where the slopes and
+    // their covariance do not depend on the origin. The results go back to the regressors as given as they
+    // are written into the model: the constant gives up the means times the slopes. The simplex's
+    // rank-inversion intervals are not of that form and keep the data as given.
+    void rq_centre_data(const VozazovStat_DIZO_model& pmod, std::vector<double>& X, std::int64_t n, std::int64_t p,
+                        bool transposed);
     // The interior point's solution (b, p values; u, the n residuals) moved to the vertex of the optimal set
     // it lies next to: the p observations with the smallest residuals fitted exactly, when that is no
     // worse. The interior point stops with those residuals near 1e-9 of the data's size rather than 0, and
@@ -186,6 +195,12 @@ public:
 private:
     // The unit of coefficient j in the data's units over its unit in the scaled data.
     double coefficient_unit(std::int64_t j) const;
+    // Coefficients (p of them) and their covariance (p x p, row by row), in the data's units, from the
+    // centred regressors to those as given (rq_centre_data); nothing without centring.
+    void to_given_origins(double* b, std::int64_t p) const;
+    void to_given_origins(std::vector<double>& V, std::int64_t p) const;
+    std::int64_t m_constant = -1;      // the constant's position among the coefficients when centred
+    std::vector<double> m_xOrigin;     // per coefficient, the mean taken off its regressor (empty: none)
     double m_yScale = 1.0;
     std::vector<double> m_xScale;
     EngineContext& m_context;
