@@ -313,12 +313,11 @@ TEST(Origins, EveryEstimatorGivesTheFitOfRegressorsCountedFromElsewhere) {
     // the fourth digit at x + 1000; ordered logit and probit dropped regressors far from 0 as "making up the
     // constant" (an absolute bound on a sum of squares); tobit's Newton steps refused EthN + 2019; least
     // squares dropped x + 1e9 as collinear with the constant.
-    // Quantile regression's interior point fits the regressors about their means too: before, x + 1e6 moved
-    // its standard errors in the fourth digit and x + 1e9 was refused (code 45). LAD's simplex and bootstrap
-    // work on the regressors as given: it is not in this sweep.
+    // Quantile regression's interior point and LAD's fits (its bootstrap's too) take the regressors about
+    // their means as well: before, x + 1e6 moved quantile regression's standard errors in the fourth digit
+    // and x + 1e9 was refused (code 45); LAD's bootstrap standard errors moved at x + 1000.
     for (const auto& e : estimators()) {
         const std::string what = e.what;
-        if (what == "LAD") continue;
         RozivList list{e.y};
         for (auto v : e.regressors) list.push_back(v);
         const bool ordered = what.starts_with("ordered"), multinomial = what.starts_with("multinomial");
@@ -355,7 +354,10 @@ TEST(Origins, EveryEstimatorGivesTheFitOfRegressorsCountedFromElsewhere) {
                 const double size = std::fabs(want) + (part(i) == Part::Slope || part(i) == Part::Other ? r.sderr[i] : 0);
                 EXPECT_NEAR(m.coeff[i], want, 1e-6 * size) << at << " " << i;
                 if (part(i) == Part::Slope || part(i) == Part::Other) {
-                    EXPECT_NEAR(m.sderr[i], r.sderr[i], 1e-6 * r.sderr[i]) << at << " " << i;
+                    // LAD's bootstrap fits resamples whose optimum is often not unique: the vertex taken moves
+                    // with the rounding of the data, and the standard errors by up to 0.2 % (1 %, as in units).
+                    const double seTolerance = what == "LAD" ? 1e-2 : 1e-6;
+                    EXPECT_NEAR(m.sderr[i], r.sderr[i], seTolerance * r.sderr[i]) << at << " " << i;
                 }
             }
         }

@@ -438,6 +438,7 @@ EngineError VozazovStat_DIZO_quantreg::lad_driver(VozazovStat_DIZO_model& pmod,
     m_constant = -1;
     m_xOrigin.clear();
     rq_make_matrices(pmod, dset, y, XT, true);
+    rq_centre_data(pmod, XT, pmod.nobs, pmod.ncoeff, true);
     rq_scale_data(y, XT, pmod.nobs, pmod.ncoeff, true);
     const auto err = lad_fit_br(pmod, dset, y, XT);
     if (!err) {
@@ -1210,10 +1211,13 @@ EngineError VozazovStat_DIZO_quantreg::lad_bootstrap_vcv(VozazovStat_DIZO_model&
             const std::int64_t t = good.empty() ? pmod.t1 + idx : good[at(idx)];
             y[at(i)] = dset.value(pmod.list[0], t) / m_yScale;
             for (std::int64_t j = 0; j < k; ++j)
-                XT[at(j * n + i)] = dset.value(pmod.list[at(j + 1)], t) / m_xScale[at(j)];
+                XT[at(j * n + i)] = (dset.value(pmod.list[at(j + 1)], t) - (m_xOrigin.empty() ? 0.0 : m_xOrigin[at(j)])) /
+                                    m_xScale[at(j)];
         }
         if (const auto err = lad_solve(y, XT, k, fn, simplex, false, b, u)) return err;
-        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = b[at(j)] * coefficient_unit(j);
+        for (std::int64_t j = 0; j < k; ++j) b[at(j)] *= coefficient_unit(j);
+        to_given_origins(b.data(), k);
+        for (std::int64_t j = 0; j < k; ++j) B[at(j * reps + r)] = b[at(j)];
         if (r % 10 == 0) {
             platform::setMessage(fmt::format("LAD bootstrap: replication {} of {}", r, reps));
             if (platform::pollStopRequest()) return E_CANCELED;

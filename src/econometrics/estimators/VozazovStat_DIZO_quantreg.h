@@ -164,7 +164,8 @@ public:
     // (x + 1e6 moved the standard errors in their fourth digit, x + 1e9 was refused), where the slopes and
     // their covariance do not depend on the origin. The results go back to the regressors as given as they
     // are written into the model: the constant gives up the means times the slopes. The simplex's
-    // rank-inversion intervals are not of that form and keep the data as given.
+    // rank-inversion intervals are not of that form and keep the data as given. LAD's fit and each of its
+    // bootstrap's fits take the same origins.
     void rq_centre_data(const VozazovStat_DIZO_model& pmod, std::vector<double>& X, std::int64_t n, std::int64_t p,
                         bool transposed);
     // The interior point's solution (b, p values; u, the n residuals) moved to the vertex of the optimal set
