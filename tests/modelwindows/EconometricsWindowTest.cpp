@@ -330,3 +330,16 @@ TEST_F(EconometricsWindowTest, AMistypedFormulaLeavesTheWindowAsItWas) {
         EXPECT_FALSE(alerts().contains(msg::kModelSpecification, fmt::sprintf(msg::kNoDependentColumn, "Weight")));
     }
 }
+
+TEST_F(EconometricsWindowTest, AnEventLogDropsOnlyTheColumnTheOthersMakeUp) {
+    // event_log.csv: start (a timestamp), end = start + dur, dur. The window omits dur alone and reports
+    // the fit of start and end (event_log_reference.R: R-squared 0.761946); before, it omitted end and dur
+    // and reported R-squared 0.012.
+    RegEconTimeSeriesViewController window(servicesFor());
+    makeCurrent(readCsv("event_log", readFile(std::string(NORVATEK_FIXTURES_DIR) + "/econometrics/event_log.csv")));
+    setUpRun(window, "Ordinary Least Squares", "y", {"Intercept", "start", "end", "dur"});
+    window.regressionEconometricsModels();
+    EXPECT_EQ(window.fail(), "NO") << window.outputView();
+    for (const char* line : {"Omitted due to exact collinearity: dur \n", "R-squared            0.761946"})
+        EXPECT_NE(window.outputView().find(line), std::string::npos) << line << "\n" << window.outputView();
+}
