@@ -63,6 +63,83 @@ inline std::shared_ptr<InstancesDataset> withUnweightedRows(const InstancesDatas
     return out;
 }
 
+// The data with a row of weight 0 after every third row whose values lie among the others': a copy of that
+// row with each number halfway to the next row's, its labels moved on and its class changed. Such rows fall
+// between the data's own values, where they move cut points, buckets and ranges unless they count as removed.
+inline std::shared_ptr<InstancesDataset> withUnweightedRowsAmongValues(const InstancesDataset& data) {
+    auto out = InstancesDataset::createFrom(data, data.numInstances() * 2);
+    const long n = data.numInstances();
+    for (long r = 0; r < n; ++r) {
+        out->add(*data.instance(r));
+        if (r % 3 != 2) continue;
+        auto ghost = data.instance(r)->copy();
+        ghost->setWeight(0.0);
+        const auto& next = *data.instance((r + 1) % n);
+        for (long a = 0; a < data.numAttributes(); ++a) {
+            const auto& attribute = *data.attributeIndex(a);
+            const double v = ghost->valueIndex(a);
+            if (std::isnan(v)) continue;
+            if (attribute.isNominal())
+                ghost->setValue(a, std::fmod(v + 1.0, static_cast<double>(attribute.numValues())));
+            else if (attribute.isNumeric() && !std::isnan(next.valueIndex(a)))
+                ghost->setValue(a, v + (next.valueIndex(a) - v) / 2);
+        }
+        out->add(*ghost);
+    }
+    return out;
+}
+
+// The data with every row's weight set to `weight` (1e300, 1e-300: the weights' scale alone differs).
+inline std::shared_ptr<InstancesDataset> withEveryRowWeighing(const InstancesDataset& data, double weight) {
+    auto out = data.copy();
+    for (const auto& row : out->enumerateInstances()) row->setWeight(weight);
+    return out;
+}
+
+// The data's rows in reverse order, each nominal attribute's labels listed in reverse (the values keep their
+// texts): as a second file read against the data's own header (a test file, data to score), in a delimited
+// text file whose labels are numbered as its rows first show them, or in a native file that declares them.
+inline std::shared_ptr<InstancesDataset> withLabelsInAnotherOrder(const InstancesDataset& data) {
+    AttributeList attributes;
+    for (const auto& attribute : data.enumerateAttributes()) {
+        if (!attribute->isNominal()) {
+            attributes.push_back(attribute->copy());
+            continue;
+        }
+        std::vector<std::string> labels;
+        for (long v = attribute->numValues() - 1; v >= 0; --v) labels.push_back(attribute->value(v));
+        attributes.push_back(AttributeProperties::nominal(attribute->name(), labels));
+    }
+    auto out = InstancesDataset::create(data.relationName(), std::move(attributes), data.numInstances());
+    out->setClassIndex(data.classIndex());
+    for (long r = data.numInstances() - 1; r >= 0; --r) {
+        const auto& row = *data.instance(r);
+        std::vector<double> values = row.toDoubleArray();
+        for (long a = 0; a < data.numAttributes(); ++a) {
+            const auto& attribute = *data.attributeIndex(a);
+            double& v = values[static_cast<std::size_t>(a)];
+            if (attribute.isNominal() && !std::isnan(v)) v = static_cast<double>(attribute.numValues() - 1) - v;
+        }
+        out->add(*Instance::make(row.weight(), values));
+    }
+    return out;
+}
+
+// The far origin of farOrigin: a time in seconds since 1970.
+inline constexpr double kFarOrigin = 1.7e9;
+
+// The data with every numeric attribute but the class counted from a far origin (plus kFarOrigin): what a
+// learner or a filter computes from differences of the values is the same.
+inline std::shared_ptr<InstancesDataset> fromAFarOrigin(const InstancesDataset& data) {
+    auto out = data.copy();
+    for (long a = 0; a < out->numAttributes(); ++a) {
+        if (a == out->classIndex() || out->attributeIndex(a)->type() != AttributeProperties::NUMERIC) continue;
+        for (const auto& row : out->enumerateInstances())
+            if (!row->isMissing(a)) row->setValue(a, row->valueIndex(a) + kFarOrigin);
+    }
+    return out;
+}
+
 // The data with one more row whose attributes are all missing (the class kept from the first row).
 inline std::shared_ptr<InstancesDataset> withEmptyRow(const InstancesDataset& data) {
     auto out = data.copy();
@@ -198,6 +275,14 @@ struct DataShape {
     // Hundreds of attributes: a walk over every class trains and asks (its models' tables hold millions of
     // numbers, which a walk does not write to an archive again and again).
     bool wide = false;
+    // Every row of one extreme weight: whatever learns from it answers with numbers, or refuses with one
+    // message naming the weights; nothing throws.
+    bool extremeWeights = false;
+    // Not data to learn from but a second file read against the data's header (a test file, data to score):
+    // read so, it is the data itself.
+    bool secondFile = false;
+    // The numbers counted from another origin: what is computed from their differences is the same.
+    bool farOrigin = false;
 };
 
 // The shapes, made from data that has a class attribute.
@@ -213,7 +298,14 @@ inline const std::vector<DataShape>& dataShapes() {
         {"every attribute missing in every row", everyValueMissing},
         {"a string attribute of row labels", withRowLabels},
         {"rows of weight 0 that differ from the others", withUnweightedRows, false, true},
+        {"rows of weight 0 among the others' values", withUnweightedRowsAmongValues, false, true},
         {"400 nominal attributes of 10 values", fourHundredNominals, false, false, true},
+        {"every row of weight 1e300", [](const InstancesDataset& d) { return withEveryRowWeighing(d, 1e300); },
+         false, false, false, true},
+        {"every row of weight 1e-300", [](const InstancesDataset& d) { return withEveryRowWeighing(d, 1e-300); },
+         false, false, false, true},
+        {"labels listed in another order", withLabelsInAnotherOrder, false, false, false, false, true},
+        {"numbers counted from a far origin", fromAFarOrigin, false, false, false, false, false, true},
     };
     return shapes;
 }

@@ -4,6 +4,7 @@
 #include "attributeselection/EvaluatorSupport.h"
 #include "attributeselection/Messages.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -115,14 +116,9 @@ bool ASEvaluation::takesNominalClass(const InstancesDataset& data) {
 }
 
 const InstancesDataset& ASEvaluation::rowsToEvaluate(const InstancesDataset& data) {
-    m_RowsToEvaluate.reset();
-    const auto& rows = data.enumerateInstances();
-    if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->weight() == 0.0; }))
-        return data;
-    m_RowsToEvaluate = InstancesDataset::createFrom(data, data.numInstances());
-    for (const auto& row : rows)
-        if (row->weight() != 0.0) m_RowsToEvaluate->add(*row);
-    return *m_RowsToEvaluate;
+    const RowsThatWeigh rows(data);
+    m_RowsToEvaluate = rows.copy();
+    return m_RowsToEvaluate ? *m_RowsToEvaluate : data;
 }
 
 }  // namespace norvatek

@@ -13,11 +13,11 @@ const char* Center::inputTitle() const { return filtermsg::kCenterTitle; }
 const char* Center::inputText() const { return filtermsg::kNoSourceInstance; }
 const char* Center::batchText() const { return filtermsg::kNoInputInstanceFormat; }
 
-void Center::computeStatistics() {
-    const long n = m_InputFormat->numAttributes();
+void Center::computeStatistics(const InstancesDataset& rows) {
+    const long n = rows.numAttributes();
     std::vector<double> means(static_cast<std::size_t>(n), 0.0);
     for (long j = 0; j < n; ++j)
-        if (processed(j)) means[static_cast<std::size_t>(j)] = m_InputFormat->meanOrModeIndex(j);
+        if (processed(j)) means[static_cast<std::size_t>(j)] = rows.meanOrModeIndex(j);
     m_Means = std::move(means);
 }
 
@@ -46,12 +46,12 @@ void Standardize::discardStatistics() {
     m_StdDevs.reset();
 }
 
-void Standardize::computeStatistics() {
-    Center::computeStatistics();
-    const long n = m_InputFormat->numAttributes();
+void Standardize::computeStatistics(const InstancesDataset& rows) {
+    Center::computeStatistics(rows);
+    const long n = rows.numAttributes();
     std::vector<double> deviations(static_cast<std::size_t>(n), 0.0);
     for (long j = 0; j < n; ++j)
-        if (processed(j)) deviations[static_cast<std::size_t>(j)] = m_InputFormat->stdDevIndex(j);
+        if (processed(j)) deviations[static_cast<std::size_t>(j)] = rows.stdDevIndex(j);
     m_StdDevs = std::move(deviations);
 }
 

@@ -23,7 +23,7 @@ public:
 protected:
     bool hasStatistics() const override { return m_Means.has_value(); }
     void discardStatistics() override { m_Means.reset(); }
-    void computeStatistics() override;
+    void computeStatistics(const InstancesDataset& rows) override;
     void convertValues(std::span<double> values) override;
     const char* inputTitle() const override;
     const char* inputText() const override;
@@ -51,7 +51,7 @@ public:
 protected:
     bool hasStatistics() const override { return m_Means.has_value() && m_StdDevs.has_value(); }
     void discardStatistics() override;
-    void computeStatistics() override;
+    void computeStatistics(const InstancesDataset& rows) override;
     void convertValues(std::span<double> values) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "filters/Discretization.h"
 
+#include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
 #include "filters/Messages.h"
 #include "filters/RangeArchive.h"
@@ -33,12 +34,17 @@ std::vector<std::string> labelsWith(const std::vector<double>& cuts, long decima
 // How far above a cut point a value still counts as on it: a rounding's width. Equal-width cut points
 // (the minimum plus k widths) lie on values of the data in exact arithmetic and a rounding either side of
 // them as computed, a side that changed with the data's scale; such a value belongs to the lower interval,
-// as a value equal to the cut point does. The width is a small share of the cut points' spacing.
+// as a value equal to the cut point does. The width is a small share of the cut points' spacing, and at
+// least a few roundings of the cut points' magnitude. A share of a lone cut point's own magnitude was no
+// rounding's width for values counted from a far origin: at 1.7e9 it was 1.7, and values up to 1.7 above
+// the cut point went to the interval below it.
 double onCutTolerance(const std::vector<double>& cuts) {
     if (cuts.empty()) return 0.0;
-    const double spacing = cuts.size() > 1 ? (cuts.back() - cuts.front()) / static_cast<double>(cuts.size() - 1)
-                                           : std::fabs(cuts.front());
-    return 1e-9 * spacing;
+    const double spacing =
+        cuts.size() > 1 ? (cuts.back() - cuts.front()) / static_cast<double>(cuts.size() - 1) : 0.0;
+    const double magnitude = std::max(std::fabs(cuts.front()), std::fabs(cuts.back()));
+    const double rounding = std::nextafter(magnitude, HUGE_VAL) - magnitude;
+    return std::max(1e-9 * spacing, 4.0 * rounding);
 }
 
 // The interval of x among the ascending cut points: the number of cut points below it by more than the
@@ -97,7 +103,7 @@ bool Discretization::input(const Instance& instance) {
 bool Discretization::batchFinished() {
     if (!requireInputFormat(filtermsg::kDiscretizeTitle, filtermsg::kNoInputInstanceFormat)) return false;
     if (!m_CutPoints) {
-        if (calculateCutPoints()) {
+        if (calculateCutPoints(*RowsThatWeigh(*m_InputFormat))) {
             buildOutputFormat();
             for (const auto& row : m_InputFormat->enumerateInstances()) convertInstance(*row);
         } else {

@@ -54,9 +54,9 @@ public:
 protected:
     // Whether the attribute at the position is discretized (in the range and numeric, not the class).
     bool discretizes(long position) const;
-    // Fills m_CutPoints from the rows buffered in the input format; false (after an alert) when the
-    // batch cannot be discretized, which leaves no output format.
-    virtual bool calculateCutPoints() = 0;
+    // Fills m_CutPoints from the rows of the first batch that weigh something (a row of weight 0 counts as
+    // removed); false (after an alert) when the batch cannot be discretized, which leaves no output format.
+    virtual bool calculateCutPoints(const InstancesDataset& rows) = 0;
     // Whether the binary attributes take the input attribute's weight.
     virtual bool binaryKeepsWeight() const { return false; }
     void buildOutputFormat();

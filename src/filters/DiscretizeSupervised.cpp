@@ -102,8 +102,8 @@ std::vector<double> DiscretizeSupervised::cutPointsForSubset(const SortedColumn&
     return cuts;
 }
 
-std::vector<double> DiscretizeSupervised::calculateCutPointsByMDL(long attributeIndex) const {
-    const auto& data = *m_InputFormat;
+std::vector<double> DiscretizeSupervised::calculateCutPointsByMDL(const InstancesDataset& data,
+                                                                  long attributeIndex) const {
     const long classIndex = data.classIndex();
     std::vector<long> order;
     order.reserve(static_cast<std::size_t>(data.numInstances()));
@@ -123,8 +123,7 @@ std::vector<double> DiscretizeSupervised::calculateCutPointsByMDL(long attribute
     return cutPointsForSubset(column, 0, static_cast<long>(column.values.size()));
 }
 
-bool DiscretizeSupervised::calculateCutPoints() {
-    const auto& data = *m_InputFormat;
+bool DiscretizeSupervised::calculateCutPoints(const InstancesDataset& data) {
     const long classIndex = data.classIndex();
     if (classIndex < 0 || !data.attributeIndex(classIndex)->isNominal()) {
         platform::alert(filtermsg::kDiscretizeTitle, filtermsg::kNeedsNominalClass);
@@ -133,7 +132,7 @@ bool DiscretizeSupervised::calculateCutPoints() {
     CutPoints cuts(static_cast<std::size_t>(data.numAttributes()));
     for (long j = data.numAttributes() - 1; j >= 0; --j) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
-        if (discretizes(j)) cuts[static_cast<std::size_t>(j)] = calculateCutPointsByMDL(j);
+        if (discretizes(j)) cuts[static_cast<std::size_t>(j)] = calculateCutPointsByMDL(data, j);
     }
     m_CutPoints = std::move(cuts);
     return true;

@@ -54,10 +54,10 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
-    bool calculateCutPoints() override;
+    bool calculateCutPoints(const InstancesDataset& rows) override;
 
 private:
-    std::vector<double> calculateCutPointsByMDL(long attributeIndex) const;
+    std::vector<double> calculateCutPointsByMDL(const InstancesDataset& rows, long attributeIndex) const;
 
     bool m_UseBetterEncoding = false;
     bool m_UseKononenko = false;

@@ -32,27 +32,28 @@ void DiscretizeUnSupervised::Discretize(std::string_view rangeList) {
     setAttributeIndices(rangeList);
 }
 
-bool DiscretizeUnSupervised::calculateCutPoints() {
-    const long n = m_InputFormat->numAttributes();
+bool DiscretizeUnSupervised::calculateCutPoints(const InstancesDataset& rows) {
+    const long n = rows.numAttributes();
     CutPoints cuts(static_cast<std::size_t>(n));
     for (long j = n - 1; j >= 0; --j) {
         if (platform::pollStopRequest()) throw platform::StopRequestedError();
         if (!discretizes(j)) continue;
         if (m_FindNumBins)
-            cuts[static_cast<std::size_t>(j)] = findNumBins(j);
+            cuts[static_cast<std::size_t>(j)] = findNumBins(rows, j);
         else if (m_UseEqualFrequency)
-            cuts[static_cast<std::size_t>(j)] = calculateCutPointsByEqualFrequencyBinning(j);
+            cuts[static_cast<std::size_t>(j)] = calculateCutPointsByEqualFrequencyBinning(rows, j);
         else
-            cuts[static_cast<std::size_t>(j)] = calculateCutPointsByEqualWidthBinning(j);
+            cuts[static_cast<std::size_t>(j)] = calculateCutPointsByEqualWidthBinning(rows, j);
     }
     m_CutPoints = std::move(cuts);
     return true;
 }
 
-std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualWidthBinning(long attributeIndex) const {
+std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualWidthBinning(const InstancesDataset& rows,
+                                                                                  long attributeIndex) const {
     double max = 0, min = 1;
     bool first = true;
-    for (const auto& row : m_InputFormat->enumerateInstances()) {
+    for (const auto& row : rows.enumerateInstances()) {
         if (row->isMissing(attributeIndex)) continue;
         const double v = row->valueIndex(attributeIndex);
         if (first) {
@@ -70,9 +71,10 @@ std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualWidthBinnin
     return cuts;
 }
 
-std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualFrequencyBinning(long attributeIndex) const {
+std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualFrequencyBinning(const InstancesDataset& rows,
+                                                                                      long attributeIndex) const {
     std::vector<std::pair<double, double>> known;  // value, weight, ascending by value
-    for (const auto& row : m_InputFormat->enumerateInstances())
+    for (const auto& row : rows.enumerateInstances())
         if (!row->isMissing(attributeIndex)) known.emplace_back(row->valueIndex(attributeIndex), row->weight());
     std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -121,12 +123,12 @@ std::vector<double> DiscretizeUnSupervised::calculateCutPointsByEqualFrequencyBi
     return cuts;
 }
 
-std::vector<double> DiscretizeUnSupervised::findNumBins(long attributeIndex) const {
+std::vector<double> DiscretizeUnSupervised::findNumBins(const InstancesDataset& rows, long attributeIndex) const {
     // Every value is below the start of the minimum and above that of the maximum (starts at the largest
     // single-precision number kept values beyond 3.4e38 out).
     double min = std::numeric_limits<double>::infinity(), max = -min;
     std::vector<std::pair<double, double>> known;
-    for (const auto& row : m_InputFormat->enumerateInstances()) {
+    for (const auto& row : rows.enumerateInstances()) {
         if (row->isMissing(attributeIndex)) continue;
         const double v = row->valueIndex(attributeIndex);
         known.emplace_back(v, row->weight());

@@ -64,13 +64,14 @@ public:
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 
 protected:
-    bool calculateCutPoints() override;
+    bool calculateCutPoints(const InstancesDataset& rows) override;
     bool binaryKeepsWeight() const override { return true; }
 
 private:
-    std::vector<double> calculateCutPointsByEqualWidthBinning(long attributeIndex) const;
-    std::vector<double> calculateCutPointsByEqualFrequencyBinning(long attributeIndex) const;
-    std::vector<double> findNumBins(long attributeIndex) const;
+    std::vector<double> calculateCutPointsByEqualWidthBinning(const InstancesDataset& rows, long attributeIndex) const;
+    std::vector<double> calculateCutPointsByEqualFrequencyBinning(const InstancesDataset& rows,
+                                                                  long attributeIndex) const;
+    std::vector<double> findNumBins(const InstancesDataset& rows, long attributeIndex) const;
 
     long m_NumBins = 10;
     double m_DesiredWeightOfInstancesPerInterval = -1.0;

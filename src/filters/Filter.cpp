@@ -1,5 +1,6 @@
 #include "filters/Filter.h"
 
+#include "data/core/RowsThatWeigh.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -201,6 +202,14 @@ std::shared_ptr<InstancesDataset> Filter::takeBufferedBatch() {
 // ---- Whole-dataset run and copies ------------------------------------------------------------------
 
 std::shared_ptr<InstancesDataset> Filter::useFilter(const InstancesDataset& data, Filter& filter) {
+    // A weight that no sum can take (not a number, infinite, below 0) is refused before the filter learns
+    // anything from the rows: taken, it went into the filter's sums and left a state that its archive refused.
+    if (const long r = firstUnusableWeight(data); r >= 0) {
+        platform::alert(filtermsg::kFilterError,
+                        platform::stringWithFormat(filtermsg::kRowWeightRefused, filter.className(), r + 1,
+                                                   weightText(data.instance(r)->weight())));
+        return nullptr;
+    }
     // A large run honours the stop button of the computation it belongs to; the action that started that
     // computation reports the stop. Outside one, a request left over from earlier stops nothing.
     constexpr long kRowsPerPoll = 4096;

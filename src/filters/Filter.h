@@ -65,7 +65,8 @@ public:
 
     // ---- Whole-dataset run and copies --------------------------------------------------------------
     // Every row of the data through the filter, which must have its input format already; the output
-    // rows in input order, or nothing when the filter has no output format.
+    // rows in input order, or nothing when the filter has no output format. Data with a row whose weight is
+    // not a number of at least 0 are refused (an alert naming the row), and nothing is filtered.
     static std::shared_ptr<InstancesDataset> useFilter(const InstancesDataset& data, Filter& filter);
     // A deep copy through the keyed archive.
     static std::shared_ptr<Filter> makeCopy(const Filter& model);

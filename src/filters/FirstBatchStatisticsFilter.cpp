@@ -1,6 +1,7 @@
 #include "filters/FirstBatchStatisticsFilter.h"
 
 #include "data/core/InstancesDataset.h"
+#include "data/core/RowsThatWeigh.h"
 #include "filters/Messages.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -34,7 +35,7 @@ bool FirstBatchStatisticsFilter::input(const Instance& instance) {
 bool FirstBatchStatisticsFilter::batchFinished() {
     if (!requireInputFormat(batchTitle(), batchText())) return false;
     if (!hasStatistics()) {
-        computeStatistics();
+        computeStatistics(*RowsThatWeigh(*m_InputFormat));
         // One alert per kind of trouble for the whole batch, however many rows meet it.
         platform::UserActionScope oneAlertEach;
         // The buffered rows are this filter's own copies: converted in place and queued.

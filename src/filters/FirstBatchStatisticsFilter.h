@@ -24,8 +24,8 @@ public:
 protected:
     virtual bool hasStatistics() const = 0;
     virtual void discardStatistics() = 0;
-    // From the rows buffered in the input format.
-    virtual void computeStatistics() = 0;
+    // From the rows of the first batch that weigh something (a row of weight 0 counts as removed).
+    virtual void computeStatistics(const InstancesDataset& rows) = 0;
     // Rewrites the row's values in place (the row gives the attributes).
     virtual void convertValues(std::span<double> values) = 0;
     virtual const char* inputTitle() const = 0;

@@ -29,22 +29,22 @@ bool MathVariablesTransform::setInputFormat(const InstancesDataset& instanceInfo
     return FirstBatchStatisticsFilter::setInputFormat(instanceInfo);
 }
 
-void MathVariablesTransform::computeStatistics() {
+void MathVariablesTransform::computeStatistics(const InstancesDataset& rows) {
     MathematicalExpression parser;
     m_expTree = parser.parse(getExpression());
     // A symbol the expression cannot know has been alerted; the data then stay as they are rather than
     // every value becoming missing.
     if (m_expTree && !m_expTree->bindSymbols(kSymbols)) m_expTree.reset();
-    const long n = m_InputFormat->numAttributes();
+    const long n = rows.numAttributes();
     std::vector<std::vector<double>> table(static_cast<std::size_t>(n));
     for (long j = 0; j < n; ++j) {
         if (!processed(j)) continue;
-        const auto stats = m_InputFormat->attributeStats(j).numericStats();
+        const auto stats = rows.attributeStats(j).numericStats();
         if (!stats) continue;
         // The spread in two passes and in units of the values' magnitude: the running sum of squares loses
         // digits to a large mean, and lies beyond the range of numbers for values near 1e300 (or below it
         // near 1e-300), where the spread itself is a number.
-        const double spread = stats->count > 1 ? m_InputFormat->stdDevIndex(j) : stats->stdDev;
+        const double spread = stats->count > 1 ? rows.stdDevIndex(j) : stats->stdDev;
         table[static_cast<std::size_t>(j)] = {0.0,    stats->max,   stats->min, stats->mean,
                                               spread, stats->count, stats->sum, stats->sumSq};
     }

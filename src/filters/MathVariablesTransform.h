@@ -62,7 +62,7 @@ public:
 protected:
     bool hasStatistics() const override { return m_attStats.has_value(); }
     void discardStatistics() override { m_attStats.reset(); }
-    void computeStatistics() override;
+    void computeStatistics(const InstancesDataset& rows) override;
     void convertValues(std::span<double> values) override;
     const char* inputTitle() const override;
     const char* inputText() const override;

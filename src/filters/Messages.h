@@ -10,6 +10,9 @@ inline constexpr const char* kNoOutputFormat = "No output format defined!";
 inline constexpr const char* kNoInputFormat = "No input instance format defined.!";
 inline constexpr const char* kNoOutputInstanceFormat = "No output instance format defined";
 inline constexpr const char* kNoModelFilter = "No model filter set";
+// A row whose weight no sum can take (the filter's name, the row from 1, the weight).
+inline constexpr const char* kRowWeightRefused =
+    "%@ filters rows whose weight is a number of at least 0; the row %ld has the weight %@.";
 inline constexpr const char* kHelpRequested = "Help requested.\n";
 
 // Command-style runs

@@ -19,11 +19,11 @@ void NormalizeAttribute::discardStatistics() {
     m_MaxArray.reset();
 }
 
-void NormalizeAttribute::computeStatistics() {
-    const long n = m_InputFormat->numAttributes();
+void NormalizeAttribute::computeStatistics(const InstancesDataset& rows) {
+    const long n = rows.numAttributes();
     m_MinArray = std::vector<double>(static_cast<std::size_t>(n), std::nan(""));
     m_MaxArray = std::vector<double>(static_cast<std::size_t>(n), std::nan(""));
-    for (const auto& row : m_InputFormat->enumerateInstances())
+    for (const auto& row : rows.enumerateInstances())
         for (long j = 0; j < n; ++j) takeIn(j, row->valueIndex(j));
 }
 

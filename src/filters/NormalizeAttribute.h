@@ -46,7 +46,7 @@ public:
 protected:
     bool hasStatistics() const override { return m_MinArray.has_value(); }
     void discardStatistics() override;
-    void computeStatistics() override;
+    void computeStatistics(const InstancesDataset& rows) override;
     void convertValues(std::span<double> values) override;
     const char* inputTitle() const override;
     const char* inputText() const override;

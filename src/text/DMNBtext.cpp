@@ -28,7 +28,7 @@ void DNBBinary::findWordAttributes() {
     const long classIndex = m_headerInfo->classIndex();
     long j = 0;
     for (const auto& attribute : m_headerInfo->enumerateAttributes())
-        m_countsWords.push_back(j++ == classIndex || attribute->type() == AttributeProperties::NUMERIC);
+        m_countsWords.push_back(j++ == classIndex || AbstractClassifier::holdsWordCounts(*attribute));
 }
 
 void DNBBinary::initClassifier(const InstancesDataset& data) {
@@ -158,7 +158,7 @@ void DMNBtext::buildClassifier(const InstancesDataset& data) {
     m_numClasses = 0;
     if (!takesClassOf(data, kNominalClass, textmsg::kEstimatorError)) return;
     // Says which attributes are left out; each one-against-the-rest model leaves them out of its counts.
-    usableAttributes(data, textmsg::kEstimatorError);
+    wordCountAttributes(data, textmsg::kEstimatorError);
     m_Instances = data.copy();
     m_Instances->deleteWithMissingClass();
     const long k = m_Instances->classIndex() >= 0 ? m_Instances->numClasses() : 0;

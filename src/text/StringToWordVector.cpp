@@ -1,6 +1,7 @@
 #include "text/StringToWordVector.h"
 
 #include "data/core/InstancesDataset.h"
+#include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
 #include "filters/RangeArchive.h"
 #include "platform/Alert.h"
@@ -249,6 +250,7 @@ void StringToWordVector::convertFirstBatch() {
         if (!rows.empty()) {
             double total = 0.0;
             for (const auto& row : rows) {
+                if (!weighsSomething(*row)) continue;  // a row removed, as for the dictionary
                 double squares = 0.0;
                 for (long j = firstWord; j < row->numAttributes(); ++j) squares += row->valueIndex(j) * row->valueIndex(j);
                 total += std::sqrt(squares);
@@ -336,7 +338,10 @@ bool StringToWordVector::determineDictionary() {
     platform::startProgress();
     platform::setMessage(textmsg::kBuildingDictionary);
 
-    const auto& rows = m_InputFormat->enumerateInstances();
+    // Rows of weight 0 count as rows removed: their words enter no dictionary, count, weight or frequency
+    // (they are converted all the same).
+    const RowsThatWeigh weighing(*m_InputFormat);
+    const auto& rows = weighing->enumerateInstances();
     const long N = static_cast<long>(rows.size());
     const long pruneEvery = m_PeriodicPruningRate > 0 ? std::lround(static_cast<double>(N) * m_PeriodicPruningRate / 100.0) : 0;
     const bool nominalClass = classes > 0;

@@ -11,6 +11,7 @@
 #include "TextTestSupport.h"
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/framework/ConfigurationWalk.h"
+#include "classifiers/framework/DataInvariants.h"
 #include "classifiers/framework/Evaluation.h"
 #include "classifiers/framework/FilteredClassifier.h"
 #include "filters/FilterCases.h"
@@ -110,6 +111,33 @@ TEST(WordVectorConfigurations, OptionsGivenAfterTheInputFormatFilterAsOptionsGiv
         EXPECT_EQ(after.getOutputFormat()->numAttributes(), before.getOutputFormat()->numAttributes());
         EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
     }
+}
+
+// Every filter of the text library, applied alone to the reviews: a row whose weight is not a number, infinite
+// or below 0 is refused by name and leaves an archive that reads back (the word-vector filter took such a
+// weight into its sums and its archive was refused), and rows of weight 0 change no other row's words.
+TEST(WordVectorConfigurations, EveryTextFilterRefusesBadWeightsAndLeavesOutRowsOfWeightZero) {
+    registerTextClasses();
+    const auto data = reviews();
+    long walked = 0;
+    for (const auto& name : registeredOf<Filter>()) {
+        const auto made = platform::ClassRegistry::createAs<Filter>(name);
+        if (!std::dynamic_pointer_cast<StringToWordVector>(made)) continue;
+        ++walked;
+        for (const Strings& options : {Strings{}, Strings{"-word-count", "-tft", "-idft"}}) {
+            SCOPED_TRACE(name + (options.empty() ? "" : " " + options.front()));
+            const auto make = [&](const InstancesDataset& d) {
+                auto filter = platform::ClassRegistry::createAs<Filter>(name);
+                auto given = options;
+                filter->setOptions(given);
+                filter->setInputFormat(d);
+                return filter;
+            };
+            expectFilterRefusesBadWeights(name, make, *data);
+            expectFilterLeavesOutRowsOfWeightZero(name, make, *data);
+        }
+    }
+    EXPECT_GE(walked, 1);
 }
 
 // The text learners on the reviews, as the text panel runs them: the same walk.

@@ -2,6 +2,7 @@
 
 #include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/InstancesDataset.h"
+#include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "text/DMNBtext.h"
 #include "text/TextClasses.h"
@@ -120,7 +121,16 @@ TEST(DMNBtext, NominalAndDateAttributesAreNoWordCounts) {
             onWords.setOptions(options);
             onMixed.setOptions(copy);
             onWords.buildClassifier(*plain);
-            onMixed.buildClassifier(*mixed);
+            {
+                // One word naming both, of the kinds it takes (it named string attributes alone, as a learner
+                // of "numeric and nominal attributes").
+                platform::RecordingAlerts alerts;
+                onMixed.buildClassifier(*mixed);
+                ASSERT_EQ(alerts.count(), 1u);
+                EXPECT_EQ(alerts.last().informativeText,
+                          "DMNBtext leaves out the attributes \"colour\", \"seen\": it counts words in plain numeric "
+                          "attributes only (a nominal label, a date, a string or a relation is no count).");
+            }
             for (long r = 0; r < plain->numInstances(); ++r)
                 EXPECT_EQ(*onMixed.distributionForInstance(*mixed->instance(r)),
                           *onWords.distributionForInstance(*plain->instance(r)))

@@ -260,12 +260,15 @@ void NaiveBayesMultinomial::dropModel() {
 
 void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& given) {
     dropModel();
-    // Every attribute but the class is a word's count: a string or relational attribute is none.
-    if (!takesClassOf(given, kNominalClass, bayesmsg::kEstimatorError) ||
-        !takesAttributeKindsOf(given, bayesmsg::kEstimatorError))
-        return;
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kEstimatorError)) return;
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
+    // The plain numeric attributes hold the words' counts; the others are left out, with a word.
+    const std::vector<bool> counts = wordCountAttributes(data, bayesmsg::kEstimatorError);
+    const auto isWord = [&](std::size_t a) { return a < counts.size() && counts[a]; };
+    double vocabulary = 0.0;
+    for (std::size_t a = 0; a < counts.size(); ++a)
+        if (static_cast<long>(a) != data.classIndex() && counts[a]) vocabulary += 1.0;
     // The rows with a class, each as long as the header. A dataset without a class, or with a row of another
     // length (which a copy of the rows refuses with an alert), keeps a copy of its rows as a dataset makes it.
     const long dataClass = data.classIndex();
@@ -308,21 +311,21 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& given) {
                              255.0 * static_cast<double>(kept->count) * static_cast<double>(kept->width) < 0x1.0p53;
     if (wholeCounts) {
         const std::size_t width = kept->width;
-        std::vector<std::uint32_t> counts(classes * width, 0);
+        std::vector<std::uint32_t> tally(classes * width, 0);
         const std::uint8_t* values = kept->bytes.data();
         for (std::size_t r = 0; r < kept->count; ++r, values += width) {
             total += 1.0;
             const std::size_t c = values[classIndex];
             if (c >= classes) continue;
             docs[c] += 1.0;
-            addBytes(counts.data() + c * width, values, width);
+            addBytes(tally.data() + c * width, values, width);
         }
         for (std::size_t c = 0; c < classes; ++c) {
             std::uint64_t sum = 0;
             for (std::size_t a = 0; a < width; ++a) {
-                if (a == static_cast<std::size_t>(classIndex)) continue;
-                sum += counts[c * width + a];
-                m_probOfWordGivenClass[c][a] += static_cast<double>(counts[c * width + a]);
+                if (a == static_cast<std::size_t>(classIndex) || !isWord(a)) continue;
+                sum += tally[c * width + a];
+                m_probOfWordGivenClass[c][a] += static_cast<double>(tally[c * width + a]);
             }
             words[c] = static_cast<double>(sum);
         }
@@ -336,7 +339,7 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& given) {
         for (long i = 0; i < row->numValues(); ++i) {
             const long a = row->index(i);
             const double value = row->valueSparse(i);
-            if (a == classIndex || std::isnan(value)) continue;
+            if (a == classIndex || std::isnan(value) || !isWord(static_cast<std::size_t>(a))) continue;
             const double occurrences = value * row->weight();
             if (occurrences < 0) {
                 // A count below 0 has no probability (its logarithm is not a number): no model, rather than
@@ -352,8 +355,12 @@ void NaiveBayesMultinomial::buildClassifier(const InstancesDataset& given) {
     for (std::size_t c = 0; c < classes; ++c) {
         // Data of the class alone (no word attribute, so no word) leaves only the class's own entry, which
         // no prediction reads: it is given log 1 rather than the logarithm of 1 / 0, which no archive holds.
-        const double denominator = static_cast<double>(m_numAttributes) + words[c] - 1.0;
-        for (auto& p : m_probOfWordGivenClass[c]) p = denominator > 0 ? std::log(p / denominator) : 0.0;
+        // An attribute left out weighs log 1 too: its values add nothing to a document's score.
+        const double denominator = vocabulary + words[c];
+        for (std::size_t a = 0; a < m_probOfWordGivenClass[c].size(); ++a) {
+            auto& p = m_probOfWordGivenClass[c][a];
+            p = denominator > 0 && (isWord(a) || static_cast<long>(a) == classIndex) ? std::log(p / denominator) : 0.0;
+        }
     }
     m_probOfClass.assign(classes, 0.0);
     for (std::size_t c = 0; c < classes; ++c)
@@ -426,7 +433,9 @@ std::optional<std::string> NaiveBayesMultinomial::toString() const {
     text += "\n";
     if (!m_headerInfo) return text;
     for (long a = 0; a < m_numAttributes; ++a) {
-        if (a == m_headerInfo->classIndex()) continue;
+        if (a == m_headerInfo->classIndex() || a >= m_headerInfo->numAttributes() ||
+            !holdsWordCounts(*m_headerInfo->attributeIndex(a)))
+            continue;
         text += platform::stringWithFormat("%@\t", m_headerInfo->attributeIndex(a)->name());
         for (const auto& row : m_probOfWordGivenClass)
             text += platform::stringWithFormat("%lf \t", std::exp(row[static_cast<std::size_t>(a)]));
@@ -480,12 +489,12 @@ std::string ComplementNaiveBayes::globalInfo() {
 
 void ComplementNaiveBayes::buildClassifier(const InstancesDataset& given) {
     wordWeights.reset();
-    // Every attribute but the class is a word's count: a string or relational attribute is none.
-    if (!takesClassOf(given, kNominalClass, bayesmsg::kComplementError) ||
-        !takesAttributeKindsOf(given, bayesmsg::kComplementError))
-        return;
+    if (!takesClassOf(given, kNominalClass, bayesmsg::kComplementError)) return;
     // Rows of weight 0 count as rows removed.
     const InstancesDataset& data = rowsToLearn(given);
+    // The plain numeric attributes hold the words' counts; the others are left out, with a word.
+    const std::vector<bool> counts = wordCountAttributes(data, bayesmsg::kComplementError);
+    const auto isWord = [&](std::size_t j) { return j < counts.size() && counts[j]; };
     m_Instances = rowsWithClass(data);
     numClasses = m_Instances->numClasses();
     const long A = m_Instances->numAttributes();
@@ -497,14 +506,17 @@ void ComplementNaiveBayes::buildClassifier(const InstancesDataset& given) {
     std::vector<double> N(classes, 0.0), W(width, 0.0);
     double T = 0.0;
     const double s = smoothingParameter;
-    const double S = static_cast<double>(A - 1) * s;
+    double vocabulary = 0.0;
+    for (std::size_t j = 0; j < counts.size(); ++j)
+        if (static_cast<long>(j) != classIndex && counts[j]) vocabulary += 1.0;
+    const double S = vocabulary * s;
     for (const auto& row : m_Instances->enumerateInstances()) {
         const auto c = static_cast<std::size_t>(row->classValue());
         if (c >= classes) continue;
         for (long i = 0; i < row->numValues(); ++i) {
             const long j = row->index(i);
             const double value = row->valueSparse(i);
-            if (j == classIndex || std::isnan(value)) continue;
+            if (j == classIndex || std::isnan(value) || !isWord(static_cast<std::size_t>(j))) continue;
             const double o = value * row->weight();
             if (o < 0) {
                 // Nothing half-built is kept.
@@ -519,14 +531,16 @@ void ComplementNaiveBayes::buildClassifier(const InstancesDataset& given) {
     }
     std::vector<std::vector<double>> weights(classes, std::vector<double>(width, 0.0));
     for (std::size_t c = 0; c < classes; ++c) {
+        // An attribute left out weighs 0: its values add nothing to a document's score.
         for (std::size_t j = 0; j < width; ++j)
-            if (static_cast<long>(j) != classIndex) weights[c][j] = std::log((W[j] - n[c][j] + s) / (T - N[c] + S));
+            if (isWord(j) && static_cast<long>(j) != classIndex)
+                weights[c][j] = std::log((W[j] - n[c][j] + s) / (T - N[c] + S));
         if (m_normalizeWordWeights) {
             double Z = 0.0;
             for (std::size_t j = 0; j < width; ++j)
                 if (static_cast<long>(j) != classIndex) Z += std::fabs(weights[c][j]);
             for (std::size_t j = 0; j < width; ++j)
-                if (static_cast<long>(j) != classIndex) weights[c][j] /= Z;
+                if (static_cast<long>(j) != classIndex && Z > 0) weights[c][j] /= Z;
         }
     }
     wordWeights = std::move(weights);

@@ -1,12 +1,12 @@
 #include "classifiers/framework/AbstractClassifier.h"
 
 #include "classifiers/framework/ClassifierMessages.h"
-#include "classifiers/framework/PlainNumber.h"
 #include "classifiers/framework/UpdateableClassifier.h"
 #include "data/DataErrors.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -114,17 +114,6 @@ void AbstractClassifier::failTraining(const std::string& title, const std::strin
     m_TrainingFailed = true;
 }
 
-namespace {
-
-// A weight as the alerts show it.
-std::string weightText(double w) {
-    if (std::isnan(w)) return "NaN";
-    if (std::isinf(w)) return w > 0 ? "infinity" : "-infinity";
-    return plainNumber(w);
-}
-
-}  // namespace
-
 bool AbstractClassifier::takesClassOf(const InstancesDataset& data, ClassKinds kinds, const std::string& title) {
     m_TrainingFailed = false;
     if (!takesClassAttributeOf(data, title)) return false;
@@ -183,52 +172,61 @@ bool AbstractClassifier::takesClassAttributeOf(const InstancesDataset& data, con
 
 bool AbstractClassifier::takesRowWeightsOf(const InstancesDataset& data, const std::string& title) {
     // A weight that no sum can take: not a number, infinite or below 0.
-    const auto& rows = data.enumerateInstances();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const double w = rows[r]->weight();
-        if (std::isfinite(w) && w >= 0.0) continue;
-        failTraining(title, platform::stringWithFormat(classifiermsg::kRowWeightRefused, className(),
-                                                       static_cast<long>(r + 1), weightText(w)));
-        return false;
-    }
-    return true;
+    const long r = firstUnusableWeight(data);
+    if (r < 0) return true;
+    failTraining(title, platform::stringWithFormat(classifiermsg::kRowWeightRefused, className(), r + 1,
+                                                   weightText(data.instance(r)->weight())));
+    return false;
 }
 
 bool AbstractClassifier::takesRowWeight(const Instance& row, const std::string& title) const {
     const double w = row.weight();
-    if (std::isfinite(w) && w >= 0.0) return true;
+    if (isUsableWeight(w)) return true;
     platform::alert(title, platform::stringWithFormat(classifiermsg::kRowWeightRefusedInUpdate, className(), weightText(w)));
     return false;
 }
 
 const InstancesDataset& AbstractClassifier::rowsToLearn(const InstancesDataset& data) {
-    m_RowsToLearn.reset();
-    const auto& rows = data.enumerateInstances();
-    if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->weight() == 0.0; })) return data;
-    m_RowsToLearn = InstancesDataset::createFrom(data, data.numInstances());
-    for (const auto& row : rows)
-        if (row->weight() != 0.0) m_RowsToLearn->add(*row);
-    return *m_RowsToLearn;
+    const RowsThatWeigh rows(data);
+    m_RowsToLearn = rows.copy();
+    return m_RowsToLearn ? *m_RowsToLearn : data;
 }
 
 
-std::vector<bool> AbstractClassifier::usableAttributes(const InstancesDataset& data, const std::string& title) const {
-    std::vector<bool> usable(static_cast<std::size_t>(data.numAttributes()), true);
+std::vector<bool> AbstractClassifier::attributesKept(const InstancesDataset& data, const std::string& title,
+                                                     bool (*keep)(const AttributeProperties&),
+                                                     const char* leftOutOne, const char* leftOutMany) const {
+    std::vector<bool> kept(static_cast<std::size_t>(data.numAttributes()), true);
     std::vector<std::string> leftOut;
     for (long a = 0; a < data.numAttributes(); ++a) {
         const auto& attribute = *data.attributeIndex(a);
-        if (a == data.classIndex() || attribute.isNumeric() || attribute.isNominal()) continue;
-        usable[static_cast<std::size_t>(a)] = false;
+        if (a == data.classIndex() || keep(attribute)) continue;
+        kept[static_cast<std::size_t>(a)] = false;
         leftOut.push_back("\"" + attribute.name() + "\"");
     }
     if (!leftOut.empty()) {
         std::string names;
         for (std::size_t k = 0; k < leftOut.size(); ++k) names += (k ? ", " : "") + leftOut[k];
-        platform::alert(title, platform::stringWithFormat(leftOut.size() == 1 ? classifiermsg::kLeavesOutAttribute
-                                                                              : classifiermsg::kLeavesOutAttributes,
+        platform::alert(title, platform::stringWithFormat(leftOut.size() == 1 ? leftOutOne : leftOutMany,
                                                           className(), names));
     }
-    return usable;
+    return kept;
+}
+
+std::vector<bool> AbstractClassifier::usableAttributes(const InstancesDataset& data, const std::string& title) const {
+    return attributesKept(
+        data, title, [](const AttributeProperties& a) { return a.isNumeric() || a.isNominal(); },
+        classifiermsg::kLeavesOutAttribute, classifiermsg::kLeavesOutAttributes);
+}
+
+bool AbstractClassifier::holdsWordCounts(const AttributeProperties& attribute) {
+    return attribute.type() == AttributeProperties::NUMERIC;
+}
+
+std::vector<bool> AbstractClassifier::wordCountAttributes(const InstancesDataset& data,
+                                                          const std::string& title) const {
+    return attributesKept(data, title, holdsWordCounts, classifiermsg::kLeavesOutNonCount,
+                          classifiermsg::kLeavesOutNonCounts);
 }
 
 bool AbstractClassifier::takesAttributeKindsOf(const InstancesDataset& data, const std::string& title) {

@@ -18,6 +18,7 @@
 
 namespace norvatek {
 
+class AttributeProperties;
 class Evaluation;
 
 class AbstractClassifier : public Classifier {
@@ -113,6 +114,9 @@ public:
 
     // The kinds of class a learner learns.
     enum ClassKinds : unsigned { kNominalClass = 1, kNumericClass = 2, kNominalOrNumericClass = 3 };
+    // Whether the attribute holds counts of a word (plain numeric, not a date), for the learners that read
+    // every value as a count (wordCountAttributes).
+    static bool holdsWordCounts(const AttributeProperties& attribute);
 
 protected:
     // What every learner asks first of its training data: true (the training not failed) when the data's
@@ -143,6 +147,11 @@ protected:
     // ones. The others (string and relational, whose values are positions in a list) are left out of the
     // model, never read as numbers: they are named in one alert under `title`.
     std::vector<bool> usableAttributes(const InstancesDataset& data, const std::string& title) const;
+    // For a learner that reads every attribute's value as a count of a word: true at the plain numeric
+    // attributes besides the class. A nominal value is the position of its label (its order changes with the
+    // order of the rows a file lists), a date a time and a string or relational value a position in a list:
+    // none is a count. They are left out of the model and named in one alert under `title`.
+    std::vector<bool> wordCountAttributes(const InstancesDataset& data, const std::string& title) const;
     // For a learner that takes no string or relational attribute at all: false, after an alert under
     // `title` naming the first such attribute, and the training failed; true otherwise.
     bool takesAttributeKindsOf(const InstancesDataset& data, const std::string& title);
@@ -156,6 +165,12 @@ protected:
     std::shared_ptr<Evaluation> m_Evaluation;
 
 private:
+    // The attributes besides the class that `keep` accepts; those it does not are named in one alert under
+    // `title`, in the singular or plural text (the learner's name, then the names).
+    std::vector<bool> attributesKept(const InstancesDataset& data, const std::string& title,
+                                     bool (*keep)(const AttributeProperties&), const char* leftOutOne,
+                                     const char* leftOutMany) const;
+
     bool m_TrainingFailed = false;
     std::shared_ptr<InstancesDataset> m_RowsToLearn;
     // Set while one of the two default predictions asks the other; a second entry means the learner

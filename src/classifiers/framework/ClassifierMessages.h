@@ -28,6 +28,14 @@ inline constexpr const char* kLeavesOutAttribute =
     "%@ leaves out the attribute %@: it learns from numeric and nominal attributes only.";
 inline constexpr const char* kLeavesOutAttributes =
     "%@ leaves out the attributes %@: it learns from numeric and nominal attributes only.";
+// Attributes left out by a learner that reads every value as a count of a word (the learner's name, then the
+// names).
+inline constexpr const char* kLeavesOutNonCount =
+    "%@ leaves out the attribute %@: it counts words in plain numeric attributes only (a nominal label, a date, "
+    "a string or a relation is no count).";
+inline constexpr const char* kLeavesOutNonCounts =
+    "%@ leaves out the attributes %@: it counts words in plain numeric attributes only (a nominal label, a "
+    "date, a string or a relation is no count).";
 // An attribute of a kind a learner does not take at all (the learner's name, the attribute's, its kind).
 inline constexpr const char* kRefusesAttribute =
     "%@ learns from numeric and nominal attributes only; the attribute \"%@\" is a %@ attribute.";

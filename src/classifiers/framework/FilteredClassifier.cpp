@@ -5,6 +5,7 @@
 #include "classifiers/framework/PartitionGenerator.h"
 #include "filters/OptionElements.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
 #include "data/options/OptionValues.h"
 #include "filters/AllFilter.h"
@@ -92,9 +93,8 @@ void FilteredClassifier::buildClassifier(const InstancesDataset& data) {
     if (!takesRowsOf(data, kFilteredClassifierError)) return;
     if (!takesRowWeightsOf(data, kFilteredClassifierError)) return;
     // Rows without a class, and rows of weight 0 (which count as removed, for the filter too), are left out.
-    auto rows = InstancesDataset::createFrom(data, data.numInstances());
-    for (const auto& row : data.enumerateInstances())
-        if (row->weight() != 0.0) rows->add(*row);
+    const RowsThatWeigh weighed(data);
+    auto rows = weighed.leftOutRows() ? weighed.copy() : data.copy();
     rows->deleteWithMissingClass();
     m_Filter->setInputFormat(*rows);
     const auto filtered = Filter::useFilter(*rows, *m_Filter);
@@ -335,9 +335,7 @@ void AggregateableFilteredClassifier::buildClassifier(const InstancesDataset& da
     if (!takesRowsOf(data, kFilterErrorLower)) return;
     if (!takesRowWeightsOf(data, kFilterErrorLower)) return;
     // Rows of weight 0 count as removed, for the filter too.
-    auto rows = InstancesDataset::createFrom(data, data.numInstances());
-    for (const auto& row : data.enumerateInstances())
-        if (row->weight() != 0.0) rows->add(*row);
+    const RowsThatWeigh rows(data);
     const auto filtered = Filter::useFilter(*rows, *m_preConstructedFilter);
     if (!filtered) {
         setTrainingFailed(true);

@@ -10,6 +10,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,19 +31,23 @@ struct Bucket {
 };
 
 // Adds each bucket that `merge` accepts (given it and its successor) into its successor; the breakpoint
-// between them goes with it.
+// between them goes with it. One pass that compacts the list in place: erasing each merged bucket from the
+// list moved every bucket after it, which made a rule over many distinct values take quadratic time.
 template <typename Merge>
 void mergeForward(std::vector<Bucket>& buckets, Merge merge) {
-    std::size_t i = 0;
-    while (i + 1 < buckets.size()) {
-        if (merge(buckets[i], buckets[i + 1])) {
-            for (std::size_t c = 0; c < buckets[i].counts.size(); ++c)
-                buckets[i + 1].counts[c] += buckets[i].counts[c];
-            buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(i));
+    if (buckets.empty()) return;
+    std::size_t kept = 0;  // buckets[0 .. kept) are final; buckets[kept] is the one being grown
+    for (std::size_t next = 1; next < buckets.size(); ++next) {
+        if (merge(buckets[kept], buckets[next])) {
+            for (std::size_t c = 0; c < buckets[next].counts.size(); ++c)
+                buckets[next].counts[c] += buckets[kept].counts[c];
+            buckets[kept] = std::move(buckets[next]);
         } else {
-            ++i;
+            ++kept;
+            if (kept != next) buckets[kept] = std::move(buckets[next]);
         }
     }
+    buckets.resize(kept + 1);
 }
 
 }  // namespace
@@ -136,9 +141,6 @@ std::string OneR::globalInfo() {
 }
 
 void OneR::buildClassifier(const InstancesDataset& given) {
-    auto rows = std::make_shared<InstancesDataset>();
-    rows->instances(given);
-    rows->deleteWithMissingClass();
     m_rule.reset();
     m_ZeroR.reset();
     setTrainingFailed(false);
@@ -149,8 +151,10 @@ void OneR::buildClassifier(const InstancesDataset& given) {
         return;
     }
     if (!takesClassOf(given, kNominalClass, classifiermsg::kOneRTitle)) return;
-    // Rows of weight 0 count as rows removed.
-    const InstancesDataset& data = rowsToLearn(given);
+    // Rows of weight 0 count as rows removed; so do rows without a class.
+    auto rows = rowsToLearn(given).copy();
+    rows->deleteWithMissingClass();
+    const InstancesDataset& data = *rows;
     const auto useZeroR = [&] {
         m_ZeroR = std::make_shared<ZeroR>();
         m_ZeroR->buildClassifier(*rows);
@@ -165,7 +169,7 @@ void OneR::buildClassifier(const InstancesDataset& given) {
     for (long a = 0; a < data.numAttributes(); ++a) {
         if (a == data.classIndex() || !usable[static_cast<std::size_t>(a)]) continue;
         tried = true;
-        const auto rule = newRule(rows->attributeIndex(a), *rows);
+        const auto rule = newRule(rows->attributeIndex(a), data);
         if (rule && (!m_rule || rule->m_correct > m_rule->m_correct)) m_rule = rule;
     }
     if (!tried) platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneRNoAttributes);
@@ -217,31 +221,33 @@ std::shared_ptr<OneRRule> OneR::newNominalRule(const std::shared_ptr<AttributePr
 std::shared_ptr<OneRRule> OneR::newNumericRule(const std::shared_ptr<AttributeProperties>& attribute,
                                                const InstancesDataset& data,
                                                std::vector<double>& missingCounts) {
-    auto sorted = std::make_shared<InstancesDataset>();
-    sorted->instances(data);
+    // The present values with their classes, in ascending order of value.
     const long a = attribute->index();
-    sorted->sort(a);
-    long last = sorted->numInstances() - 1;
-    while (last >= 0 && std::isnan(sorted->instance(last)->valueIndex(a))) {
-        missingCounts[static_cast<std::size_t>(sorted->instance(last)->classValue())] += 1;
-        --last;
+    std::vector<std::pair<double, std::size_t>> known;
+    known.reserve(static_cast<std::size_t>(data.numInstances()));
+    for (const auto& row : data.enumerateInstances()) {
+        const auto cls = static_cast<std::size_t>(row->classValue());
+        const double value = row->valueIndex(a);
+        if (std::isnan(value))
+            missingCounts[cls] += 1;
+        else
+            known.emplace_back(value, cls);
     }
-    if (last < 0) {
+    if (known.empty()) {
         platform::alert(classifiermsg::kOneRTitle, classifiermsg::kOneROnlyMissing);
         return nullptr;
     }
+    std::sort(known.begin(), known.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     // One bucket per distinct value, the breakpoint halfway to the next value.
     std::vector<Bucket> buckets;
     double opening = 0.0;
-    for (long i = 0; i <= last; ++i) {
-        const auto& row = sorted->instance(i);
-        const double value = row->valueIndex(a);
+    for (const auto& [value, cls] : known) {
         if (buckets.empty() || value > opening) {
             if (!buckets.empty()) buckets.back().upper = (opening + value) / 2;
             buckets.push_back({std::vector<double>(missingCounts.size(), 0.0), kLastBreakpoint});
             opening = value;
         }
-        buckets.back().counts[static_cast<std::size_t>(row->classValue())] += 1;
+        buckets.back().counts[cls] += 1;
     }
     // A bucket too small for its majority, or of the same majority as the next, joins the next one; then
     // neighbours of one majority join.

@@ -388,6 +388,17 @@ void InstancesDataset::copyInstances(long from, InstancesDataset& dest, long num
     copyRows(sources, dest);
 }
 
+std::shared_ptr<InstancesDataset> InstancesDataset::copyOfRows(
+    const std::function<bool(const Instance&)>& keep) const {
+    auto dest = createFrom(*this, 0);
+    std::vector<const Instance*> sources;
+    sources.reserve(m_Instances.size());
+    for (const auto& row : m_Instances)
+        if (row && keep(*row) && dest->fitsHeader(*row)) sources.push_back(row.get());
+    copyRows(sources, *dest);
+    return dest;
+}
+
 void InstancesDataset::copyRows(std::span<const Instance* const> sources, InstancesDataset& dest) {
     // The copies are made in one block that holds their values too (as the loaders make their rows): two
     // allocations in all instead of two per row, which is most of the cost of a fold or a shuffled copy.

@@ -16,6 +16,7 @@
 #include "platform/Object.h"
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -120,6 +121,9 @@ public:
     std::shared_ptr<Instance> remove(long i);
     void compactify();
     void copyInstances(long from, InstancesDataset& dest, long num) const;
+    // A new dataset with this header (shared), relation name and class index, holding copies of the rows
+    // that `keep` accepts, in order, made in one block.
+    std::shared_ptr<InstancesDataset> copyOfRows(const std::function<bool(const Instance&)>& keep) const;
     // Keeps the rows whose value at the position is present (no rows when all are missing).
     void deleteWithMissingIndex(long attributeIndex);
     void deleteWithMissingAttribute(const AttributeProperties& attribute) {

@@ -4,6 +4,7 @@
 #include "classifiers/bayes/BayesClasses.h"
 #include "classifiers/bayes/HNB.h"
 #include "classifiers/bayes/NaiveBayesMultinomial.h"
+#include "classifiers/framework/AbstractClassifier.h"
 #include "data/core/InstancesDataset.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
@@ -271,6 +272,42 @@ TEST(ComplementNaiveBayes, WordWeights) {
     EXPECT_EQ(cnb.classifyInstance(*data->instance(0)), 0.0);
     EXPECT_TRUE(alerts.contains("Complement Naive Bayes Estimators Error",
                                 "Error. The classifier has not been built properly."));
+}
+
+// A nominal attribute is the position of its label (which follows the order the rows first show the labels
+// in) and a date is a time in milliseconds: neither is a count of a word. Both word counters leave them out,
+// naming them in one alert, and answer as on the word counts alone. Read as counts, the label positions of
+// nominal iris made the model change with the order of the rows, and a date's milliseconds swamped every word.
+TEST(WordCounters, LeaveOutLabelsAndDatesWithOneWord) {
+    registerBayesClasses();
+    const auto words = digits();
+    auto mixed = words->copy();
+    mixed->insertAttributeAt(*Attr::nominal("kind", {"late", "early"}), 0);
+    mixed->insertAttributeAt(*Attr::date("when", "yyyy-MM-dd"), 1);
+    for (long r = 0; r < mixed->numInstances(); ++r) {
+        mixed->instance(r)->setValue(0, static_cast<double>(r % 2));
+        mixed->instance(r)->setValue(1, 1.7e12 + 86400000.0 * static_cast<double>(r));
+    }
+    for (const std::string name : {"NaiveBayesMultinomial", "ComplementNaiveBayes"}) {
+        SCOPED_TRACE(name);
+        auto plain = AbstractClassifier::forName(name, {});
+        auto learner = AbstractClassifier::forName(name, {});
+        plain->buildClassifier(*words);
+        platform::RecordingAlerts alerts;
+        learner->buildClassifier(*mixed);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().informativeText,
+                  name + " leaves out the attributes \"kind\", \"when\": it counts words in plain numeric attributes "
+                         "only (a nominal label, a date, a string or a relation is no count).");
+        for (long r = 0; r < words->numInstances(); ++r) {
+            const auto expected = *plain->distributionForInstance(*words->instance(r));
+            const auto got = *learner->distributionForInstance(*mixed->instance(r));
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t c = 0; c < got.size(); ++c) ASSERT_NEAR(got[c], expected[c], 1e-12) << "row " << r;
+        }
+        const auto copy = platform::copyByArchiving(*learner);
+        EXPECT_EQ(*copy->distributionForInstance(*mixed->instance(5)), *learner->distributionForInstance(*mixed->instance(5)));
+    }
 }
 
 // ComplementNB(alpha=s, norm=n) predicts the same classes (its argmax is our argmin).

@@ -289,6 +289,75 @@ inline void expectWeightsKept(const std::string& name, const LearnerMaker& make,
     }
 }
 
+// The shapes of the shared table whose every row weighs 1e300 or 1e-300: the learner trains without an
+// exception and answers every row with numbers, or refuses the data with a message (one that names the
+// weights, or why the model it learnt from such counts is one it cannot use: a network search may learn
+// more parents than its estimator takes). BayesNet threw "Ln Gamma: Overflow - NAN" out of its
+// discretisation at 1e300.
+inline void expectExtremeWeightsAnsweredOrRefused(const std::string& name, const LearnerMaker& make,
+                                                  const InstancesDataset& data) {
+    for (const auto& shape : dataShapes()) {
+        if (!shape.extremeWeights) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto weighed = shape.make(data);
+        platform::RecordingAlerts alerts;
+        const auto learner = make(*weighed);
+        ASSERT_TRUE(learner);
+        ASSERT_EQ(train(*learner, *weighed), "") << "the training threw";
+        if (learner->trainingFailed()) {
+            EXPECT_FALSE(alerts.empty()) << "refused without a message";
+            continue;
+        }
+        for (long r = 0; r < weighed->numInstances(); ++r) {
+            const Answer a = ask(*learner, *weighed->instance(r));
+            ASSERT_EQ(a.exception, "") << "row " << r;
+            ASSERT_TRUE(a.answered && std::ranges::all_of(a.distribution, [](double p) { return std::isfinite(p); }))
+                << "row " << r << " answers " << distributionText(a);
+        }
+    }
+}
+
+// True when some alert names the values' origin.
+inline bool refusedForOrigin(const platform::RecordingAlerts& alerts) {
+    for (const auto& a : alerts.alerts())
+        if (a.informativeText.find("origin") != std::string::npos) return true;
+    return false;
+}
+
+// The shapes of the shared table whose numbers are counted from a far origin: the learner answers every row as
+// it answers the row of the data itself (rounding of the far values aside), or refuses naming the origin.
+// Supervised discretisation put 67 of 100 such rows below cut points they exceeded, and pace regression
+// dropped such a column as a copy of the constant or fitted the constant alone.
+inline void expectFarOriginAnsweredAsTheData(const std::string& name, const LearnerMaker& make,
+                                             const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto plainLearner = make(data);
+    ASSERT_EQ(train(*plainLearner, data), "") << name;
+    ASSERT_FALSE(plainLearner->trainingFailed()) << name << " does not train on its own data";
+    const double unit = classUnit(data);
+    for (const auto& shape : dataShapes()) {
+        if (!shape.farOrigin) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto shifted = shape.make(data);
+        platform::RecordingAlerts alerts;
+        const auto learner = make(*shifted);
+        ASSERT_EQ(train(*learner, *shifted), "") << "the training threw";
+        if (learner->trainingFailed()) {
+            EXPECT_TRUE(refusedForOrigin(alerts))
+                << "refused without naming the origin: "
+                << (alerts.empty() ? std::string("no alert") : alerts.last().informativeText);
+            continue;
+        }
+        for (long r = 0; r < data.numInstances(); ++r) {
+            const Answer a = ask(*plainLearner, *data.instance(r));
+            const Answer b = ask(*learner, *shifted->instance(r));
+            ASSERT_LE(answerDifference(a, b, 1.0) / unit, 1e-5)
+                << "row " << r << " answers " << distributionText(b) << " from the far origin, "
+                << distributionText(a) << " on the data as it is";
+        }
+    }
+}
+
 // The wide shapes of the shared table (hundreds of nominal attributes): the learner trains and answers every
 // row with probabilities that sum to 1 (a number, for a numeric class), or refuses the data with a message;
 // nothing throws. AODE, AODEsr, WAODE and hidden naive Bayes multiplied one probability
@@ -568,6 +637,112 @@ inline void expectFilterRescaledOrRefused(
                               << off << ": " << (off < 0 ? 0.0 : got->instance(off)->valueIndex(c))
                               << " scaled, " << (off < 0 ? 0.0 : expected->instance(off)->valueIndex(c))
                               << " on the data as it is (factor " << factor << ")";
+        }
+    }
+}
+
+}  // namespace norvatek::testing
+
+namespace norvatek::testing {
+
+// The value of a row's column as the walks compare it: a nominal value by its label's text (a filter that
+// makes labels from the values, as the sorted distinct values, numbers them anew when a value is added).
+inline std::string cellText(const Instance& row, long column) {
+    const auto& dataset = row.dataset();
+    const double v = row.valueIndex(column);
+    if (std::isnan(v)) return "?";
+    if (dataset && dataset->attributeIndex(column)->isNominal()) return dataset->attributeIndex(column)->value(static_cast<long>(v));
+    return testing::fixedText(v);
+}
+
+// The shapes of the shared table that add only rows counting as removed: the filter, applied alone (as the
+// workspace's transformations apply it), gives every other row the output it gives on the data itself (the
+// rows of weight 0 are filtered too, and learn it nothing). The discretizers, the normalisation and the
+// variable transformation took such rows into their cut points, ranges and moments.
+inline void expectFilterLeavesOutRowsOfWeightZero(
+    const std::string& name, const std::function<std::shared_ptr<Filter>(const InstancesDataset&)>& make,
+    const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto expected = Filter::useFilter(data, *make(data));
+    ASSERT_TRUE(expected) << name << " does not filter its own data";
+    for (const auto& shape : dataShapes()) {
+        if (!shape.answersAsTheData) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto ghosts = shape.make(data);
+        const auto got = Filter::useFilter(*ghosts, *make(*ghosts));
+        ASSERT_TRUE(got) << "refused";
+        ASSERT_EQ(got->numAttributes(), expected->numAttributes());
+        ASSERT_EQ(got->numInstances(), ghosts->numInstances()) << "the rows of weight 0 are filtered too";
+        long k = 0;
+        for (long r = 0; r < ghosts->numInstances(); ++r) {
+            if (ghosts->instance(r)->weight() == 0.0) continue;
+            for (long c = 0; c < expected->numAttributes(); ++c)
+                ASSERT_EQ(cellText(*got->instance(r), c), cellText(*expected->instance(k), c))
+                    << "row " << k << ", column " << c << " (" << expected->attributeIndex(c)->name() << ")";
+            ++k;
+        }
+    }
+}
+
+// A row whose weight is not a number, infinite or below 0: the filter refuses the data with a message and
+// filters nothing (the word-vector filter took such weights into its sums and left an archive that could
+// not be read back).
+inline void expectFilterRefusesBadWeights(
+    const std::string& name, const std::function<std::shared_ptr<Filter>(const InstancesDataset&)>& make,
+    const InstancesDataset& data) {
+    for (const double weight :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {
+        SCOPED_TRACE(name + " with a row of weight " + testing::fixedText(weight));
+        const auto weighted = withRowWeight(data, weight);
+        platform::RecordingAlerts alerts;
+        const auto filter = make(*weighted);
+        std::shared_ptr<InstancesDataset> got;
+        ASSERT_NO_THROW(got = Filter::useFilter(*weighted, *filter));
+        EXPECT_FALSE(got) << "the weight was taken";
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_NE(alerts.last().informativeText.find("the row 2 has the weight"), std::string::npos)
+            << alerts.last().informativeText;
+        EXPECT_NO_THROW(platform::copyByArchiving(*filter)) << "the filter's archive";
+    }
+}
+
+// The shapes of the shared table whose numbers are counted from a far origin: each output column is the
+// data's output, or it plus the origin (a value passed through), rounding of the far values aside; or the
+// filter refuses naming the origin.
+inline void expectFilterShiftedOrRefused(
+    const std::string& name, const std::function<std::shared_ptr<Filter>(const InstancesDataset&)>& make,
+    const InstancesDataset& data) {
+    platform::RecordingAlerts quiet;
+    const auto expected = Filter::useFilter(data, *make(data));
+    ASSERT_TRUE(expected) << name << " does not filter its own data";
+    for (const auto& shape : dataShapes()) {
+        if (!shape.farOrigin) continue;
+        SCOPED_TRACE(name + " on " + shape.name);
+        const auto shifted = shape.make(data);
+        platform::RecordingAlerts alerts;
+        const auto got = Filter::useFilter(*shifted, *make(*shifted));
+        if (!got) {
+            EXPECT_TRUE(refusedForOrigin(alerts)) << "refused without naming the origin";
+            continue;
+        }
+        ASSERT_EQ(got->numInstances(), expected->numInstances());
+        ASSERT_EQ(got->numAttributes(), expected->numAttributes());
+        for (long c = 0; c < expected->numAttributes(); ++c) {
+            double spread = 0.0;
+            for (const auto& row : expected->enumerateInstances())
+                if (const double v = std::fabs(row->valueIndex(c)); std::isfinite(v)) spread = std::max(spread, v);
+            const double offset = got->numInstances() > 0
+                                      ? got->instance(0)->valueIndex(c) - expected->instance(0)->valueIndex(c)
+                                      : 0.0;
+            const bool passed = std::fabs(offset - kFarOrigin) <= 1e-3 * kFarOrigin;
+            const double base = passed ? kFarOrigin : 0.0;
+            for (long r = 0; r < expected->numInstances(); ++r) {
+                const double a = expected->instance(r)->valueIndex(c), b = got->instance(r)->valueIndex(c);
+                if (std::isnan(a) && std::isnan(b)) continue;
+                ASSERT_LE(std::fabs(b - base - a), 1e-5 * std::max(spread, 1.0))
+                    << "row " << r << ", column " << c << " (" << expected->attributeIndex(c)->name() << "): " << b
+                    << " from the far origin, " << a << " on the data as it is";
+            }
         }
     }
 }

@@ -24,6 +24,8 @@ const std::vector<norvatek::testing::FilterCase>& moreSettings() {
         {"DiscretizeUnSupervised", "mtcars", {"-O"}},
         {"DiscretizeUnSupervised", "mtcars", {"-F"}},
         {"DiscretizeUnSupervised", "mtcars", {"-D"}},
+        // Two classes: one or two cut points for each attribute.
+        {"DiscretizeSupervised", "iris2", {}},
         {"NormalizeAttribute", "mtcars", {}},
         {"NumericTransform", "mtcars", {}},
     };
@@ -48,6 +50,52 @@ TEST(DataInvariants, EveryFilterGivesTheRescaledOutputOrRefusesNamingTheScale) {
     }
     for (const auto& name : registered<Filter>())
         EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no case";
+}
+
+// The filters whose rows out are chosen by position or by draw rather than computed from the values: rows of
+// weight 0 among the others move which rows they are.
+const std::set<std::string> kChoosesRowsByPosition{"RemoveRange", "ReservoirSample"};
+
+// Every registered filter applied alone: rows of weight 0 change no other row's output, and a row whose weight
+// no sum can take is refused with a message.
+TEST(DataInvariants, EveryFilterLeavesOutRowsOfWeightZeroAndRefusesBadWeights) {
+    registerAll();
+    std::set<std::string> covered;
+    auto cases = norvatek::testing::filterCases();
+    cases.insert(cases.end(), moreSettings().begin(), moreSettings().end());
+    for (const auto& c : cases) {
+        std::string name = std::string(c.name) + " on " + c.data;
+        for (const auto& o : c.options) name += " " + o;
+        SCOPED_TRACE(name);
+        covered.insert(c.name);
+        const auto make = [&c](const InstancesDataset& d) { return norvatek::testing::configuredFilter(c, d); };
+        if (!kChoosesRowsByPosition.contains(c.name))
+            norvatek::testing::expectFilterLeavesOutRowsOfWeightZero(name, make, *dataNamed(c.data));
+        norvatek::testing::expectFilterRefusesBadWeights(name, make, *dataNamed(c.data));
+    }
+    for (const auto& name : registered<Filter>())
+        EXPECT_TRUE(norvatek::testing::notFilters().contains(name) || covered.contains(name)) << name << " has no case";
+}
+
+// Filters whose output is not the same from another origin by design: a function of the value itself (a
+// square root), and the test of a value against 0.
+const std::set<std::string> kOriginBound{"NumericTransform", "NumericToBinary"};
+
+// Every registered filter on numbers counted from a far origin: the output of the data itself, or it plus the
+// origin where values pass through.
+TEST(DataInvariants, EveryFilterGivesTheDataSOutputFromAFarOrigin) {
+    registerAll();
+    auto cases = norvatek::testing::filterCases();
+    cases.insert(cases.end(), moreSettings().begin(), moreSettings().end());
+    for (const auto& c : cases) {
+        if (kOriginBound.contains(c.name)) continue;
+        std::string name = std::string(c.name) + " on " + c.data;
+        for (const auto& o : c.options) name += " " + o;
+        SCOPED_TRACE(name);
+        norvatek::testing::expectFilterShiftedOrRefused(
+            name, [&c](const InstancesDataset& d) { return norvatek::testing::configuredFilter(c, d); },
+            *dataNamed(c.data));
+    }
 }
 
 // Every registered filter inside a filtered learner, on data where it may take the class or every row away
