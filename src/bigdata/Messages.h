@@ -129,6 +129,7 @@ inline constexpr const char* kNoQuartiles = "Columns without a value, so without
 inline constexpr const char* kInfiniteNoQuartiles =
     "Columns holding infinite values, of which no quartiles can be estimated: %s.";
 inline constexpr const char* kUnfilledAttributes = "Model attributes the data do not fill: %s.";
+inline constexpr const char* kUnseenLabels = "Labels the model never saw, scored as missing values: %s.";
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
 inline constexpr const char* kNoRowRead =
     "Not one row of %s could be read (see the messages before): there is nothing to summarise.";

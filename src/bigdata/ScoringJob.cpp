@@ -6,6 +6,7 @@
 #include "bigdata/ZoridScoringMapTask.h"
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/LabelOrder.h"
 #include "data/core/Utilities.h"
 #include "data/io/CSVSaver.h"
 #include "data/options/OptionValues.h"
@@ -104,6 +105,16 @@ bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
             return false;
         }
         m_missingMismatch = probe.getMissingMismatchAttributeInfo();
+        // A row is rebuilt in the model's header label by label text, whatever order the incoming files list
+        // the labels in; a label the model never saw is a missing value, and the report names it.
+        // The class is not read from the incoming rows.
+        m_unseenLabels.clear();
+        const auto& model = *scoring->getHeader();
+        const std::string classNamed = model.classIndex() >= 0 ? model.attributeIndex(model.classIndex())->name() : "";
+        for (const auto& [attribute, label] : unseenLabels(model, *dataHeaderCopy()))
+            if (attribute != classNamed)
+                m_unseenLabels +=
+                    fmt::format("{}\"{}\" of \"{}\"", m_unseenLabels.empty() ? "" : ", ", label, attribute);
         const auto labels = probe.getPredictionLabels();
         // The labels as the CSV saver writes names, so that a label holding a separator stays one field.
         m_labels.clear();
@@ -119,6 +130,8 @@ bool ScoringJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
 
 std::string ScoringJob::runReport() const {
     std::string report = HeaderJob::runReport();
+    if (!m_unseenLabels.empty())
+        report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kUnseenLabels, m_unseenLabels);
     if (m_missingMismatch.empty()) return report;
     std::string unfilled = m_missingMismatch;
     if (unfilled.ends_with('\n')) unfilled.pop_back();

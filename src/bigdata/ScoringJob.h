@@ -25,7 +25,8 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Scoring job"; }
-    // The header step's report and the model attributes the incoming data cannot fill.
+    // The header step's report, the model attributes the incoming data cannot fill and the labels of the
+    // incoming data the model never saw (scored as missing values).
     std::string runReport() const override;
 
     // One line per model attribute that the incoming data cannot fill, with the reason.
@@ -41,6 +42,7 @@ private:
     std::vector<std::uint8_t> m_modelBytes;
     std::string m_labels;
     std::string m_missingMismatch;
+    std::string m_unseenLabels;
     std::string m_scores;
 };
 

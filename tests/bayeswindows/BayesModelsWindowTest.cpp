@@ -1,5 +1,6 @@
 #include "../platform/ProcessLocaleScope.h"
 #include "BayesWindowFixture.h"
+#include "DataShapes.h"
 #include "ReportMask.h"
 
 #include "bayesnet/BayesNet.h"
@@ -7,6 +8,7 @@
 #include "classifiers/bayes/AODE.h"
 #include "classifiers/bayes/BayesianLogisticRegression.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "data/io/DataSourcesConverters.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/Random.h"
@@ -287,6 +289,27 @@ TEST_F(BayesWindowTest, ValidationChoicesBecomeEvaluationOptions) {
         return ValidationFileChoice{ValidationFileChoice::Outcome::Chosen, file.string()};
     };
     EXPECT_EQ(w->validationOptions(), (std::vector<std::string>{"-T " + file.string(), "-s 7"}));
+}
+
+// A validation file whose labels first appear in another order than the workspace data's (a delimited text
+// file numbers them as its rows show them): the model is tested on it. It was refused as "Train and test file
+// not compatible!".
+TEST_F(BayesWindowTest, AValidationFileWhoseLabelsComeInAnotherOrderIsTestedOn) {
+    auto w = window();
+    choose(*w, kNaiveBayes, "Group", {"Age", "Height", "Sex"});
+    const auto structure = w->newStructure("Group", {"Age", "Height", "Sex"});
+    ASSERT_TRUE(structure);
+    const auto file = root() / "valid.csv";
+    ASSERT_TRUE(DataSourcesConverters().write(file.string(), testing::withLabelsInAnotherOrder(*structure)));
+    w->validationMatrix.row = 2;
+    w->services().chooseValidationFile = [&] {
+        return ValidationFileChoice{ValidationFileChoice::Outcome::Chosen, file.string()};
+    };
+    alerts().clear();
+    alerts().scriptAnswer(0);
+    w->bayesModelRun();
+    EXPECT_NE(w->outputResults().find("=== Error on test data ==="), std::string::npos) << w->outputResults();
+    for (const auto& a : alerts().alerts()) EXPECT_EQ(a.informativeText.find("not compatible"), std::string::npos);
 }
 
 // The percentage split shuffles with the seed the window shows: two runs of the same model give the same

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -268,4 +269,42 @@ TEST(JobCsvReading, TheScoresReadBackWithOneColumnPerClassLabel) {
     CSVLoader loader;
     loader.setFile(folder.path("scores.csv"));
     EXPECT_EQ(loader.getDataSet()->numInstances(), 40);
+}
+
+// Data to score whose labels first appear in another order than the training file's (a delimited text file
+// numbers them as its rows show them): each row is rebuilt in the model's header by its labels' texts and
+// scored as in the training order. A label the model never saw is a missing value, and the run's report
+// names it.
+TEST(JobCsvReading, RowsToScoreAreReadByTheirLabelsWhateverTheirOrder) {
+    TempFolder folder;
+    std::vector<std::string> rows;
+    const char* colours[] = {"red", "green", "blue"};
+    for (int r = 0; r < 30; ++r)
+        rows.push_back(fmt::format("{},{},{}", colours[r % 3], (r * 7) % 11, (r % 3 == 0) == (r % 2 == 0) ? "yes" : "no"));
+    std::string text = "colour,size,class\n", reversed = text;
+    for (const auto& row : rows) text += row + "\n";
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) reversed += *row + "\n";
+    const std::string data = folder.write("data.csv", text);
+    const std::string other = folder.write("reversed.csv", reversed);
+    ClassifierJob trainer;
+    ASSERT_TRUE(runJob(trainer, {"-i " + data, "-o " + folder.path("model"), "-W NaiveBayes"}));
+    ScoringJob inOrder;
+    ASSERT_TRUE(runJob(inOrder, {"-i " + data, "-o " + folder.path("scores.csv"), "-model " + folder.path("model")}));
+    ScoringJob inReverse;
+    ASSERT_TRUE(
+        runJob(inReverse, {"-i " + other, "-o " + folder.path("reversed-scores.csv"), "-model " + folder.path("model")}));
+    auto expected = readLines(folder.path("scores.csv"));
+    const auto got = readLines(folder.path("reversed-scores.csv"));
+    ASSERT_EQ(got.size(), expected.size());
+    std::reverse(expected.begin() + 1, expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(inReverse.runReport().find("never saw"), std::string::npos) << inReverse.runReport();
+
+    const std::string unseen = folder.write("unseen.csv", text + "purple,3,yes\n");
+    ScoringJob withUnseen;
+    ASSERT_TRUE(
+        runJob(withUnseen, {"-i " + unseen, "-o " + folder.path("unseen-scores.csv"), "-model " + folder.path("model")}));
+    EXPECT_NE(withUnseen.runReport().find("Labels the model never saw, scored as missing values: \"purple\" of \"colour\"."),
+              std::string::npos)
+        << withUnseen.runReport();
 }

@@ -6,6 +6,7 @@
 #include "classifiers/framework/ThresholdCurve.h"
 #include "data/DataErrors.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/LabelOrder.h"
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
 #include "data/options/OptionValues.h"
@@ -245,12 +246,32 @@ void readTestHeader(DriverPlan& plan, const std::shared_ptr<InstancesDataset>& d
     if (split && data) splitRows(plan, *data, preserveOrder);
 }
 
+// A test file whose header is the training rows' but for the order of the labels of its nominal columns (a
+// delimited text file numbers them as its rows first show them) is read in the training header's label order;
+// a label the training rows do not have is refused by name. False when the headers differ otherwise.
+bool readTestInTrainingLabelOrder(DriverPlan& plan) {
+    if (!plan.testFile || !plan.testSource) return false;
+    plan.testSource->reset();
+    const auto rows = plan.testSource->getDataSet();
+    if (!rows) return false;
+    plan.classRule.apply(*rows);
+    const auto reading = readInLabelOrderOf(*plan.header, *rows);
+    if (!reading.rows) return false;
+    if (!reading.unseen.empty())
+        endRun(kEvaluationError, stringWithFormat(kTestLabelUnseen, reading.unseen.front().attribute,
+                                                  reading.unseen.front().label));
+    plan.testSource = sourceOver(reading.rows);
+    plan.testHeader = plan.testSource->getStructure();
+    plan.classRule.apply(*plan.testHeader);
+    return true;
+}
+
 // The header every evaluation reads: the training rows', which the test rows must match, or the test rows'.
 void settleHeader(DriverPlan& plan) {
     if (plan.hasTrain) {
         plan.header = plan.trainSource->getStructure();
         plan.classRule.apply(*plan.header);
-        if (plan.hasTest && !plan.header->equalHeaders(*plan.testHeader))
+        if (plan.hasTest && !plan.header->equalHeaders(*plan.testHeader) && !readTestInTrainingLabelOrder(plan))
             endRun(kEvaluationError, kTrainTestIncompatible);
     } else {
         plan.header = plan.testHeader;

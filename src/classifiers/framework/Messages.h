@@ -115,6 +115,10 @@ inline constexpr const char* kSplitNotSuccessful =
     "split....";
 inline constexpr const char* kTrainTestIncompatible =
     "Train and test file not compatible!                              ";
+// A label of the test file that the training rows do not have (the attribute's name, then the label).
+inline constexpr const char* kTestLabelUnseen =
+    "The test file's attribute \"%@\" holds the label \"%@\", which the training data do not have: train and "
+    "test file are not compatible.";
 inline constexpr const char* kTestFileUnreadable = "The test file %@ cannot be read as a dataset.";
 // Training data without a row to learn from and count (the data's name; the class's name first where given).
 inline constexpr const char* kNoRowsToEvaluate =
