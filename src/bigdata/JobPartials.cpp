@@ -35,14 +35,14 @@ public:
         m_TotalCost_ = v.at("totalCost");
         m_SumErr_ = v.at("sumErr");
         m_SumAbsErr_ = v.at("sumAbsErr");
-        m_SumSqrErr_ = v.at("sumSqrErr");
+        setM_SumSqrErr(v.at("sumSqrErr").get<double>());
         m_SumClass_ = v.at("sumClass");
         m_SumSqrClass_ = v.at("sumSqrClass");
         m_SumPredicted_ = v.at("sumPredicted");
         m_SumSqrPredicted_ = v.at("sumSqrPredicted");
         m_SumClassPredicted_ = v.at("sumClassPredicted");
         m_SumPriorAbsErr_ = v.at("sumPriorAbsErr");
-        m_SumPriorSqrErr_ = v.at("sumPriorSqrErr");
+        setM_SumPriorSqrErr(v.at("sumPriorSqrErr").get<double>());
         m_SumKBInfo_ = v.at("sumKBInfo");
         m_MarginCounts_ = numbersFrom(v.at("margins"));
         m_ComplexityStatisticsAvailable_ = v.at("complexity");

@@ -56,7 +56,7 @@ AggregateableEvaluation& AggregateableEvaluation::aggregateEval(const Evaluation
     m_TotalCost_ += other.totalCost();
     m_SumErr_ += other.m_SumErr();
     m_SumAbsErr_ += other.m_SumAbsErr();
-    m_SumSqrErr_ += other.m_SumSqrErr();
+    m_SumSqrErr_.merge(other.sumSqrErrScaled());
     m_SumClass_ += other.m_SumClass();
     m_SumSqrClass_ += other.m_SumSqrClass();
     m_SumPredicted_ += other.m_SumPredicted();
@@ -64,7 +64,7 @@ AggregateableEvaluation& AggregateableEvaluation::aggregateEval(const Evaluation
     m_SumClassPredicted_ += other.m_SumClassPredicted();
     m_CoMoments_.merge(other.coMoments());
     m_SumPriorAbsErr_ += other.m_SumPriorAbsErr();
-    m_SumPriorSqrErr_ += other.m_SumPriorSqrErr();
+    m_SumPriorSqrErr_.merge(other.sumPriorSqrErrScaled());
     m_SumKBInfo_ += other.sumKBInfo();
     if (other.m_MarginCounts() && m_MarginCounts_ && !m_MarginCounts_->empty()) {
         const auto& theirs = *other.m_MarginCounts();

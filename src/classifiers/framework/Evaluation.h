@@ -20,6 +20,7 @@
 #include "classifiers/framework/KernelEstimator.h"
 #include "classifiers/framework/NominalPrediction.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -126,10 +127,41 @@ public:
     // their means): the variances and the covariance they give keep their digits for values far from 0,
     // which the sums of squares less the squared sums do not. The weight is that of the rows they hold;
     // where it is not the weight of the sums (sums restored from elsewhere), the sums are read as before.
+    // The means and co-moments are held in units of powers of two (2^unitActual for the actual values,
+    // 2^unitPredicted for the predicted ones, their squares and product in the squares and product of the
+    // units), set by the first values that are not 0 and raised with larger ones: the squares of values
+    // beyond 1e154 or below 1e-154 overflow or vanish as doubles, while the figures made of them (a
+    // correlation, a determination) are numbers.
     struct CoMoments {
         double weight = 0, meanActual = 0, meanPredicted = 0, actual = 0, predicted = 0, cross = 0;
+        int unitActual = 0, unitPredicted = 0;
+        bool unitsSet = false;
         void add(double a, double p, double w);
         void merge(const CoMoments& other);
+        // The units raised to at least these (the means, squares and product rescaled).
+        void raiseUnits(int actualUnit, int predictedUnit);
+    };
+    // A weighted sum of squares held as a sum in units of 4^unit, unit the power of two of the largest
+    // magnitude added so far (set by the first value that is not 0): the same sum, and in the ranges where
+    // the plain sum is a number the same bits, while the squares of values beyond 1e154 or below 1e-154
+    // neither overflow nor vanish. Its root mean and the ratio of two such sums are numbers wherever the
+    // figures themselves are.
+    struct ScaledSquares {
+        double sum = 0;
+        int unit = 0;
+        bool unitSet = false;
+        // Adds w x^2.
+        void add(double x, double w);
+        // Adds s 4^u.
+        void addInUnits(double s, int u);
+        void merge(const ScaledSquares& other) { other.unitSet ? addInUnits(other.sum, other.unit) : void(sum += other.sum); }
+        // A plain sum (restored from elsewhere).
+        void set(double value) { *this = ScaledSquares{value, 0, false}; }
+        double value() const { return std::ldexp(sum, 2 * unit); }
+        // sqrt(value / divisor), without forming the value.
+        double rootOver(double divisor) const { return std::sqrt(sum / divisor) * std::ldexp(1.0, unit); }
+        // value / other.value, without forming either.
+        double over(double otherSum, int otherUnit) const { return std::ldexp(sum / otherSum, 2 * (unit - otherUnit)); }
     };
     const CoMoments& coMoments() const { return m_CoMoments_; }
     double meanAbsoluteError() const { return m_SumAbsErr_ / m_WithClass_; }
@@ -269,8 +301,8 @@ public:
     void setM_SumErr(double value) { m_SumErr_ = value; }
     double m_SumAbsErr() const { return m_SumAbsErr_; }
     void setM_SumAbsErr(double value) { m_SumAbsErr_ = value; }
-    double m_SumSqrErr() const { return m_SumSqrErr_; }
-    void setM_SumSqrErr(double value) { m_SumSqrErr_ = value; }
+    double m_SumSqrErr() const { return m_SumSqrErr_.value(); }
+    void setM_SumSqrErr(double value) { m_SumSqrErr_.set(value); }
     double m_SumClass() const { return m_SumClass_; }
     void setM_SumClass(double value) { m_SumClass_ = value; }
     double m_SumSqrClass() const { return m_SumSqrClass_; }
@@ -283,8 +315,10 @@ public:
     void setM_SumClassPredicted(double value) { m_SumClassPredicted_ = value; }
     double m_SumPriorAbsErr() const { return m_SumPriorAbsErr_; }
     void setM_SumPriorAbsErr(double value) { m_SumPriorAbsErr_ = value; }
-    double m_SumPriorSqrErr() const { return m_SumPriorSqrErr_; }
-    void setM_SumPriorSqrErr(double value) { m_SumPriorSqrErr_ = value; }
+    double m_SumPriorSqrErr() const { return m_SumPriorSqrErr_.value(); }
+    void setM_SumPriorSqrErr(double value) { m_SumPriorSqrErr_.set(value); }
+    const ScaledSquares& sumSqrErrScaled() const { return m_SumSqrErr_; }
+    const ScaledSquares& sumPriorSqrErrScaled() const { return m_SumPriorSqrErr_; }
     long k_MarginResolution() const { return k_MarginResolution_; }
     void setK_MarginResolution(long value) { k_MarginResolution_ = value; }
     const std::optional<std::vector<double>>& m_MarginCounts() const { return m_MarginCounts_; }
@@ -395,15 +429,17 @@ protected:
     std::optional<std::vector<double>> m_ClassPriors_;
     double m_ClassPriorsSum_ = 0;
     std::shared_ptr<CostMatrix> m_CostMatrix_;
-    double m_TotalCost_ = 0, m_SumErr_ = 0, m_SumAbsErr_ = 0, m_SumSqrErr_ = 0, m_SumClass_ = 0,
-           m_SumSqrClass_ = 0, m_SumPredicted_ = 0, m_SumSqrPredicted_ = 0, m_SumClassPredicted_ = 0,
-           m_SumPriorAbsErr_ = 0, m_SumPriorSqrErr_ = 0;
+    double m_TotalCost_ = 0, m_SumErr_ = 0, m_SumAbsErr_ = 0, m_SumClass_ = 0, m_SumSqrClass_ = 0,
+           m_SumPredicted_ = 0, m_SumSqrPredicted_ = 0, m_SumClassPredicted_ = 0, m_SumPriorAbsErr_ = 0;
+    ScaledSquares m_SumSqrErr_, m_SumPriorSqrErr_;
     double m_SumKBInfo_ = 0;
     CoMoments m_CoMoments_;
     // The sums of squares and cross products about the means with the divisor w of the sums' formulas:
-    // S_aa - S_a^2 / w, S_pp - S_p^2 / w and S_ap - S_a S_p / w.
+    // S_aa - S_a^2 / w, S_pp - S_p^2 / w and S_ap - S_a S_p / w, in the co-moments' units (actual in
+    // 4^unitActual, predicted in 4^unitPredicted, cross in 2^(unitActual + unitPredicted)).
     struct CentredSums {
         double actual, predicted, cross;
+        int unitActual = 0, unitPredicted = 0;
     };
     CentredSums centredSums(double w) const;
     long k_MarginResolution_ = 500;

@@ -646,9 +646,13 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     const double n = static_cast<double>(numTrainingRows);
     const double q = static_cast<double>(numCoefficients);
     const double p = q - 1;
-    const double sst = centredSums(m_WithClass_).actual;
-    const double sse = m_SumSqrErr_;
+    const CentredSums centred = centredSums(m_WithClass_);
+    const double sst = std::ldexp(centred.actual, 2 * centred.unitActual);
+    const double sse = m_SumSqrErr_.value();
     const double ssr = sst - sse;
+    // The share of the total the errors leave, from the sums in their units: the sums themselves overflow or
+    // vanish for a class beyond 1e154 or below 1e-154, where the share, the determination and F are numbers.
+    const double unexplained = m_SumSqrErr_.over(centred.actual, centred.unitActual);
     // A figure that is no number (the determination of a class that does not vary) prints as NA.
     const auto number = [](double v) {
         return std::isnan(v) ? Utilities::padLeft("NA", 12) : Utilities::doubleToString(v, 12, 4);
@@ -657,7 +661,7 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     // A fit that is not least squares (least median of squares) can leave squared errors above the total:
     // then no part of the total is explained, and the regression row and the determination say "NA"
     // instead of a negative sum of squares and F.
-    const bool explained = ssr >= -1e-9 * sst;  // rounding aside
+    const bool explained = !(unexplained > 1 + 1e-9);  // rounding aside; no share (a class that never varies) is NA
     std::string text = "\n\nANOVA Table\n";
     for (const char* heading : {"Source\t", "df\t", "SS\t", "MS\t", "F\n"})
         text += stringWithFormat(" %20s", label(heading));
@@ -665,7 +669,7 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
     if (p > 0) {
         const double msr = ssr / p;
         text += stringWithFormat("%20s   ", number(p));
-        for (double v : {ssr, msr, msr / (sse / (n - p - 1))})
+        for (double v : {ssr, msr, (1 - unexplained) / unexplained * (n - p - 1) / p})
             text += stringWithFormat("%20s   ", explained ? number(v) : Utilities::padLeft("NA", 12));
     }
     text += stringWithFormat(" %20s", label("\nError\t"));
@@ -680,9 +684,9 @@ std::string Evaluation::anovaTable(long numTrainingRows, long numCoefficients) c
         text += stringWithFormat("\n\n%@\n", kSquaredErrorsAboveTotal);
         return text;
     }
-    text += stringWithFormat("\n\nCoefficient of Multiple Determination:   %@\n", number(ssr / sst));
+    text += stringWithFormat("\n\nCoefficient of Multiple Determination:   %@\n", number(1 - unexplained));
     text += stringWithFormat("Adjusted Coefficient of Multiple Determination:   %@\n",
-                             number(1 - (sse / sst) * (n - 1) / (n - q)));
+                             number(1 - unexplained * (n - 1) / (n - q)));
     return text;
 }
 

@@ -126,26 +126,55 @@ void Evaluation::updateMargins(std::span<const double> distribution, long actual
 
 void Evaluation::updateNumericScores(std::span<const double> predicted, std::span<const double> actual,
                                      double weight) {
-    double diffSum = 0, absSum = 0, sqrSum = 0, priorAbsSum = 0, priorSqrSum = 0;
+    double diffSum = 0, absSum = 0, priorAbsSum = 0;
+    ScaledSquares sqrSum, priorSqrSum;
     const std::size_t n =
         std::min({predicted.size(), actual.size(), static_cast<std::size_t>(m_NumClasses_)});
     for (std::size_t i = 0; i < n; ++i) {
         const double diff = predicted[i] - actual[i];
         diffSum += diff;
         absSum += std::fabs(diff);
-        sqrSum += diff * diff;
+        sqrSum.add(diff, 1.0);
         const double prior =
             m_ClassPriors_ && i < m_ClassPriors_->size() ? (*m_ClassPriors_)[i] / m_ClassPriorsSum_ : MISSING;
         const double priorDiff = prior - actual[i];
         priorAbsSum += std::fabs(priorDiff);
-        priorSqrSum += priorDiff * priorDiff;
+        priorSqrSum.add(priorDiff, 1.0);
     }
     const double k = static_cast<double>(m_NumClasses_);
     m_SumErr_ += weight * diffSum / k;
     m_SumAbsErr_ += weight * absSum / k;
-    m_SumSqrErr_ += weight * sqrSum / k;
+    m_SumSqrErr_.addInUnits(weight * sqrSum.sum / k, sqrSum.unit);
     m_SumPriorAbsErr_ += weight * priorAbsSum / k;
-    m_SumPriorSqrErr_ += weight * priorSqrSum / k;
+    m_SumPriorSqrErr_.addInUnits(weight * priorSqrSum.sum / k, priorSqrSum.unit);
+}
+
+void Evaluation::ScaledSquares::add(double x, double w) {
+    if (!std::isfinite(x)) {
+        sum += w * x * x;  // no number or infinite, as the plain sum would be
+        return;
+    }
+    if (x == 0) return;
+    const int u = std::ilogb(x);
+    const double s = std::ldexp(x, -u);
+    addInUnits(w * s * s, u);
+}
+
+void Evaluation::ScaledSquares::addInUnits(double s, int u) {
+    if (!std::isfinite(s)) {
+        sum += s;
+        return;
+    }
+    if (s == 0) return;
+    if (!unitSet) {
+        sum = std::ldexp(sum, -2 * u);
+        unit = u;
+        unitSet = true;
+    } else if (u > unit) {
+        sum = std::ldexp(sum, 2 * (unit - u));
+        unit = u;
+    }
+    sum += std::ldexp(s, 2 * (u - unit));
 }
 
 void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) {
@@ -176,7 +205,7 @@ void Evaluation::updateStatsForPredictor(double predicted, const Instance& row) 
 // -----------------------------------------------------------------------------------------------
 
 double Evaluation::errorRate() const {
-    if (!m_ClassIsNominal_) return std::sqrt(m_SumSqrErr_ / m_WithClass_);
+    if (!m_ClassIsNominal_) return rootMeanSquaredError();
     return m_CostMatrix_ ? avgCost() : m_Incorrect_ / m_WithClass_;
 }
 
@@ -204,8 +233,35 @@ double Evaluation::kappa() const {
     return 1.0;
 }
 
-void Evaluation::CoMoments::add(double a, double p, double w) {
+void Evaluation::CoMoments::raiseUnits(int actualUnit, int predictedUnit) {
+    // Every value so far 0 holds nothing in the old unit: the unit is simply taken.
+    if (meanActual == 0 && actual == 0) {
+        unitActual = actualUnit;
+    } else if (actualUnit > unitActual) {
+        const int f = unitActual - actualUnit;
+        meanActual = std::ldexp(meanActual, f);
+        actual = std::ldexp(actual, 2 * f);
+        cross = std::ldexp(cross, f);
+        unitActual = actualUnit;
+    }
+    if (meanPredicted == 0 && predicted == 0) {
+        unitPredicted = predictedUnit;
+    } else if (predictedUnit > unitPredicted) {
+        const int f = unitPredicted - predictedUnit;
+        meanPredicted = std::ldexp(meanPredicted, f);
+        predicted = std::ldexp(predicted, 2 * f);
+        cross = std::ldexp(cross, f);
+        unitPredicted = predictedUnit;
+    }
+}
+
+void Evaluation::CoMoments::add(double actualValue, double predictedValue, double w) {
     if (!(w > 0)) return;
+    const auto unitOf = [](double x, int current) {
+        return std::isfinite(x) && x != 0 ? std::ilogb(x) : current;
+    };
+    raiseUnits(unitOf(actualValue, unitActual), unitOf(predictedValue, unitPredicted));
+    const double a = std::ldexp(actualValue, -unitActual), p = std::ldexp(predictedValue, -unitPredicted);
     weight += w;
     const double da = a - meanActual, dp = p - meanPredicted;
     meanActual += da * (w / weight);
@@ -215,12 +271,16 @@ void Evaluation::CoMoments::add(double a, double p, double w) {
     cross += w * da * (p - meanPredicted);
 }
 
-void Evaluation::CoMoments::merge(const CoMoments& other) {
-    if (!(other.weight > 0)) return;
+void Evaluation::CoMoments::merge(const CoMoments& given) {
+    if (!(given.weight > 0)) return;
     if (!(weight > 0)) {
-        *this = other;
+        *this = given;
         return;
     }
+    // Both in the larger units.
+    CoMoments other = given;
+    other.raiseUnits(std::max(unitActual, given.unitActual), std::max(unitPredicted, given.unitPredicted));
+    raiseUnits(other.unitActual, other.unitPredicted);
     const double total = weight + other.weight, f = weight * other.weight / total;
     const double da = other.meanActual - meanActual, dp = other.meanPredicted - meanPredicted;
     actual += other.actual + da * da * f;
@@ -240,11 +300,12 @@ Evaluation::CentredSums Evaluation::centredSums(double w) const {
                 m_SumClassPredicted_ - m_SumClass_ * (m_SumPredicted_ / w)};
     // S_aa - S_a^2 / w = C_aa + S_a^2 (1 / W - 1 / w), W the weight of the summed rows: the second term is 0
     // unless rows without a prediction count in w. It is taken as (S_a / W) (S_a / w) (w - W), whose factors
-    // stay finite whatever the scale of the weights.
-    if (w == c.weight) return {c.actual, c.predicted, c.cross};
+    // stay finite whatever the scale of the weights, in the co-moments' units.
+    if (w == c.weight) return {c.actual, c.predicted, c.cross, c.unitActual, c.unitPredicted};
     const auto extra = [&](double x, double y) { return (x / c.weight) * (y / w) * (w - c.weight); };
-    return {c.actual + extra(m_SumClass_, m_SumClass_), c.predicted + extra(m_SumPredicted_, m_SumPredicted_),
-            c.cross + extra(m_SumClass_, m_SumPredicted_)};
+    const double a = std::ldexp(m_SumClass_, -c.unitActual), p = std::ldexp(m_SumPredicted_, -c.unitPredicted);
+    return {c.actual + extra(a, a), c.predicted + extra(p, p), c.cross + extra(a, p), c.unitActual,
+            c.unitPredicted};
 }
 
 double Evaluation::correlationCoefficient() const {
@@ -267,15 +328,17 @@ double Evaluation::relativeAbsoluteError() const {
 }
 
 double Evaluation::rootMeanSquaredError() const {
-    return std::sqrt(m_SumSqrErr_ / m_WithClass_);
+    return m_SumSqrErr_.rootOver(m_WithClass_);
 }
 
 double Evaluation::rootMeanPriorSquaredError() const {
-    return m_NoPriors_ ? MISSING : std::sqrt(m_SumPriorSqrErr_ / m_WithClass_);
+    return m_NoPriors_ ? MISSING : m_SumPriorSqrErr_.rootOver(m_WithClass_);
 }
 
 double Evaluation::rootRelativeSquaredError() const {
-    return m_NoPriors_ ? MISSING : 100 * rootMeanSquaredError() / rootMeanPriorSquaredError();
+    // The ratio of the two sums of squares, without forming either.
+    return m_NoPriors_ ? MISSING
+                       : 100 * std::sqrt(m_SumSqrErr_.over(m_SumPriorSqrErr_.sum, m_SumPriorSqrErr_.unit));
 }
 
 double Evaluation::priorEntropy() const {
@@ -428,12 +491,12 @@ double Evaluation::weightedAreaUnderPRC() const {
 
 bool Evaluation::equals(const Evaluation& other) const {
     const double mine[] = {m_Incorrect_,        m_Correct_,     m_Unclassified_, m_MissingClass_,
-                           m_WithClass_,        m_SumErr_,      m_SumAbsErr_,    m_SumSqrErr_,
+                           m_WithClass_,        m_SumErr_,      m_SumAbsErr_,    m_SumSqrErr_.value(),
                            m_SumClass_,         m_SumSqrClass_, m_SumPredicted_, m_SumSqrPredicted_,
                            m_SumClassPredicted_};
     const double theirs[] = {other.m_Incorrect_,        other.m_Correct_,      other.m_Unclassified_,
                              other.m_MissingClass_,     other.m_WithClass_,    other.m_SumErr_,
-                             other.m_SumAbsErr_,        other.m_SumSqrErr_,    other.m_SumClass_,
+                             other.m_SumAbsErr_,        other.m_SumSqrErr_.value(), other.m_SumClass_,
                              other.m_SumSqrClass_,      other.m_SumPredicted_, other.m_SumSqrPredicted_,
                              other.m_SumClassPredicted_};
     if (m_ClassIsNominal_ != other.m_ClassIsNominal_ || m_NumClasses_ != other.m_NumClasses_) return false;

@@ -636,3 +636,76 @@ TEST_F(EvaluationDriver, AnovaDoesNotDependOnTheOrigin) {
 
 }  // namespace
 }  // namespace norvatek
+
+namespace norvatek {
+namespace {
+
+// The report's figure after the label, or NaN when the label is missing.
+double figureAfter(const std::string& report, const std::string& label) {
+    const auto at = report.find(label);
+    if (at == std::string::npos) return std::nan("");
+    return testing::toDouble(report.substr(at + label.size()));
+}
+
+}  // namespace
+
+// mpg and R's fitted values of lm(mpg ~ ., mtcars), both scaled by 10^k up to 1e300 and down to 1e-300: the
+// correlation, the relative squared error and R-squared are those of the data as they are, the root mean
+// squared error scaled by 10^k, and no "not least squares" note. Beyond 1e154 and below 1e-154 the squares
+// overflowed or vanished: inf and NA, a correlation of 0.0000, and a false note.
+TEST_F(EvaluationDriver, ErrorsCorrelationAndDeterminationDoNotDependOnTheScaleOfTheClass) {
+    std::ifstream in(NORVATEK_FIXTURES_DIR "/classifiers/anova_mtcars.txt");
+    std::ifstream cars(NORVATEK_FIXTURES_DIR "/classifiers/mtcars.csv");
+    ASSERT_TRUE(in && cars);
+    std::string key, line;
+    std::vector<double> fitted, mpg;
+    while (in >> key) {
+        double v;
+        in >> v;
+        if (key == "coefficients") TableLearner::coefficients() = static_cast<long>(v);
+        if (key == "fitted") fitted.push_back(v);
+    }
+    std::getline(cars, line);
+    while (std::getline(cars, line)) mpg.push_back(testing::toDouble(line.substr(0, line.find(','))));
+    const auto dataAt = [&](double scale) {
+        auto data = InstancesDataset::create(
+            "mtcars", {AttributeProperties::numeric("id"), AttributeProperties::numeric("mpg")});
+        data->setClassIndex(1);
+        for (std::size_t i = 0; i < mpg.size(); ++i) {
+            const auto id = static_cast<double>(i);
+            data->add(*Instance::make(1, {id, mpg[i] * scale}));
+            TableLearner::table()[id] = {fitted[i] * scale};
+        }
+        return data;
+    };
+    const auto reportAt = [&](double scale) {
+        TableLearner learner;
+        return AbstractClassifier().runClassifier(learner, dataAt(scale), {"-no-cv"});
+    };
+    // The root mean squared error, which the report prints in four decimals.
+    const auto rootMeanSquaredErrorAt = [&](double scale) {
+        const auto data = dataAt(scale);
+        TableLearner learner;
+        Evaluation e;
+        e.evaluation(*data);
+        for (const auto& row : data->enumerateInstances()) e.evaluateModelOnceClassifier(learner, *row);
+        return e.rootMeanSquaredError();
+    };
+    const std::string plain = reportAt(1.0);
+    const std::vector<std::string> sameLabels{"Correlation coefficient            ",
+                                              "Root relative squared error        ",
+                                              "Coefficient of Multiple Determination:   ",
+                                              "Adjusted Coefficient of Multiple Determination:   "};
+    for (const int power : {-300, -200, -160, 160, 200, 300}) {
+        SCOPED_TRACE("scaled by 1e" + std::to_string(power));
+        const double scale = std::pow(10.0, power);
+        const std::string report = reportAt(scale);
+        for (const auto& label : sameLabels)
+            EXPECT_NEAR(figureAfter(report, label), figureAfter(plain, label), 1e-4) << label << "\n" << report;
+        EXPECT_NEAR(rootMeanSquaredErrorAt(scale) / scale / rootMeanSquaredErrorAt(1.0), 1.0, 1e-9);
+        EXPECT_EQ(report.find("squared errors"), std::string::npos) << report;
+    }
+    EXPECT_NEAR(figureAfter(plain, sameLabels[0]), 0.9322, 1e-4);  // R: cor(fitted(lm(mpg ~ ., mtcars)), mtcars$mpg)
+}
+
+}  // namespace norvatek
