@@ -67,10 +67,19 @@ bool choleskySolve(const std::vector<double>& H, std::size_t n, const std::vecto
     return true;
 }
 
+// What the Newton steps after the minimiser did: how many they took, and whether they ended at the optimum.
+struct Polish {
+    long steps = 0;
+    bool atOptimum = false;
+};
+
 // Newton steps from the point where the quasi-Newton minimiser stopped, until a step would move no parameter
 // by more than 1e-8 of its standard error (the Newton decrement d'H d below 1e-16): the minimiser's
-// tolerance leaves the coefficients short of the optimum in their 5th or 6th digit. Returns the steps taken.
-long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
+// tolerance leaves the coefficients short of the optimum in their 5th or 6th digit. On a class the data
+// nearly separate, the minimiser stops where the objective is flat and far from the optimum of the ridge
+// (-0.0673 for -0.0059): the steps go on there, up to a limit, and whether they got to the optimum (the
+// gain the Newton step still promises, half the decrement, below 1e-10 of the objective) is said.
+Polish newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
     const std::size_t P = theta.size();
     const auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
         double s = 0.0;
@@ -78,8 +87,11 @@ long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
         return s;
     };
     double f = objective.objectiveFunction(theta);
-    long steps = 0;
-    for (int round = 0; round < 20 && std::isfinite(f); ++round) {
+    Polish polish;
+    const auto promisesLittle = [&f](double decrement) {
+        return decrement <= 1e-16 || decrement / 2 <= 1e-10 * std::max(1.0, std::fabs(f));
+    };
+    for (int round = 0; round < 200 && std::isfinite(f); ++round) {
         const std::vector<double> g = objective.evaluateGradient(theta);
         const std::vector<double>& probabilities = objective.rowProbabilities(theta);
         std::vector<double> d(P, 0.0), r(P), p(P);
@@ -100,7 +112,9 @@ long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
             for (std::size_t i = 0; i < P; ++i) p[i] = r[i] + next / rr * p[i];
             rr = next;
         }
-        if (!(-dot(g, d) > 1e-16)) break;
+        const double decrement = -dot(g, d);
+        polish.atOptimum = !(decrement > 1e-16) || promisesLittle(decrement);
+        if (!(decrement > 1e-16)) break;
         // Near the optimum the gain of a step is below the rounding of the objective.
         const double noise = 1e-13 * std::max(1.0, std::fabs(f));
         std::vector<double> x(P);
@@ -114,9 +128,9 @@ long newtonPolish(OptimizationLogistic& objective, std::vector<double>& theta) {
         if (!moved) break;
         theta = x;
         f = fx;
-        ++steps;
+        ++polish.steps;
     }
-    return steps;
+    return polish;
 }
 
 // Whether converting nominal predictors and replacing missing values would leave every row as it is: every
@@ -411,8 +425,13 @@ void MultinomialLogisticRegression::train(const InstancesDataset& source) {
         converged = result && !result->empty();
         theta = converged ? *result : objective.getVarbValues();
     }
-    // A converged fit is taken on to the optimum by Newton steps; the count shown is the total.
-    if (converged) iterations += newtonPolish(objective, theta);
+    // A converged fit is taken on to the optimum by Newton steps; the count shown is the total. A fit they do not
+    // take to the optimum is short of it, and says so.
+    if (converged) {
+        const Polish polish = newtonPolish(objective, theta);
+        iterations += polish.steps;
+        converged = polish.atOptimum;
+    }
     platform::setMessage(platform::stringWithFormat(converged ? "Logistic regression: converged after %ld iterations"
                                                               : "Logistic regression: stopped after %ld iterations "
                                                                 "without converging",

@@ -34,8 +34,10 @@ double softmaxBlock(long first, long count, long classes, const double* scores, 
                     const std::vector<double>& weights, double* probabilities, std::vector<double>& exponentials,
                     std::vector<double>& normalisers, bool& cacheable, double L = 0.0) {
     const long K1 = KC > 0 ? KC : classes;
-    // Per row: the largest score m (the first of equal maxima; a NaN score never wins), the exponentials
-    // exp(s_k - m) and exp(-m), their sum z and ln z; p_k = exp(s_k - m) / z. An exponent below
+    // Per row: the largest score m, the reference class's 0 among them (a NaN score never wins), the
+    // exponentials exp(s_k - m) and exp(-m), their sum z and ln z; p_k = exp(s_k - m) / z. With m at least 0
+    // no exponent is above 0: a row whose scores all lie far below 0 (a class the fit has separated) made
+    // exp(-m) overflow and the log-likelihood -inf. An exponent below
     // kUnderflow (exponential below 1e-304, nothing beside the largest term's 1) is taken as 0: the vector
     // functions take values near and beyond the underflow one by one.
     constexpr double kUnderflow = -700.0;
@@ -48,8 +50,8 @@ double softmaxBlock(long first, long count, long classes, const double* scores, 
         bool underflow = false;
         for (long r = 0; r < rows; ++r) {
             const double* s = scores + (start + r) * K1;
-            double m = K1 > 0 ? s[0] : 0.0;
-            for (long k = 1; k < K1; ++k) m = s[k] > m ? s[k] : m;
+            double m = 0.0;
+            for (long k = 0; k < K1; ++k) m = s[k] > m ? s[k] : m;
             largest[r] = m;
             double* e = exponentials.data() + r * E;
             for (long k = 0; k < K1; ++k) {
@@ -168,8 +170,9 @@ __attribute__((target("avx2"))) long softmaxTwo(long first, long count, double* 
         // Lanes hold rows i, i + 2, i + 1, i + 3 after the unpacking.
         const __m256d s0 = _mm256_unpacklo_pd(a, b);
         const __m256d s1 = _mm256_unpackhi_pd(a, b);
-        // The first of equal maxima; a NaN score never wins.
-        const __m256d m = _mm256_blendv_pd(s0, s1, _mm256_cmp_pd(s1, s0, _CMP_GT_OQ));
+        // The largest of the two scores and the reference's 0 (as softmaxBlock takes it); a NaN score never
+        // wins.
+        const __m256d m = _mm256_max_pd(_mm256_blendv_pd(s0, s1, _mm256_cmp_pd(s1, s0, _CMP_GT_OQ)), zero);
         const __m256d d0 = _mm256_sub_pd(s0, m);
         const __m256d d1 = _mm256_sub_pd(s1, m);
         const __m256d d2 = _mm256_xor_pd(m, sign);
@@ -394,7 +397,9 @@ double OptimizationLogistic::scores(long i, const std::vector<double>& theta, lo
 }
 
 void OptimizationLogistic::probabilities(long i, const std::vector<double>& theta, long D, std::vector<double>& p) const {
-    const double m = scores(i, theta, D, p);
+    // The largest of the scores and the reference's 0, as softmaxBlock takes it.
+    const double largest = scores(i, theta, D, p);
+    const double m = largest > 0.0 ? largest : 0.0;
     double z = std::exp(-m);
     for (double& score : p) z += score = std::exp(score - m);
     Utilities::normalize(p, z);

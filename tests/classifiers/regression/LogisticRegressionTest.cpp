@@ -293,6 +293,62 @@ TEST(MultinomialLogisticRegression, SlopesDoNotDependOnTheOriginOfAPredictor) {
     }
 }
 
+// A class the fit separates (b where x0 = i / 10 is above 6.25, 125 rows): the fit reaches the optimum of its
+// small ridge and its log-likelihood is a number. Every row whose scores all lie far below 0 made the
+// normaliser exp(-m) overflow: "Log Likelihood: -inf" once the slopes grew, or a stop short of the optimum
+// (-0.0673 for -0.0059) with no word.
+TEST(MultinomialLogisticRegression, ASeparatedClassReachesTheOptimumOfTheRidge) {
+    registerClasses();
+    auto data = InstancesDataset::create(
+        "separated", {Attr::numeric("x0"), Attr::numeric("x1"), Attr::nominal("class", {"a", "b"})});
+    data->setClassIndex(2);
+    for (long i = 0; i < 125; ++i) {
+        const double x0 = static_cast<double>(i) / 10.0;
+        data->add(*Instance::make(1.0, {x0, static_cast<double>((37 * i) % 19) / 19.0, x0 > 6.25 ? 1.0 : 0.0}));
+    }
+    // make_separated_references.py: the optimum by damped Newton steps (the gradient 1.6e-14 there).
+    const Values par = {721.29567888098063, -124.6172104516193, 81.06460583629142};
+    auto learner = logistic({});
+    learner->buildClassifier(*data);
+    ASSERT_FALSE(learner->trainingFailed());
+    EXPECT_NEAR(learner->getm_LL(), -0.0025272767958632644, 1e-6 * 0.0025272767958632644);
+    expectNear(learner->getm_Par().getRowPackedCopy(), par, 1e-4 * 721.3);
+    const std::string text = *learner->toString();
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Not converged"), std::string::npos) << text;
+}
+
+// Ten rows of weight 1e-10 whose values lie a thousand times out (their classes moved on): their share of the
+// likelihood is next to nothing, and so is their effect on the fit. Their scores of thousands made the
+// normaliser overflow: the fit stopped elsewhere without a word (x0 2.92 for 2.4652), and 49 of the 150 iris
+// rows changed class.
+TEST(MultinomialLogisticRegression, RowsOfATinyWeightAndFarValuesMoveTheFitByTheirShareAlone) {
+    registerClasses();
+    const auto iris = fixture("classifiers/iris.csv", 4);
+    auto data = iris->copy();
+    for (long r = 0; r < 150; r += 15) {
+        auto far = iris->instance(r)->copy();
+        for (long a = 0; a < 4; ++a) far->setValue(a, far->valueIndex(a) * 1000.0);
+        far->setValue(4, std::fmod(far->valueIndex(4) + 1.0, 3.0));
+        far->setWeight(1e-10);
+        data->add(*far);
+    }
+    auto plain = logistic({});
+    plain->buildClassifier(*iris);
+    auto learner = logistic({});
+    learner->buildClassifier(*data);
+    ASSERT_FALSE(learner->trainingFailed());
+    // make_separated_references.py: log-likelihood -5.9493419136734937, the versicolor slope of x0 2.4652160
+    // (2.4652142 without the far rows); setosa's coefficients lie on a ridge of equal likelihood.
+    EXPECT_NEAR(learner->getm_LL(), -5.9493419136734937, 1e-5);
+    EXPECT_NEAR(learner->getm_Par().get(1, 1), 2.465215990490853, 1e-3);
+    for (long r = 0; r < 150; ++r)
+        EXPECT_EQ(Utilities::maxIndex(*learner->distributionForInstance(*iris->instance(r))),
+                  Utilities::maxIndex(*plain->distributionForInstance(*iris->instance(r))))
+            << "row " << r;
+    EXPECT_EQ(learner->toString()->find("Not converged"), std::string::npos);
+}
+
 // Classes a, b, c; two predictors; a small overlap so the fit stays finite.
 std::shared_ptr<InstancesDataset> threeClasses() {
     registerClasses();
