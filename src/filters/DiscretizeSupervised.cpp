@@ -80,6 +80,9 @@ std::vector<double> DiscretizeSupervised::cutPointsForSubset(const SortedColumn&
         const auto cls = static_cast<std::size_t>(column.classes[row]);
         counts[0][cls] += column.weights[row];
         counts[1][cls] -= column.weights[row];
+        // What the subtractions leave of a class whose every row went left is a rounding of the total, not a
+        // count: with weights of 1e300 it was a count of -1e285, whose log factorial has no value.
+        if (std::fabs(counts[1][cls]) <= 1e-12 * numInstances) counts[1][cls] = 0.0;
         if (!(column.values[row] < column.values[row + 1])) continue;
         const double entropy = ContingencyTables::entropyConditionedOnRows(counts);
         if (entropy < bestEntropy) {

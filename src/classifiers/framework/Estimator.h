@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,8 +67,11 @@ public:
         }
         return std::copysign(r, t) * precision;
     }
-    // How near (relative to the quotient) half way a quotient counts as half way.
-    static constexpr double kHalfWayTolerance = 1e-9;
+    // How near (relative to the quotient) half way a quotient counts as half way: a few roundings of the
+    // quotient, which is what its division and the precision's own rounding leave. A share of 1e-9 of the
+    // quotient was more than half a step for values counted from a far origin (1.7e9 over a precision of 0.1
+    // is 1.7e10, and 1e-9 of that is 17): every value counted as half way and half of them moved a step.
+    static constexpr double kHalfWayTolerance = 64 * std::numeric_limits<double>::epsilon();
 
     std::string className() const override { return "Estimator"; }
 

@@ -167,7 +167,7 @@ void SGD::buildClassifier(const InstancesDataset& given) {
         platform::random::ThreadGenerator seeded(static_cast<std::uint64_t>(getSeed()));
         rows->randomize();
         try {
-            train(*rows);
+            train(*rows, true);
         } catch (const platform::StopRequestedError&) {
             // A stopped training leaves no half-trained model behind.
             reset();
@@ -241,7 +241,9 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
         order[static_cast<std::size_t>(r)] = r;  // the array's rows are already in the shuffled order
     }
     try {
-        train(values, classes, order, width, classIndex);
+        const auto classAttribute = data.classAttribute();
+        const double unit = classAttribute && !classAttribute->isNominal() ? responseUnit(classes) : 1.0;
+        train(values, std::move(classes), order, width, classIndex, unit);
     } catch (const platform::StopRequestedError&) {
         reset();
         throw;
@@ -249,7 +251,26 @@ bool SGD::buildFromValues(const InstancesDataset& data) {
     return true;
 }
 
-void SGD::train(const InstancesDataset& data) {
+double SGD::responseUnit(const std::vector<double>& classes) {
+    // In units of a power of two near the largest magnitude, so that squares of values near 1e300 or 1e-300
+    // stay numbers.
+    double largest = 0.0, count = 0.0;
+    for (const double y : classes)
+        if (std::isfinite(y)) largest = std::max(largest, std::fabs(y)), count += 1.0;
+    if (!(largest > 0.0)) return 1.0;
+    const double p = std::ldexp(1.0, std::ilogb(largest));
+    double mean = 0.0;
+    for (const double y : classes)
+        if (std::isfinite(y)) mean += y / p;
+    mean /= count;
+    double squares = 0.0;
+    for (const double y : classes)
+        if (std::isfinite(y)) squares += (y / p - mean) * (y / p - mean);
+    const double sd = count > 1.0 ? std::sqrt(squares / (count - 1.0)) * p : 0.0;
+    return sd > 0.0 && std::isfinite(sd) ? sd : largest;
+}
+
+void SGD::train(const InstancesDataset& data, bool inResponseUnits) {
     // The rows' values side by side, in the shuffled order, read once: the epochs then walk one array
     // instead of reaching into every row object; the steps are those of the streaming update.
     const long n = data.numInstances();
@@ -263,11 +284,32 @@ void SGD::train(const InstancesDataset& data) {
         classes[static_cast<std::size_t>(r)] = row.classValue();
         order[static_cast<std::size_t>(r)] = r;
     }
-    train(values, classes, order, width, data.classIndex());
+    const auto classAttribute = data.classAttribute();
+    const double unit =
+        inResponseUnits && classAttribute && !classAttribute->isNominal() ? responseUnit(classes) : 1.0;
+    train(values, std::move(classes), order, width, data.classIndex(), unit);
 }
 
-void SGD::train(const std::vector<double>& values, const std::vector<double>& classes, const std::vector<long>& order,
-                long width, long classIndex) {
+void SGD::train(const std::vector<double>& values, std::vector<double> classes, const std::vector<long>& order,
+                long width, long classIndex, double unit) {
+    // In the class's units of `unit`: the class and the losses' margin divided by it, the weights learnt
+    // multiplied by it at the end. No epoch takes no step: the weights stay as they start.
+    const double epsilon = m_epsilon;
+    if (m_epochs <= 0) unit = 1.0;
+    if (unit != 1.0) {
+        for (double& y : classes) y /= unit;
+        m_epsilon = epsilon / unit;
+    }
+    struct RestoreUnits {
+        SGD& sgd;
+        double epsilon, unit;
+        ~RestoreUnits() {
+            sgd.m_epsilon = epsilon;
+            if (unit == 1.0 || !sgd.m_weights) return;
+            sgd.foldScale();
+            for (double& w : *sgd.m_weights) w *= unit;
+        }
+    } restore{*this, epsilon, unit};
     // The stop request is polled every few thousand updates: an epoch over a large dataset can take seconds.
     constexpr long kPollEvery = 4096;
     const auto classAttribute = m_data ? m_data->classAttribute() : nullptr;

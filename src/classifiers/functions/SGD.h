@@ -40,12 +40,19 @@ public:
     // nothing.
     void updateClassifier(const Instance& instance) override { updateClassifier(instance, true); }
     void updateClassifier(const Instance& instance, bool filter);
-    // m_epochs passes over rows that already passed the filters, in their order.
-    void train(const InstancesDataset& data);
+    // m_epochs passes over rows that already passed the filters, in their order. With `inResponseUnits`, a
+    // regression loss learns a numeric class in units of its spread (see responseUnit).
+    void train(const InstancesDataset& data, bool inResponseUnits = false);
     // The epochs over rows of values (one row after another, `width` each) and their class values, taken
-    // in the given order of rows.
-    void train(const std::vector<double>& values, const std::vector<double>& classes, const std::vector<long>& order,
-               long width, long classIndex);
+    // in the given order of rows; `unit` as for train above (1: the class as it is).
+    void train(const std::vector<double>& values, std::vector<double> classes, const std::vector<long>& order,
+               long width, long classIndex, double unit = 1.0);
+    // The unit a regression loss learns a numeric class in when it trains on a batch: the standard deviation of
+    // its values (their largest magnitude when they do not vary, 1 when there is none). The steps are taken
+    // at a fixed rate from weights of 1, so in the class's own units the fit depended on them: a response in
+    // thousandths stayed near its starting weights. In units of its spread the weights learnt, times the
+    // unit, are the same for the class in any unit.
+    static double responseUnit(const std::vector<double>& classes);
     std::optional<std::vector<double>> distributionForInstance(const Instance& instance) override;
     // The score without the bias, pairing stored values with the weights of their attribute indices.
     static double dotProd(const Instance& instance, const std::vector<double>& weights, long classIndex);

@@ -122,12 +122,25 @@ void PaceRegression::buildClassifier(const InstancesDataset& given) {
     std::vector<double> y = model->attributeToDoubleArray(classIndex);
     const double yUnit = powerOfTwoUnit(y);
     for (double& v : y) v /= yUnit;
-    std::vector<double> units(static_cast<std::size_t>(p), 1.0);
+    // Each column but the constant one is first taken about its mean: the constant column takes up the
+    // means, so the rotated response and the fit are those of the columns as they are. A column counted
+    // from a far origin (a time in seconds, a value plus 1e7) kept its spread only in its last digits,
+    // which the rotation by the constant column lost: the column passed for a copy of it and was left out,
+    // or the fit kept the constant alone.
+    std::vector<double> units(static_cast<std::size_t>(p), 1.0), means(static_cast<std::size_t>(p), 0.0);
     for (long j = 0; j < p; ++j) {
         std::vector<double> column(static_cast<std::size_t>(n));
         for (long i = 0; i < n; ++i) column[static_cast<std::size_t>(i)] = X.get(i, j);
+        if (j > 0 && n > 0) {
+            const double unit = powerOfTwoUnit(column);
+            double sum = 0.0;
+            for (const double v : column) sum += v / unit;
+            const double mean = sum / static_cast<double>(n) * unit;
+            means[static_cast<std::size_t>(j)] = mean;
+            for (double& v : column) v -= mean;
+        }
         units[static_cast<std::size_t>(j)] = powerOfTwoUnit(column);
-        for (long i = 0; i < n; ++i) X.set(i, j, X.get(i, j) / units[static_cast<std::size_t>(j)]);
+        for (long i = 0; i < n; ++i) X.set(i, j, column[static_cast<std::size_t>(i)] / units[static_cast<std::size_t>(j)]);
     }
     // A column that copies columns before it is left out of the fit (its coefficient 0), as a least-squares
     // fit leaves it: the estimates are those of the design without it.
@@ -146,6 +159,9 @@ void PaceRegression::buildClassifier(const InstancesDataset& given) {
     }
     for (std::size_t j = 0; j < coefficients.size() && j < units.size(); ++j)
         coefficients[j] = coefficients[j] * yUnit / units[j];
+    // The constant of the columns as they are: the one of the centred columns less what their means add.
+    for (std::size_t j = 1; j < coefficients.size() && j < means.size(); ++j)
+        if (coefficients[j] != 0.0) coefficients[0] -= coefficients[j] * means[j];
     if (!std::ranges::all_of(coefficients, [](double c) { return std::isfinite(c); })) {
         failTraining(regressionmsg::kPaceError, regressionmsg::kPaceNotFinite);
         return;

@@ -58,6 +58,8 @@ std::vector<Config> configurations() {
         {"Vote", "mtcars", {"-B LinearRegression", "-B REPTree", "-R MED"}},
         {"BatchPredictorVote", "iris", {"-B NaiveBayes", "-B OneR"}},
         {"FilteredClassifier", "iris", {"-W REPTree"}},
+        // Two classes: the supervised discretisation cuts each attribute once or twice.
+        {"FilteredClassifier", "iris2", {"-F DiscretizeSupervised", "-W NaiveBayes"}},
         {"FilteredClassifierUpdateable", "iris", {}},
         {"AggregateableFilteredClassifier", "iris", {"-W NaiveBayes"}, preconstructed},
         {"AggregateableFilteredClassifierUpdateable", "iris", {}, preconstructed},
@@ -139,10 +141,10 @@ void sweep(Check check) {
 // Learners whose model is not the same in other units: the multinomial and complement naive Bayes count words
 // (scaled counts are other evidence); Bayesian logistic regression on data it does not normalise penalises its
 // intercept, a column of 1, like the slopes (with -N it is the same at every scale, and is checked so); the
-// regression losses of gradient descent start every weight at 1 and step at a fixed rate in the class's
-// units, as the peer they are checked against does. They train soundly at every scale or refuse naming it.
+// regression losses of gradient descent learn a numeric class in units of its spread, so they are checked as
+// the others. Those above train soundly at every scale or refuse naming it.
 const std::set<std::string> kUnitBound{"NaiveBayesMultinomial on iris", "ComplementNaiveBayes on iris",
-                                       "BayesianLogisticRegression on iris2", "SGD on mtcars -F 2"};
+                                       "BayesianLogisticRegression on iris2"};
 
 TEST(DataInvariants, EveryLearnerGivesTheRescaledModelOrRefusesNamingTheScale) {
     sweep([](const std::string& name, const norvatek::testing::LearnerMaker& make, const InstancesDataset& data) {
@@ -165,6 +167,31 @@ TEST(DataInvariants, EveryLearnerLeavesOutOrRefusesAnAttributeOfRowLabels) {
 
 TEST(DataInvariants, EveryLearnerCountsRowsOfWeightZeroAsRemovedAndRefusesBadWeights) {
     sweep(norvatek::testing::expectWeightsKept);
+}
+
+TEST(DataInvariants, EveryLearnerAnswersOrRefusesNamingTheWeightsWhenEveryRowWeighsAnExtreme) {
+    sweep(norvatek::testing::expectExtremeWeightsAnsweredOrRefused);
+}
+
+// Learners whose model is not the same from another origin by design: counts of words (a count plus 1.7e9 is
+// other evidence), a penalty on an intercept that is not taken about the data's means, and naive Bayes with
+// its normal and kernel estimators (alone, in a vote or behind a filter), which round every value to a
+// multiple of a precision worked out from the gaps between the values: a grid anchored at 0, on which values
+// counted from a far origin, with the last digits they lose, land on other points. Behind a filter that makes
+// the values labels (a discretisation, numbers to labels) naive Bayes counts labels, and is walked.
+bool originBound(const std::string& name) {
+    static const std::set<std::string> names{"NaiveBayesMultinomial on iris", "ComplementNaiveBayes on iris",
+                                             "BayesianLogisticRegression on iris2",
+                                             "AggregateableFilteredClassifierUpdateable on iris"};
+    const bool labelsOnly = name.find("-F Discretize") != std::string::npos ||
+                            name.find("-F NumericToNominal") != std::string::npos;
+    return names.contains(name) || (name.find("NaiveBayes") != std::string::npos && !labelsOnly);
+}
+
+TEST(DataInvariants, EveryLearnerAnswersFromAFarOriginAsOnTheDataOrRefusesNamingIt) {
+    sweep([](const std::string& name, const norvatek::testing::LearnerMaker& make, const InstancesDataset& data) {
+        if (!originBound(name)) norvatek::testing::expectFarOriginAnsweredAsTheData(name, make, data);
+    });
 }
 
 TEST(DataInvariants, EveryLearnerAnswersOrRefusesDataOfHundredsOfNominalAttributes) {
