@@ -12,6 +12,7 @@
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -325,12 +326,32 @@ double BIFReader::divergence(const BayesNet& other) {
 }
 
 void BIFReader::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    // The network itself (read from the file, or learnt when the reader was trained as a learner): a copy or
+    // a reload answers as the original, whatever has become of the file since.
+    BayesNet::encodeWithCoder(coder);
     coder.encodeString(m_sFile, "File");
+    coder.encodeJson(platform::Json(m_nPositionX), "PositionX");
+    coder.encodeJson(platform::Json(m_nPositionY), "PositionY");
 }
 
 void BIFReader::initWithCoder(platform::KeyedUnarchiver& coder) {
     const std::string file = coder.decodeString("File");
-    if (!file.empty()) processFile(file);
+    // An archive of the file name alone reads the file again.
+    if (!coder.containsValueForKey("ParentSets")) {
+        if (!file.empty()) processFile(file);
+        return;
+    }
+    BayesNet::initWithCoder(coder);
+    m_sFile = file;
+    const auto longs = [&coder](const char* key) {
+        const auto json = coder.decodeJson(key);
+        return json.is_array() ? json.get<std::vector<long>>() : std::vector<long>{};
+    };
+    const auto x = longs("PositionX"), y = longs("PositionY");
+    if (static_cast<long>(x.size()) == getNrOfNodes() && x.size() == y.size()) {
+        m_nPositionX = x;
+        m_nPositionY = y;
+    }
 }
 
 }  // namespace norvatek

@@ -54,7 +54,8 @@ public:
     double divergence(const BayesNet& other);
     const std::vector<long>& order() const { return m_order; }
 
-    // The reader keeps its file name, so a copy reads the file again.
+    // The network's keys (the network itself, read or learnt), "File", "PositionX" and "PositionY": a copy
+    // or a reload answers as the original. An archive of the file name alone reads the file again.
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 

@@ -304,6 +304,9 @@ std::vector<std::string> BayesNetGenerator::getOptions() const {
 }
 
 void BayesNetGenerator::encodeWithCoder(platform::KeyedArchiver& coder) const {
+    // The network itself (generated, read or learnt when the generator was trained as a learner): a copy or
+    // a reload answers as the original.
+    EditableBayesNet::encodeWithCoder(coder);
     coder.encodeInt(m_bGenerateNet ? 1 : 0, "GenerateNet");
     coder.encodeInt(m_nNrOfNodes, "NrOfNodes");
     coder.encodeInt(m_nNrOfArcs, "NrOfArcs");
@@ -313,13 +316,16 @@ void BayesNetGenerator::encodeWithCoder(platform::KeyedArchiver& coder) const {
 }
 
 void BayesNetGenerator::initWithCoder(platform::KeyedUnarchiver& coder) {
+    const bool withNetwork = coder.containsValueForKey("ParentSets");
+    if (withNetwork) EditableBayesNet::initWithCoder(coder);
     m_bGenerateNet = coder.decodeInt("GenerateNet") != 0;
     m_nNrOfNodes = static_cast<long>(coder.decodeInt("NrOfNodes"));
     m_nNrOfArcs = static_cast<long>(coder.decodeInt("NrOfArcs"));
     m_nNrOfInstances = static_cast<long>(coder.decodeInt("NrOfInstances"));
     m_nCardinality = static_cast<long>(coder.decodeInt("Cardinality"));
     m_sBIFFile = coder.containsValueForKey("BIFFile") ? coder.decodeString("BIFFile") : " ";
-    if (m_sBIFFile != " " && !m_sBIFFile.empty()) setBIFFile(m_sBIFFile);
+    // An archive without the network reads the file again.
+    if (!withNetwork && m_sBIFFile != " " && !m_sBIFFile.empty()) setBIFFile(m_sBIFFile);
 }
 
 }  // namespace norvatek

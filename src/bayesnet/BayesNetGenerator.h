@@ -48,8 +48,9 @@ public:
     void setOptions(std::vector<std::string>& options) override;
     std::vector<std::string> getOptions() const override;
 
-    // Keyed archive: "GenerateNet", "NrOfNodes", "NrOfArcs", "NrOfInstances", "Cardinality", "BIFFile" (the
-    // file is read again); the seed is not kept.
+    // Keyed archive: the editable network's keys (the network itself), then "GenerateNet", "NrOfNodes",
+    // "NrOfArcs", "NrOfInstances", "Cardinality", "BIFFile"; the seed is not kept. An archive without the
+    // network reads the BIF file again.
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     void initWithCoder(platform::KeyedUnarchiver& coder) override;
 

@@ -282,4 +282,46 @@ TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersOrRefusesHundred
     }
 }
 
+// Data whose every row weighs 1e300 or 1e-300, with numbers the network discretizes: every search with every
+// estimator learns a network that answers every row, or refuses naming the weights; nothing throws (the
+// supervised discretisation threw "Ln Gamma: Overflow - NAN" at 1e300, out of the evaluation driver).
+TEST(NetworkConfigurations, EverySearchWithEveryEstimatorAnswersOrRefusesExtremeWeights) {
+    registerBayesNetClasses();
+    for (const auto& rows : {testing::playTennis(), testing::dataNamed("iris")})
+        for (const auto& search : registeredOf<SearchAlgorithm>())
+            for (const auto& estimator : registeredOf<BayesNetEstimator>()) {
+                if (search.find("Global") != std::string::npos && rows->relationName() != "weather")
+                    continue;  // the slow ones once
+                SCOPED_TRACE(search + " with " + estimator + " on " + rows->relationName());
+                if (!learnsPlainData(search, estimator, *rows)) continue;
+                testing::expectExtremeWeightsAnsweredOrRefused(
+                    search + " with " + estimator,
+                    [&](const InstancesDataset&) { return configured(search, estimator); }, *rows);
+            }
+}
+
+// Every network learner the library registers (the network and its kinds: the BIF reader, the editable
+// network, the generator), trained as it comes on every shape of the shared table: read back from its
+// archive it answers as the original. The BIF reader and the generator kept only their file name and
+// settings, so a copy or a reload of one trained as a learner answered nothing for every row.
+TEST(NetworkConfigurations, EveryNetworkLearnerReadsBackAsItAnswers) {
+    registerBayesNetClasses();
+    long walked = 0;
+    for (const auto& name : registeredOf<AbstractClassifier>()) {
+        if (!std::dynamic_pointer_cast<BayesNet>(platform::ClassRegistry::createAs<AbstractClassifier>(name)))
+            continue;
+        ++walked;
+        for (const auto& rows : {testing::playTennis(), testing::dataNamed("iris")}) {
+            SCOPED_TRACE(name + " on " + rows->relationName());
+            testing::expectEveryShapeReadsBack(
+                name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+                *rows);
+            testing::expectExtremeWeightsAnsweredOrRefused(
+                name, [&](const InstancesDataset&) { return platform::ClassRegistry::createAs<AbstractClassifier>(name); },
+                *rows);
+        }
+    }
+    EXPECT_GE(walked, 4);
+}
+
 }  // namespace norvatek
