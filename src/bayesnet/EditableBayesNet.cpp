@@ -434,24 +434,33 @@ void EditableBayesNet::setDistribution(long node, const std::vector<std::vector<
     }
     // Each row is taken as weights of the values, the probabilities their shares: a weight below 0, not a
     // number or infinite, or a row without weight, gives no probabilities (and a table that the network's
-    // own BIF text could not be read back with).
+    // own BIF text could not be read back with). Weights whose total is beyond the largest number (1e308
+    // three times) are divided by the largest of them first: summed as they stood, they made an infinite
+    // total, and the row was refused as one without weight.
+    std::vector<std::vector<double>> shares(static_cast<std::size_t>(q));
     for (long j = 0; j < q; ++j) {
-        double sum = 0.0;
-        for (const double w : P[static_cast<std::size_t>(j)]) {
+        const auto& row = P[static_cast<std::size_t>(j)];
+        double largest = 0.0, sum = 0.0;
+        for (const double w : row) {
             if (!(w >= 0.0) || !std::isfinite(w)) {
                 note(platform::stringWithFormat(bayesmsg::kEditTableEntry, getNodeName(node), w, j + 1));
                 return;
             }
+            largest = std::max(largest, w);
             sum += w;
         }
-        if (!(sum > 0.0) || !std::isfinite(sum)) {
+        if (!(largest > 0.0)) {
             note(platform::stringWithFormat(bayesmsg::kEditTableEmptyRow, getNodeName(node), j + 1));
             return;
         }
+        auto& share = shares[static_cast<std::size_t>(j)];
+        share = row;
+        if (!std::isfinite(sum))
+            for (double& w : share) w /= largest;
     }
     record<bayesnet::SetDistributionAction>(*this, node, P);
     Table fresh;
-    for (long j = 0; j < q; ++j) fresh.push_back(estimatorOf(P[static_cast<std::size_t>(j)]));
+    for (long j = 0; j < q; ++j) fresh.push_back(estimatorOf(shares[static_cast<std::size_t>(j)]));
     setTable(node, std::move(fresh));
 }
 

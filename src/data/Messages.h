@@ -143,6 +143,8 @@ inline constexpr const char* kConflictingOptionsText =
     "Conflicting options found are removed or replaced by default: %@";
 inline constexpr const char* kClassError = "Class Error";
 inline constexpr const char* kCannotFindClass = "Can't find a class called %@";
+// A registered class of another kind than the option takes (its name, then the names of those it takes).
+inline constexpr const char* kClassOfOtherKind = "%@ is not a class this option takes; it takes one of: %@.";
 
 // Tags
 inline constexpr const char* kTagTitle = "Regression";

@@ -190,6 +190,17 @@ TEST_F(EditableNetwork, RefusedEditsChangeNothingAndSaySoInTheLog) {
     }
 }
 
+// A row of weights is taken as shares of its total, however large the weights: three of 1e308 give a third
+// each (their plain total is beyond the largest number, and the row was refused as one of zeros).
+TEST_F(EditableNetwork, WeightsNearTheLargestNumberAreSharesOfTheirRow) {
+    auto net = commute();
+    net->setDistribution(2, {{1e308, 1e308}});
+    EXPECT_EQ(net->getOutputResults(), "");
+    expectRows(net->getDistribution(2), {{0.5, 0.5}});
+    net->setDistribution(2, {{1.7e308, 0.85e308}});
+    expectRows(net->getDistribution(2), {{2.0 / 3.0, 1.0 / 3.0}});
+}
+
 TEST_F(EditableNetwork, EveryKindOfEditIsUndoneAndRedoneToTheSameText) {
     const auto self = writeFile("self.xml", commute()->toXMLBIF03());
     struct Case {

@@ -98,6 +98,24 @@ TEST_F(BayesNetFormat, NestedOptionsGoToTheSearchAndTheEstimatorAndSurviveCopies
     EXPECT_TRUE(fallback.distributionForInstance(*norvatek::testing::playTennis()->instance(0)).has_value());
 }
 
+// A registered class that is no network estimator (the tables' own estimators) is refused as such, naming the
+// estimators the option takes, once: it was refused as "Can't find a class called ...", as if it did not exist.
+TEST_F(BayesNetFormat, AnEstimatorOfAnotherKindIsRefusedNamingTheOnesTheOptionTakes) {
+    for (const char* name : {"DiscreteEstimatorBayes", "DiscreteEstimatorFullBayes"}) {
+        SCOPED_TRACE(name);
+        alerts.clear();
+        BayesNet net;
+        std::vector<std::string> options{std::string("-E ") + name};
+        EXPECT_THROW(net.setOptions(options), OptionValueError);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Class Error");
+        EXPECT_EQ(alerts.last().informativeText,
+                  std::string(name) + " is not a class this option takes; it takes one of: BMAEstimator, "
+                                      "BayesNetEstimator, MultinomialBMAEstimator, SimpleEstimator.");
+        alerts.clear();
+    }
+}
+
 TEST_F(BayesNetFormat, AnUnbuiltNetworkSaysSo) {
     BayesNet net;
     EXPECT_EQ(

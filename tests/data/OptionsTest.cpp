@@ -145,8 +145,15 @@ TEST(OptionStrings, ForNameRefusesUnknownClassesAndOtherKinds) {
 
     EXPECT_EQ(Utilities::forName<OptionHandler>("NoSuchClass", nullptr), nullptr);
     EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called NoSuchClass"));
+    // A registered class of another kind is no unknown one: the alert names the classes that would do.
+    alerts.clear();
     EXPECT_EQ(Utilities::forName<OptionHandler>("OtherObject", nullptr), nullptr);
-    EXPECT_TRUE(alerts.contains("Class Error", "Can't find a class called OtherObject"));
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().title, "Class Error");
+    const std::string text = alerts.last().informativeText;
+    EXPECT_EQ(text.rfind("OtherObject is not a class this option takes; it takes one of: ", 0), 0u) << text;
+    EXPECT_NE(text.find("DemoHandler"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OtherObject", 1), std::string::npos) << text;
 }
 
 TEST(OptionStrings, NumericValuesAreReadWholeWithinTheirDomainOrRefusedNamingOptionAndValue) {

@@ -38,11 +38,8 @@ void HNB::findStarts() {
 
 void HNB::buildClassifier(const InstancesDataset& given) {
     *this = HNB();
-    const auto classAttribute = given.classAttribute();
-    bool nominal = classAttribute && classAttribute->isNominal();
-    for (long a = 0; a < given.numAttributes() && nominal; ++a) nominal = given.attributeIndex(a)->isNominal();
-    if (!nominal) {
-        failTraining(bayesmsg::kHNBError, bayesmsg::kHNBNominalOnly, {"OK"});
+    if (const auto name = SlotCounts::firstNotNominal(given)) {
+        failTraining(bayesmsg::kHNBError, platform::stringWithFormat(bayesmsg::kHNBNominalOnly, *name), {"OK"});
         return;
     }
     if (!takesClassOf(given, kNominalClass, bayesmsg::kHNBError)) return;

@@ -66,7 +66,9 @@ inline constexpr const char* kHNBInfo =
     "Contructs Hidden Naive Bayes classification model with high classification accuracy and AUC.\n\n For "
     "more information refer to:\n\n";
 inline constexpr const char* kHNBError = "Hidden Naive Bayes Error";
-inline constexpr const char* kHNBNominalOnly = "Hidden Naive Bayes handles nominal attributes and a nominal class only.";
+inline constexpr const char* kHNBNominalOnly =
+    "Hidden Naive Bayes handles nominal attributes and a nominal class only; the attribute \"%@\" is not "
+    "nominal.";
 
 // Averaged one-dependence estimators
 inline constexpr const char* kAODEError = "Aggregating One-Dependence Estimators Error";

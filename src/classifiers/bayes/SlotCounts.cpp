@@ -9,24 +9,32 @@
 
 namespace norvatek {
 
+std::optional<std::string> SlotCounts::firstNotNominal(const InstancesDataset& header) {
+    const long classIndex = header.classIndex();
+    if (classIndex < 0 || classIndex >= header.numAttributes()) return std::nullopt;
+    if (!header.attributeIndex(classIndex)->isNominal()) return header.attributeIndex(classIndex)->name();
+    for (const auto& attribute : header.enumerateAttributes())
+        if (!attribute->isNominal()) return attribute->name();
+    return std::nullopt;
+}
+
 std::optional<std::string> SlotCounts::layout(const InstancesDataset& header, bool withMissingSlot, bool withNoClass) {
     *this = SlotCounts();
     missingSlots = withMissingSlot;
     numAttributes = header.numAttributes();
     classIndex = header.classIndex();
     const auto classAttribute = header.classAttribute();
-    if (!classAttribute || !classAttribute->isNominal())
-        return platform::stringWithFormat(bayesmsg::kNominalAttributesOnly, classAttribute ? classAttribute->name() : "");
+    if (!classAttribute) return platform::stringWithFormat(bayesmsg::kNominalAttributesOnly, "");
+    if (const auto name = firstNotNominal(header)) {
+        *this = SlotCounts();
+        return platform::stringWithFormat(bayesmsg::kNominalAttributesOnly, *name);
+    }
     numClasses = classAttribute->numValues();
     start.assign(static_cast<std::size_t>(numAttributes), -1);
     numValues.assign(static_cast<std::size_t>(numAttributes), numClasses);
     for (long a = 0; a < numAttributes; ++a) {
         if (a == classIndex) continue;
         const auto& attribute = *header.attributeIndex(a);
-        if (!attribute.isNominal()) {
-            *this = SlotCounts();
-            return platform::stringWithFormat(bayesmsg::kNominalAttributesOnly, attribute.name());
-        }
         start[static_cast<std::size_t>(a)] = totalSlots;
         numValues[static_cast<std::size_t>(a)] = attribute.numValues();
         totalSlots += attribute.numValues() + (withMissingSlot ? 1 : 0);

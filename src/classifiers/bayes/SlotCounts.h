@@ -40,6 +40,10 @@ struct SlotCounts {
     // The layout of the header. Nothing (after the text of an error) when an attribute is not nominal or
     // the tables would exceed the cap; `withNoClass` keeps the class-free table too.
     std::optional<std::string> layout(const InstancesDataset& header, bool withMissingSlot, bool withNoClass);
+    // The name of the class when it is not nominal, else of the first attribute that is not: the learners of
+    // nominal data name it in their refusal. Nothing when every one is nominal, or there is no class (whose
+    // refusal says so).
+    static std::optional<std::string> firstNotNominal(const InstancesDataset& header);
     // Adds a row (class present) with the given weight.
     void add(const Instance& row, double weight);
     // The slot of a row's value: the missing slot (or -1 without one) when missing, -1 for the class.

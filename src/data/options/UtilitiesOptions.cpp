@@ -132,10 +132,20 @@ std::shared_ptr<platform::Object> Utilities::createNamed(
     std::string_view className, const std::function<bool(const platform::Object&)>& isBase,
     std::vector<std::string>* options) {
     auto object = platform::ClassRegistry::create(className);
-    // A class of another kind than the caller expects is as unusable as an unknown one.
-    if (!object || !isBase(*object)) {
+    if (!object) {
         platform::alert(datamsg::kClassError,
                         platform::stringWithFormat(datamsg::kCannotFindClass, className));
+        return nullptr;
+    }
+    // A registered class of another kind than the caller expects is as unusable as an unknown one, but is
+    // no unknown one: the alert names the classes that would do.
+    if (!isBase(*object)) {
+        std::string fitting;
+        for (const auto& name : platform::ClassRegistry::names())
+            if (const auto candidate = platform::ClassRegistry::create(name); candidate && isBase(*candidate))
+                fitting += (fitting.empty() ? "" : ", ") + name;
+        platform::alert(datamsg::kClassError,
+                        platform::stringWithFormat(datamsg::kClassOfOtherKind, className, fitting));
         return nullptr;
     }
     if (options)
