@@ -74,6 +74,11 @@ namespace norvatek::asmsg {
 
 // Evaluators.
 inline constexpr const char* kEvaluatorNeedsNominalClass = "%s needs a nominal class attribute.";
+// An evaluator that cross-validates each attribute, on fewer rows than its folds (the evaluator's name, the
+// folds, the data's name, its rows).
+inline constexpr const char* kMoreFoldsThanRows =
+    "Can't have more folds than instances! %s cross-validates each attribute in %ld folds, and the data \"%s\" "
+    "hold %ld rows to evaluate them by: nothing is ranked or selected.";
 inline constexpr const char* kEvaluatorRefusesAttribute =
     "%s evaluates numeric and nominal attributes only; the attribute \"%s\" is a %s attribute.";
 inline constexpr const char* kReliefTitle = "Relief Attributes";

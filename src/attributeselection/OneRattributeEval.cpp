@@ -1,11 +1,13 @@
 #include "attributeselection/OneRattributeEval.h"
 
 #include "attributeselection/EvaluatorSupport.h"
+#include "attributeselection/Messages.h"
 #include "attributeselection/OptionValues.h"
 #include "classifiers/framework/AbstractClassifier.h"
 #include "classifiers/framework/Evaluation.h"
 #include "data/core/Utilities.h"
 #include "filters/Remove.h"
+#include "platform/Alert.h"
 #include "platform/ThreadGenerator.h"
 
 #include <fmt/printf.h>
@@ -25,7 +27,17 @@ void OneRattributeEval::resetOptions() {
 void OneRattributeEval::buildEvaluator(const InstancesDataset& given) {
     const InstancesDataset& data = rowsToEvaluate(given);
     m_trainInstances.reset();
-    if (takesNominalClass(data) && takesAttributeKinds(data)) m_trainInstances = data.copy();
+    if (!takesNominalClass(data) || !takesAttributeKinds(data)) return;
+    // Every attribute is cross-validated on these rows: folds they cannot fill are refused here, once,
+    // rather than by each attribute's cross-validation, which left every merit 0 and every attribute
+    // selected.
+    if (!m_evalUsingTrainingData && m_folds > data.numInstances()) {
+        platform::alert(asmsg::kEvaluatorError, fmt::sprintf(asmsg::kMoreFoldsThanRows, className(), m_folds,
+                                                             data.relationName(), data.numInstances()));
+        setBuildFailed(true);
+        return;
+    }
+    m_trainInstances = data.copy();
 }
 
 double OneRattributeEval::evaluateAttribute(long attribute) {

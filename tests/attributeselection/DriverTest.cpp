@@ -333,6 +333,38 @@ TEST_F(Driver, NothingIsReportedAfterTheEvaluatorRefusedTheData) {
     }
 }
 
+// The one-rule evaluator cross-validates each attribute in its folds: on fewer rows than folds it refuses the
+// data once, and nothing is ranked or selected. It alerted "Can't have more folds than instances!" for each
+// attribute and then ranked every attribute at 0 and selected them all.
+TEST_F(Driver, TheOneRuleEvaluatorOnFewerRowsThanFoldsRefusesOnce) {
+    auto data = InstancesDataset::createFrom(*testing::dataNamed("iris"), 0);
+    const auto iris = testing::dataNamed("iris");
+    for (long r = 0; r < 150; r += 25) data->add(*iris->instance(r));  // 6 rows, 10 folds
+    AttributeSelection_cmd driver;
+    driver.attributeSelection();
+    driver.setEvaluator(ASEvaluation::forName("OneRattributeEval", {}));
+    driver.setSearch(ASSearch::forName("Ranker", {}));
+    driver.selectAttributes(data);
+    EXPECT_TRUE(driver.evaluatorRefused());
+    EXPECT_FALSE(driver.m_selectedAttributeSet);
+    EXPECT_FALSE(driver.m_attributeRanking);
+    EXPECT_EQ(driver.toResultsString(), "");
+    ASSERT_EQ(alerts.count(), 1u);
+    EXPECT_EQ(alerts.last().informativeText,
+              "Can't have more folds than instances! OneRattributeEval cross-validates each attribute in 10 folds, "
+              "and the data \"" + data->relationName() + "\" hold 6 rows to evaluate them by: nothing is ranked or "
+              "selected.");
+    // With as many rows as folds it ranks.
+    alerts.clear();
+    AttributeSelection_cmd enough;
+    enough.attributeSelection();
+    enough.setEvaluator(ASEvaluation::forName("OneRattributeEval", {"-F 6"}));
+    enough.setSearch(ASSearch::forName("Ranker", {}));
+    enough.selectAttributes(data);
+    EXPECT_FALSE(enough.evaluatorRefused());
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+}
+
 // Data in which no attribute varies (no rows, one row, every numeric attribute constant, every attribute
 // missing) left principal components no attribute, and the product matrix of no columns was read past its
 // end: the program crashed, with or without centring, a variance to cover or the way back. The evaluator
