@@ -169,7 +169,7 @@ TEST(DataInvariants, EveryLearnerCountsRowsOfWeightZeroAsRemovedAndRefusesBadWei
     sweep(norvatek::testing::expectWeightsKept);
 }
 
-TEST(DataInvariants, EveryLearnerAnswersOrRefusesNamingTheWeightsWhenEveryRowWeighsAnExtreme) {
+TEST(DataInvariants, EveryLearnerAnswersOrRefusesWhenEveryRowWeighsAnExtreme) {
     sweep(norvatek::testing::expectExtremeWeightsAnsweredOrRefused);
 }
 

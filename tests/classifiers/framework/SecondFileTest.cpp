@@ -137,7 +137,7 @@ TEST(SecondFiles, EveryLearnerEvaluatesATestFileWhoseLabelsComeInAnotherOrderAsI
 // Every registered learner through the evaluation driver on data whose every row weighs 1e300 or 1e-300: a
 // report, or a refusal with a message; nothing thrown out of the run (a network's discretisation threw
 // "Ln Gamma: Overflow - NAN" out of it, past the windows' entry, which catches only data errors).
-TEST(SecondFiles, EveryLearnerEvaluatedOnExtremeWeightsReportsOrNamesThem) {
+TEST(SecondFiles, EveryLearnerEvaluatedOnExtremeWeightsReportsOrRefuses) {
     registerAll();
     for (const char* dataName : {"iris", "mtcars"}) {
         const auto data = dataNamed(dataName);
