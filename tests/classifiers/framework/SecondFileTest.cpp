@@ -148,7 +148,9 @@ TEST(SecondFiles, EveryLearnerEvaluatedOnExtremeWeightsReportsOrRefuses) {
                 SCOPED_TRACE(name + " on " + dataName + ", " + shape.name);
                 Evaluated run;
                 ASSERT_NO_THROW(run = evaluate(name, weighed, {"-no-cv"}));
-                if (run.report.empty()) EXPECT_FALSE(run.alerts.empty()) << "no report and no word";
+                if (run.report.empty()) {
+                    EXPECT_FALSE(run.alerts.empty()) << "no report and no word";
+                }
             }
         }
     }
