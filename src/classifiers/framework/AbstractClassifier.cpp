@@ -8,11 +8,14 @@
 #include "data/core/InstancesDataset.h"
 #include "data/core/RowsThatWeigh.h"
 #include "data/core/Utilities.h"
+#include "numerics/NumericsError.h"
 #include "platform/Alert.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 namespace norvatek {
 
@@ -245,6 +248,23 @@ bool AbstractClassifier::trainForReport(AbstractClassifier& learner, const Insta
         learner.buildClassifier(data);
     } catch (const NamedDataError& error) {
         alert(error.name(), error.what());
+        return false;
+    } catch (const NumericsError& error) {
+        // A numerical failure inside a learner (a sum beyond the largest number, a matrix it cannot solve) ends
+        // this training with one alert; thrown on, it left the evaluation and the window that ran it. The
+        // weights are named, as extreme ones are the usual cause.
+        std::string text = platform::stringWithFormat(classifiermsg::kTrainingFailedNumerically, learner.className(),
+                                                      data.relationName(), error.what());
+        bool allOne = true;
+        double least = std::numeric_limits<double>::infinity(), largest = -least;
+        for (const auto& row : data.enumerateInstances()) {
+            least = std::min(least, row->weight());
+            largest = std::max(largest, row->weight());
+            allOne = allOne && row->weight() == 1.0;
+        }
+        if (!allOne)
+            text += platform::stringWithFormat(classifiermsg::kTrainingRowsWeigh, least, largest);
+        alert(classifiermsg::kClassifierError, text);
         return false;
     }
     return !learner.trainingFailed();

@@ -45,7 +45,8 @@ public:
     // the training stops there and reports nothing from it. A learner that wraps others answers for them.
     virtual bool trainingFailed() const { return m_TrainingFailed; }
     // Trains `learner` on `data` for a caller that reports from the model: false when the training failed,
-    // its alert shown (an error the learner raised is shown here, under its own title).
+    // its alert shown (an error in the data the learner raised is shown here, under its own title; a numerical
+    // failure under the learner's name, with the rows' weights).
     static bool trainForReport(AbstractClassifier& learner, const InstancesDataset& data);
     // True for a learner whose training only reads the rows it is given: it changes no value, weight or
     // dataset of a row, neither directly nor through a filter that passes rows on. Cross-validation then

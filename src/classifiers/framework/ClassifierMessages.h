@@ -39,6 +39,10 @@ inline constexpr const char* kLeavesOutNonCounts =
 // An attribute of a kind a learner does not take at all (the learner's name, the attribute's, its kind).
 inline constexpr const char* kRefusesAttribute =
     "%@ learns from numeric and nominal attributes only; the attribute \"%@\" is a %@ attribute.";
+// A training that a numerical failure ended (the learner's name, the data's, the failure's text), and the
+// span of the rows' weights when they are not all 1 (the least, then the largest).
+inline constexpr const char* kTrainingFailedNumerically = "%@ could not be trained on the data \"%@\": %@";
+inline constexpr const char* kTrainingRowsWeigh = " The rows weigh from %g to %g.";
 // A row weight that no sum can take.
 inline constexpr const char* kRowWeightRefused =
     "%@ learns from rows whose weight is a number of at least 0; the row %ld has the weight %@.";

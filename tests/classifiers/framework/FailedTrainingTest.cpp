@@ -12,11 +12,15 @@
 #include "data/core/InstancesDataset.h"
 #include "data/io/DataSourcesConverters.h"
 #include "filters/FilterClasses.h"
+#include "numerics/NumericsError.h"
 #include "platform/Alert.h"
 #include "platform/ClassRegistry.h"
+#include "platform/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +119,52 @@ TEST(FailedTraining, TheEvaluationStopsWithTheAlertAndPrintsNoStatistics) {
             EXPECT_TRUE(alerts.contains(c.title, c.text));
             EXPECT_TRUE(learner->trainingFailed());
         }
+    }
+}
+
+namespace {
+
+// A learner whose sums overflow on rows of huge weights and that says so as the numerical library does.
+class OverflowingLearner : public AbstractClassifier {
+public:
+    std::string className() const override { return "OverflowingLearner"; }
+    void buildClassifier(const InstancesDataset& data) override {
+        m_Counts.assign(static_cast<std::size_t>(data.numClasses()), 0.0);
+        for (const auto& row : data.enumerateInstances()) {
+            if (row->weight() > 1e200) numericsFail("Ln Gamma: Overflow - NAN");
+            m_Counts.at(static_cast<std::size_t>(row->classValue())) += row->weight();
+        }
+    }
+    std::optional<std::vector<double>> distributionForInstance(const Instance& /*row*/) override { return m_Counts; }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override { coder.encodeDoubles(m_Counts, "Counts"); }
+    void initWithCoder(platform::KeyedUnarchiver& coder) override { m_Counts = coder.decodeDoubles("Counts"); }
+
+private:
+    std::vector<double> m_Counts;
+};
+
+}  // namespace
+
+// A numerical failure inside a learner's training ends the evaluation with one alert naming the learner, the
+// failure and the rows' weights: it was thrown out of the evaluation and past the windows that ran it, whose
+// entry caught only errors in the data (a network on rows of weight 1e300).
+TEST(FailedTraining, ANumericalFailureEndsTheEvaluationWithOneAlertNamingTheWeights) {
+    registerLearners();
+    platform::ClassRegistry::add<OverflowingLearner>();
+    auto heavy = iris();
+    for (const auto& row : heavy->enumerateInstances()) row->setWeight(1e300);
+    for (const auto& run : {std::vector<std::string>{}, std::vector<std::string>{"-no-cv"}}) {
+        SCOPED_TRACE(run.empty() ? "cross-validated" : "on its training data");
+        OverflowingLearner learner;
+        platform::RecordingAlerts alerts;
+        std::string report = "not run";
+        EXPECT_NO_THROW(report = AbstractClassifier().runClassifier(learner, heavy->copy(), run));
+        EXPECT_EQ(report, "");
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_EQ(alerts.last().title, "Classifier Error");
+        EXPECT_EQ(alerts.last().informativeText,
+                  "OverflowingLearner could not be trained on the data \"" + heavy->relationName() +
+                      "\": Ln Gamma: Overflow - NAN The rows weigh from 1e+300 to 1e+300.");
     }
 }
 
