@@ -1,6 +1,7 @@
 // The command-style runs of a filter over data sources named by option strings. They report through
 // alerts (and trace lines in the log) instead of a console.
 
+#include "data/core/LabelOrder.h"
 #include "data/core/Utilities.h"
 #include "data/io/DataSourcesConverters.h"
 #include "data/options/OptionValues.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace norvatek {
@@ -170,14 +172,32 @@ void Filter::batchFilterFile(Filter& filter, std::vector<std::string>& options) 
         }
         DataSourcesConverters first;
         first.dataSource(*firstInput);
-        DataSourcesConverters second;
-        second.dataSource(*secondInput);
+        auto second = std::make_shared<DataSourcesConverters>();
+        second->dataSource(*secondInput);
         auto firstHeader = first.getStructure();
-        auto secondHeader = second.getStructure();
+        auto secondHeader = second->getStructure();
         if (!firstHeader || !secondHeader) return;
         if (!secondHeader->equalHeaders(*firstHeader)) {
-            alert(filtermsg::kBatchProcessingError, filtermsg::kInputFormatsDiffer);
-            return;
+            // A delimited text file numbers a nominal column's labels as its rows first show them: a second file
+            // split from the first lists them in another order, and is read in the first file's label order,
+            // each label by its text. A label the first file does not have is refused by name.
+            second->reset();
+            const auto rows = second->getDataSet();
+            const auto reading = rows ? readInLabelOrderOf(*firstHeader, *rows) : LabelOrderReading{};
+            if (!reading.rows) {
+                alert(filtermsg::kBatchProcessingError, filtermsg::kInputFormatsDiffer);
+                return;
+            }
+            if (!reading.unseen.empty()) {
+                alert(filtermsg::kBatchProcessingError,
+                      platform::stringWithFormat(filtermsg::kSecondLabelUnseen, reading.unseen.front().attribute,
+                                                 reading.unseen.front().label));
+                return;
+            }
+            second = std::make_shared<DataSourcesConverters>();
+            second->dataSourceInstances(reading.rows);
+            secondHeader = second->getStructure();
+            if (!secondHeader) return;
         }
         if (classText) {
             const std::string text = lowerCased(*classText);
@@ -221,8 +241,8 @@ void Filter::batchFilterFile(Filter& filter, std::vector<std::string>& options) 
             if (auto format = filter.getOutputFormat()) secondOutput.write(format->toString());
             formatWritten = true;
         }
-        while (second.hasMoreElements()) {
-            auto row = second.nextElement(*secondHeader);
+        while (second->hasMoreElements()) {
+            auto row = second->nextElement(*secondHeader);
             if (!row) break;
             if (!filter.input(*row)) continue;
             if (!defined) {

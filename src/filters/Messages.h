@@ -29,6 +29,10 @@ inline constexpr const char* kFilterHelp = "Filter Help";
 inline constexpr const char* kFilterHelpText = "For Help please see the manual from the help menu.\n";
 inline constexpr const char* kBatchProcessingError = "Filter batch processing error";
 inline constexpr const char* kInputFormatsDiffer = "Input file formats differ.\n";
+// A label of the second input file that the first does not have (the attribute, then the label).
+inline constexpr const char* kSecondLabelUnseen =
+    "The second input file's attribute \"%@\" holds the label \"%@\", which the first input file does not have: "
+    "input file formats differ.\n";
 inline constexpr const char* kBatchOptionsTitle =
     "Filter batch processing Options- each flag corresponds to a selection";
 inline constexpr const char* kBatchOutputWriteFailed = "Could not write the filtered data to %@.";

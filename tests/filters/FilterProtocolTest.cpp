@@ -212,5 +212,39 @@ TEST(FilterProtocol, BatchFileRunWritesTwoNativeFilesThroughTheFirstBatchState) 
     }
 }
 
+// A second file split from the first, as delimited text, lists its labels as its rows first show them: it is
+// filtered in the first file's label order, each label by its text (it was refused as "Input file formats
+// differ."); a label the first file does not have is refused by name.
+TEST(FilterProtocol, BatchFileRunReadsTheSecondFileInTheFirstFileSLabelOrder) {
+    registerClasses();
+    TempFolder folder;
+    const auto write = [&](const std::string& name, const std::string& rows) {
+        std::ofstream(folder.path(name)) << "x,c\n" << rows;
+        return folder.path(name);
+    };
+    const auto first = write("first.csv", "3,a\n1,b\n");
+    const auto second = write("second.csv", "1,b\n3,a\n");
+    NumericToNominal filter;
+    std::vector<std::string> options{"-b", "-i " + first, "-r " + second, "-o " + folder.path("out1.zorid"),
+                                     "-s " + folder.path("out2.zorid"), "-c last", "-R 1"};
+    platform::RecordingAlerts alerts;
+    Filter::runFilter(filter, options);
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    auto out2 = DataSourcesConverters::read(folder.path("out2.zorid"));
+    ASSERT_TRUE(out2);
+    EXPECT_EQ(*out2->attributeIndex(1)->enumerateValues(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rowsOf(*out2), (std::vector<Values>{{0, 1}, {1, 0}}));
+
+    const auto unseen = write("unseen.csv", "3,a\n1,z\n");
+    std::vector<std::string> refused{"-b", "-i " + first, "-r " + unseen, "-o " + folder.path("out3.zorid"),
+                                     "-s " + folder.path("out4.zorid"), "-c last", "-R 1"};
+    alerts.clear();
+    Filter::runFilter(filter, refused);
+    EXPECT_TRUE(alerts.contains("Filter batch processing error",
+                                "The second input file's attribute \"c\" holds the label \"z\", which the first "
+                                "input file does not have: input file formats differ.\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out4.zorid")));
+}
+
 }  // namespace
 }  // namespace norvatek::testing
