@@ -1,9 +1,12 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Messages.h"
+#include "platform/StatusLine.h"
 
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
@@ -30,10 +34,6 @@ namespace norvatek::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path temporaryBeside(const fs::path& target) {
-    return fs::path(temporaryNameBeside(target.string(), ".tmp-" + std::to_string(::getpid())));
-}
 
 // The count that gives each temporary file of this process a name of its own.
 std::atomic<std::uint64_t> g_temporaryCount{0};
@@ -133,17 +133,59 @@ fs::path resolvedTarget(const fs::path& path) {
     return current;
 }
 
-// Writes all the bytes to the open descriptor, or answers the error number.
+// How long a wait for a pipe's reader, or for room in the pipe, sleeps between two looks at the stop request.
+constexpr int kPipeWaitMilliseconds = 20;
+
+// Writes all the bytes to the open descriptor, or answers the error number. A pipe opened without blocking
+// (openAsItStands) that is full is waited on until its reader makes room, asking the stop request meanwhile:
+// a stop ends the write with ECANCELED.
 int writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+            if (pollStopRequest()) return ECANCELED;
+            pollfd room{fd, POLLOUT, 0};
+            ::poll(&room, 1, kPipeWaitMilliseconds);
+            continue;
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+// Opens what `path` names for writing as it stands: the descriptor, or -1 with the error number in `error`. A
+// named pipe is opened without waiting in the open, which nothing could end until a reader came (not even an
+// interrupt, whose handler only asks for a stop): while the pipe has no reader, the status line says the
+// save waits for one and the open is tried again now and then, asking the stop request; a stop ends the wait
+// with ECANCELED. The pipe's descriptor stays non-blocking, and writeAll waits for room the same way.
+int openAsItStands(const std::string& path, const std::string& asked, int& error) {
+    struct stat status {};
+    const bool pipe = ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0);
+    bool said = false;
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags);
+        if (fd >= 0) return fd;
+        error = errno;
+        if (error == EINTR) continue;
+        if (!pipe || error != ENXIO) return -1;
+        if (!said) {
+            setMessage(fmt::format(fmt::runtime(platformmsg::kWaitingForReader), asked));
+            said = true;
+        }
+        if (pollStopRequest()) {
+            error = ECANCELED;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPipeWaitMilliseconds));
+    }
+}
+
+// The reason for an error number of a save as it stands: a stop is said as one.
+std::string reasonOf(int error) {
+    return error == ECANCELED ? std::string(platformmsg::kStoppedWaitingForReader) : std::string(std::strerror(error));
 }
 
 // Keeps a write into a pipe whose reader has left from ending the process: while this thread writes, the
@@ -202,21 +244,22 @@ int copyAll(int from, int to) {
 
 // Writes into a device, pipe or socket as it stands what `fill` writes to its descriptor (answering an
 // error number, 0 when done): no temporary file beside it and no rename, so a device stays a device and a
-// pipe gets the bytes (opening it waits for a reader, as any writer of a pipe does). A socket cannot be
-// opened, which is reported. The flush a device cannot do (a terminal, a pipe) is no failure; everything
-// else that fails is answered with its reason. `asked` is the path the save was asked for.
+// pipe gets the bytes (once it has a reader, which a stop request ends the wait for: see openAsItStands). A
+// socket cannot be opened, which is reported. The flush a device cannot do (a terminal, a pipe) is no
+// failure; everything else that fails is answered with its reason. `asked` is the path the save was asked for.
 std::optional<std::string> writeAsItStands(const fs::path& target, const std::string& asked,
                                            const std::function<int(int fd)>& fill) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
-    int error = injectedFailure(asked).value_or(0);
+    int error = 0;
+    const int fd = openAsItStands(target.string(), asked, error);
+    if (fd < 0) return reasonOf(error);
+    error = injectedFailure(asked).value_or(0);
     if (!error) {
         const BrokenPipeHeld held;
         error = fill(fd);
     }
     if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
-    if (error) return std::string(std::strerror(error));
+    if (error) return reasonOf(error);
     return std::nullopt;
 }
 
@@ -240,8 +283,9 @@ public:
     std::optional<std::string> open(const std::string& path) {
         closeDescriptor();
         m_error = 0;
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (m_fd < 0) return std::string(std::strerror(errno));
+        int error = 0;
+        m_fd = openAsItStands(path, path, error);
+        if (m_fd < 0) return reasonOf(error);
         setp(m_room.data(), m_room.data() + m_room.size());
         return std::nullopt;
     }
@@ -496,18 +540,20 @@ StagedFiles::~StagedFiles() {
     discard();
 }
 
-std::string StagedFiles::stage(const std::string& path) {
+std::string StagedFiles::stage(const std::string& path, std::string* reason) {
     for (const File& file : m_files)
         if (file.path == path) return file.temporary;
     const fs::path target = resolvedTarget(fs::path(path));
-    fs::path temporary = temporaryBeside(target);
-    // A name of its own also when two staged paths lead to one file.
-    for (int n = 2;
-         std::any_of(m_files.begin(), m_files.end(), [&](const File& f) { return f.temporary == temporary; });
-         ++n)
-        temporary =
-            temporaryNameBeside(target.string(), ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-    m_files.push_back({path, target.string(), temporary.string()});
+    // A file of its own, made here: what stands at a name already (a file a killed run left, a link, a pipe)
+    // is passed over and left as it is, and only what this set made is ever removed.
+    int fd = -1;
+    std::string temporary;
+    if (auto failure = createTemporaryBeside(target.string(), ".tmp", 0666, fd, temporary)) {
+        if (reason) *reason = std::move(*failure);
+        return {};
+    }
+    ::close(fd);
+    m_files.push_back({path, target.string(), std::move(temporary)});
     return m_files.back().temporary;
 }
 

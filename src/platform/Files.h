@@ -2,7 +2,9 @@
 // Files read whole, and written whole or not at all (a temporary name beside the target, then a rename), so
 // a failed write never leaves a half-written file or destroys an earlier one. A save to a device, a named
 // pipe or a socket writes into it as it stands instead: renaming a file over it would replace the device
-// (or the pipe) with a regular file, and a full device would look like a finished save.
+// (or the pipe) with a regular file, and a full device would look like a finished save. A named pipe without
+// a reader is waited on, the status line saying so, until a reader comes or the stop request ends the wait
+// (the save then fails): a writer never hangs in an open that nothing can end.
 
 #include <functional>
 #include <memory>
@@ -43,8 +45,8 @@ bool writesInPlace(const std::string& path);
 // its permissions; a symbolic link is written through (the file it points to is replaced, the link stays).
 // The folder is flushed after the rename, so that a crash cannot undo a finished write; when that flush
 // fails the reason is answered too, but the file is already in place, which `inPlace` (when given) says.
-// A path that writesInPlace gets the text written into it as it stands (a pipe waits for its reader); a
-// failed write there (a full device, a pipe whose reader left) is answered as any other.
+// A path that writesInPlace gets the text written into it as it stands (a pipe waits for its reader, until
+// a stop request); a failed write there (a full device, a pipe whose reader left) is answered as any other.
 std::optional<std::string> writeTextFileAtomically(const std::string& path, std::string_view text,
                                                    bool* inPlace = nullptr);
 
@@ -82,17 +84,21 @@ public:
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    // The temporary name beside `path` (beside the file its links lead to) under which it is written until
-    // put in place; the same name when asked again.
-    std::string stage(const std::string& path);
+    // The temporary file beside `path` (beside the file its links lead to) under which it is written until
+    // put in place, made new by this call (see createTemporaryBeside: a name taken by anything else is passed
+    // over and left alone); the same name when asked again. Empty when no file could be made there (the
+    // reason then goes to `reason` when given), so that the writer's open fails.
+    std::string stage(const std::string& path, std::string* reason = nullptr);
     // The temporary name of a staged path, nothing for one not staged (or already put in place).
     std::optional<std::string> temporaryOf(const std::string& path) const;
     // Puts every staged file in place. All are flushed to the disk first: a failure there (a full disk)
     // removes the temporary files and leaves every earlier file as it was. Then a target that writesInPlace
-    // gets its file's bytes, and the others are renamed over theirs (keeping their permissions) and their
-    // folders flushed. Answers the reason of the first failure; the set is empty afterwards.
+    // gets its file's bytes, and the others are renamed over theirs (keeping their permissions), one after
+    // another in the order staged, and their folders flushed. Answers the reason of the first failure; the set
+    // is empty afterwards. Each rename is whole, but a kill between two of them leaves the files renamed so
+    // far new and the others as they were.
     std::optional<std::string> putInPlace();
-    // Removes the temporary files; the earlier files stay as they were.
+    // Removes the temporary files this set made; the earlier files stay as they were.
     void discard();
 
 private:
@@ -115,8 +121,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Opens what the path names for writing as it stands (a device or a pipe, which waits for its reader).
-    // Nothing when open, else the reason it could not be.
+    // Opens what the path names for writing as it stands (a device or a pipe, which waits for its reader
+    // until a stop request). Nothing when open, else the reason it could not be.
     std::optional<std::string> open(const std::string& path);
     // Opens a new temporary file of its own beside `target` (see createTemporaryBeside), whose name goes to
     // `temporary`. Nothing when open, else the reason it could not be made.

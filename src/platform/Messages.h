@@ -1,5 +1,6 @@
 #pragma once
-// The texts the platform layer shows itself: alerts about the working folders and window fields.
+// The texts the platform layer shows itself: alerts about the working folders and window fields, and the
+// status of a save that waits.
 
 namespace norvatek::platformmsg {
 
@@ -14,5 +15,10 @@ inline constexpr const char* kCachesNotAFolder =
 inline constexpr const char* kNotANumberTitle = "Not a Number";
 inline constexpr const char* kFieldNotANumber =
     "The field \"{}\" needs a number, written with \".\" as its decimal point: \"{}\" is not one.";
+
+// A save into a named pipe that has no reader yet waits for one, saying so on the status line; a stop ends the
+// wait, and the save fails with the reason.
+inline constexpr const char* kWaitingForReader = "Waiting for a reader of {}";
+inline constexpr const char* kStoppedWaitingForReader = "stopped while it waited for a reader of the pipe";
 
 }  // namespace norvatek::platformmsg

@@ -16,6 +16,8 @@ std::atomic<std::uint64_t> g_stopCount{0};
 std::atomic<int> g_running{0};
 std::function<void()> g_hook;
 std::chrono::steady_clock::time_point g_lastPoll;
+// How many StatusLineMuted scopes are alive on this thread.
+thread_local int t_muted = 0;
 
 std::shared_ptr<StatusHandler> handler() {
     std::lock_guard lock(g_statusMutex);
@@ -31,6 +33,7 @@ std::shared_ptr<StatusHandler> setStatusHandler(std::shared_ptr<StatusHandler> h
 }
 
 void setMessage(std::string_view text) {
+    if (t_muted > 0) return;
     {
         std::lock_guard lock(g_statusMutex);
         g_current = text;
@@ -40,6 +43,7 @@ void setMessage(std::string_view text) {
 }
 
 void clearMessage(std::string_view text) {
+    if (t_muted > 0) return;
     {
         std::lock_guard lock(g_statusMutex);
         g_current = text;
@@ -117,6 +121,10 @@ PassingStatus::~PassingStatus() {
     else
         clearMessage(m_before);
 }
+
+StatusLineMuted::StatusLineMuted() { ++t_muted; }
+
+StatusLineMuted::~StatusLineMuted() { --t_muted; }
 
 StopScope::StopScope() {
     if (g_running.fetch_add(1) == 0) clearStopRequest();

@@ -42,6 +42,17 @@ void clearStopRequest();
 // with the count it saw when it started, so a request left over from an earlier computation stops nothing.
 std::uint64_t stopRequestCount();
 
+// While alive, what the constructing thread says on the status line is dropped: for work that runs as one
+// part of a larger task (a chunk of a job) whose own progress line speaks for all its parts, so that each
+// part does not say the same thing again ("Tree growing stopped." once per chunk).
+class StatusLineMuted {
+public:
+    StatusLineMuted();
+    ~StatusLineMuted();
+    StatusLineMuted(const StatusLineMuted&) = delete;
+    StatusLineMuted& operator=(const StatusLineMuted&) = delete;
+};
+
 // True while a StopScope is alive (the stop button only asks when something is running).
 bool computationRunning();
 

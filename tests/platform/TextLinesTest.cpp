@@ -1,6 +1,7 @@
 #include "data/DeviceNodes.h"
 #include "data/TempFolder.h"
 #include "platform/Files.h"
+#include "platform/StatusLine.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,10 +12,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace norvatek::platform;
@@ -292,4 +297,157 @@ TEST(Files, ASaveToADeviceOrAPipeWritesIntoItAsItStands) {
     EXPECT_FALSE(writesInPlace(source));
     EXPECT_FALSE(writesInPlace(folder.path("")));
     EXPECT_FALSE(writesInPlace(folder.path("new.txt")));
+}
+
+namespace {
+// Keeps the status lines said, and asks for a stop on one that holds `stopOn`.
+struct StopOnStatus : StatusHandler {
+    explicit StopOnStatus(std::string stopOn) : stopOn(std::move(stopOn)) {}
+    std::string stopOn;
+    std::vector<std::string> said;
+    void setMessage(std::string_view text) override {
+        said.emplace_back(text);
+        if (text.find(stopOn) != std::string_view::npos) requestStop();
+    }
+    void clearMessage(std::string_view text) override { said.emplace_back(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+};
+}  // namespace
+
+// Every writer puts its text under a temporary name beside the target first. A hard link, a pipe or a
+// symbolic link planted at a name a writer would take is passed over and left as it was: the staging of a
+// run's files took its names without asking (a hard link planted there was written through, a pipe held the
+// writer in its open, a symbolic link failed the run and was then removed).
+TEST(Files, EveryWriterPassesOverAndLeavesAloneWhatIsPlantedAtItsTemporaryName) {
+    namespace fs = std::filesystem;
+    using namespace norvatek::testing;
+    TempFolder folder;
+    const std::string victim = folder.write("victim", "not to be written");
+    const std::string source = folder.write("source", "copied");
+    const std::string target = folder.path("target");
+    struct Writer {
+        const char* what;
+        std::function<std::optional<std::string>()> write;
+        const char* bytes;
+    };
+    const Writer writers[] = {
+        {"an atomic write", [&] { return writeTextFileAtomically(target, "written"); }, "written"},
+        {"a copy", [&] { return copyFileAtomically(source, target); }, "copied"},
+        {"the files of a run",
+         [&]() -> std::optional<std::string> {
+             StagedFiles staged;
+             const std::string temporary = staged.stage(target);
+             if (temporary.empty()) return "not staged";
+             std::ofstream(temporary, std::ios::binary | std::ios::trunc) << "staged";
+             return staged.putInPlace();
+         },
+         "staged"},
+        {"a stream put in place",
+         [&]() -> std::optional<std::string> {
+             OutputFile out;
+             std::string temporary;
+             if (auto failure = out.createBeside(target, ".tmp", temporary)) return failure;
+             out << "streamed";
+             out.close();
+             return putInPlace(temporary, atomicTarget(target));
+         },
+         "streamed"},
+    };
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator());
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        // The names the next temporary files of this process take: its number and a count of its own.
+        int fd = -1;
+        std::string probe;
+        ASSERT_FALSE(createTemporaryBeside(folder.path("probe"), ".tmp", 0600, fd, probe));
+        ::close(fd);
+        fs::remove(probe);
+        const long next = std::stol(probe.substr(probe.rfind('-') + 1)) + 1;
+        const auto name = [&](long k) {
+            return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(next + k);
+        };
+        std::vector<std::pair<std::string, char>> plants = {{target + ".tmp-" + std::to_string(::getpid()), 'f'},
+                                                            {name(0), 'f'},
+                                                            {name(1), 'p'},
+                                                            {name(2), 'l'}};
+        fs::create_hard_link(victim, plants[0].first);
+        fs::create_hard_link(victim, plants[1].first);
+        ASSERT_TRUE(makePipe(plants[2].first));
+        fs::create_symlink(victim, plants[3].first);
+        const auto before = entries();
+        EXPECT_EQ(writer.write(), std::nullopt);
+        EXPECT_EQ(TempFolder::read(target), writer.bytes);
+        EXPECT_EQ(TempFolder::read(victim), "not to be written");
+        for (const auto& [path, kind] : plants) EXPECT_EQ(nodeKind(path), kind) << path;
+        EXPECT_EQ(entries(), before + 1);  // the target, and no temporary file left
+        for (const auto& plant : plants) fs::remove(plant.first);
+        fs::remove(target);
+    }
+    // A run that fails removes its own temporary files, and nothing else.
+    int fd = -1;
+    std::string probe;
+    ASSERT_FALSE(createTemporaryBeside(folder.path("probe"), ".tmp", 0600, fd, probe));
+    ::close(fd);
+    fs::remove(probe);
+    const std::string planted =
+        target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(std::stol(probe.substr(probe.rfind('-') + 1)) + 1);
+    fs::create_symlink(victim, planted);
+    {
+        StagedFiles staged;
+        const std::string temporary = staged.stage(target);
+        EXPECT_NE(temporary, planted);
+        EXPECT_EQ(nodeKind(temporary), 'f');
+        staged.discard();
+        EXPECT_FALSE(fs::exists(temporary));
+    }
+    EXPECT_EQ(nodeKind(planted), 'l');
+    EXPECT_EQ(TempFolder::read(victim), "not to be written");
+}
+
+// A save into a named pipe that nobody reads waited in its open for ever, deaf to the stop request: it says
+// that it waits for a reader, and a stop ends the wait with the save refused and the pipe left a pipe.
+TEST(Files, ASaveWaitingForAReaderOfItsPipeEndsOnAStopRequest) {
+    using namespace norvatek::testing;
+    TempFolder folder;
+    const std::string pipe = folder.path("pipe");
+    ASSERT_TRUE(makePipe(pipe));
+    const std::string source = folder.write("source", "copied");
+    const std::function<std::optional<std::string>()> saves[] = {
+        [&] { return writeTextFileAtomically(pipe, "written"); },
+        [&] { return copyFileAtomically(source, pipe); },
+        [&] {
+            StagedFiles staged;
+            std::ofstream(staged.stage(pipe), std::ios::binary) << "staged";
+            return staged.putInPlace();
+        },
+        [&] {
+            OutputFile out;
+            return out.open(pipe);
+        },
+    };
+    for (const auto& save : saves) {
+        auto status = std::make_shared<StopOnStatus>("Waiting for a reader of " + pipe);
+        const auto previous = setStatusHandler(status);
+        // Should the save wait on regardless, a reader comes after a while, so that the test ends failing.
+        std::atomic<bool> done{false}, released{false};
+        std::thread watchdog([&] {
+            for (int k = 0; k < 3000 && !done; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (done) return;
+            released = true;
+            PipeReader reader(pipe);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        });
+        const auto failure = save();
+        done = true;
+        watchdog.join();
+        setStatusHandler(previous);
+        clearStopRequest();
+        EXPECT_FALSE(released);
+        EXPECT_TRUE(failure.has_value());
+        EXPECT_EQ(std::count(status->said.begin(), status->said.end(), "Waiting for a reader of " + pipe), 1);
+        EXPECT_EQ(nodeKind(pipe), 'p');
+    }
 }
