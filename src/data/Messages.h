@@ -441,6 +441,12 @@ inline constexpr const char* kCsvFileIsEmpty = "the file is empty";
 inline constexpr const char* kCsvFileHoldsBlankLinesOnly = "the file holds nothing but blank lines";
 inline constexpr const char* kCsvNulByte = "the file is not text: line %ld holds a NUL byte, as binary data does";
 inline constexpr const char* kCsvNotUtf8 = "the file is not text: line %ld holds bytes that are not UTF-8";
+// A document of the text-folder loader that cannot be read as text: the file, then why.
+inline constexpr const char* kDocumentNotText = "The document %@ cannot be read as text: %@.";
+inline constexpr const char* kDocumentNulByte = "it holds a NUL byte, as binary data does";
+inline constexpr const char* kDocumentHalfCharacter = "its UTF-16 text ends in half a character";
+inline constexpr const char* kDocumentLoneSurrogate = "its UTF-16 text holds half of a surrogate pair alone";
+inline constexpr const char* kDocumentMarkedUtf8 = "it begins with the mark of UTF-8 but holds bytes that are not UTF-8";
 inline constexpr const char* kOutputSaveFileError = "Output/Save File Error";
 inline constexpr const char* kFileNotFoundAtLocation = "File not found at location:%@!";
 inline constexpr const char* kNoSuitableConverter = "No suitable converter found for%@!";

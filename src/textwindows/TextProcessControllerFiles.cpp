@@ -6,6 +6,7 @@
 #include "data/io/TextDirectoryConverter.h"
 #include "data/io/ZoridLoader.h"
 #include "platform/Alert.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
@@ -194,8 +195,17 @@ void TextProcessController::processDirectory() {
     TextDirectoryConverter loader;
     auto options = m_optionsDirectory;
     loader.setOptions(options);
-    const auto read = readStopping("reading the text folder", [&] { return loader.getDataSet(); });
-    if (!read) return;
+    // A loader that refused the folder has said why (a document that is not text): nothing more is said.
+    bool refused = false;
+    const auto read = readStopping("reading the text folder", [&] {
+        try {
+            return loader.getDataSet();
+        } catch (const NorvatekError&) {
+            refused = true;
+            throw;
+        }
+    });
+    if (!read || refused) return;
     const std::shared_ptr<InstancesDataset> dataset = *read;
     // Without a dataset nothing is announced: the data loaded before stays. A folder that is gone (or
     // lost its sub-folders) since it was chosen reads as a dataset without classes: nothing to use either.

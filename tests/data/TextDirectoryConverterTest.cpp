@@ -1,3 +1,4 @@
+#include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/io/CSVLoader.h"
 #include "data/io/CSVSaver.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace norvatek {
 namespace {
@@ -194,6 +196,55 @@ TEST_F(TextDirectory, NamesThatAreNotUtf8AreReadAsLatin1) {
     ASSERT_TRUE(row);
     EXPECT_EQ(*row->stringValueIndex(0), "un");
     EXPECT_EQ(*row->stringValueIndex(1), (m_root / "d" / "café" / "résumé.txt").string());
+}
+
+// A document in UTF-16 with its byte-order mark (what a text editor saves as "Unicode" text) was cut at its
+// first NUL byte without a word: "hello wörld" became "ÿþh", and "abc\0def" became "abc". Such a document is
+// decoded, one in UTF-8 with the mark too; one that cannot be decoded refuses the load, naming the file and
+// what stands in the way, whether the documents are read all at once or one by one.
+TEST_F(TextDirectory, DocumentsInUtf16OrMarkedUtf8AreDecodedAndWhatCannotBeIsRefusedNamingTheFile) {
+    const std::string wide = "h\0e\0l\0l\0o\0 \0w\0\xF6\0r\0l\0d\0"s;
+    std::string bigEndian;
+    for (std::size_t i = 0; i < wide.size(); i += 2) bigEndian += std::string{wide[i + 1], wide[i]};
+    write("d/a/little.txt", "\xFF\xFE" + wide);
+    write("d/a/big.txt", "\xFE\xFF" + bigEndian);
+    write("d/a/marked.txt", "\xEF\xBB\xBFhello w\xC3\xB6rld");
+    TextDirectoryConverter loader;
+    loader.setDirectory((m_root / "d").string());
+    const auto data = loader.getDataSet();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(texts(*data), (Strings{"hello wörld", "hello wörld", "hello wörld"}));
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string why;
+    } refused[] = {
+        {"a NUL byte without a mark", "abc"s + '\0' + "def", "it holds a NUL byte, as binary data does"},
+        {"UTF-16 of an odd length", "\xFF\xFEh\0e"s, "its UTF-16 text ends in half a character"},
+        {"a lone surrogate", "\xFF\xFE\x3D\xD8h\0"s, "its UTF-16 text holds half of a surrogate pair alone"},
+        {"marked UTF-8 that is none", "\xEF\xBB\xBF" "caf\xE9", "it begins with the mark of UTF-8 but holds bytes that are not UTF-8"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_root / "e");
+        write("e/a/good.txt", "fine");
+        const std::string bad = write("e/b/bad.txt", c.bytes);
+        const std::string said = "The document " + bad + " cannot be read as text: " + c.why + ".";
+        platform::RecordingAlerts alerts;
+        TextDirectoryConverter batch;
+        batch.setDirectory((m_root / "e").string());
+        EXPECT_THROW(batch.getDataSet(), ParseError);
+        EXPECT_EQ(alerts.alerts(), (std::vector<platform::AlertRequest>{{datamsg::kCannotOpenTitle, said, {"Ok"}}}));
+        alerts.clear();
+        TextDirectoryConverter oneByOne;
+        oneByOne.setDirectory((m_root / "e").string());
+        const auto header = oneByOne.getStructure();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(*oneByOne.getNextInstance(*header)->stringValueIndex(0), "fine");
+        EXPECT_THROW(oneByOne.getNextInstance(*header), ParseError);
+        EXPECT_TRUE(alerts.contains(datamsg::kCannotOpenTitle, said));
+    }
 }
 
 TEST_F(TextDirectory, MissingOrUnusableFoldersAreReported) {

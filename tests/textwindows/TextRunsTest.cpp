@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 using namespace norvatek;
@@ -164,6 +165,20 @@ TEST_F(TextRunsTest, LoadingRefusalsKeepTheEarlierDataset) {
               "The sub-folders of " + m_folder +
                   " hold no text files: there is no text to process. Choose a "
                   "folder whose sub-folders hold the texts of each class.");
+    EXPECT_EQ(m_posts, posts);
+    EXPECT_EQ(TextProcessController::getModelData(), dataset);
+
+    // A document that cannot be read as text refuses Create Data once, naming the file (a second alert said
+    // to choose a folder), and the earlier dataset stays.
+    writeFile(root() / "binary" / "pos" / "a.txt", std::string("ab\0cd", 5));
+    writeFile(root() / "binary" / "neg" / "b.txt", "fine");
+    m_folder = (root() / "binary").string();
+    p->openTextDirectory();
+    alerts().clear();
+    p->processDirectory();
+    ASSERT_EQ(alerts().count(), 1u);
+    EXPECT_EQ(alerts().last().informativeText, "The document " + (root() / "binary" / "pos" / "a.txt").string() +
+                                                   " cannot be read as text: it holds a NUL byte, as binary data does.");
     EXPECT_EQ(m_posts, posts);
     EXPECT_EQ(TextProcessController::getModelData(), dataset);
 

@@ -1,5 +1,6 @@
 #include "data/io/TextDirectoryConverter.h"
 
+#include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/text/UnicodeText.h"
 #include "data/core/Utilities.h"
@@ -7,11 +8,15 @@
 #include "platform/Alert.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
+
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -54,14 +59,73 @@ std::vector<std::string> namesOf(const std::vector<TextDirectoryConverter::Entry
     return names;
 }
 
-// The file's text; an unreadable file gives an empty text (and a log line), so it still counts as a row.
+// The text of a document's bytes as UTF-8, or why they cannot be read as text (`why` set). UTF-16 with its
+// byte-order mark (what text editors save as "Unicode" text, little- or big-endian) and UTF-8 with its mark
+// are decoded; other bytes are UTF-8, else Latin-1. A NUL byte outside UTF-16 is binary data (or UTF-16
+// without its mark, which cannot be told from it): cut there, the text would lose the rest without a word.
+std::string decodeDocument(std::string bytes, const char*& why) {
+    why = nullptr;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        const bool little = bytes[0] == '\xFF';
+        if (bytes.size() % 2 != 0) {
+            why = datamsg::kDocumentHalfCharacter;
+            return {};
+        }
+        std::u16string units((bytes.size() - 2) / 2, u'\0');
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            const auto first = static_cast<unsigned char>(bytes[2 + 2 * k]);
+            const auto second = static_cast<unsigned char>(bytes[3 + 2 * k]);
+            units[k] = static_cast<char16_t>(little ? first | second << 8 : second | first << 8);
+        }
+        if (units.find(u'\0') != std::u16string::npos) {
+            why = datamsg::kDocumentNulByte;
+            return {};
+        }
+        if (units.empty()) return {};
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strToUTF8(nullptr, 0, &length, units.data(), static_cast<int32_t>(units.size()), &status);
+        std::string text(static_cast<std::size_t>(std::max<int32_t>(length, 0)), '\0');
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            status = U_ZERO_ERROR;
+            u_strToUTF8(text.data(), length, &length, units.data(), static_cast<int32_t>(units.size()), &status);
+        }
+        if (U_FAILURE(status)) {
+            why = datamsg::kDocumentLoneSurrogate;
+            return {};
+        }
+        return text;
+    }
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF");
+    if (marked) bytes.erase(0, 3);
+    if (bytes.find('\0') != std::string::npos) {
+        why = datamsg::kDocumentNulByte;
+        return {};
+    }
+    if (marked && !platform::isValidUtf8(bytes)) {
+        why = datamsg::kDocumentMarkedUtf8;
+        return {};
+    }
+    return decodeUtf8OrLatin1(std::move(bytes));
+}
+
+// The file's text; an unreadable file gives an empty text (and a log line), so it still counts as a row. A
+// document that cannot be read as text refuses the load, naming the file (ParseError, after the alert).
 std::string readDocument(const fs::path& file) {
     auto bytes = platform::readTextFile(file.string());
     if (!bytes) {
         platform::logWarning("Document {} could not be read; it is kept as an empty text", file.string());
         return {};
     }
-    return decodeUtf8OrLatin1(std::move(*bytes));
+    const char* why = nullptr;
+    std::string text = decodeDocument(std::move(*bytes), why);
+    if (why) {
+        platform::alert(datamsg::kCannotOpenTitle,
+                        platform::stringWithFormat(datamsg::kDocumentNotText, decodeUtf8OrLatin1(file.string()),
+                                                   std::string(why)));
+        throw ParseError();
+    }
+    return text;
 }
 
 // The index under a string attribute for the text: added to its values, or, when the attribute keeps only
