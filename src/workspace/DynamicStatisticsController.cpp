@@ -514,6 +514,12 @@ void DynamicStatisticsController::csvOk() {
         CSVLoader loader;
         loader.setMissingValueAdvice(kImportMissingAdvice);
         fileLoader.runFileLoader(loader, options);
+        // A path that names no file (a folder, a pipe, a device, nothing) has been refused by name: the
+        // loader is not asked for what it has no source of, which would say so a second time.
+        if (!loader.retrieveFile()) {
+            platform::clearMessage(kOpeningNotSuccessful);
+            return;
+        }
         loader.setOptions(options);
         dataset = loader.getDataSet();
     } catch (const platform::StopRequestedError& stopped) {

@@ -21,11 +21,16 @@
 #include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace norvatek;
 using ::testing::ElementsAre;
@@ -876,6 +881,31 @@ TEST_F(WorkspaceTest, AnImportedColumnOfNumbersWithATextSaysHowToReadItAsMissing
                                   "Ozone holds numbers and the text \"NA\" (row 2 is the first such): it is read as a "
                                   "nominal column of labels, the numbers among them. To read \"NA\" as a missing "
                                   "value, enter it in the missing-value field of the CSV import options."));
+}
+
+// The import panel's road named a folder, a pipe, a device or a missing file once, and the CSV loader then
+// raised a second alert, "No Source has been specified": each is said once, and nothing is imported.
+TEST_F(WorkspaceTest, AnImportOfSomethingThatIsNoFileIsRefusedOnce) {
+    namespace fs = std::filesystem;
+    auto workspace = launched();
+    fs::create_directories(root() / "folder");
+    ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0666), 0);
+    // A device node takes the privilege to make one; without it the others are tried.
+    const bool device = ::mknod((root() / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    std::vector<std::string> names = {"folder", "pipe", "missing.csv"};
+    if (device) names.emplace_back("null");
+    const std::size_t rows = DynamicStatisticsController::getModelData()->rowCount();
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        choose(root() / name);
+        alerts().scriptAnswer(1);  // "Make Zorid"
+        workspace->loadExistingDataModel();
+        alerts().clear();
+        workspace->csvOk();
+        ASSERT_EQ(alerts().count(), 1u) << alerts().last().informativeText;
+        EXPECT_EQ(alerts().last().title, datamsg::kInputFileError);
+        EXPECT_EQ(DynamicStatisticsController::getModelData()->rowCount(), rows);
+    }
 }
 
 // A file saved by a spreadsheet where the decimal mark is the comma loads on both roads as it stands.
