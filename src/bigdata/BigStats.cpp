@@ -2,6 +2,7 @@
 
 #include "bigdata/NumericAttributeBinData.h"
 #include "data/core/AttributeProperties.h"
+#include "data/core/PresentValues.h"
 #include "platform/Alert.h"
 
 #include <fmt/format.h>
@@ -113,7 +114,8 @@ void NumericStats::mergeWith(const NumericStats& other) {
 }
 
 void NumericStats::update(double v, double w, bool treatZeroAsMissing, bool updateQuantiles, std::int64_t seed) {
-    if (missing(v) || (treatZeroAsMissing && v == 0)) {
+    // An infinite value is missing to a summary, as to every other (PresentValues.h).
+    if (!isPresentValue(v) || (treatZeroAsMissing && v == 0)) {
         addTo(m_stats[MISSING], w);
         return;
     }

@@ -31,10 +31,10 @@ constexpr std::int64_t kAlertedParseFailures = 50;
 using bigdatatext::splitAt;
 using bigdatatext::trimBlanks;
 
-// A field's number as the CSV loader reads it, quoted or not ("21.0" is 21, "Inf" infinite), nothing for a
-// text; a number beyond the range of a double refuses the file.
-std::optional<double> fieldNumber(std::string_view field, long column, const std::string& name) {
-    const auto number = delimitedNumber(trimBlanks(field));
+// A field's number as the CSV loader reads it, quoted or not ("21.0" is 21, "Inf" infinite, "1,5" 1.5 where
+// the decimal mark is the comma), nothing for a text; a number beyond the range of a double refuses the file.
+std::optional<double> fieldNumber(std::string_view field, long column, const std::string& name, char decimalMark) {
+    const auto number = delimitedNumber(trimBlanks(field), decimalMark);
     if (number && std::isinf(*number) && !infinityText(trimBlanks(field)))
         throw UnreadableFieldError(
             platform::stringWithFormat(datamsg::kCsvNumberBeyondRange, trimBlanks(field), column + 1, name));
@@ -104,7 +104,9 @@ std::vector<Option> CSVToZoridHeaderMapTask::listOptions() const {
         {"\tThe date formatting string to use to parse date values.\n\t(default: \"yyyy-MM-dd'T'HH:mm:ss\")", "format", 1,
          "-format <date format>"},
         {"\tThe string representing a missing value.\n\t(default: ?)", "M", 1, "-M <str>"},
-        {"\tThe field separator to be used.\n\t'\\t' can be used as well.\n\t(default: ',')", "F", 1, "-F <separator>"},
+        {"\tThe field separator to be used.\n\t'\\t' can be used as well.\n\t(default: as the CSV loader reads the first file:\n"
+         "\t',', ';' and tabs, runs of blanks, or ';' with decimal commas)",
+         "F", 1, "-F <separator>"},
         {"\tThe enclosure character(s) to use for strings.\n\tSpecify as a comma separated list (e.g. \",'\"\n"
          "\t(default: \",'\")",
          "E", 1, "-E <enclosures>"},
@@ -201,7 +203,12 @@ void CSVToZoridHeaderMapTask::setOptions(std::vector<std::string>& given) {
     const auto missing = Utilities::getOption("M", options);
     setMissingValue(missing && !missing->empty() ? *missing : "?");
     const auto separator = Utilities::getOption("F", options);
-    setFieldSeparator(separator && !separator->empty() ? *separator : ",");
+    if (separator && !separator->empty()) {
+        setFieldSeparator(*separator);
+    } else {
+        m_FieldSeparator.reset();
+        m_scanner.reset();
+    }
     if (const auto enclosures = Utilities::getOption("E", options); enclosures && !enclosures->empty())
         setEnclosureCharacters(*enclosures);
     setTreatZerosAsMissing(Utilities::getFlag("treat-zeros-as-missing", options));
@@ -227,7 +234,7 @@ std::vector<std::string> CSVToZoridHeaderMapTask::getOptions() const {
     }
     out.push_back("-M " + m_MissingValue);
     out.push_back("-E " + m_Enclosures);
-    out.push_back("-F " + getFieldSeparator());
+    if (m_FieldSeparator) out.push_back("-F " + getFieldSeparator());
     if (m_estimateQuantiles) out.push_back("-compute-quartiles");
     out.push_back(fmt::sprintf("-compression %f", m_quantileCompression));
     if (m_treatZeroAsMissing) out.push_back("-treat-zeros-as-missing");
@@ -251,14 +258,21 @@ void CSVToZoridHeaderMapTask::setFieldSeparator(std::string_view separator) {
 }
 
 std::string CSVToZoridHeaderMapTask::getFieldSeparator() const {
-    return Utilities::backQuoteChars(std::string(1, m_FieldSeparator));
+    return m_FieldSeparator ? Utilities::backQuoteChars(std::string(1, *m_FieldSeparator)) : std::string();
+}
+
+void CSVToZoridHeaderMapTask::setChosenSyntax(const FieldSyntax& syntax, bool blankSplit) {
+    m_chosen = ChosenSyntax{syntax, blankSplit};
+    m_scanner.reset();
 }
 
 // ---- rows -----------------------------------------------------------------------------------------
 
 FieldSyntax CSVToZoridHeaderMapTask::rowSyntax() const {
+    if (m_chosen) return m_chosen->syntax;
     FieldSyntax syntax;
-    syntax.separators = std::string(1, m_FieldSeparator);
+    // Without -F, the separators the CSV loader splits at.
+    if (m_FieldSeparator) syntax.separators = std::string(1, *m_FieldSeparator);
     // The enclosures are given as a list ("\",'"): its commas only part the characters.
     syntax.enclosures = "\"";
     const std::string enclosures = Utilities::unbackQuoteChars(m_Enclosures);
@@ -280,7 +294,7 @@ bool CSVToZoridHeaderMapTask::splitFields(FieldScanner& scanner, std::string_vie
 }
 
 CSVToZoridHeaderMapTask::ParsedRow CSVToZoridHeaderMapTask::parseRow(std::string_view row) const {
-    FieldScanner scanner({}, rowSyntax(), false);
+    FieldScanner scanner({}, rowSyntax(), rowsSplitOnBlanks());
     std::vector<ScannedField> fields;
     if (!splitFields(scanner, row, fields)) throw ParseError();
     ParsedRow parsed;
@@ -294,7 +308,7 @@ CSVToZoridHeaderMapTask::ParsedRow CSVToZoridHeaderMapTask::parseRow(std::string
 }
 
 void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::optional<std::vector<std::string>>& names) {
-    if (!m_scanner) m_scanner.emplace(std::string_view(), rowSyntax(), false);
+    if (!m_scanner) m_scanner.emplace(std::string_view(), rowSyntax(), rowsSplitOnBlanks());
     // A row of plain numbers, the bulk of most files, is taken on the scanner's short road.
     const std::size_t width = m_attributeTypes.size();
     bool numbers = false;
@@ -336,6 +350,7 @@ void CSVToZoridHeaderMapTask::processRow(std::string_view row, const std::option
         processNominalSpecs(n);
         // The columns whose kind their values decide: those a text among numbers turns from numbers.
         m_textsAmongNumbers.assign(static_cast<std::size_t>(n), {});
+        m_missingMarkLines.assign(static_cast<std::size_t>(n), 0);
         for (std::size_t c = 0; c < m_textsAmongNumbers.size(); ++c)
             m_textsAmongNumbers[c].free = m_attributeTypes[c] == UNDETERMINED;
         // Dates are read with the format itself (checked when the options were set). Only a task with date
@@ -385,6 +400,8 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
             updateStats(c, name, kQuietNaN, std::nullopt, kind == NOMINAL ? NOMINAL : kind == STRING ? STRING : NUMERIC);
             continue;
         }
+        if (x == kMissingMark && c < m_missingMarkLines.size() && m_missingMarkLines[c] == 0)
+            m_missingMarkLines[c] = std::max(m_line, 1L);
         TextAmongNumbers* mixed = c < m_textsAmongNumbers.size() && m_textsAmongNumbers[c].free &&
                                           !(m_textsAmongNumbers[c].number && m_textsAmongNumbers[c].line > 0)
                                       ? &m_textsAmongNumbers[c]
@@ -392,7 +409,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
         switch (kind) {
             case UNDETERMINED:
             case NUMERIC: {
-                if (const auto value = fieldNumber(x, i, name)) {
+                if (const auto value = fieldNumber(x, i, name, decimalMark())) {
                     kind = NUMERIC;
                     if (mixed) mixed->number = true;
                     updateStats(c, name, *value, std::nullopt, NUMERIC);
@@ -418,7 +435,7 @@ void CSVToZoridHeaderMapTask::processFields(const std::vector<ScannedField>& val
             case NOMINAL: {
                 // A column that began with a text may hold numbers later.
                 if (mixed) {
-                    if (delimitedNumber(trimBlanks(x))) mixed->number = true;
+                    if (delimitedNumber(trimBlanks(x), decimalMark())) mixed->number = true;
                     else noteText(mixed, x);
                 }
                 Column& column = m_columns[c];
@@ -828,7 +845,7 @@ std::shared_ptr<Instance> CSVToZoridHeaderMapTask::makeInstance(const std::share
                             fmt::sprintf("Unsupported attribute type: %s", AttributeProperties::typeToString(*a)), {"Ok"});
             throw ParseError();
         } else {
-            const auto number = fieldNumber(*x, i, a->name());
+            const auto number = fieldNumber(*x, i, a->name(), decimalMark());
             value = number.value_or(kQuietNaN);
             // A date column of a text file holds date texts: read them with the attribute's format
             // (unparseable: missing), as the header job did.

@@ -93,9 +93,16 @@ public:
         m_scanner.reset();
     }
     const std::string& getEnclosureCharacters() const { return m_Enclosures; }
-    // One character after escapes are resolved ("\t" is a tab); otherwise "," after an alert.
+    // One character after escapes are resolved ("\t" is a tab); otherwise "," after an alert. Without one
+    // (no -F), rows are split as the CSV loader splits them: at ",", ";" and tabs, or as the job chose for its
+    // input (setChosenSyntax).
     void setFieldSeparator(std::string_view separator);
+    // The separator given, empty when none was.
     std::string getFieldSeparator() const;
+    bool separatorGiven() const { return m_FieldSeparator.has_value(); }
+    // How the rows of the job's input are split, chosen from its text as the CSV loader chooses (see
+    // ChunkedCSVSource): the separators, or runs of blanks, and the decimal mark of the numbers.
+    void setChosenSyntax(const FieldSyntax& syntax, bool blankSplit);
     void setTreatZerosAsMissing(bool on) { m_treatZeroAsMissing = on; }
     bool getTreatZerosAsMissing() const { return m_treatZeroAsMissing; }
     void setComputeQuartilesAsPartOfSummaryStats(bool on) { m_estimateQuantiles = on; }
@@ -160,6 +167,9 @@ public:
     // How rows are split: the separator, the double quote and the enclosure characters. A file is cut
     // into rows with it too, so that a quoted field holding a line break stays in its row.
     FieldSyntax rowSyntax() const;
+    // Whether the fields of a row are parted by runs of blanks (a file without separators, as the loader
+    // reads one).
+    bool rowsSplitOnBlanks() const { return m_chosen && m_chosen->blankSplit; }
     // A row of `header` from field texts; throws ParseError after an alert for an unknown nominal value.
     // An enclosed field (`enclosed`, when given) is never the missing value.
     std::shared_ptr<Instance> makeInstance(const std::shared_ptr<InstancesDataset>& header, bool setStringValues,
@@ -179,7 +189,11 @@ public:
         long line = 0;  // 0: no text
     };
     const std::vector<TextAmongNumbers>& textsAmongNumbers() const { return m_textsAmongNumbers; }
-    // The line of the file the next rows come from, for textsAmongNumbers.
+    // What other programs write for a missing value ("NA"), which is a text here unless it is the missing
+    // value given; of each column, the line of the first row that holds it as a value, 0 when none does.
+    static constexpr const char* kMissingMark = "NA";
+    const std::vector<long>& missingMarkLines() const { return m_missingMarkLines; }
+    // The line of the file the next rows come from, for textsAmongNumbers and missingMarkLines.
     void setLine(long line) { m_line = line; }
 
     const std::vector<int>& attributeTypes() const { return m_attributeTypes; }
@@ -228,7 +242,13 @@ private:
     std::map<long, std::string> m_nominalDefaultVals;
     std::string m_MissingValue = "?";
     std::string m_Enclosures = "'";
-    char m_FieldSeparator = ',';
+    std::optional<char> m_FieldSeparator;
+    struct ChosenSyntax {
+        FieldSyntax syntax;
+        bool blankSplit = false;
+    };
+    std::optional<ChosenSyntax> m_chosen;
+    char decimalMark() const { return m_chosen ? m_chosen->syntax.decimalMark : '.'; }
     bool m_computeSummaryStats = true;
     std::map<std::string, Stats> m_summaryStats;
     bool m_treatZeroAsMissing = false;
@@ -245,6 +265,7 @@ private:
     std::vector<ScannedField> m_fields;
     std::vector<std::string_view> m_numberFields;
     std::vector<TextAmongNumbers> m_textsAmongNumbers;
+    std::vector<long> m_missingMarkLines;
     long m_line = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "bigdata/CSVToZoridHeaderReduceTask.h"
 
+#include "bigdata/BigStats.h"
 #include "bigdata/SummaryAttributes.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/InstancesDataset.h"
@@ -50,6 +51,16 @@ bool valuesIn(const InstancesDataset& header, const std::string& name) {
     const auto s = header.attributeName(summaryName(name));
     if (!s || !s->isNominal() || !inNumericFormat(*s)) return true;  // not numeric there: asked as before
     return valueFromAttribute(s.get(), "count") > 0;
+}
+
+// Whether the rows a chunk's header describes hold a label of the nominal column of that name: a chunk in
+// which the column is empty gives it a placeholder label, which no row holds. A header without summaries is
+// taken to hold its labels.
+bool holdsLabels(const InstancesDataset& header, const std::string& name) {
+    const auto s = header.attributeName(summaryName(name));
+    if (!s || !s->isNominal() || inNumericFormat(*s)) return true;
+    const auto decoded = NominalStats::attributeToStats(*s);
+    return !decoded || !decoded->getLabels().empty();
 }
 
 std::shared_ptr<InstancesDataset> headerOf(std::string name, AttributeList attributes) {
@@ -158,12 +169,18 @@ CSVToZoridHeaderReduceTask::Header CSVToZoridHeaderReduceTask::aggregate(const s
     for (long i = 0; i < master->numAttributes(); ++i) {
         const auto& m = master->attributeIndex(i);
         if (m->isNominal()) {
+            // The labels of the chunks whose rows hold one, so that the header is the same wherever the
+            // chunks are cut; those of the first chunk when none does (a column of labels must hold one).
             std::vector<std::string> labels;
-            for (const auto& h : headers) {
-                const auto& a = h->attributeIndex(i);
-                if (!a->isNominal()) continue;
-                for (const auto& label : labelsOfAttribute(*a))
-                    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+            for (const bool anyChunk : {false, true}) {
+                for (const auto& h : headers) {
+                    const auto& a = h->attributeIndex(i);
+                    if (!a->isNominal() || (!anyChunk && !holdsLabels(*h, m->name()))) continue;
+                    for (const auto& label : labelsOfAttribute(*a))
+                        if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+                    if (anyChunk) break;
+                }
+                if (!labels.empty()) break;
             }
             merged.push_back(AttributeProperties::nominal(m->name(), std::move(labels)));
         } else if (m->isString()) {

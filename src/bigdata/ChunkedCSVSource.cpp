@@ -28,11 +28,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isCsvFile(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".csv";
+// How much of the first file the separators are chosen from.
+constexpr std::size_t kSyntaxSample = std::size_t{1} << 20;
+
+// The first `limit` bytes of a file, cut after the last line end among them when the file goes on (a record
+// cut in two would read as one of another length).
+std::string headOf(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(limit + 1, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    if (head.size() <= limit) return head;
+    head.resize(limit);
+    const std::size_t lastEnd = head.find_last_of("\n\r");
+    head.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    return head;
+}
+
+// Chooses how the text is split as the CSV loader chooses when given no separator: at the separators of
+// `syntax`; at runs of blanks when no line holds one of them and every line then has as many fields; at ";"
+// alone, with the comma as decimal mark where the numbers are so written (a spreadsheet's file), when the
+// separators split the records into different lengths and ";" alone splits every one whole.
+void chooseAsTheLoader(std::string_view text, FieldSyntax& syntax, bool& blankSplit) {
+    text = withoutByteOrderMark(text);
+    blankSplit = FieldScanner(text, syntax).splitsOnBlanks();
+    if (blankSplit) return;
+    FieldScanner reader(text, syntax, false);
+    std::vector<ScannedField> fields;
+    std::optional<std::size_t> width;
+    bool ragged = false;
+    try {
+        while (!ragged && reader.next(fields)) {
+            if (!width) width = fields.size();
+            ragged = fields.size() != *width;
+        }
+    } catch (const UnclosedQuoteError&) {
+        // Said when the file is indexed.
+    }
+    if (ragged)
+        if (const auto semicolon = semicolonSyntax(text, syntax)) syntax = *semicolon;
 }
 
 // The number of line ends in the text, counted as the CSV loader counts them (a carriage return followed
@@ -92,8 +126,8 @@ public:
     };
 
     // `block`: the first size of the buffer, which a longer record makes grow.
-    RecordReader(std::ifstream& in, const FieldSyntax& syntax, std::size_t block)
-        : m_in(in), m_scanner(std::string_view(), syntax, false), m_buffer(block, '\0') {}
+    RecordReader(std::ifstream& in, const FieldSyntax& syntax, bool blankSplit, std::size_t block)
+        : m_in(in), m_scanner(std::string_view(), syntax, blankSplit), m_buffer(block, '\0') {}
 
     // Reads on from `offset`, where a record or a blank line begins; past `until` (where the records wanted
     // begin) in small reads only, so that the record that runs over is read without a whole block after it.
@@ -142,6 +176,8 @@ public:
 private:
     void take(std::string_view view, std::size_t start, std::size_t end, std::optional<long> unclosed,
               Record& record) {
+        // The scanner numbers the lines of the whole view, the blank lines before the record among them.
+        const std::uint64_t beforeView = m_lines;
         m_lines += countLineEnds(view.substr(0, start));
         const std::string_view whole = view.substr(start, end - start);
         record.start = m_bufferStart + m_next + start;
@@ -153,7 +189,7 @@ private:
             if (const auto bad = notText(whole))
                 record.problem = std::pair{bad->second, m_lines + countLineEnds(whole.substr(0, bad->first))};
         if (!record.problem && unclosed)
-            record.problem = std::pair{kUnclosedQuote, m_lines + static_cast<std::uint64_t>(*unclosed - 1)};
+            record.problem = std::pair{kUnclosedQuote, beforeView + static_cast<std::uint64_t>(*unclosed - 1)};
         m_lines += countLineEnds(whole);
         m_next += end;
     }
@@ -309,7 +345,7 @@ struct StretchReading {
 // boundaries on the way (the first row of chunk k is the file's record k * C + 1, the header being record
 // 0, and its last row is record (k + 1) * C, or the last); any other keeps checkpoints.
 StretchReading scanStretch(int share, std::size_t fileIndex, const std::string& path,
-                           const FieldSyntax& syntax, std::uint64_t from, std::uint64_t to,
+                           const FieldSyntax& syntax, bool blankSplit, std::uint64_t from, std::uint64_t to,
                            std::optional<std::uint64_t> start, long chunkRows, std::uint64_t every) {
     StretchReading reading;
     Stretch& stretch = reading.stretch;
@@ -328,7 +364,8 @@ StretchReading scanStretch(int share, std::size_t fileIndex, const std::string& 
     if (!numbered && begin >= to) return reading;
     // A small stretch gets a block of its own size: the fresh pages of a whole block, written once, cost a
     // run of a few rows more than the rest of its indexing.
-    RecordReader reader(in, syntax, std::clamp<std::uint64_t>(to - begin + 1, 4096, std::uint64_t{1} << 22));
+    RecordReader reader(in, syntax, blankSplit,
+                        std::clamp<std::uint64_t>(to - begin + 1, 4096, std::uint64_t{1} << 22));
     reader.seek(begin, to);
     RecordReader::Record record;
     // The lines before the first record, which the stretch before counts (but in the first stretch).
@@ -390,7 +427,7 @@ StretchReading scanStretch(int share, std::size_t fileIndex, const std::string& 
 
 // The boundaries of the chunks in a stretch read without its rows' numbers, now that the lines and the
 // records before it in its file are known.
-void findBoundaries(const std::string& path, const FieldSyntax& syntax, const Stretch& stretch,
+void findBoundaries(const std::string& path, const FieldSyntax& syntax, bool blankSplit, const Stretch& stretch,
                     std::uint64_t linesBefore, std::uint64_t filledBefore, long chunkRows,
                     std::uint64_t every, const std::vector<Checkpoint>& checkpoints,
                     std::vector<Boundary>& boundaries) {
@@ -406,7 +443,7 @@ void findBoundaries(const std::string& path, const FieldSyntax& syntax, const St
     if (wanted.empty()) return;
     std::sort(wanted.begin(), wanted.end());
     std::ifstream in(path, std::ios::binary);
-    RecordReader reader(in, syntax, std::size_t{1} << 14);
+    RecordReader reader(in, syntax, blankSplit, std::size_t{1} << 14);
     RecordReader::Record record;
     std::uint64_t lineAtSeek = 0;
     std::uint64_t nextFilled = 0;
@@ -486,10 +523,18 @@ Settled settle(std::vector<std::vector<Stretch>> stretches) {
 
 }  // namespace
 
+bool ChunkedCSVSource::readsAsData(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".csv";
+}
+
 std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long chunkRows, const IndexShares* shares) {
     m_files.clear();
     m_chunks.clear();
     m_chunkRows = chunkRows;
+    m_blankSplit = false;
     if (m_nameReader) {
         m_syntax = m_nameReader->rowSyntax();
     } else {
@@ -502,7 +547,7 @@ std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long 
     if (fs::is_directory(path, error)) {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(path, error))
-            if (entry.is_regular_file() && isCsvFile(entry.path())) found.push_back(entry.path());
+            if (entry.is_regular_file() && readsAsData(entry.path())) found.push_back(entry.path());
         std::sort(found.begin(), found.end());
         for (const auto& file : found) m_files.push_back({file.string(), {}});
         if (m_files.empty()) return "The folder " + path + " holds no CSV file.";
@@ -511,6 +556,10 @@ std::optional<std::string> ChunkedCSVSource::open(const std::string& path, long 
     } else {
         return "Can't read " + path + ".";
     }
+    // Without a separator given, the rows are split as the loader would split the first file: every process
+    // reads the same bytes of it, and so chooses alike.
+    if (m_nameReader && !m_nameReader->separatorGiven())
+        chooseAsTheLoader(headOf(m_files.front().path, kSyntaxSample), m_syntax, m_blankSplit);
     const IndexShares alone;
     if (auto problem = index(shares && shares->shares > 1 ? *shares : alone)) {
         m_chunks.clear();
@@ -557,8 +606,8 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         const std::uint64_t from = std::max(low, fileStart);
         const std::uint64_t to = std::min(high, fileStart + m_files[f].size);
         if (from >= to) continue;
-        mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, from - fileStart, to - fileStart,
-                              std::nullopt, m_chunkRows, every);
+        mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, m_blankSplit, from - fileStart,
+                              to - fileStart, std::nullopt, m_chunkRows, every);
     }
 
     // Every process reads the stretches of all in the same order and comes to the same verdict: the first
@@ -591,8 +640,8 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         for (const auto& [f, share, start] : settled.again) {
             if (share != static_cast<std::uint64_t>(shares.share)) continue;
             const Stretch& before = mine.at(f).stretch;
-            mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, before.from, before.to, start,
-                                  m_chunkRows, every);
+            mine[f] = scanStretch(shares.share, f, m_files[f].path, m_syntax, m_blankSplit, before.from,
+                                  before.to, start, m_chunkRows, every);
         }
     }
     const auto& stretches = settled.stretches;
@@ -615,13 +664,14 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
                 // The mark some programs write before the text is no part of the first column's name.
                 const std::string_view line = withoutByteOrderMark(firstTexts[f][s]);
                 if (m_nameReader) {
-                    std::vector<std::optional<std::string>> names;
+                    FieldScanner names(line, m_syntax, m_blankSplit);
+                    std::vector<ScannedField> fields;
                     try {
-                        names = m_nameReader->parseRowOnly(line);
-                    } catch (const ParseError&) {
+                        names.next(fields);
+                    } catch (const UnclosedQuoteError&) {
                         return fmt::sprintf(bigdatamsg::kUnclosedQuoteInNames, file.path);
                     }
-                    for (const auto& name : names) file.names.push_back(name.value_or(""));
+                    for (const auto& field : fields) file.names.emplace_back(field.text);
                 } else {
                     file.names = bigdatatext::splitAt(line, ',');
                 }
@@ -656,8 +706,8 @@ std::optional<std::string> ChunkedCSVSource::index(const IndexShares& shares) {
         for (const Stretch& stretch : stretches[f])
             if (stretch.share == static_cast<std::uint64_t>(shares.share) && stretch.filled > 0) {
                 const auto [linesBefore, filledBefore] = beforeMine[f];
-                findBoundaries(m_files[f].path, m_syntax, stretch, linesBefore, filledBefore, m_chunkRows,
-                               every, reading.checkpoints, boundaries);
+                findBoundaries(m_files[f].path, m_syntax, m_blankSplit, stretch, linesBefore, filledBefore,
+                               m_chunkRows, every, reading.checkpoints, boundaries);
             }
     }
 
@@ -720,7 +770,7 @@ DataChunk ChunkedCSVSource::chunk(long index) const {
     const std::string_view bytes(
         text.get(), in ? size : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
     // The records as the file was indexed: the loader's scanner cuts them.
-    FieldScanner scanner(std::string_view(), m_syntax, false);
+    FieldScanner scanner(std::string_view(), m_syntax, m_blankSplit);
     scanner.setText(bytes);
     std::vector<ScannedField> fields;
     long line = c.line;

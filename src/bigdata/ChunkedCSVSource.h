@@ -9,6 +9,7 @@
 #include "data/io/FieldScanner.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     // the CSV loader refuses too).
     std::optional<std::string> open(const std::string& path, long chunkRows, const IndexShares* shares = nullptr);
     long numChunks() const { return static_cast<long>(m_chunks.size()); }
+    // Whether an input was opened and indexed.
+    bool isOpen() const { return !m_chunks.empty(); }
     long chunkRows() const { return m_chunkRows; }
     // The column names of the first file, and its path.
     const std::vector<std::string>& names() const;
@@ -62,8 +65,16 @@ public:
     DataChunk chunk(long index) const;
 
     // How the header line of each file is split into names, and each file into rows (the rows' reader,
-    // with its separator and quoting); by default at every "," with double quotes.
+    // with its separator and quoting); by default at every "," with double quotes. A reader given no
+    // separator has the rows split as the CSV loader splits the first file (its first megabyte): at ",", ";"
+    // and tabs, at runs of blanks, or at ";" with decimal commas (see chooseAsTheLoader).
     void setNameReader(const CSVToZoridHeaderMapTask* reader) { m_nameReader = reader; }
+    // How the opened input's rows are split: the separators and decimal mark, and whether runs of blanks
+    // part the fields.
+    const FieldSyntax& syntax() const { return m_syntax; }
+    bool splitsOnBlanks() const { return m_blankSplit; }
+    // Whether reading a folder takes the file of this name as data: a name that ends in ".csv", in any case.
+    static bool readsAsData(const std::filesystem::path& path);
 
 private:
     struct File {
@@ -83,6 +94,7 @@ private:
     long m_chunkRows = 0;
     const CSVToZoridHeaderMapTask* m_nameReader = nullptr;
     FieldSyntax m_syntax;
+    bool m_blankSplit = false;
     std::vector<File> m_files;
     std::vector<Chunk> m_chunks;
 };

@@ -66,22 +66,41 @@ std::optional<std::string> outputProblem(const std::string& path) {
     return std::nullopt;
 }
 
-// Whether two paths name one file, as written or through links.
+// The file a path comes to once its links (its own and its folders') are followed: where a result written
+// to it goes, or what an input at it is.
+std::filesystem::path finalFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path resolved(platform::atomicTarget(path));
+    const fs::path canonical = fs::weakly_canonical(resolved, error);
+    return error ? resolved.lexically_normal() : canonical;
+}
+
+// Whether two paths name one file, as written or through links (a hard link among them).
 bool sameFile(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::equivalent(a, b, error) && !error) return true;
-    const auto canonicalA = fs::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto canonicalB = fs::weakly_canonical(b, error);
-    if (error) return a == b;
-    return canonicalA == canonicalB;
+    return finalFile(a) == finalFile(b);
 }
 
-// Writes the bytes to a new file at `path` (a file left there by an earlier run is replaced; a link there
-// is not followed); the reason when that fails.
-std::optional<std::string> writeNewFile(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+// Whether a result written to `output` would be among the files that reading the folder takes: a CSV file
+// in it, or the file a CSV link in it leads to.
+bool amongFilesOf(const std::string& folder, const std::string& output) {
+    namespace fs = std::filesystem;
+    const fs::path result = finalFile(output);
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(folder, error);
+    if (!error && result.parent_path() == canonical && ChunkedCSVSource::readsAsData(result)) return true;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (ChunkedCSVSource::readsAsData(entry.path()) && finalFile(entry.path().string()) == result) return true;
+    return false;
+}
+
+// Writes the bytes to the new file a staging made at `path` (never through a link); the reason when that
+// fails.
+std::optional<std::string> writeStagedFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::string(std::strerror(errno));
     int error = 0;
     while (!bytes.empty()) {
@@ -120,12 +139,20 @@ MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks,
         }
         platform::random::ThreadGenerator draws(job.chunkSeed(phase, chunks[k]));
         platform::AlertCapture capture;
-        try {
-            out.partials[k] = job.mapChunk(phase, job.source().chunk(chunks[k]));
-            out.mapped[k] = 1;
-        } catch (const std::exception& error) {
-            out.failures[k] = error.what();
-            stopped = true;
+        {
+            // The job's progress line speaks for its chunks: what the learners of each would say there (that it
+            // stopped, once per chunk) is not said.
+            const platform::StatusLineMuted muted;
+            try {
+                out.partials[k] = job.mapChunk(phase, job.source().chunk(chunks[k]));
+                out.mapped[k] = 1;
+            } catch (const platform::StopRequestedError&) {
+                // A stop heard inside the chunk's work: the chunk is left unmapped, as one not begun.
+                stopped = true;
+            } catch (const std::exception& error) {
+                out.failures[k] = error.what();
+                stopped = true;
+            }
         }
         out.alerts[k] = capture.take();
         const long finished = ++done;
@@ -315,6 +342,26 @@ bool ChunkedJob::checkOutputs() const {
                                 {"Ok"});
                 return false;
             }
+    // A result never replaces what the run reads: the run would read its own result next time, or nothing.
+    namespace fs = std::filesystem;
+    for (const auto& [inputOption, input] : inputPaths()) {
+        if (input.empty()) continue;
+        std::error_code error;
+        const bool folder = fs::is_directory(input, error);
+        for (const auto& [option, path] : outputs) {
+            if (!folder && sameFile(input, path)) {
+                platform::alert(bigdatamsg::kJobError,
+                                fmt::sprintf(bigdatamsg::kResultOverInput, inputOption, option, path), {"Ok"});
+                return false;
+            }
+            if (folder && amongFilesOf(input, path)) {
+                platform::alert(bigdatamsg::kJobError,
+                                fmt::sprintf(bigdatamsg::kResultAmongInputs, option, path, inputOption, input),
+                                {"Ok"});
+                return false;
+            }
+        }
+    }
     for (const auto& [option, path] : outputs)
         if (const auto problem = outputProblem(path)) {
             platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, path, *problem),
@@ -325,8 +372,10 @@ bool ChunkedJob::checkOutputs() const {
 }
 
 bool ChunkedJob::writeResults(const std::vector<ResultFile>& files) const {
-    const auto refuse = [](const std::string& path, const std::string& why) {
-        platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, path, why), {"Ok"});
+    // A write that a stop ended (a pipe that waited for its reader) is said as a stopped run, by runWith.
+    const auto refuse = [this](const std::string& path, const std::string& why) {
+        if (!stopAsked())
+            platform::alert(bigdatamsg::kJobError, fmt::sprintf(bigdatamsg::kCannotWrite, path, why), {"Ok"});
         return false;
     };
     // A header the native reader could not read back is not written at all.
@@ -341,8 +390,10 @@ bool ChunkedJob::writeResults(const std::vector<ResultFile>& files) const {
             asTheyStand.push_back(&file);
             continue;
         }
-        if (const auto why = writeNewFile(staged.stage(file.path), file.bytes))
-            return refuse(file.path, *why);
+        std::string unstaged;
+        const std::string temporary = staged.stage(file.path, &unstaged);
+        if (temporary.empty()) return refuse(file.path, unstaged);
+        if (const auto why = writeStagedFile(temporary, file.bytes)) return refuse(file.path, *why);
     }
     // A device or a pipe gets its bytes once every other file is ready; the files are put in place after.
     for (const ResultFile* file : asTheyStand)
@@ -408,7 +459,7 @@ bool ChunkedJob::runWith(JobExecutor& executor) {
     if (executor.writesResults()) {
         const auto files = results();
         if (stopAsked()) return stopped();
-        if (!writeResults(files)) return finish(false);
+        if (!writeResults(files)) return stopAsked() ? stopped() : finish(false);
     }
     const std::string report = runReport();
     if (!report.empty()) logMessage(report);

@@ -102,6 +102,10 @@ public:
     virtual std::vector<std::pair<std::string, std::string>> outputPaths() const {
         return {{"-o", m_output}};
     }
+    // The files the run reads, each with its option ("-i", a file or a folder of CSV files): no result may
+    // replace one of them, or (for a folder) be among the files that reading it takes, whether named alike
+    // or through a link.
+    virtual std::vector<std::pair<std::string, std::string>> inputPaths() const { return {{"-i", m_input}}; }
     // The seed of one chunk's random draws in one phase.
     std::uint64_t chunkSeed(int phase, long chunk) const;
     // A short name for status lines ("Header job").
@@ -153,10 +157,12 @@ private:
     // Refuses (after the alert) an element that names no option of the job, or names one with the wrong
     // number of values.
     void refuseUnknownOptions(const std::vector<std::string>& options) const;
-    // Whether every result file can be written and none is named twice; false after the alert.
+    // Whether every result file can be written, none is named twice and none replaces an input; false after
+    // the alert.
     bool checkOutputs() const;
-    // Writes the result files whole or not at all: each to a temporary file beside it, put in place only
-    // once all are written; false after the alert.
+    // Writes the result files whole or not at all: each to a temporary file beside it (staged as every
+    // writer stages its file), put in place only once all are written; false after the alert (none when a
+    // stop ended the writing).
     bool writeResults(const std::vector<ResultFile>& files) const;
 
     std::string m_input;

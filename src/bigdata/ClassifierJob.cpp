@@ -22,6 +22,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -30,6 +34,30 @@
 namespace norvatek {
 
 using namespace jobpartials;
+
+namespace {
+
+// The check sum and the size that the system's cksum prints for the bytes: the CRC of polynomial 0x04C11DB7
+// over the bytes and then their length (its least significant byte first, as few bytes as it takes),
+// complemented.
+std::string cksumOf(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i << 24;
+            for (int k = 0; k < 8; ++k) c = (c & 0x80000000U) != 0 ? (c << 1) ^ 0x04C11DB7U : c << 1;
+            entries[i] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0;
+    const auto add = [&crc](unsigned char byte) { crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFFU]; };
+    for (const char byte : bytes) add(static_cast<unsigned char>(byte));
+    for (std::uint64_t n = bytes.size(); n != 0; n >>= 8) add(static_cast<unsigned char>(n & 0xFFU));
+    return fmt::format("{} {}", static_cast<std::uint32_t>(~crc), bytes.size());
+}
+
+}  // namespace
 
 ClassifierJob::ClassifierJob() { distributedJob("Classifier job", "A classifier trained chunk by chunk"); }
 ClassifierJob::~ClassifierJob() = default;
@@ -227,7 +255,13 @@ std::vector<ChunkedJob::ResultFile> ClassifierJob::results() const {
     scoring.setModel(m_model);
     const auto bytes = platform::KeyedArchiver::archivedData(scoring);
     std::vector<ResultFile> files{{getOutput(), std::string(bytes.begin(), bytes.end()), nullptr}};
-    if (m_metrics) files.push_back({m_evaluationPath, m_metrics->toString() + "\n", nullptr});
+    // The two files are renamed into place one after the other: the evaluation names the model it belongs
+    // to, so that a pair a kill between the renames left mixed shows as one.
+    if (m_metrics)
+        files.push_back({m_evaluationPath,
+                         fmt::sprintf(bigdatamsg::kEvaluationOfModel, cksumOf(files.front().bytes)) +
+                             "\n" + m_metrics->toString() + "\n",
+                         nullptr});
     return files;
 }
 

@@ -4,7 +4,8 @@
 // with -evaluation, a last step evaluates the combined model on every chunk (only the held-out fold when
 // folds are used, drawn from the same seed as the training of that chunk) and merges the evaluations.
 // The result file is the scoring model (the model with its training header) as a keyed archive; the
-// evaluation file holds the one-row metrics dataset in the native format.
+// evaluation file holds the one-row metrics dataset in the native format, after a comment line that names
+// the model it belongs to (the check sum and size cksum prints for it).
 //
 // Options: those of the header job, -class <index> (default: last), -evaluation <file>,
 // -pred-frac <fraction of predictions kept for the curve areas, default 1>, and those of the classifier

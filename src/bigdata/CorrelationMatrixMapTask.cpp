@@ -5,6 +5,7 @@
 #include "bigdata/SummaryAttributes.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/PresentValues.h"
 #include "data/core/Utilities.h"
 #include "filters/Remove.h"
 #include "platform/Alert.h"
@@ -96,7 +97,8 @@ void CorrelationMatrixMapTask::setMeans(std::vector<double> means) {
 double CorrelationMatrixMapTask::cov(const Instance& row, long i, long j) {
     const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
     double a = row.valueIndex(i), b = row.valueIndex(j);
-    const auto missing = [this](double v) { return Instance::isMissingValue(v) || (m_zerosMissing && v == 0); };
+    // An infinite value is missing, as a missing one is (PresentValues.h).
+    const auto missing = [this](double v) { return !isPresentValue(v) || (m_zerosMissing && v == 0); };
     if (missing(a) || missing(b)) {
         if (!m_replaceMissingWithMean) return 0;
         if (missing(a)) a = m_means[ui];
@@ -115,7 +117,7 @@ void CorrelationMatrixMapTask::processInstance(const Instance& row) {
     for (long i = 0; i < n; ++i) {
         const long at = m_remove ? m_remove->selectedAttributes()[static_cast<std::size_t>(i)] : i;
         const double v = row.valueIndex(at);
-        const bool missing = Instance::isMissingValue(v) || (m_zerosMissing && v == 0);
+        const bool missing = !isPresentValue(v) || (m_zerosMissing && v == 0);
         present[static_cast<std::size_t>(i)] = !missing;
         // A replaced value sits on the mean: its deviation is 0.
         deviation[static_cast<std::size_t>(i)] = missing ? 0.0 : v - m_means[static_cast<std::size_t>(i)];

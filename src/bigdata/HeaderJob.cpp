@@ -33,7 +33,11 @@ HeaderJob::~HeaderJob() = default;
 
 void HeaderJob::setOptions(std::vector<std::string>& options) {
     ChunkedJob::setOptions(options);
-    m_rowReader = newHeaderTask();
+    // The options alone: how the input's rows are split is chosen when it is opened.
+    CSVToZoridHeaderMapTask reader;
+    auto given = taskOptions();
+    reader.setOptions(given);
+    m_rowReader = std::move(reader);
 }
 
 std::vector<Option> HeaderJob::ownOptions() const {
@@ -84,6 +88,8 @@ CSVToZoridHeaderMapTask HeaderJob::newHeaderTask() const {
     CSVToZoridHeaderMapTask task;
     auto options = taskOptions();
     task.setOptions(options);
+    // Every step splits the rows as the input was indexed.
+    if (source().isOpen()) task.setChosenSyntax(source().syntax(), source().splitsOnBlanks());
     return task;
 }
 
@@ -176,6 +182,11 @@ HeaderJob::Bytes HeaderJob::mapChunk(int /*phase*/, const DataChunk& chunk) {
             mixed.push_back({task.attributeNames()[c], texts[c].number, texts[c].text, chunk.file,
                              texts[c].line, task.attributeTypes()[c]});
     partial["textsAmongNumbers"] = std::move(mixed);
+    Json marks = Json::array();
+    const auto& markLines = task.missingMarkLines();
+    for (std::size_t c = 0; c < markLines.size() && c < task.attributeNames().size(); ++c)
+        if (markLines[c] > 0) marks.push_back({task.attributeNames()[c], chunk.file, markLines[c]});
+    partial["missingMarks"] = std::move(marks);
     partial["otherLength"] = task.rowsOfOtherLength();
     partial["unreadable"] = task.parsingErrors();
     if (task.getComputeQuartilesAsPartOfSummaryStats()) {
@@ -196,6 +207,7 @@ bool HeaderJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
         std::optional<std::map<std::string, EncodedTDigest>> digests;
         Json exact;
         Json mixed;
+        Json marks;
     };
     std::vector<Read> read;
     const auto readAll = [&](const std::vector<Bytes>& from) {
@@ -209,6 +221,7 @@ bool HeaderJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
             if (partial.contains("digests")) into.digests = encodedDigestsFrom(partial.at("digests"));
             if (partial.contains("exact")) into.exact = partial.at("exact");
             if (partial.contains("textsAmongNumbers")) into.mixed = partial.at("textsAmongNumbers");
+            if (partial.contains("missingMarks")) into.marks = partial.at("missingMarks");
         });
     };
     m_decidedKinds.clear();
@@ -322,7 +335,28 @@ bool HeaderJob::reducePhase(int phase, const std::vector<Bytes>& partials) {
                 fmt::sprintf(bigdatamsg::kTextAmongNumbers, name, text, file, line,
                              attribute->isString() ? "string" : "nominal", text);
     }
-    if (!said.empty()) platform::alert(bigdatamsg::kTextsAmongNumbersTitle, said, {"Ok"});
+    // A column of labels holding "NA", what other programs write for a missing value: said too, as the CSV
+    // loader says it, after the columns of numbers.
+    std::map<std::string, std::pair<std::string, long>> marks;  // file and line of the first, by column
+    for (const auto& partial : read)
+        if (partial.marks.is_array())
+            for (const auto& mark : partial.marks)
+                marks.try_emplace(mark.at(0).get<std::string>(), mark.at(1).get<std::string>(), mark.at(2).get<long>());
+    std::string labels;
+    for (long c = 0; c < m_dataHeader->numAttributes(); ++c) {
+        const auto& attribute = m_dataHeader->attributeIndex(c);
+        const auto mark = marks.find(attribute->name());
+        if (mark == marks.end() || attribute->isNumeric()) continue;
+        if (const auto column = mixed.find(attribute->name()); column != mixed.end() && column->second.number) continue;
+        const char* text = CSVToZoridHeaderMapTask::kMissingMark;
+        labels += (labels.empty() ? "" : "\n") + fmt::sprintf(bigdatamsg::kMissingMarkAmongLabels, attribute->name(),
+                                                                text, mark->second.first, mark->second.second,
+                                                                text, text);
+    }
+    if (!labels.empty())
+        platform::alert(bigdatamsg::kColumnsReadAsLabelsTitle, said.empty() ? labels : said + "\n" + labels, {"Ok"});
+    else if (!said.empty())
+        platform::alert(bigdatamsg::kTextsAmongNumbersTitle, said, {"Ok"});
     return true;
 }
 
@@ -336,7 +370,6 @@ std::optional<HeaderJob::ExactColumn> HeaderJob::exactFigures(const std::string&
 
 void HeaderJob::noteColumnsWithoutQuartiles() {
     m_withoutQuartiles.clear();
-    m_infiniteQuartiles.clear();
     if (!m_rowReader.getComputeQuartilesAsPartOfSummaryStats()) return;
     const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
     for (long i = 0; i < m_dataHeader->numAttributes(); ++i) {
@@ -348,14 +381,8 @@ void HeaderJob::noteColumnsWithoutQuartiles() {
         for (long k = 0; k < s->numValues(); ++k)
             quartiles = quartiles || (s->value(k).starts_with("firstQuartile_") &&
                                       !std::isnan(summary::valueFromAttribute(s.get(), "firstQuartile")));
-        if (quartiles) continue;
-        // A column of values none of which is finite has values, just none a quartile can be told from.
-        if (!(summary::valueFromAttribute(s.get(), "count") > 0)) {
-            add(m_withoutQuartiles, column->name());
-        } else if (std::isinf(summary::valueFromAttribute(s.get(), "min")) ||
-                   std::isinf(summary::valueFromAttribute(s.get(), "max"))) {
-            add(m_infiniteQuartiles, column->name());
-        }
+        // An infinite value is missing here as in every summary: a column of none but such values has none.
+        if (!quartiles && !(summary::valueFromAttribute(s.get(), "count") > 0)) add(m_withoutQuartiles, column->name());
     }
 }
 
@@ -368,8 +395,6 @@ std::string HeaderJob::runReport() const {
                   fmt::sprintf(bigdatamsg::kUnreadableRows, static_cast<long>(m_unreadableRows));
     if (!m_withoutQuartiles.empty())
         report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kNoQuartiles, m_withoutQuartiles);
-    if (!m_infiniteQuartiles.empty())
-        report += (report.empty() ? "" : " ") + fmt::sprintf(bigdatamsg::kInfiniteNoQuartiles, m_infiniteQuartiles);
     return report;
 }
 

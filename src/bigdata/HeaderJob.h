@@ -94,7 +94,7 @@ private:
     std::vector<std::uint8_t> m_dataHeaderBytes, m_headerBytes;
     std::int64_t m_rowsOfOtherLength = 0;
     std::int64_t m_unreadableRows = 0;
-    std::string m_withoutQuartiles, m_infiniteQuartiles;
+    std::string m_withoutQuartiles;
     std::map<std::string, ExactColumn> m_exact;
     CSVToZoridHeaderMapTask m_rowReader;
     // The kinds (nominal or string) the chunks are read again with, by column name, for the columns that

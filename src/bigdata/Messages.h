@@ -119,6 +119,12 @@ inline constexpr const char* kTextsAmongNumbersTitle = "Columns of Numbers Read 
 inline constexpr const char* kTextAmongNumbers =
     "%s holds numbers and the text \"%s\" (%s, line %ld is the first such): it is read as a %s column. To read "
     "\"%s\" as a missing value, give it with -M.";
+// A column of labels holding the text other programs write for a missing value; with it, the alert's title
+// is the general one.
+inline constexpr const char* kColumnsReadAsLabelsTitle = "Columns Read as Labels";
+inline constexpr const char* kMissingMarkAmongLabels =
+    "%s holds the text \"%s\" (%s, line %ld is the first such), which other programs write for a missing value: "
+    "it is read as the label \"%s\". To read \"%s\" as a missing value, give it with -M.";
 inline constexpr const char* kJobStopped = "%s stopped; no result was written.";
 inline constexpr const char* kJobCombining = "%s, step %d of %d: combining the chunks";
 inline constexpr const char* kJobFinished = "%s finished.";
@@ -126,8 +132,6 @@ inline constexpr const char* kRowsOfOtherLength =
     "%ld rows were left out: their number of fields differs from the header's.";
 inline constexpr const char* kUnreadableRows = "%ld rows were left out: they could not be read.";
 inline constexpr const char* kNoQuartiles = "Columns without a value, so without quartiles: %s.";
-inline constexpr const char* kInfiniteNoQuartiles =
-    "Columns holding infinite values, of which no quartiles can be estimated: %s.";
 inline constexpr const char* kUnfilledAttributes = "Model attributes the data do not fill: %s.";
 inline constexpr const char* kUnseenLabels = "Labels the model never saw, scored as missing values: %s.";
 inline constexpr const char* kNoRows = "The file %s has a header and no rows: there is nothing to summarise.";
@@ -143,6 +147,10 @@ inline constexpr const char* kNoRowsInFolder =
 inline constexpr const char* kChunkFileChanged =
     "the file %s can no longer be read whole: it was removed or changed while the job ran";
 inline constexpr const char* kChunkFailed = "Chunk %ld of %s failed: %s";
+// The first line of the classifier job's evaluation (a comment of the native format): the check sum and size
+// cksum prints for the model it belongs to (not its path, so that a run gives the same bytes wherever its
+// files go).
+inline constexpr const char* kEvaluationOfModel = "%% The evaluation of the model whose cksum is %s.";
 inline constexpr const char* kCannotWrite = "Can't write %s: %s";
 // Values of the jobs' options that would run something other than what was asked.
 inline constexpr const char* kExpectedClosedDatePattern =
@@ -155,6 +163,13 @@ inline constexpr const char* kOutputIsSocket = "it is a socket, not a file";
 inline constexpr const char* kOutputFolderMissing = "its folder %s does not exist";
 inline constexpr const char* kOutputNamedTwice =
     "The options %s and %s name one file, %s: each result is written to a file of its own.";
+// A result that would replace an input: the input's option, the result's option and its path; or, for a
+// folder of CSV files, the result's option and path, then the folder's option and path.
+inline constexpr const char* kResultOverInput =
+    "The options %s and %s name one file, %s: a job's result never replaces its own input.";
+inline constexpr const char* kResultAmongInputs =
+    "The option %s names %s, which is among the CSV files of the folder %s names (%s): the next run over the "
+    "folder would read the result as data. Write it outside the folder.";
 inline constexpr const char* kNoInput = "No data given: name a CSV file or a folder of CSV files with -i.";
 inline constexpr const char* kNoOutput = "No result file given: name it with -o.";
 inline constexpr const char* kNoMessagePassing = "Can't start the processes of the run through %s: %s";

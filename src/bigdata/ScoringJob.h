@@ -9,6 +9,8 @@
 #include "bigdata/HeaderJob.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace norvatek {
@@ -25,6 +27,12 @@ public:
     bool reducePhase(int phase, const std::vector<Bytes>& partials) override;
     std::vector<ResultFile> results() const override;
     std::string title() const override { return "Scoring job"; }
+    // The incoming data, and the model's file.
+    std::vector<std::pair<std::string, std::string>> inputPaths() const override {
+        auto paths = HeaderJob::inputPaths();
+        paths.emplace_back("-model", m_modelPath);
+        return paths;
+    }
     // The header step's report, the model attributes the incoming data cannot fill and the labels of the
     // incoming data the model never saw (scored as missing values).
     std::string runReport() const override;

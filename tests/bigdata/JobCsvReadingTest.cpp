@@ -11,9 +11,11 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/PresentValues.h"
 #include "data/io/CSVLoader.h"
 #include "platform/Alert.h"
 #include "platform/Files.h"
+#include "workspace/WorkspaceCsvReader.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -32,8 +34,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// What a road made of a file: the columns' names, and per column its kind with its labels (nominal) or its
-// count and sum (numeric).
+// What a road made of a file: the columns' names, and per column its kind with its labels (nominal) or the
+// count and sum of its values (numeric; an infinite value is missing to a summary, as a missing one is).
 struct Reading {
     Strings names;
     Strings columns;
@@ -66,7 +68,7 @@ Reading byLoader(const std::string& file, Strings options) {
         if (attribute.isNumeric()) {
             double count = 0, sum = 0;
             for (long r = 0; r < data->numInstances(); ++r)
-                if (!data->instance(r)->isMissing(a)) {
+                if (isPresentValue(data->instance(r)->valueIndex(a))) {
                     ++count;
                     sum += data->instance(r)->valueIndex(a);
                 }
@@ -157,11 +159,11 @@ TEST(JobCsvReading, TheJobReadsEveryFileAsTheLoaderDoes) {
     }
 }
 
-// norvatek-job run in two processes under mpirun; each "-name value" element becomes two arguments. True
+// norvatek-job run in three processes under mpirun; each "-name value" element becomes two arguments. True
 // when it succeeded.
 bool underMpirun(const std::string& kind, const Strings& options) {
     const auto quoted = [](const std::string& word) { return "'" + word + "'"; };
-    std::string command = "timeout -k 10 300 mpirun --oversubscribe -np 2 ";
+    std::string command = "timeout -k 10 300 mpirun --oversubscribe -np 3 ";
     if (::geteuid() == 0) command += "--allow-run-as-root ";
     command += quoted(NORVATEK_JOB_PROGRAM) + " " + kind;
     for (const auto& option : options) {
@@ -172,11 +174,21 @@ bool underMpirun(const std::string& kind, const Strings& options) {
     return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// One table of files, read alike by every road: the loader, the header job at chunks of 1 to 10^4 rows,
-// alone and under mpirun, and the training and scoring jobs, which score each record once. The jobs read
-// their files a line feed at a time: a file of carriage returns had "a header and no rows", one of mixed
-// line ends lost its other rows without a word, and a quoted field holding a line break was cut into rows
-// (misread labels, and more scores than records).
+// The titles of the alerts raised, in order.
+Strings titlesOf(const platform::RecordingAlerts& alerts) {
+    Strings titles;
+    for (const auto& alert : alerts.alerts()) titles.push_back(alert.title);
+    return titles;
+}
+
+// One table of files, read alike by every road: the loader, the workspace's reader, the header job at chunks
+// of 1 to 10^4 rows, alone and under mpirun, and the training and scoring jobs, which score each record once.
+// The jobs read their files a line feed at a time: a file of carriage returns had "a header and no rows", one
+// of mixed line ends lost its other rows without a word, and a quoted field holding a line break was cut
+// into rows (misread labels, and more scores than records). They split fields at commas alone (a file of
+// semicolons, tabs or blanks was one nominal column, a spreadsheet's semicolons and decimal commas "Not one
+// row ... could be read"), summed infinities, gave a column empty over a whole chunk a label no row holds,
+// and did not name "NA" among labels as the loader names it.
 TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
     TempFolder folder;
     const struct {
@@ -194,32 +206,46 @@ TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
          5},
         {"a quoted line break in a name", "n,\"t\r\nu\",c\n1,x,a\n2,y,b\n", 2},
         {"a byte-order mark", "\xEF\xBB\xBF" "n,t,c\n1,x,a\n2,y,b\n", 2},
-        {"R's NA", "n,t,c\nNA,x,a\n1,NA,b\n3,y,a\n", 3},
+        {"R's NA, among numbers and among labels", "n,t,c\nNA,x,a\n1,NA,b\n3,y,a\n", 3},
         {"quoted names and labels", "\"n\",\"t\",\"c\"\n1,\"x\",\"a\"\n2,\"y\",\"b\"\n", 2},
         // Every field in quotes, as data-frame libraries, databases and spreadsheets write them.
         {"quoted numbers, and \"\" among them",
          "\"n\",\"t\",\"c\"\n\"21.0\",\"x\",\"a\"\n\"22\",\"1\",\"b\"\n\"-2.5e1\",\"2\",\"a\"\n\"\",\"\",\"b\"\n", 4},
         {"infinities as other programs write them",
-         "n,t,c\nInf,x,a\ninf,y,b\nInfinity,z,a\n\"Inf\",w,b\n3,v,a\n", 5},
+         "n,t,c\nInf,x,a\ninf,y,b\nInfinity,z,a\n\"Inf\",w,b\n3,v,a\n-Inf,u,b\n2,s,a\n", 7},
+        {"semicolons", "n;t;c\n1;x;a\n2;y;b\n3;z;a\n", 3},
+        {"tabs", "n\tt\tc\n1\tx\ta\n2\ty\tb\n", 2},
+        {"blanks", "n t c\n1 x a\n2  y b\n3 z a\n", 3},
+        {"a spreadsheet's semicolons and decimal commas",
+         "\xEF\xBB\xBF" "n;t;c\r\n1,5;x;a\r\n2,25;y;b\r\n-3;z;a\r\n", 3},
+        {"labels and numbers in the first rows only", "n,t,c\n1,x,a\n2,5,b\n3,,a\n4,,b\n5,,a\n", 5},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.what);
         const std::string path = folder.write("data.csv", file.text);
         platform::RecordingAlerts alerts;
         const Reading expected = byLoader(path, {});
-        const std::size_t said = alerts.count();
+        const Strings said = titlesOf(alerts);
         CSVLoader loader;
         loader.setFile(path);
         ASSERT_EQ(loader.getDataSet()->numInstances(), file.rows);
+        // The workspace's reader: the same records, each of as many fields as the header names.
+        const auto text = WorkspaceFileText::open(path);
+        ASSERT_TRUE(text);
+        const auto read = readWorkspaceCsv(text->text(), true, [] { return true; });
+        ASSERT_EQ(read.outcome, WorkspaceCsvResult::Outcome::Read) << read.problem;
+        EXPECT_EQ(read.table.rowCount(), static_cast<std::size_t>(file.rows));
+        EXPECT_EQ(read.table.columnCount(), expected.names.size() + 1);  // and "Observation"
         std::string alone;
         for (const long chunkRows : {1L, 2L, 3L, 10000L}) {
             SCOPED_TRACE(chunkRows);
             alerts.clear();
             EXPECT_EQ(byJob(path, {}, folder, chunkRows), expected);
-            EXPECT_EQ(alerts.count(), said);
+            EXPECT_EQ(titlesOf(alerts), said);
             const auto header = platform::readTextFile(folder.path("header.zorid"));
             ASSERT_TRUE(header);
             if (chunkRows == 1) alone = *header;
+            EXPECT_EQ(*header, alone);
             // Every record scored once, whatever the chunks.
             ClassifierJob trainer;
             ASSERT_TRUE(runJob(trainer, {"-i " + path, "-o " + folder.path("model"), "-W ZeroR",
@@ -232,7 +258,7 @@ TEST(JobCsvReading, EveryRoadReadsTheRecordsOfEveryFileAtEveryChunkSize) {
             scores.setFile(folder.path("scores.csv"));
             EXPECT_EQ(scores.getDataSet()->numInstances(), file.rows);
         }
-        // Two processes, each indexing its stretch of the file, make the header of one.
+        // Three processes, each indexing its stretch of the file, make the header of one.
         ASSERT_TRUE(underMpirun("header", {"-i " + path, "-o " + folder.path("mpi.zorid"), "-chunk-rows 1"}));
         EXPECT_EQ(platform::readTextFile(folder.path("mpi.zorid")), alone);
     }

@@ -17,19 +17,25 @@
 #include "bigdata/ScoringModel.h"
 #include "bigdata/SummaryAttributes.h"
 #include "classifiers/bayes/NaiveBayes.h"
+#include "classifiers/trees/REPTree.h"
+#include "data/DataErrors.h"
+#include "data/DeviceNodes.h"
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "data/io/CSVLoader.h"
+#include "data/io/ZoridLoader.h"
 #include "data/options/OptionValues.h"
 #include "numerics/BlasThreads.h"
 #include "platform/Alert.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Files.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StatusLine.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,6 +52,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -794,6 +801,259 @@ TEST(JobRunner, AClassifierRunWritesItsModelAndItsEvaluationTogetherOrNeither) {
     ::close(listening);
 }
 
+// A job's result replaced its own input, and the run ended "finished": a header written over the data file,
+// scores written over the model, a result written into the folder of CSV files the next run reads as data.
+// The run is refused before it starts, naming both options, whether the names are one or a link leads from
+// one to the other; in three processes the refusal is said once and nothing is written.
+TEST(JobRunner, AResultNeverReplacesAnInputOfItsJob) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string rows = "x,y\n1,a\n2,b\n3,a\n4,b\n";
+    const std::string data = folder.write("data.csv", rows);
+    fs::create_symlink(data, folder.path("link.csv"));
+    fs::create_hard_link(data, folder.path("hard.csv"));
+    fs::create_directories(folder.path("files"));
+    folder.write("files/a.csv", rows);
+    folder.write("files/b.csv", rows);
+    fs::create_symlink("../elsewhere.csv", folder.path("files/later.csv"));
+    const std::string model = folder.path("model");
+    {
+        ClassifierJob trainer;
+        ASSERT_TRUE(runJob(trainer, {"-i " + data, "-o " + model, "-W ZeroR", "-threads 1"}));
+    }
+    const std::string trained = TempFolder::read(model);
+    const auto same = [](const std::string& input, const std::string& output, const std::string& path) {
+        return fmt::format("The options {} and {} name one file, {}: a job's result never replaces its own input.",
+                           input, output, path);
+    };
+    const auto among = [](const std::string& path, const std::string& folderPath) {
+        return fmt::format("The option -o names {}, which is among the CSV files of the folder -i names ({}): "
+                           "the next run over the folder would read the result as data. Write it outside the folder.",
+                           path, folderPath);
+    };
+    const struct {
+        const char* kind;
+        std::vector<std::string> options;
+        std::string refusal;
+    } cases[] = {
+        {"header", {"-i " + data, "-o " + data}, same("-i", "-o", data)},
+        {"header", {"-i " + data, "-o " + folder.path("link.csv")}, same("-i", "-o", folder.path("link.csv"))},
+        {"header", {"-i " + data, "-o " + folder.path("hard.csv")}, same("-i", "-o", folder.path("hard.csv"))},
+        {"classifier", {"-i " + data, "-o " + folder.path("model2"), "-evaluation " + data},
+         same("-i", "-evaluation", data)},
+        {"scoring", {"-i " + data, "-o " + model, "-model " + model}, same("-model", "-o", model)},
+        {"header", {"-i " + folder.path("files"), "-o " + folder.path("files/b.csv")},
+         among(folder.path("files/b.csv"), folder.path("files"))},
+        {"header", {"-i " + folder.path("files"), "-o " + folder.path("files/new.CSV")},
+         among(folder.path("files/new.CSV"), folder.path("files"))},
+        // A link in the folder leads to where the result would go.
+        {"header", {"-i " + folder.path("files"), "-o " + folder.path("elsewhere.csv")},
+         among(folder.path("elsewhere.csv"), folder.path("files"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        platform::RecordingAlerts alerts;
+        auto job = jobNamed(c.kind);
+        std::vector<std::string> options = c.options;
+        options.push_back("-threads 1");
+        EXPECT_FALSE(runJob(*job, options));
+        EXPECT_TRUE(alerts.contains("Big Data Job Error", c.refusal)) << (alerts.empty() ? "" : alerts.last().informativeText);
+        EXPECT_EQ(TempFolder::read(data), rows);
+        EXPECT_EQ(TempFolder::read(folder.path("files/b.csv")), rows);
+        EXPECT_EQ(TempFolder::read(model), trained);
+        EXPECT_FALSE(fs::exists(folder.path("files/new.CSV")));
+        EXPECT_FALSE(fs::exists(folder.path("elsewhere.csv")));
+    }
+    // A result the folder's reading does not take (no CSV file) may stand in it.
+    HeaderJob beside;
+    EXPECT_TRUE(runJob(beside, {"-i " + folder.path("files"), "-o " + folder.path("files/header.zorid")}));
+    const auto run = runUnderMpi("header", {"-i " + data, "-o " + folder.path("link.csv")}, folder.path("errors"));
+    EXPECT_FALSE(run.succeeded);
+    EXPECT_EQ(run.count("Big Data Job Error: " + same("-i", "-o", folder.path("link.csv"))), 1);
+    EXPECT_EQ(TempFolder::read(data), rows);
+}
+
+// Every writer stages its file under a temporary name beside it. The jobs took "<target>.tmp-<pid>" without
+// asking whether it was taken: a hard link planted there was written through (the file it shares overwritten,
+// the job "finished"), a pipe planted there held the job in its open for ever, and a link there failed the
+// run and was then removed. The jobs now stage as the savers do: a name taken is passed over, and whatever
+// stands there is left as it was.
+TEST(JobRunner, AnythingPlantedAtAResultsTemporaryNameIsPassedOverAndLeftAlone) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string victim = folder.write("victim", "not to be written");
+    const std::string target = folder.path("header");
+    const std::string planted = target + ".tmp-" + std::to_string(::getpid());
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        char kind;
+    } plants[] = {
+        {"a hard link", [&] { fs::create_hard_link(victim, planted); }, 'f'},
+        {"a symbolic link", [&] { fs::create_symlink(victim, planted); }, 'l'},
+        {"a pipe", [&] { ASSERT_TRUE(makePipe(planted)); }, 'p'},
+    };
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        fs::remove(target);
+        plant.plant();
+        const auto entries = std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator());
+        // A reader and a writer of the pipe from the start: a job that opened it either way would not wait,
+        // and bytes it wrote would show.
+        std::optional<PipeReader> reader;
+        int writer = -1;
+        if (plant.kind == 'p') {
+            reader.emplace(planted);
+            writer = ::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        }
+        HeaderJob job;
+        EXPECT_TRUE(runJob(job, {"-i " + kTestData, "-o " + target, "-threads 1"}));
+        if (writer >= 0) ::close(writer);
+        if (reader) {
+            EXPECT_EQ(reader->bytes(), "");
+        }
+        EXPECT_EQ(TempFolder::read(victim), "not to be written");
+        EXPECT_EQ(nodeKind(planted), plant.kind);
+        EXPECT_EQ(nodeKind(target), 'f');
+        EXPECT_TRUE(TempFolder::read(target).starts_with("@dataset"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path("")), fs::directory_iterator()), entries + 1);
+        fs::remove(planted);
+    }
+}
+
+namespace {
+// Keeps every status line said, from any thread; asks for a stop on one that holds `stopOn`.
+struct StatusLines : platform::StatusHandler {
+    explicit StatusLines(std::string stopOn = {}) : stopOn(std::move(stopOn)) {}
+    std::mutex lock;
+    std::vector<std::string> said;
+    std::string stopOn;
+    void setMessage(std::string_view text) override {
+        {
+            std::lock_guard guard(lock);
+            said.emplace_back(text);
+        }
+        if (!stopOn.empty() && text.find(stopOn) != std::string_view::npos) platform::requestStop();
+    }
+    void clearMessage(std::string_view text) override { setMessage(text); }
+    void startProgress() override {}
+    void stopProgress() override {}
+    long count(const std::string& text) {
+        std::lock_guard guard(lock);
+        return std::count(said.begin(), said.end(), text);
+    }
+    std::string last() {
+        std::lock_guard guard(lock);
+        return said.empty() ? std::string() : said.back();
+    }
+};
+}  // namespace
+
+// A job whose result is a named pipe nobody reads waited in its open for a reader, deaf to the stop request
+// (an interrupt of norvatek-job only set a flag while open waited): it now says it waits for a reader and
+// stops when asked, writing nothing.
+TEST(JobRunner, AJobWaitingForAReaderOfItsPipeStopsWhenAsked) {
+    TempFolder folder;
+    const std::string pipe = folder.path("pipe");
+    ASSERT_TRUE(makePipe(pipe));
+    auto status = std::make_shared<StatusLines>("Waiting for a reader of " + pipe);
+    const auto previous = platform::setStatusHandler(status);
+    // Should the job wait on regardless, a reader comes after a while, so that the test ends failing.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, released = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (ended.wait_for(guard, std::chrono::seconds(30), [&] { return done; })) return;
+        released = true;
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (fd >= 0) ::close(fd);
+    });
+    HeaderJob job;
+    const bool ran = runJob(job, {"-i " + kTestData, "-o " + pipe, "-threads 1"});
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    platform::setStatusHandler(previous);
+    platform::clearStopRequest();
+    EXPECT_FALSE(released);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(status->count("Waiting for a reader of " + pipe), 1);
+    EXPECT_EQ(status->last(), "Header job stopped; no result was written.");
+    EXPECT_EQ(nodeKind(pipe), 'p');
+}
+
+namespace {
+// A tree learner that asks for a stop as it begins to learn, as an interrupt in the middle of a run would.
+class StopsAsItLearns : public REPTree {
+public:
+    std::string className() const override { return "StopsAsItLearns"; }
+    void buildClassifier(const InstancesDataset& data) override {
+        platform::requestStop();
+        REPTree::buildClassifier(data);
+    }
+};
+}  // namespace
+
+// An interrupt while the classifier job grew its trees printed "Tree growing stopped." once per chunk that
+// was growing one (eight times on eight cores) and called the stop a failure of a chunk. The job now ends as
+// any stopped job: one line saying so, no chunk failure, no model.
+TEST(JobRunner, AStopWhileTreesGrowEndsTheJobOnceAndFailsNoChunk) {
+    platform::ClassRegistry::add<StopsAsItLearns>();
+    TempFolder folder;
+    auto status = std::make_shared<StatusLines>();
+    const auto previous = platform::setStatusHandler(status);
+    platform::RecordingAlerts alerts;
+    ClassifierJob job;
+    const bool ran = runJob(job, {"-i " + kTestData, "-o " + folder.path("model"), "-W StopsAsItLearns",
+                                  "-chunk-rows 5", "-threads 4"});
+    platform::setStatusHandler(previous);
+    platform::clearStopRequest();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(alerts.empty()) << alerts.last().informativeText;
+    EXPECT_LE(status->count("Tree growing stopped."), 1);
+    EXPECT_EQ(status->count("Classifier job stopped; no result was written."), 1);
+    EXPECT_EQ(status->last(), "Classifier job stopped; no result was written.");
+    EXPECT_FALSE(std::filesystem::exists(folder.path("model")));
+}
+
+// A kill between the renames of the model and of its evaluation can leave the new model beside the earlier
+// evaluation. The evaluation names the model it was made with by its cksum (the check sum and size the
+// system's cksum prints), so that a mixed pair shows.
+TEST(JobRunner, AClassifiersEvaluationNamesTheModelItBelongsTo) {
+    TempFolder folder;
+    const std::string model = folder.path("model"), evaluation = folder.path("evaluation");
+    const auto cksum = [&](const std::string& file) {
+        const std::string out = folder.path("cksum");
+        EXPECT_EQ(std::system(("cksum < '" + file + "' > '" + out + "'").c_str()), 0);
+        std::string line = TempFolder::read(out);
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ' || line.back() == '-')) line.pop_back();
+        return line;  // "<check sum> <size>"
+    };
+    const auto named = [&] {
+        const auto lines = readLines(evaluation);
+        return lines.empty() ? std::string() : lines.front();
+    };
+    ClassifierJob first;
+    ASSERT_TRUE(runJob(first, {"-i " + kTestData, "-o " + model, "-evaluation " + evaluation, "-W REPTree",
+                               "-threads 1"}));
+    EXPECT_EQ(named(), "% The evaluation of the model whose cksum is " + cksum(model) + ".");
+    // The evaluation still reads as a dataset of its metrics.
+    ZoridLoader loader;
+    loader.setSourceFile(evaluation);
+    EXPECT_EQ(loader.getDataSet()->numInstances(), 1);
+    // A second run killed between the renames: its model beside the first run's evaluation.
+    ClassifierJob second;
+    ASSERT_TRUE(runJob(second, {"-i " + kTestData, "-o " + folder.path("model2"), "-W ZeroR", "-threads 1"}));
+    ASSERT_FALSE(platform::copyFileAtomically(folder.path("model2"), model));
+    EXPECT_NE(named(), "% The evaluation of the model whose cksum is " + cksum(model) + ".");
+}
+
 // The header job's result holds the names and labels of the CSV file; one holding a character the native
 // reader ends a line at (U+0085, U+2028, U+2029) was written as it stood, and the file then could not be
 // read back. It is refused as the native saver refuses it, and nothing is written.
@@ -960,20 +1220,88 @@ TEST(JobRunner, TheDeviationOfValuesFarFromZeroIsThatOfTheData) {
     EXPECT_NEAR(stdDevIn(TempFolder::read(folder.path("processes"))), sd, 1e-6);
 }
 
-// A column whose values include infinities has values, though no quartiles can be estimated from them: the
-// closing line says so by its own words, not as a column "without a value" (nor was it named at all when
-// a histogram label stood in the place of the quartiles).
-TEST(JobRunner, AColumnOfInfiniteValuesIsNotCalledOneWithoutAValue) {
+// An infinite value is missing to every summary, as the descriptive statistics count it. The jobs read "Inf"
+// as a number and summed it: a = (Inf, 2, 4) had the count 3, the sum inf, the mean nan and the deviation 0;
+// with Inf and -Inf the sum dropped them but the count kept them; the correlation job printed nan. The
+// figures are those of the finite values in any chunks, in one process or three, and the correlations of a
+// file with infinite cells are those of the file with the same cells empty.
+TEST(JobRunner, InfinitiesAreMissingToEverySummary) {
     TempFolder folder;
-    const std::string data = folder.write("inf.csv", "w,x,y,z\n1,Infinity,4,\n2,-Infinity,5,\n3,5,6,\n");
-    auto status = std::make_shared<LastStatus>();
-    const auto previous = platform::setStatusHandler(status);
-    HeaderJob job;
-    const bool ran = runJob(job, {"-i " + data, "-o " + folder.path("header"), "-compute-quartiles", "-threads 1"});
-    platform::setStatusHandler(previous);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(status->last, "Header job finished. Columns without a value, so without quartiles: z. Columns holding "
-                            "infinite values, of which no quartiles can be estimated: x.");
+    const std::string data = folder.write("inf.csv", "a,b,c,z\nInf,Inf,Inf,\n2,-Inf,-Inf,\n4,2,,\n");
+    const struct {
+        const char* column;
+        double count, sum, mean, stdDev, missing;
+    } expected[] = {{"a", 2, 6, 3, 1.414214, 1}, {"b", 1, 2, 2, 0, 2}, {"c", 0, 0, NAN, NAN, 3}};
+    std::string first;
+    for (const std::string rows : {"1", "2", "100"}) {
+        SCOPED_TRACE(rows);
+        auto status = std::make_shared<LastStatus>();
+        const auto previous = platform::setStatusHandler(status);
+        HeaderJob job;
+        const bool ran = runJob(job, {"-i " + data, "-o " + folder.path("header"), "-compute-quartiles",
+                                      "-chunk-rows " + rows, "-threads 1"});
+        platform::setStatusHandler(previous);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status->last, "Header job finished. Columns without a value, so without quartiles: c, z.");
+        for (const auto& column : expected) {
+            SCOPED_TRACE(column.column);
+            const auto s = job.header()->attributeName(summary::summaryName(column.column));
+            ASSERT_TRUE(s);
+            EXPECT_EQ(summary::valueFromAttribute(s.get(), "missing"), column.missing);
+            if (column.count == 0) {
+                EXPECT_FALSE(summary::valueFromAttribute(s.get(), "count") > 0);
+                continue;
+            }
+            EXPECT_EQ(summary::valueFromAttribute(s.get(), "count"), column.count);
+            EXPECT_EQ(summary::valueFromAttribute(s.get(), "sum"), column.sum);
+            EXPECT_EQ(summary::valueFromAttribute(s.get(), "mean"), column.mean);
+            EXPECT_NEAR(summary::valueFromAttribute(s.get(), "stdDev"), column.stdDev, 1e-6);
+        }
+        if (first.empty()) first = TempFolder::read(folder.path("header"));
+        EXPECT_EQ(TempFolder::read(folder.path("header")), first);
+    }
+    const auto run = runUnderMpi(
+        "header", {"-i " + data, "-o " + folder.path("processes"), "-compute-quartiles", "-chunk-rows 1"},
+        folder.path("errors"));
+    ASSERT_TRUE(run.succeeded);
+    EXPECT_EQ(TempFolder::read(folder.path("processes")), first);
+
+    // R's airquality, its first ten rows, with some cells infinite, and the same cells empty.
+    const std::string rows[] = {"41,190,7.4", "36,118,8", "12,149,12.6", "18,313,11.5", "{},{},14.3",
+                                "28,{},14.9", "23,299,8.6", "19,99,{}", "{},19,20.1", "{},194,8.6"};
+    const char* cells[] = {"Inf", "-Inf", "Inf", "Inf", "-Inf", "Inf"};
+    std::string infinite = "Ozone,Solar.R,Wind\n", empty = infinite;
+    int next = 0;
+    for (const std::string& row : rows) {
+        std::string withInf, withEmpty;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (row.compare(i, 2, "{}") == 0) {
+                withInf += cells[next++ % 6];
+                ++i;
+                continue;
+            }
+            withInf += row[i];
+            withEmpty += row[i];
+        }
+        infinite += withInf + "\n";
+        empty += withEmpty + "\n";
+    }
+    const std::string withInfinities = folder.write("infinite.csv", infinite);
+    const std::string withGaps = folder.write("empty.csv", empty);
+    for (const std::vector<std::string>& own : {std::vector<std::string>{}, {"-ignore-missing"}}) {
+        SCOPED_TRACE(own.empty() ? "means in place of missing values" : "missing values ignored");
+        std::string results[2];
+        for (int k = 0; k < 2; ++k) {
+            CorrelationMatrixJob job;
+            std::vector<std::string> options{"-i " + (k == 0 ? withInfinities : withGaps),
+                                             "-o " + folder.path("matrix"), "-chunk-rows 3", "-threads 1"};
+            options.insert(options.end(), own.begin(), own.end());
+            ASSERT_TRUE(runJob(job, options));
+            results[k] = TempFolder::read(folder.path("matrix"));
+        }
+        EXPECT_EQ(results[0].find("nan"), std::string::npos) << results[0];
+        EXPECT_EQ(results[0], results[1]);
+    }
 }
 
 TEST(JobRunner, RowsOfAnotherLengthAreLeftOutByEveryStepAndCounted) {
@@ -1146,11 +1474,29 @@ TEST(JobRunner, ProcessesIndexingTheirStretchesOfTheInputFindTheChunksAndFaultsO
         // The loader refuses such a file too: the quote would take every later line into its field.
         {folder.write("unclosed.csv", rows + "3,\"4\r5,6\n7,8\n"),
          folder.path("unclosed.csv") + ": a double quote opened on line 402 is never closed"},
+        // Blank lines before the record were counted twice (line 6 alone, 5 in two processes).
+        {folder.write("blanks-then-unclosed.csv", "x,y\n\n\n1,\"2\n3,4\n"),
+         folder.path("blanks-then-unclosed.csv") + ": a double quote opened on line 4 is never closed"},
+        {folder.write("blank-runs-then-unclosed.csv", "x,y\r\n1,2\r\n \r\n\t\r\r\n\n3,\"4\r\n5,6\r\n"),
+         folder.path("blank-runs-then-unclosed.csv") + ": a double quote opened on line 7 is never closed"},
     };
     for (const auto& fault : faults)
-        for (const int shares : {1, 3, 50})
+        for (const int shares : {1, 2, 3, 50})
             for (const auto& verdict : openInShares(fault.path, 7, shares).verdicts)
                 EXPECT_EQ(verdict, fault.verdict) << shares;
+    // The loader names the same lines.
+    const std::pair<const char*, int> lines[] = {{"blanks-then-unclosed.csv", 4}, {"blank-runs-then-unclosed.csv", 7}};
+    for (const auto& [file, line] : lines) {
+        platform::RecordingAlerts alerts;
+        CSVLoader loader;
+        loader.setFile(folder.path(file));
+        EXPECT_THROW(loader.getDataSet(), ParseError);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_NE(alerts.alerts().front().informativeText.find(
+                      fmt::format("a double quote opened on line {} is never closed", line)),
+                  std::string::npos)
+            << alerts.alerts().front().informativeText;
+    }
 }
 
 TEST(JobRunner, AChunkWhoseTrainingFailsLeavesNoModel) {
