@@ -5,11 +5,10 @@
 #include "data/core/AttributeProperties.h"
 #include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
+#include "data/core/PresentValues.h"
 #include "platform/Alert.h"
 
 #include <fmt/printf.h>
-
-#include <cmath>
 
 namespace norvatek {
 
@@ -49,16 +48,18 @@ void QuantileCalculator::update(const std::vector<std::string>& row, const std::
         const std::string_view cell = trimmedView(row[static_cast<std::size_t>(index)]);
         // Blank cells and texts are no values: they never count as 0.
         if (cell.empty() || cell == trimmedView(missingValue)) continue;
+        // An infinite value ("Inf") is missing to the quantiles and the histogram, as to every summary.
         const double value = summary::readNumber(cell);
-        if (std::isnan(value)) continue;
+        if (!isPresentValue(value)) continue;
         if (!feed(index, value, 1.0)) return;
     }
 }
 
 void QuantileCalculator::update(const Instance& row) {
     for (const auto& [index, estimators] : m_estimators) {
-        if (row.isMissing(index)) continue;
-        if (!feed(index, row.valueIndex(index), row.weight())) return;
+        const double value = row.valueIndex(index);
+        if (!isPresentValue(value)) continue;
+        if (!feed(index, value, row.weight())) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "bigdata/BigStats.h"
 #include "bigdata/NumericAttributeBinData.h"
 #include "bigdata/QuantileCalculator.h"
+#include "data/core/Instance.h"
 #include "data/core/InstancesDataset.h"
 #include "bigdata/SummaryAttributes.h"
 #include "data/core/AttributeProperties.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,13 +229,22 @@ TEST(QuantileCalculator, FeedsCellsAndReadsByName) {
         "ZoridDataset", {AttributeProperties::numeric("a"), AttributeProperties::nominal("b", {"x", "y"})});
     QuantileCalculator calculator(header, {0.25, 0.5, 0.75});
     calculator.setHistogramMap({{0, NumericAttributeBinData("a", 7, 1, 5, 1.4, 0, 4)}});
-    for (const char* cell : {"5", " 1 ", "", "  ", " ? ", "abc", "4", "2", "3"}) calculator.update({cell, "x"}, "?");
-    const auto median = calculator.getQuantile("a", 0.5);
-    ASSERT_TRUE(median.has_value());
-    EXPECT_EQ(*median, 3.0);  // blank, missing and text cells were skipped, not fed as 0
-    double fed = 0;
-    for (double f : calculator.histogramMap().at(0).getBinFreqs()) fed += f;
-    EXPECT_EQ(fed, 5);
+    // An infinite value is missing to the quantiles and the histogram, as to every summary: "Inf" was fed.
+    for (const char* cell : {"5", " 1 ", "", "  ", " ? ", "abc", "Inf", "4", "-Infinity", "2", "inf", "3"})
+        calculator.update({cell, "x"}, "?");
+    // The same values as rows.
+    QuantileCalculator ofRows(header, {0.25, 0.5, 0.75});
+    ofRows.setHistogramMap({{0, NumericAttributeBinData("a", 7, 1, 5, 1.4, 0, 4)}});
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {5.0, 1.0, inf, 4.0, -inf, 2.0, std::nan(""), 3.0}) ofRows.update(*Instance::make(1, {v, 0}));
+    for (const QuantileCalculator* fedWith : {&calculator, &ofRows}) {
+        const auto median = fedWith->getQuantile("a", 0.5);
+        ASSERT_TRUE(median.has_value());
+        EXPECT_EQ(*median, 3.0);  // blank, missing, infinite and text cells were skipped, not fed as 0
+        double fed = 0;
+        for (double f : fedWith->histogramMap().at(0).getBinFreqs()) fed += f;
+        EXPECT_EQ(fed, 5);
+    }
 
     platform::RecordingAlerts alerts;
     EXPECT_FALSE(calculator.getQuantiles("zzz").has_value());
