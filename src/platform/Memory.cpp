@@ -130,8 +130,18 @@ void populateInParallel(std::span<const MemoryBlock> blocks) {
 #ifdef __GLIBC__
 namespace {
 int g_largeBlocksMapped = 0;  // the LargeBlocksMapped alive
+// 32 MB is also the most the allocator takes from its heaps: a thread's heap holds at most 64 MB.
+constexpr int kHeapBlocksBelow = 32 << 20;
+constexpr int kFreedRoomKept = 64 << 20;
 }  // namespace
 #endif
+
+void keepFreedRoomForReuse() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kHeapBlocksBelow);
+    mallopt(M_TRIM_THRESHOLD, kFreedRoomKept);
+#endif
+}
 
 LargeBlocksMapped::LargeBlocksMapped() {
 #ifdef __GLIBC__
@@ -146,11 +156,7 @@ LargeBlocksMapped::LargeBlocksMapped() {
 
 LargeBlocksMapped::~LargeBlocksMapped() {
 #ifdef __GLIBC__
-    // The bounds the allocator moves its own to, at most, as large blocks are freed.
-    if (--g_largeBlocksMapped == 0) {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    }
+    if (--g_largeBlocksMapped == 0) keepFreedRoomForReuse();
 #endif
 }
 

@@ -46,12 +46,23 @@ struct MemoryBlock {
 // at a time does it on helpers; another meanwhile does its own alone.
 void populateInParallel(std::span<const MemoryBlock> blocks);
 
+// Sets, once at the start of a program, how the allocator keeps the room the process frees: blocks under
+// 32 MB come from its heaps, and up to 64 MB of freed room at the end of a heap is kept for the next blocks
+// instead of being handed back to the system. Without it the allocator maps each block of a few megabytes
+// anew, or gives the end of its heap back as soon as they are freed, until a large block has been freed,
+// and a fit run again writes every page of its matrices for the first time: on a virtual machine whose host
+// serves each such page, half the time of the QR factors of 600 x 600 (9 MB of blocks of 3-4 MB). The
+// bounds are those the allocator reaches on its own once it has freed a block of 32 MB or more: the most
+// room the process keeps from the system is 64 MB a heap, not the freed memory of a large dataset, whose
+// blocks of 32 MB and more are still mapped on their own and handed back as soon as they are freed.
+// Nothing happens where the C library has no such settings.
+void keepFreedRoomForReuse();
+
 // While one lives, the allocator maps every block of a megabyte or more on its own. A block grown by
 // reallocation (a text document's characters and its tables of fragments and lines) then keeps its pages
 // as it grows, where one in the common heap is copied whole into memory never written before: at tens of
 // megabytes, a fifth of a second and more of the thread that grows it. When the last one goes, large
-// blocks are placed as the allocator places them once it has settled on its own: below 32 MB in the common
-// heap, which keeps up to 64 MB free for the next. Only for the thread that runs the event loop.
+// blocks are placed as keepFreedRoomForReuse says. Only for the thread that runs the event loop.
 class LargeBlocksMapped {
 public:
     LargeBlocksMapped();

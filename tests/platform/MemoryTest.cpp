@@ -80,6 +80,45 @@ TEST(LargeBlocksMapped, BlocksOfAMegabyteAreMappedOnTheirOwnOnlyWhileOneLives) {
     norvatek::testing::expectInFreshProcess(largeBlocksMappedOnlyWhileOneLives);
 }
 
+// Under the process's allocation policy, blocks of a few megabytes come from the heap and the room they
+// leave when freed stays there for the next ones: a fit run again (the QR factors of 600 x 600 take blocks
+// of 3-4 MB) writes pages the process already has, where a fresh process mapped each block anew and gave
+// it back when freed. Checked in a fresh process, whose allocator has not settled on bounds of its own.
+std::string freedRoomKeptForReuse() {
+    std::string failures;
+    const auto expect = [&failures](bool holds, const std::string& what) {
+        if (!holds) failures += what + "\n";
+    };
+    keepFreedRoomForReuse();
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    const std::vector<std::size_t> sizes = {std::size_t{3} << 20, std::size_t{4} << 20, std::size_t{3} << 20};
+    const auto takeAll = [&] {
+        std::vector<void*> blocks;
+        blocks.reserve(sizes.size());  // no small block of the vector's own between the large ones
+        for (const std::size_t bytes : sizes) {
+            blocks.push_back(std::malloc(bytes));
+            std::fill_n(static_cast<volatile char*>(blocks.back()), bytes, char{1});
+        }
+        return blocks;
+    };
+    std::vector<void*> blocks = takeAll();
+    expect(mallinfo2().hblkhd == mappedBefore, "a block of 3-4 MB is mapped on its own");
+    const std::size_t heap = mallinfo2().arena;
+    for (void* block : blocks) std::free(block);
+    expect(mallinfo2().arena == heap, "the heap gives back the room of the freed blocks");
+    blocks = takeAll();
+    expect(mallinfo2().arena == heap && mallinfo2().hblkhd == mappedBefore,
+           "the blocks taken again do not reuse the freed room (heap " + std::to_string(heap) + " then " +
+               std::to_string(mallinfo2().arena) + " bytes)");
+    for (void* block : blocks) std::free(block);
+    return failures;
+}
+
+TEST(AllocationPolicy, FreedBlocksOfAFewMegabytesStayForTheNext) {
+    if (kSanitizerAllocator) GTEST_SKIP() << "the sanitizer's allocator places every block itself";
+    norvatek::testing::expectInFreshProcess(freedRoomKeptForReuse);
+}
+
 // A large block of the huge-page allocator starts just past a 2 MB boundary (the allocator's header)
 // whatever its size, so that every 2 MB page its values fill can be a huge page: a block of 5 MB placed
 // anywhere held one whole 2 MB page, and its first writing took a fault every 4 KB for the rest.
