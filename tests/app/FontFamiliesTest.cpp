@@ -69,7 +69,8 @@ TEST_P(FontFamilies, TheChartCasesHoldUnderEachSansFamily) {
     cases.setProcessEnvironment(environment);
     cases.setProcessChannelMode(QProcess::MergedChannels);
     cases.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FontFamilyInEffect.*:WorkspaceChartsTest.*:ChartAxesTest.*"),
+                {QStringLiteral("--gtest_filter=FontFamilyInEffect.*:WorkspaceChartsTest.*:ChartAxesTest.*:"
+                                "StatisticsTestsPanelTest.*Chart*:StatisticsTestsPanelTest.AHistogram*"),
                  QStringLiteral("--gtest_brief=1")});
     ASSERT_TRUE(cases.waitForFinished(-1));
     const std::string output = cases.readAll().toStdString();

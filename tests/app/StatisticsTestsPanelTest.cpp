@@ -489,36 +489,46 @@ TEST_F(StatisticsTestsPanelTest, AnOkToStopARunThatHasEndedSaysItStoppedNothing)
     EXPECT_THAT(app.output().toStdString(), ::testing::HasSubstr("Kendall"));
 }
 
-// The charts narrowed beside a wide analysis-of-variance table on a small laptop screen show their titles
-// whole, on more lines where one is too narrow. They were cut ("Variables Sc...", "Histogram of...")
-// until the split was dragged back.
+// The charts narrowed beside a wide analysis-of-variance table on a small laptop screen (1366 x 768), or on
+// a large one at scale 1.5 (1280 x 720 points), show their titles whole, on more lines where one is too
+// narrow. They were cut ("Variables Sc...", "Histogram of...") until the split was dragged back; where the
+// title as a whole just fitted its line by the font's own measure, the chart, which measures its box,
+// cut it still ("Variables Scattergr..." in Liberation Sans). How far the table narrows the charts depends
+// on the font, but it does at one of the two sizes.
 TEST_F(StatisticsTestsPanelTest, TheChartsTitlesBesideAWideTableAreSeenWhole) {
-    StatisticsWorkbench app;
-    app.window.resize(norvatek::testing::smallScreenSize());
-    app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
-    app.loadVariables();
-    app.tests->nonparametricButton()->setChecked(true);
-    app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: Factorial"));
-    QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    WorkspaceChartsView* charts = app.tests->charts();
-    ASSERT_LT(charts->width(), 400) << "the table took no room from the charts";
-    const QString variable =
-        QString::fromStdString(*app.pane->controller().comboHistVariables().selectedItem());
-    const std::pair<QChartView*, QString> titles[] = {
-        {charts->scattergramView(), QStringLiteral("Variables Scattergram")},
-        {charts->histogramView(), QStringLiteral("Histogram of ") + variable}};
-    for (const auto& [view, title] : titles) {
-        QStringList shown;
-        for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*view)) {
-            QString line = text;
-            shown << line.replace(QChar::LineSeparator, QLatin1Char(' ')).simplified();
+    bool narrowed = false;
+    for (const QSize size : {norvatek::testing::smallScreenSize(), QSize(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        StatisticsWorkbench app;
+        app.window.resize(size);
+        app.window.tabView()->selectTabViewItem(app.window.modulePage(QStringLiteral("statistical_inference")));
+        app.loadVariables();
+        WorkspaceChartsView* charts = app.tests->charts();
+        QCoreApplication::processEvents();
+        const int before = charts->width();
+        app.tests->nonparametricButton()->setChecked(true);
+        app.tests->statisticPopup()->setCurrentText(QStringLiteral("Anova: Factorial"));
+        QTest::mouseClick(app.tests->runButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        narrowed = narrowed || charts->width() < before;
+        const QString variable =
+            QString::fromStdString(*app.pane->controller().comboHistVariables().selectedItem());
+        const std::pair<QChartView*, QString> titles[] = {
+            {charts->scattergramView(), QStringLiteral("Variables Scattergram")},
+            {charts->histogramView(), QStringLiteral("Histogram of ") + variable}};
+        for (const auto& [view, title] : titles) {
+            QStringList shown;
+            for (const auto& [text, item] : norvatek::testing::detail::chartTexts(*view)) {
+                QString line = text;
+                shown << line.replace(QChar::LineSeparator, QLatin1Char(' ')).simplified();
+            }
+            EXPECT_TRUE(shown.contains(title))
+                << title.toStdString() << " in " << shown.join(" | ").toStdString();
         }
-        EXPECT_TRUE(shown.contains(title))
-            << title.toStdString() << " in " << shown.join(" | ").toStdString();
+        EXPECT_THAT(norvatek::testing::elidedTexts(*charts), ::testing::IsEmpty());
+        saveScreenshot(app.window, norvatek::testing::sizedName("norvatek-chart-titles", size).c_str());
     }
-    saveScreenshot(app.window,
-                   norvatek::testing::sizedName("norvatek-chart-titles", app.window.size()).c_str());
+    EXPECT_TRUE(narrowed) << "the table took no room from the charts";
 }
 
 // Beside the one-way analysis-of-variance table on a small laptop screen, and in 1280 x 720 points (a large

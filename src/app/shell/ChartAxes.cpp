@@ -339,6 +339,10 @@ void checkAxisTexts(QChart* chart, AxisTexts& state) {
     ++state.level;
     state.sizeAtLevel = chart->size();
     applyLevel(state, drawn);
+    // Smaller texts need not change the plot area, whose change would check them again: the chart is
+    // checked once it has laid them out.
+    state.checking = true;
+    QMetaObject::invokeMethod(&state, [chart, &state] { checkAxisTexts(chart, state); }, Qt::QueuedConnection);
 }
 
 }  // namespace

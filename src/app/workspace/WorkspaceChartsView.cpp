@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QScopeGuard>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace norvatek {
 
@@ -40,25 +43,40 @@ QChart* makeThemedChart(QChart::ChartTheme theme) {
     return chart;
 }
 
+// The least size of a title still read without effort.
+constexpr qreal kLeastTitlePoints = 7.0;
+
 // Shows `title` as the chart's title, broken at its blanks into centred lines that each fit the chart's
 // width wherever the whole is wider, now and whenever the chart is resized: a chart narrowed beside a wide
-// table cut its title short ("Histogram of...") until the split was dragged back. A single word wider
-// than the chart is still cut.
+// table cut its title short ("Histogram of...") until the split was dragged back. A word wider than a line
+// on its own ("Sepal.length.cm" on a chart narrowed further) sets the title smaller, down to the least size
+// read without effort, and is cut only beyond that.
 void setWrappingTitle(QChart* chart, const QString& title) {
-    const auto fit = [chart, title] {
+    const QFont full = chart->titleFont();
+    const auto fit = [chart, title, full] {
         qreal left = 0, top = 0, right = 0, bottom = 0;
         if (chart->layout()) chart->layout()->getContentsMargins(&left, &top, &right, &bottom);
         const qreal room =
             chart->size().width() - left - right - chart->margins().left() - chart->margins().right();
-        const QFontMetricsF metrics(chart->titleFont());
+        // Judged on the boxes the chart draws its title in (as their widths are in any font), with the 4 px
+        // it lays out around them.
+        QFont font = full;
+        const auto width = [&font](const QString& text) { return categoryLabelBox(font, text).width(); };
+        const qreal lineRoom = room - 2 * 4;
         QString shown = title;
-        if (room > 0 && metrics.boundingRect(title).width() > room) {
-            // Lines of rich text, which the chart lays out with 4 px around them.
-            const qreal lineRoom = room - 2 * 4;
+        if (room > 0 && width(title) > lineRoom) {
+            const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const auto widest = [&] {
+                qreal most = 0;
+                for (const QString& word : words) most = std::max(most, width(word));
+                return most;
+            };
+            while (font.pointSizeF() > kLeastTitlePoints && widest() > lineRoom)
+                font.setPointSizeF(std::max(kLeastTitlePoints, font.pointSizeF() - 1));
             QStringList lines;
-            for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            for (const QString& word : words) {
                 const QString longer = lines.isEmpty() ? QString() : lines.back() + QLatin1Char(' ') + word;
-                if (!lines.isEmpty() && metrics.boundingRect(longer).width() <= lineRoom)
+                if (!lines.isEmpty() && width(longer) <= lineRoom)
                     lines.back() = longer;
                 else
                     lines.append(word);
@@ -68,6 +86,7 @@ void setWrappingTitle(QChart* chart, const QString& title) {
                 shown = QStringLiteral("<div align=\"center\">%1</div>").arg(lines.join(QStringLiteral("<br>")));
             }
         }
+        if (chart->titleFont() != font) chart->setTitleFont(font);
         if (chart->title() != shown) chart->setTitle(shown);
     };
     fit();
