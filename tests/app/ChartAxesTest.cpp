@@ -9,6 +9,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 #include <QValueAxis>
@@ -117,7 +119,12 @@ TEST(ChartAxesTest, ALabelsBoxIsTheOneTheChartDraws) {
             font.setPointSizeF(points);
             chart.axis->setLabelsFont(font);
             chart.axis->setLabelsAngle(angle);
-            QTest::qWait(50);
+            // The chart lays its labels out again once it has handled the change (a wait of 50 ms was not
+            // always enough under load): the change is handled and the chart laid out now.
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                chart.view.chart()->layout()->activate();
+            }
             int compared = 0;
             for (const auto& [text, item] : norvatek::testing::detail::chartTexts(chart.view)) {
                 if (!chart.axis->categoriesLabels().contains(text)) continue;
