@@ -15,6 +15,7 @@
 #include <lapacke.h>
 #include <fmt/printf.h>
 
+#include "platform/InstructionSets.h"
 #include "platform/Log.h"
 
 namespace norvatek {
@@ -42,10 +43,10 @@ using IpLanes = double __attribute__((vector_size(32)));
 
 // The step's update of the primal (x, s) and dual (z, w) variables and their reciprocals, four observations
 // at a time: four divisions an observation, most of an iteration's time when taken one by one.
-__attribute__((target_clones("avx2", "default")))
-void stepAndInvert(std::int64_t n, double deltap, double deltad, double* x, double* s, double* z, double* w,
-                   const double* dx, const double* ds, const double* dz, const double* dw, double* rx, double* rs,
-                   double* rz, double* rw) {
+[[gnu::always_inline]] inline void stepAndInvertBody(std::int64_t n, double deltap, double deltad, double* x,
+                                                     double* s, double* z, double* w, const double* dx,
+                                                     const double* ds, const double* dz, const double* dw,
+                                                     double* rx, double* rs, double* rz, double* rw) {
     std::int64_t i = 0;
     const IpLanes one = {1.0, 1.0, 1.0, 1.0};
     double* const updated[4] = {x, s, z, w};
@@ -68,11 +69,15 @@ void stepAndInvert(std::int64_t n, double deltap, double deltad, double* x, doub
             reciprocal[k][i] = 1 / updated[k][i];
         }
 }
+NORVATEK_AVX2_OR_PLAIN(void, stepAndInvert,
+                       (std::int64_t n, double deltap, double deltad, double* x, double* s, double* z,
+                        double* w, const double* dx, const double* ds, const double* dz, const double* dw,
+                        double* rx, double* rs, double* rz, double* rw),
+                       (n, deltap, deltad, x, s, z, w, dx, ds, dz, dw, rx, rs, rz, rw))
 
 // The sum of x_i y_i in eight sums side by side (two vectors of lanes), added at the end: one running sum
 // waits for every addition before it, and an iteration takes a dozen such sums over all n observations.
-__attribute__((target_clones("avx2", "default")))
-double dot(std::int64_t n, const double* x, const double* y) {
+[[gnu::always_inline]] inline double dotBody(std::int64_t n, const double* x, const double* y) {
     IpLanes s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
     std::int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -89,10 +94,11 @@ double dot(std::int64_t n, const double* x, const double* y) {
     for (; i < n; ++i) sum += x[i] * y[i];
     return sum;
 }
+NORVATEK_AVX2_OR_PLAIN(double, dot, (std::int64_t n, const double* x, const double* y), (n, x, y))
 
 // x = A' y: each x_j adds a_ij y_i over i in order, four observations j at a time.
-__attribute__((target_clones("avx2", "default")))
-void times_transposed(std::int64_t n, std::int64_t p, const double* a, const double* y, double* x) {
+[[gnu::always_inline]] inline void times_transposedBody(std::int64_t n, std::int64_t p, const double* a,
+                                                        const double* y, double* x) {
     std::int64_t j = 0;
     for (; j + 4 <= n; j += 4) {
         IpLanes sum = {0, 0, 0, 0};
@@ -109,6 +115,9 @@ void times_transposed(std::int64_t n, std::int64_t p, const double* a, const dou
         x[j] = sum;
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, times_transposed,
+                       (std::int64_t n, std::int64_t p, const double* a, const double* y, double* x),
+                       (n, p, a, y, x))
 
 // The largest of the rates in `falls` and `fall` (no number in a lane passed by, as std::max passes it).
 double largest(const IpLanes& falls, double fall) {
@@ -142,10 +151,12 @@ void falls(double dx, double ds, double dz, double dw, double rx, double rs, dou
 
 // The predictor's directions from dx = A' dy (ds holding z - w): ds, dx, dz, dw, with the largest rates at
 // which x or s (`fallP`) and z or w (`fallD`) fall, four observations at a time.
-__attribute__((target_clones("avx2", "default")))
-void predictorDirections(std::int64_t n, const double* d, const double* z, const double* w, const double* rx,
-                         const double* rs, const double* rz, const double* rw, double* dx, double* ds, double* dz,
-                         double* dw, double& fallP, double& fallD) {
+[[gnu::always_inline]] inline void predictorDirectionsBody(std::int64_t n, const double* d, const double* z,
+                                                           const double* w, const double* rx,
+                                                           const double* rs, const double* rz,
+                                                           const double* rw, double* dx, double* ds,
+                                                           double* dz, double* dw, double& fallP,
+                                                           double& fallD) {
     const IpLanes one = {1.0, 1.0, 1.0, 1.0};
     IpLanes fp = {0, 0, 0, 0}, fd = {0, 0, 0, 0};
     std::int64_t i = 0;
@@ -181,13 +192,17 @@ void predictorDirections(std::int64_t n, const double* d, const double* z, const
         falls(dx[i], ds[i], dz[i], dw[i], rx[i], rs[i], rz[i], rw[i], fallP, fallD);
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, predictorDirections,
+                       (std::int64_t n, const double* d, const double* z, const double* w, const double* rx,
+                        const double* rs, const double* rz, const double* rw, double* dx, double* ds,
+                        double* dz, double* dw, double& fallP, double& fallD),
+                       (n, d, z, w, rx, rs, rz, rw, dx, ds, dz, dw, fallP, fallD))
 
 // The corrector's directions from u = A' dy and the predictor's, likewise.
-__attribute__((target_clones("avx2", "default")))
-void correctorDirections(std::int64_t n, double mu, const double* d, const double* u, const double* dr,
-                         const double* z, const double* w, const double* rx, const double* rs, const double* rz,
-                         const double* rw, double* dx, double* ds, double* dz, double* dw, double& fallP,
-                         double& fallD) {
+[[gnu::always_inline]] inline void correctorDirectionsBody(
+    std::int64_t n, double mu, const double* d, const double* u, const double* dr, const double* z,
+    const double* w, const double* rx, const double* rs, const double* rz, const double* rw, double* dx,
+    double* ds, double* dz, double* dw, double& fallP, double& fallD) {
     IpLanes fp = {0, 0, 0, 0}, fd = {0, 0, 0, 0};
     std::int64_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -227,12 +242,18 @@ void correctorDirections(std::int64_t n, double mu, const double* d, const doubl
         falls(dx[i], ds[i], dz[i], dw[i], rx[i], rs[i], rz[i], rw[i], fallP, fallD);
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, correctorDirections,
+                       (std::int64_t n, double mu, const double* d, const double* u, const double* dr,
+                        const double* z, const double* w, const double* rx, const double* rs,
+                        const double* rz, const double* rw, double* dx, double* ds, double* dz, double* dw,
+                        double& fallP, double& fallD),
+                       (n, mu, d, u, dr, z, w, rx, rs, rz, rw, dx, ds, dz, dw, fallP, fallD))
 
 // ada = A diag(d) A' (the upper triangle, column-major): each element takes a_r (d_j a_c) for every
 // observation j, as the reference rank-one update adds it, in four partial sums (the observations of each
 // remainder mod 4, one lane each) added at the end, so that no element's sum waits on every addition.
-__attribute__((target_clones("avx2", "default")))
-void normalMatrix(std::int64_t n, std::int64_t p, const double* a, const double* d, double* ada) {
+[[gnu::always_inline]] inline void normalMatrixBody(std::int64_t n, std::int64_t p, const double* a,
+                                                    const double* d, double* ada) {
     // Element k's four partial sums at parts[4 k .. 4 k + 3].
     std::vector<double> parts(static_cast<std::size_t>(4 * p * p), 0.0);
     std::int64_t j = 0;
@@ -263,11 +284,14 @@ void normalMatrix(std::int64_t n, std::int64_t p, const double* a, const double*
         ada[k] = (v[0] + v[1]) + (v[2] + v[3]);
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, normalMatrix,
+                       (std::int64_t n, std::int64_t p, const double* a, const double* d, double* ada),
+                       (n, p, a, d, ada))
 
 // d = 1 / (z / x + w / s) (with the reciprocals), ds = z - w and dz = d ds, four observations at a time.
-__attribute__((target_clones("avx2", "default")))
-void stepScaling(std::int64_t n, const double* z, const double* w, const double* rx, const double* rs, double* d,
-                 double* ds, double* dz) {
+[[gnu::always_inline]] inline void stepScalingBody(std::int64_t n, const double* z, const double* w,
+                                                   const double* rx, const double* rs, double* d, double* ds,
+                                                   double* dz) {
     std::int64_t i = 0;
     const IpLanes one = {1.0, 1.0, 1.0, 1.0};
     for (; i + 4 <= n; i += 4) {
@@ -287,6 +311,10 @@ void stepScaling(std::int64_t n, const double* z, const double* w, const double*
         dz[i] = d[i] * ds[i];
     }
 }
+NORVATEK_AVX2_OR_PLAIN(void, stepScaling,
+                       (std::int64_t n, const double* z, const double* w, const double* rx, const double* rs,
+                        double* d, double* ds, double* dz),
+                       (n, z, w, rx, rs, d, ds, dz))
 
 }  // namespace
 

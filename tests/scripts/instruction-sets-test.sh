@@ -6,6 +6,16 @@
 # identification.
 #   instruction-sets-test.sh <test program> <test filter> [<test program> <test filter> ...]
 set -uo pipefail
+# First, no kernel is one of the compilers' automatic clones (target_clones), whose own choosing function picks
+# the build: clang 16's picked AVX-512 on processors without it, and under ThreadSanitizer it crashes while the
+# program loads. Every kernel with a wider build is chosen by platform/InstructionSets.h.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+clones=$(grep -rnE 'target_clones[[:space:]]*\(' "$root/src" "$root/tests" "$root/bench" 2>/dev/null)
+if [ -n "$clones" ]; then
+  echo "FAILED: automatic clones, where a kernel's build must be chosen by platform::processorRuns:"
+  echo "$clones"
+  exit 1
+fi
 if [ "$(uname -m)" != x86_64 ]; then
   echo "instruction-sets-test: not an x86-64 machine, nothing to play"
   exit 0
