@@ -10,10 +10,12 @@
 # or without AVX-512 for the tests of the kernels built for those (tests/scripts/instruction-sets-test.sh).
 # fonts-liberation and fonts-urw-base35 hold the two sans families Debian commonly draws "Helvetica" and the
 # default sans in (Liberation Sans, Nimbus Sans): the chart tests run under each of them.
+# llvm holds the symbolizer that names the functions of ThreadSanitizer's reports, which scripts/tsan.sh's
+# suppressions match.
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ clang-16 libclang-rt-16-dev pkg-config
+  cmake ninja-build g++ clang-16 libclang-rt-16-dev llvm pkg-config
   libfmt-dev libicu-dev libpugixml-dev nlohmann-json3-dev
   libopenblas-dev liblapack-dev liblapacke-dev libnewmat10-dev
   qt6-base-dev qt6-charts-dev qt6-3d-dev libpoppler-qt6-dev libqpdf-dev libgl-dev

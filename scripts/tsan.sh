@@ -18,9 +18,14 @@ cmake --build build-tsan -j"${NORVATEK_BUILD_JOBS:-$(nproc)}" --target "${progra
 export QT_QPA_PLATFORM=offscreen
 # Each suppression in scripts/tsan.supp says why it is there. The programs mpirun starts take the same settings.
 TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
-# Reports name functions and lines where a symbolizer is installed (the llvm packages).
+# The suppressions name functions and files, which a report has only where a symbolizer gives them: without
+# one every race in oneTBB's inline code would fail the run.
 symbolizer=$(command -v "llvm-symbolizer-$CLANG_VERSION" || command -v llvm-symbolizer || true)
-[ -n "$symbolizer" ] && TSAN_OPTIONS="$TSAN_OPTIONS:external_symbolizer_path=$(readlink -f "$symbolizer")"
+if [ -z "$symbolizer" ]; then
+  echo "tsan.sh: llvm-symbolizer is missing; install llvm (scripts/install-deps.sh)" >&2
+  exit 1
+fi
+TSAN_OPTIONS="$TSAN_OPTIONS:external_symbolizer_path=$(readlink -f "$symbolizer")"
 export TSAN_OPTIONS
 export OMPI_MCA_mca_base_env_list="TSAN_OPTIONS=$TSAN_OPTIONS"
 cd build-tsan

@@ -170,11 +170,23 @@ MappedChunks mapChunks(ChunkedJob& job, int phase, std::span<const long> chunks,
                                     std::max(static_cast<std::size_t>(threads),
                                              tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism)));
         tbb::task_arena arena(static_cast<int>(threads));
+        // The scheduler hands each piece of the loop to a worker, and tells this thread that every piece is
+        // done, inside its own library, whose synchronisation a thread checker does not see (the library is
+        // not built with it): to the checker, what this thread wrote before the loop (the source's index, the
+        // vectors above) and what the pieces wrote (the partials, the alerts) would be unordered. The same
+        // order is stated here in operations it sees: this thread's writes are released to every piece
+        // before it starts, and every piece's writes to this thread after the loop. (They only repeat what
+        // the scheduler already guarantees.)
+        std::atomic<long> handOff{0};
+        handOff.store(0, std::memory_order_release);
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1), [&](const tbb::blocked_range<std::size_t>& range) {
+                handOff.load(std::memory_order_acquire);
                 for (std::size_t k = range.begin(); k < range.end(); ++k) mapOne(k);
+                handOff.fetch_add(1, std::memory_order_release);
             });
         });
+        handOff.load(std::memory_order_acquire);
     }
     out.stopped = stopped;
     return out;
