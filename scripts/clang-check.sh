@@ -6,7 +6,8 @@
 #   only clang gives, a header only one of them can parse, a comparison only one of them takes);
 # - a file that uses what it does not include. The build compiles its files in batches with precompiled
 #   headers, which put other headers in front of each file; here no file is batched, no header precompiled,
-#   and each header under src/ and tests/ is compiled on its own too (NORVATEK_HEADERS_ALONE).
+#   and each header under src/ and tests/ is compiled on its own too (NORVATEK_HEADERS_ALONE), in a file of
+#   its own where no file of the build includes it before anything else.
 # Generating code unoptimised costs little more than checking the syntax, which would miss the
 # calling-convention errors clang reports only while generating code; the test programs' files and the
 # headers, where those errors do not arise, are only checked (scripts/clang-check-launcher.sh). Only objects

@@ -60,7 +60,7 @@ fi
 beside "the install-closure check" install-closure bash scripts/check-install-closure.sh build
 # Every file under src/ and tests/ compiles with clang too, which the sanitizer and fuzz builds use, each file
 # and each header on its own, so that one that forgets an include fails here: at the lowest priority, on the
-# cores the tests leave idle (6,500 CPU-seconds on a busy machine of 8 cores).
+# cores the tests leave idle (some 5,000 CPU-seconds on a busy machine of 8 cores).
 beside "the clang pass" clang-check nice -n 19 bash scripts/clang-check.sh
 # xvfb-run with an authority file of our own: it then has no temporary folder to remove, whose removal, when it
 # failed, turned a passing run into a failure (status 5).
