@@ -234,25 +234,21 @@ double Evaluation::kappa() const {
 }
 
 void Evaluation::CoMoments::raiseUnits(int actualUnit, int predictedUnit) {
-    // Every value so far 0 holds nothing in the old unit: the unit is simply taken.
-    if (meanActual == 0 && actual == 0) {
-        unitActual = actualUnit;
-    } else if (actualUnit > unitActual) {
-        const int f = unitActual - actualUnit;
-        meanActual = std::ldexp(meanActual, f);
-        actual = std::ldexp(actual, 2 * f);
-        cross = std::ldexp(cross, f);
-        unitActual = actualUnit;
-    }
-    if (meanPredicted == 0 && predicted == 0) {
-        unitPredicted = predictedUnit;
-    } else if (predictedUnit > unitPredicted) {
-        const int f = unitPredicted - predictedUnit;
-        meanPredicted = std::ldexp(meanPredicted, f);
-        predicted = std::ldexp(predicted, 2 * f);
-        cross = std::ldexp(cross, f);
-        unitPredicted = predictedUnit;
-    }
+    // One side's mean and square sum, and the cross sum they share, taken into a larger unit. Every value so
+    // far 0 holds nothing in the old unit: the unit is simply taken.
+    const auto raise = [this](double& mean, double& square, int& unit, int newUnit) {
+        if (mean == 0 && square == 0) {
+            unit = newUnit;
+        } else if (newUnit > unit) {
+            const int f = unit - newUnit;
+            mean = std::ldexp(mean, f);
+            square = std::ldexp(square, 2 * f);
+            cross = std::ldexp(cross, f);
+            unit = newUnit;
+        }
+    };
+    raise(meanActual, actual, unitActual, actualUnit);
+    raise(meanPredicted, predicted, unitPredicted, predictedUnit);
 }
 
 void Evaluation::CoMoments::add(double actualValue, double predictedValue, double w) {
