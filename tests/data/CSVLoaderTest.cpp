@@ -4,6 +4,7 @@
 
 #include "data/DataErrors.h"
 #include "data/io/CSVLoader.h"
+#include "data/io/RowReadProgress.h"
 #include "data/io/ZoridLoader.h"
 #include "data/options/OptionValues.h"
 #include "data/text/NumberText.h"
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace norvatek {
 namespace {
@@ -817,6 +819,25 @@ TEST_F(CSVLoaderTest, LongLoadsShowProgressAndHonourStop) {
         loader.setFile(path);
         EXPECT_EQ(loader.getDataSet()->numInstances(), 70000);
         EXPECT_EQ(platform::currentStatusMessage(), "The data is read: 70000 rows");
+    }
+}
+
+// The rows of a read on the cores may all be read by threads other than the one that started it (it can be
+// the last to take a stretch, and find none left): the line still says how many rows were read, and a read
+// too short to have shown its progress leaves the line as it was.
+TEST(RowReadProgressTest, SaysTheRowsReadWhicheverThreadReadThem) {
+    for (const long rows : {100000L, 60000L}) {
+        platform::clearMessage("before");
+        {
+            RowReadProgress progress;
+            std::thread reader([&] {
+                for (long left = rows; left > 0; left -= RowReadProgress::kBatch)
+                    progress.add(std::min(left, RowReadProgress::kBatch));
+            });
+            reader.join();
+        }
+        EXPECT_EQ(platform::currentStatusMessage(),
+                  rows >= 65536 ? "The data is read: " + std::to_string(rows) + " rows" : "before");
     }
 }
 

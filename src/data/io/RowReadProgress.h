@@ -15,14 +15,16 @@ namespace norvatek {
 // The rows read so far by every thread, shown in the status line every 65536, and all of them once the read
 // is over (a line that stayed at "65536 rows" after 100,000 were read said what was no longer so). Only the
 // thread that started the load talks to the interface (status line, event handling); the others just look at
-// the stop request.
+// the stop request. Whether the read was long enough to say how many rows it read in all is a matter of the
+// rows, not of which thread read them: the other threads can read every stretch before the calling one takes
+// one, and the line then said nothing.
 class RowReadProgress {
 public:
     RowReadProgress() = default;
     RowReadProgress(const RowReadProgress&) = delete;
     RowReadProgress& operator=(const RowReadProgress&) = delete;
     ~RowReadProgress() {
-        if (m_shown > 0 && std::uncaught_exceptions() == 0)
+        if (m_rows.load() >= kShown && std::uncaught_exceptions() == 0)
             platform::setMessage(platform::stringWithFormat(datamsg::kReadRows, m_rows.load()));
     }
     static constexpr long kBatch = 4096;  // rows a thread reads between two reports
