@@ -24,6 +24,7 @@
 #include "filters/OptionElements.h"
 #include "platform/Alert.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/StatusLine.h"
 
 #include <dlfcn.h>
@@ -108,6 +109,8 @@ std::unique_ptr<ProcessGroup> startProcessGroup(int* argc, char*** argv, std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same allocation policy as the application: a job's passes take and free blocks of a few megabytes.
+    platform::keepFreedRoomForReuse();
     std::unique_ptr<ProcessGroup> group;
     if (launched()) {
         std::string failure;
