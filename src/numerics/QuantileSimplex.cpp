@@ -12,6 +12,7 @@
 #include "numerics/QuantileKernels.h"
 
 #include "numerics/FitLib.h"
+#include "numerics/SmallestRatioOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,7 @@ struct Solver {
     double lastMax = 0;
     double* wb = nullptr;
     std::int64_t* sIdx = nullptr;
+    SmallestRatioOrder order;
 
     void pivot(std::int64_t r, std::int64_t c) {
         const double p = T.at(r, c);
@@ -82,19 +84,34 @@ struct Solver {
         for (std::int64_t j = 0; j <= last; ++j) T.at(r, j) = -T.at(r, j);
     }
 
-    // The ratio test with vertex passing on entering column c; false when no row qualifies.
+    // The ratio test with vertex passing on entering column c; false when no row qualifies. The candidate
+    // rows are taken by smallest ratio (SmallestRatioOrder says which among equals). A scan of the list per row
+    // taken serves a step that passes few vertices; one that passes many (a least-absolute-deviation fit on
+    // 200,000 rows spent most of its time in these scans) goes on in the heap, which takes the same rows.
     bool ratioTest(std::int64_t c) {
         std::int64_t k = 0;
+        bool ordered = true;  // no NaN ratio, which the heap cannot order
         for (std::int64_t i = 0; i < T.n; ++i) {
             if (T.isParameterLabel(T.rowLabel(i))) continue;
             const double e = T.at(i, c);
             if (e > tol) {
                 sIdx[k] = i;
                 wb[k] = T.at(i, T.rhsCol()) / e;
+                ordered = ordered && !std::isnan(wb[k]);
                 ++k;
             }
         }
-        while (k > 0) {
+        // Row r takes the pivot, or its observation passes to the other side of the fit.
+        const auto pivotsOn = [&](std::int64_t r) {
+            if (tol >= T.at(T.costRow(), c) - 2 * T.at(r, c)) {
+                pivot(r, c);
+                return true;
+            }
+            flipRow(r);
+            return false;
+        };
+        constexpr int kScans = 16;
+        for (int scan = 0; k > 0 && (scan < kScans || !ordered); ++scan) {
             std::int64_t best = 0;
             for (std::int64_t m = 1; m < k; ++m)
                 if (wb[m] < wb[best]) best = m;
@@ -102,11 +119,12 @@ struct Solver {
             sIdx[best] = sIdx[k - 1];
             wb[best] = wb[k - 1];
             --k;
-            if (tol >= T.at(T.costRow(), c) - 2 * T.at(r, c)) {
-                pivot(r, c);
-                return true;
-            }
-            flipRow(r);
+            if (pivotsOn(r)) return true;
+        }
+        if (k == 0) return false;
+        order.start(wb, k);
+        while (order.size() > 0) {
+            if (pivotsOn(order.take(sIdx))) return true;
         }
         return false;
     }
