@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <span>
 #include <sstream>
@@ -202,6 +204,66 @@ TEST(NaiveBayes, NumericPrecision) {
         ASSERT_FALSE(nb.trainingFailed());
         for (const auto& e : nb.m_DistributionsField()[0])
             EXPECT_EQ(dynamic_cast<const NormalEstimator&>(*e).getPrecision(), c.precision);
+    }
+}
+
+// The mean gap of a list's distinct present values, summed in ascending order one gap at a time.
+double referencePrecision(std::vector<double> values) {
+    std::erase_if(values, [](double v) { return std::isnan(v); });
+    std::sort(values.begin(), values.end());
+    double sum = 0;
+    long steps = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] != values[i - 1]) {
+            sum += values[i] - values[i - 1];
+            ++steps;
+        }
+    return steps > 0 ? sum / static_cast<double>(steps) : NaiveBayes::DEFAULT_NUM_PRECISION;
+}
+
+TEST(NaiveBayes, PrecisionsOfManyValuesAreThoseOfASortedWalk) {
+    // Shapes of a few thousand values, as a column before the last numeric one and as the last (whose sort
+    // also gives the learning order), against std::sort and the walk gap by gap: the precision's bits must
+    // be the walk's, since every value is rounded to it. Rows of weight 0 hold values far outside the
+    // others and count as removed. (Magnitudes stay within what a normal density's squares can hold.)
+    std::uint64_t state = 7;
+    const auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    constexpr int kRows = 5000;
+    const std::vector<std::pair<std::string, std::function<double(int)>>> shapes = {
+        {"uniform", [&](int) { return uniform(); }},
+        {"duplicates", [&](int) { return std::floor(uniform() * 20) / 4; }},
+        {"one value crowding the rest", [&](int i) { return i % 5 == 0 ? uniform() : 0.5; }},
+        {"around zero", [&](int i) { return i % 7 == 0 ? (i % 2 ? 0.0 : -0.0) : (uniform() - 0.5) * 1e-3; }},
+        {"magnitudes 1e-140 to 1e140",
+         [&](int) { return (uniform() < 0.5 ? -1 : 1) * std::pow(10.0, 280 * uniform() - 140); }},
+        {"lognormal", [&](int) { return std::exp(4 * (uniform() + uniform() + uniform() - 1.5)); }},
+        {"crowds among far values", [&](int i) { return i % 1000 == 0 ? 1e12 * uniform() : 1 + uniform() * 1e-9; }},
+        {"missing values", [&](int i) { return i % 3 == 0 ? NAN : uniform() * 100 - 50; }},
+        {"one present value", [&](int i) { return i == 17 ? 3.5 : NAN; }},
+        {"all equal", [&](int) { return -2.25; }},
+        {"two values", [&](int i) { return i % 2 ? -1e100 : 1e-100; }},
+    };
+    for (const auto& [name, draw] : shapes) {
+        auto data = InstancesDataset::create("s", {Attr::numeric("a"), Attr::numeric("b"), Attr::nominal("c", {"x", "y"})});
+        data->setClassIndex(2);
+        std::vector<double> a, b;
+        for (int i = 0; i < kRows; ++i) {
+            a.push_back(draw(i));
+            b.push_back(draw(i));
+            data->add(*Instance::make(1, {a.back(), b.back(), static_cast<double>(i % 2)}));
+            if (i % 9 == 0) data->add(*Instance::make(0, {-1e250, 1e250, 0}));
+        }
+        NaiveBayes nb;
+        nb.buildClassifier(*data);
+        ASSERT_FALSE(nb.trainingFailed()) << name;
+        for (const auto& [k, values] : {std::pair{0, &a}, {1, &b}})
+            for (const auto& e : nb.m_DistributionsField()[static_cast<std::size_t>(k)])
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(dynamic_cast<const NormalEstimator&>(*e).getPrecision()),
+                          std::bit_cast<std::uint64_t>(referencePrecision(*values)))
+                    << name << " attribute " << k;
     }
 }
 
