@@ -40,33 +40,10 @@ inline std::shared_ptr<InstancesDataset> withRowLabels(const InstancesDataset& d
     return out;
 }
 
-// The data with a row of weight 0 after every third row: a copy of that row with its numbers made wild, its
-// labels moved on and its class changed. Learners that count such rows as removed predict as without them.
-inline std::shared_ptr<InstancesDataset> withUnweightedRows(const InstancesDataset& data) {
-    auto out = InstancesDataset::createFrom(data, data.numInstances() * 2);
-    for (long r = 0; r < data.numInstances(); ++r) {
-        out->add(*data.instance(r));
-        if (r % 3 != 2) continue;
-        auto ghost = data.instance(r)->copy();
-        ghost->setWeight(0.0);
-        for (long a = 0; a < data.numAttributes(); ++a) {
-            const auto& attribute = *data.attributeIndex(a);
-            const double v = ghost->valueIndex(a);
-            if (std::isnan(v)) continue;
-            if (attribute.isNominal())
-                ghost->setValue(a, std::fmod(v + 1.0, static_cast<double>(attribute.numValues())));
-            else if (attribute.isNumeric())
-                ghost->setValue(a, v * 1000.0 + 77.0);
-        }
-        out->add(*ghost);
-    }
-    return out;
-}
-
-// The data with a row of weight 0 after every third row whose values lie among the others': a copy of that
-// row with each number halfway to the next row's, its labels moved on and its class changed. Such rows fall
-// between the data's own values, where they move cut points, buckets and ranges unless they count as removed.
-inline std::shared_ptr<InstancesDataset> withUnweightedRowsAmongValues(const InstancesDataset& data) {
+// The data with a row of weight 0 after every third row: a copy of that row with its labels moved on, its
+// class changed and each present number replaced by `number(value, the next row's value)`.
+template <class Number>
+std::shared_ptr<InstancesDataset> withRowsOfWeightZero(const InstancesDataset& data, Number number) {
     auto out = InstancesDataset::createFrom(data, data.numInstances() * 2);
     const long n = data.numInstances();
     for (long r = 0; r < n; ++r) {
@@ -81,12 +58,25 @@ inline std::shared_ptr<InstancesDataset> withUnweightedRowsAmongValues(const Ins
             if (std::isnan(v)) continue;
             if (attribute.isNominal())
                 ghost->setValue(a, std::fmod(v + 1.0, static_cast<double>(attribute.numValues())));
-            else if (attribute.isNumeric() && !std::isnan(next.valueIndex(a)))
-                ghost->setValue(a, v + (next.valueIndex(a) - v) / 2);
+            else if (attribute.isNumeric())
+                ghost->setValue(a, number(v, next.valueIndex(a)));
         }
         out->add(*ghost);
     }
     return out;
+}
+
+// Rows of weight 0 whose numbers are made wild. Learners that count such rows as removed predict as without
+// them.
+inline std::shared_ptr<InstancesDataset> withUnweightedRows(const InstancesDataset& data) {
+    return withRowsOfWeightZero(data, [](double v, double) { return v * 1000.0 + 77.0; });
+}
+
+// Rows of weight 0 whose values lie among the others': each number halfway to the next row's (kept where
+// that is missing). Such rows fall between the data's own values, where they move cut points, buckets and
+// ranges unless they count as removed.
+inline std::shared_ptr<InstancesDataset> withUnweightedRowsAmongValues(const InstancesDataset& data) {
+    return withRowsOfWeightZero(data, [](double v, double next) { return std::isnan(next) ? v : v + (next - v) / 2; });
 }
 
 // The data with every row's weight set to `weight` (1e300, 1e-300: the weights' scale alone differs).
