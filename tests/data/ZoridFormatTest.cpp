@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -477,6 +479,64 @@ TEST_F(ZoridFormat, ANulByteIsRefusedWithItsLineAndAByteOrderMarkIsSkipped) {
     CSVLoader csvLoader;
     csvLoader.setFile(write("marked.csv", "\xEF\xBB\xBF" "a\n1.5\n"));
     EXPECT_EQ(csvLoader.getDataSet()->attributeIndex(0)->name(), "a");
+}
+
+// The rows are looked at as they are read, not before: a NUL byte among them is still refused with its line
+// (before any row that would be refused), on every road the rows are read by, and every later read
+// refuses again.
+TEST_F(ZoridFormat, ANulByteAmongTheRowsIsRefusedWhereverTheRowsAreRead) {
+    for (const std::string header : {"@variable b numeric\n", "@variable b {1,5,9}\n"}) {
+        std::string text = "@dataset d\n@variable a numeric\n" + header + "@data\n";
+        for (int i = 0; i < 60; ++i) text += i == 20 ? "oops,1\n" : i == 45 ? std::string("4,5\0\n", 5) : "1,5\n";
+        const std::string file = write("rows.zorid", text);
+        const std::string why = "the file is not text: line 50 holds a NUL byte, as binary data does, in the file " + file;
+        for (const int road : {0, 1, 2}) {
+            platform::RecordingAlerts alerts;
+            ZoridLoader loader;
+            loader.setChunkBytes(road == 0 ? 16 : 0);
+            loader.setSourceFile(file);
+            if (road == 2) {
+                EXPECT_THROW(loader.getNextInstance(), ParseError) << header;
+            } else {
+                EXPECT_EQ(loader.getStructure()->numAttributes(), 2);
+                EXPECT_THROW(loader.getDataSet(), ParseError) << header;
+                EXPECT_THROW(loader.getDataSet(), ParseError) << header;
+            }
+            EXPECT_EQ(alerts.count(), road == 2 ? 1u : 2u) << header << road;
+            EXPECT_EQ(alerts.last().informativeText, why) << header << road;
+        }
+    }
+}
+
+// A file whose rows are not UTF-8 is read as Latin-1 from its start, whether a text or a refused number
+// shows it and whichever road reads the rows; UTF-8 bytes before such a row are Latin-1 too, as in any file
+// that is not UTF-8.
+TEST_F(ZoridFormat, RowsThatAreNotUtf8AreReadAsLatin1) {
+    const std::string file =
+        write("texts.zorid", "@dataset d\n@variable a numeric\n@variable s string\n@data\n1,caf\xC3\xA9\n2,x\n3,na\xEFve\n");
+    for (const bool rowByRow : {false, true}) {
+        ZoridLoader loader;
+        loader.setSourceFile(file);
+        std::vector<std::string> texts;
+        if (rowByRow) {
+            while (const auto row = loader.getNextInstance()) texts.push_back(row->stringValueIndex(1).value_or(""));
+        } else {
+            const auto ds = loader.getDataSet();
+            for (long r = 0; r < ds->numInstances(); ++r) texts.push_back(ds->instance(r)->stringValueIndex(1).value_or(""));
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"caf\u00C3\u00A9", "x", "na\u00EFve"})) << rowByRow;
+    }
+
+    const std::string numbers = write("numbers.zorid", "@dataset d\n@variable a numeric\n@data\n1\n2\xE9\n3\n");
+    for (const std::size_t chunk : {std::size_t{4}, std::size_t{0}}) {
+        platform::RecordingAlerts alerts;
+        ZoridLoader loader;
+        loader.setChunkBytes(chunk);
+        loader.setSourceFile(numbers);
+        EXPECT_THROW(loader.getDataSet(), ParseError);
+        ASSERT_EQ(alerts.count(), 1u);
+        EXPECT_THAT(alerts.last().informativeText, ::testing::HasSubstr("Error reading record: 2\u00E9 (line 5, field 1)"));
+    }
 }
 
 // A number too small for a double reads as 0 with its sign in both loaders, on the quick and the general

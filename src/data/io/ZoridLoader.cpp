@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,7 @@ void ZoridLoader::dropSource() {
     m_text = {};
     m_mapped.reset();
     m_decoded.clear();
+    m_sourcePath.clear();
     m_File.reset();
     m_structure.reset();
 }
@@ -53,8 +55,7 @@ void ZoridLoader::setSourceFile(const std::optional<std::string>& path) {
 
 void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
     // The file is mapped rather than copied into memory: a large file's worth of fresh pages costs more
-    // than reading it. What it holds is checked as UTF-8 stretch by stretch on the cores; a file that is not
-    // UTF-8 is read as Latin-1 into text of its own.
+    // than reading it.
     auto mapped = platform::MappedFile::open(path.value_or(""));
     if (!mapped) {
         platform::alert(datamsg::kDataNotLoadedTitle,
@@ -62,7 +63,29 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
                         {"Ok", "Cancel"});
         throw ParseError();
     }
+    m_sourcePath = path.value_or("");
+    // A header of ASCII alone reads the same as UTF-8 and as Latin-1, so the rows need not be looked at
+    // before they are read: the reader proves them as it reads them, a row of numbers in the very pass that
+    // reads it. Any other header has the whole file looked at first.
     const std::string_view bytes = mapped->bytes();
+    const std::string_view header = bytes.substr(0, ZoridParser::headerBytes(bytes));
+    if (header.size() < bytes.size() &&
+        std::all_of(header.begin(), header.end(),
+                    [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; })) {
+        m_mapped = std::move(mapped);
+        m_text = bytes;
+        m_parser = std::make_unique<ZoridParser>(m_text);
+        m_parser->setUnprovedFrom(header.size());
+        m_parser->setSourceName(m_sourcePath);
+        return;
+    }
+    if (const auto refused = takeWhole(std::move(*mapped))) sourceError(*refused);
+}
+
+std::optional<std::string> ZoridLoader::takeWhole(platform::MappedFile mapped) {
+    // The bytes are checked as UTF-8 stretch by stretch on the cores; a file that is not UTF-8 is read as
+    // Latin-1 into text of its own.
+    const std::string_view bytes = mapped.bytes();
     const auto cuts = lineCuts(bytes, std::size_t{8} << 20);
     std::atomic<bool> utf8{true};
     std::atomic<bool> nul{false};
@@ -81,19 +104,36 @@ void ZoridLoader::setSourceStream(const std::optional<std::string>& path) {
     // A NUL byte is no text (binary data holds them): refused with its line, as the CSV loader does, rather
     // than read into a value where it would cut every message that shows the value short.
     if (nul.load())
-        sourceError(platform::stringWithFormat(
+        return platform::stringWithFormat(
             datamsg::kLineOfFile,
             platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, bytes.find('\0'))),
-            path.value_or("")));
+            m_sourcePath);
     if (utf8.load()) {
         m_mapped = std::move(mapped);
-        m_text = bytes;
+        m_text = m_mapped->bytes();
     } else {
         m_decoded = decodeUtf8OrLatin1(std::string(bytes));
         m_text = m_decoded;
     }
     m_parser = std::make_unique<ZoridParser>(m_text);
-    if (path) m_parser->setSourceName(*path);
+    m_parser->setSourceName(m_sourcePath);
+    return std::nullopt;
+}
+
+void ZoridLoader::retakeWhole() {
+    // Bytes that are not text may be the zeros of a file cut short meanwhile.
+    requireIntact();
+    auto mapped = std::move(*m_mapped);
+    m_mapped.reset();
+    m_parser.reset();
+    m_text = {};
+    m_structure.reset();
+    if (auto refused = takeWhole(std::move(mapped))) {
+        m_failure = std::move(refused);
+        sourceError(*m_failure);
+    }
+    // The header is read again from the text as now decoded (its ASCII reads the same).
+    getStructure();
 }
 
 void ZoridLoader::requireIntact() {
@@ -127,8 +167,9 @@ void ZoridLoader::reset() {
 }
 
 void ZoridLoader::requireSource() const {
-    if (!m_parser) sourceError(datamsg::kNoSourceSpecified);
+    // A source refused while read (whose text may be gone) refuses again until it is set anew.
     if (m_failure) sourceError(*m_failure);
+    if (!m_parser) sourceError(datamsg::kNoSourceSpecified);
 }
 
 void ZoridLoader::refuseRow() {
@@ -171,9 +212,14 @@ std::shared_ptr<InstancesDataset> ZoridLoader::getDataSet() {
     ZoridParser::RowResult result;
     try {
         result = m_parser->readAllRows(*dataset, m_chunkBytes);
+        if (result == ZoridParser::RowResult::NotText) {
+            retakeWhole();
+            dataset = InstancesDataset::createFrom(*m_structure, 0);
+            result = m_parser->readAllRows(*dataset, m_chunkBytes);
+        }
     } catch (const platform::StopRequestedError&) {
         // A stopped read hands out nothing; the next read starts again from the first row.
-        m_parser->rewindToRows();
+        if (m_parser) m_parser->rewindToRows();
         throw;
     }
     requireIntact();
@@ -187,7 +233,12 @@ std::shared_ptr<Instance> ZoridLoader::getNextInstance() {
     if (!m_structure) getStructure();
     if (getRetrieval() == BATCH) sourceError(datamsg::kCannotMixModes);
     setRetrieval(INCREMENTAL);
-    const auto result = m_parser->readInstance(*m_structure);
+    auto result = m_parser->readInstance(*m_structure);
+    if (result == ZoridParser::RowResult::NotText) {
+        // Only the first row proves the text: no row has gone out yet.
+        retakeWhole();
+        result = m_parser->readInstance(*m_structure);
+    }
     if (result != ZoridParser::RowResult::Row || ++m_rowsSinceCheck % 4096 == 0) requireIntact();
     if (result == ZoridParser::RowResult::End) return nullptr;
     if (result == ZoridParser::RowResult::Refused) refuseRow();

@@ -9,6 +9,7 @@
 #include "platform/Memory.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace norvatek {
@@ -53,11 +54,18 @@ private:
     // Refuses (for good, until the source is set again) what was read once the file has been changed by
     // another program while mapped.
     void requireIntact();
+    // Takes the mapped file's bytes as the text when they are text (decoded from Latin-1 when they are not
+    // UTF-8), proving every byte; the reason when a NUL byte is found.
+    std::optional<std::string> takeWhole(platform::MappedFile mapped);
+    // The rows met bytes that are not text: the whole file is looked at again, refused for a NUL byte or
+    // read as Latin-1 from its header on.
+    void retakeWhole();
 
     // The bytes read: the file's own mapping when it is UTF-8, else its text decoded from Latin-1.
     std::optional<platform::MappedFile> m_mapped;
     std::string m_decoded;
     std::string_view m_text;
+    std::string m_sourcePath;  // the file mapped, as the messages name it
     long m_rowsSinceCheck = 0;
     std::unique_ptr<ZoridParser> m_parser;
     // The rows read in batch were handed over to a dataset; another batch read reads them again.

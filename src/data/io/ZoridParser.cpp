@@ -17,6 +17,7 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -349,6 +350,7 @@ struct Stretch {
     std::size_t end = 0;
     StretchValues values;
     std::vector<std::pair<std::size_t, std::string_view>> left;  // row, its line
+    bool notText = false;  // a line holds bytes that are not text: the stretch was left there
     std::vector<std::pair<std::size_t, double>> weights;         // the rows whose weight is not 1
 };
 
@@ -357,8 +359,10 @@ std::size_t lineFeedBound(std::string_view text, const Stretch& stretch) {
     return lineCount(text.substr(stretch.begin, stretch.end - stretch.begin));
 }
 
+// With `proving`, every line that quickNumberRow does not take is proved text (with its line end) before it
+// is read; the bytes that quickNumberRow takes are text already.
 void readStretch(std::string_view text, Stretch& stretch,
-                 const std::vector<const AttributeProperties*>& nominal, RowReadProgress& progress) {
+                 const std::vector<const AttributeProperties*>& nominal, RowReadProgress& progress, bool proving) {
     std::string decoded;
     long count = 0;
     const bool numbersOnly = std::none_of(nominal.begin(), nominal.end(), [](const auto* n) { return n != nullptr; });
@@ -374,6 +378,10 @@ void readStretch(std::string_view text, Stretch& stretch,
             stretch.values.removeLastRow();
         }
         const auto [line, after] = lineAt(text, at);
+        if (proving && !isText(text.substr(at, std::min(after, stretch.end) - at))) {
+            stretch.notText = true;
+            return;
+        }
         at = after;
         if (isBlankLine(line)) continue;
         const std::size_t row = stretch.values.rows();
@@ -427,7 +435,50 @@ bool readSparseRow(InstancesDataset& dataset, LineTokens& tokens, long& field) {
 
 // A UTF-8 byte-order mark in front of the text is no part of it, as the CSV loader takes it.
 ZoridParser::ZoridParser(std::string_view text)
-    : m_text(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text) {}
+    : m_text(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text), m_skipped(text.size() - m_text.size()) {}
+
+std::size_t ZoridParser::headerBytes(std::string_view text) {
+    // The lines are those readHeader takes; a line that holds no keyword (but for a comment) ends every
+    // header in an error, so the search stops there.
+    ZoridParser parser(text);
+    std::string_view line;
+    while (parser.nextNonBlankLine(line)) {
+        std::string_view trimmed = line;
+        while (!trimmed.empty() && isBlankChar(trimmed.front())) trimmed.remove_prefix(1);
+        if (trimmed.starts_with("//") || trimmed.starts_with("%") || trimmed.starts_with("/*") ||
+            trimmed.starts_with("*"))
+            continue;
+        LineTokens tokens(line);
+        const std::string keyword = lowerAscii(tokens.next().value_or(Token{}).text);
+        if (keyword == "@data") return parser.m_skipped + std::min(parser.m_next, parser.m_text.size());
+        if (!keyword.starts_with("@")) break;
+    }
+    return text.size();
+}
+
+void ZoridParser::setUnprovedFrom(std::size_t offset) {
+    m_unproved = offset > m_skipped ? std::min(offset - m_skipped, m_text.size()) : 0;
+    if (m_unproved == m_text.size()) m_unproved = std::string_view::npos;
+}
+
+bool ZoridParser::proveRest() {
+    if (m_unproved >= m_text.size()) return true;
+    const std::string_view rest = m_text.substr(m_unproved);
+    const auto cuts = lineCuts(rest, std::size_t{8} << 20);
+    std::atomic<bool> text{true};
+    platform::parallelFor(0, static_cast<long>(cuts.size()), static_cast<long>(std::thread::hardware_concurrency()),
+                          [&](long k) {
+                              const std::size_t begin = cuts[static_cast<std::size_t>(k)];
+                              const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
+                                                          ? cuts[static_cast<std::size_t>(k) + 1]
+                                                          : rest.size();
+                              if (text.load(std::memory_order_relaxed) && !isText(rest.substr(begin, end - begin)))
+                                  text.store(false);
+                          });
+    if (!text.load()) return false;
+    m_unproved = std::string_view::npos;
+    return true;
+}
 
 long ZoridParser::lastLineNumber() const {
     return lineNumberAt(m_text, static_cast<std::size_t>(m_lastLine.data() - m_text.data()));
@@ -594,6 +645,9 @@ std::shared_ptr<InstancesDataset> ZoridParser::instancesScanner(std::string_view
 }
 
 ZoridParser::RowResult ZoridParser::readInstance(InstancesDataset& dataset) {
+    // Row by row, the rest of the text is proved at once: no row goes out before the text is known to be
+    // text (the whole text is decoded otherwise when it is not UTF-8).
+    if (!proveRest()) return RowResult::NotText;
     std::string_view line;
     if (!nextNonBlankLine(line)) return RowResult::End;
     m_lastLine = line;
@@ -625,6 +679,10 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     // A header whose last line ends the file without a line feed leaves the next position one past the end.
     const std::size_t bodyStart = std::min(m_next, m_text.size());
     const std::string_view body = m_text.substr(bodyStart);
+    // The rows not yet proved text are proved as they are read, in the same pass.
+    const bool proving = m_unproved < m_text.size();
+    if (proving && m_unproved < bodyStart && !isText(m_text.substr(m_unproved, bodyStart - m_unproved)))
+        return RowResult::NotText;
     const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
     const std::size_t stride =
         chunkBytes > 0
@@ -647,8 +705,13 @@ ZoridParser::RowResult ZoridParser::readAllRows(InstancesDataset& dataset, std::
     auto rooms = StretchValues::inOneBlock(bounds, static_cast<std::size_t>(width));
     for (std::size_t k = 0; k < stretches.size(); ++k) stretches[k].values = std::move(rooms[k]);
     platform::parallelFor(0, static_cast<long>(stretches.size()), slots, [&](long k) {
-        readStretch(m_text, stretches[static_cast<std::size_t>(k)], nominal, progress);
+        readStretch(m_text, stretches[static_cast<std::size_t>(k)], nominal, progress, proving);
     });
+    if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return s.notText; })) {
+        m_next = m_rowsStart;
+        return RowResult::NotText;
+    }
+    if (proving) m_unproved = std::string_view::npos;
     m_next = m_text.size() + 1;
 
     // The lines left are read here in file order, so that the alerts and the refused row are those of a

@@ -26,7 +26,16 @@ public:
     // Reads the header into the dataset (relation name, attributes, no class). Throws ParseError.
     void readHeader(InstancesDataset& dataset);
 
-    enum class RowResult { Row, End, Refused };
+    // How many bytes of a text its header spans when it reads: up to and with the first line whose first
+    // word is "@data" (a byte-order mark in front counted). The text's size when the lines before such a
+    // line could not make a header.
+    static std::size_t headerBytes(std::string_view text);
+    // The bytes from `offset` (counted in the text given to the constructor) on are not yet known to be
+    // text (UTF-8 without NUL bytes): a read of the rows proves each byte it takes, and answers NotText
+    // (having read no row) when one is not. A row of numbers alone is proved by being read as one.
+    void setUnprovedFrom(std::size_t offset);
+
+    enum class RowResult { Row, End, Refused, NotText };
     // Reads the next row and appends it. After a refusal, lastLine() is the refused line, lastLineNumber()
     // its number in the text (from 1) and lastField() the number of the value refused on it (from 1; in a
     // sparse row the pair, and one past the last value for the weight or a value too many). Lines are counted
@@ -75,6 +84,11 @@ private:
     std::string_view m_lastLine;
     long m_lastField = 0;
     std::string m_sourceName;
+    // Where the bytes not yet known to be text start in m_text (npos: none).
+    std::size_t m_unproved = std::string_view::npos;
+    std::size_t m_skipped = 0;  // the byte-order mark's bytes in front of m_text
+    // Proves the bytes from m_unproved on (side by side on the cores); false when they are not text.
+    bool proveRest();
 };
 
 }  // namespace norvatek
