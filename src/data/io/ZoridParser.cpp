@@ -325,6 +325,24 @@ bool quickRow(std::string_view line, const std::vector<const AttributeProperties
 // missing value, a number in another notation, a blank line), which is left to lineAt and quickRow. The
 // common row of numbers is then read in one pass, where finding its line end first read it twice.
 const char* quickNumberRow(const char* p, const char* const end, std::size_t width, double* out) {
+    // The writer's own row first, with nothing to look at but the one comma after each value and the line
+    // feed after the last; any other row is read again below.
+    const char* const start = p;
+    for (std::size_t i = 0; i < width; ++i) {
+        p = platform::readShortDecimal(p, end, out[i]);
+        if (!p) break;
+        if (i + 1 < width) {
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
+            break;
+        }
+        if (p == end) return p;
+        if (*p == '\n') return p + 1;
+        break;
+    }
+    p = start;
     while (p < end && isBlankChar(*p)) ++p;
     if (p < end && isFieldSeparator(*p)) return nullptr;
     for (std::size_t i = 0; i < width; ++i) {
