@@ -44,6 +44,12 @@ std::string lowerAscii(std::string_view s) {
     return out;
 }
 
+// A line before the relation line that says nothing to the reader.
+bool isCommentLine(std::string_view line) {
+    while (!line.empty() && isBlankChar(line.front())) line.remove_prefix(1);
+    return line.starts_with("//") || line.starts_with("%") || line.starts_with("/*") || line.starts_with("*");
+}
+
 bool isBlankLine(std::string_view line) {
     for (char c : line)
         if (!isBlankChar(c)) return false;
@@ -461,11 +467,7 @@ std::size_t ZoridParser::headerBytes(std::string_view text) {
     ZoridParser parser(text);
     std::string_view line;
     while (parser.nextNonBlankLine(line)) {
-        std::string_view trimmed = line;
-        while (!trimmed.empty() && isBlankChar(trimmed.front())) trimmed.remove_prefix(1);
-        if (trimmed.starts_with("//") || trimmed.starts_with("%") || trimmed.starts_with("/*") ||
-            trimmed.starts_with("*"))
-            continue;
+        if (isCommentLine(line)) continue;
         LineTokens tokens(line);
         const std::string keyword = lowerAscii(tokens.next().value_or(Token{}).text);
         if (keyword == "@data") return parser.m_skipped + std::min(parser.m_next, parser.m_text.size());
@@ -517,11 +519,7 @@ bool ZoridParser::nextNonBlankLine(std::string_view& line) {
 void ZoridParser::readRelationLine(InstancesDataset& dataset) {
     std::string_view line;
     while (nextNonBlankLine(line)) {
-        std::string_view trimmed = line;
-        while (!trimmed.empty() && isBlankChar(trimmed.front())) trimmed.remove_prefix(1);
-        if (trimmed.starts_with("//") || trimmed.starts_with("%") || trimmed.starts_with("/*") ||
-            trimmed.starts_with("*"))
-            continue;
+        if (isCommentLine(line)) continue;
         LineTokens tokens(line);
         const auto keyword = tokens.next();
         if (!keyword || lowerAscii(keyword->text) != "@dataset") failNotNative();
