@@ -1,8 +1,12 @@
 #include "data/io/TextBytes.h"
 
+#include "data/io/RowBlocks.h"
+#include "platform/ParallelFor.h"
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,6 +26,25 @@ bool isText(std::string_view bytes) {
 #endif
     const std::string_view rest = bytes.substr(i);
     return rest.find('\0') == std::string_view::npos && platform::isValidUtf8(rest);
+}
+
+TextFindings findTextOnCores(std::string_view bytes) {
+    const auto cuts = lineCuts(bytes, std::size_t{8} << 20);
+    std::atomic<bool> utf8{true};
+    std::atomic<bool> nul{false};
+    platform::parallelFor(0, static_cast<long>(cuts.size()),
+                          static_cast<long>(std::thread::hardware_concurrency()), [&](long k) {
+                              const std::size_t begin = cuts[static_cast<std::size_t>(k)];
+                              const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
+                                                          ? cuts[static_cast<std::size_t>(k) + 1]
+                                                          : bytes.size();
+                              const std::string_view part = bytes.substr(begin, end - begin);
+                              // The common stretch, text, in one pass; one that is not says why.
+                              if (isText(part)) return;
+                              if (part.find('\0') != std::string_view::npos) nul.store(true);
+                              if (utf8.load() && !platform::isValidUtf8(part)) utf8.store(false);
+                          });
+    return {nul.load(), utf8.load()};
 }
 
 // The feeds are counted in byte counters summed every 255 rounds.

@@ -3,22 +3,18 @@
 #include "data/DataErrors.h"
 #include "data/Messages.h"
 #include "data/io/FieldScanner.h"
-#include "data/io/RowBlocks.h"
 #include "data/io/TextBytes.h"
 #include "data/text/UnicodeText.h"
 #include "platform/Alert.h"
 #include "platform/Memory.h"
-#include "platform/ParallelFor.h"
 #include "platform/StatusLine.h"
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace norvatek {
 namespace {
@@ -86,29 +82,15 @@ std::optional<std::string> ZoridLoader::takeWhole(platform::MappedFile mapped) {
     // The bytes are checked as UTF-8 stretch by stretch on the cores; a file that is not UTF-8 is read as
     // Latin-1 into text of its own.
     const std::string_view bytes = mapped.bytes();
-    const auto cuts = lineCuts(bytes, std::size_t{8} << 20);
-    std::atomic<bool> utf8{true};
-    std::atomic<bool> nul{false};
-    platform::parallelFor(0, static_cast<long>(cuts.size()),
-                          static_cast<long>(std::thread::hardware_concurrency()), [&](long k) {
-                              const std::size_t begin = cuts[static_cast<std::size_t>(k)];
-                              const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
-                                                          ? cuts[static_cast<std::size_t>(k) + 1]
-                                                          : bytes.size();
-                              const std::string_view part = bytes.substr(begin, end - begin);
-                              // The common stretch, text, in one pass; one that is not says why.
-                              if (isText(part)) return;
-                              if (part.find('\0') != std::string_view::npos) nul.store(true);
-                              if (utf8.load() && !platform::isValidUtf8(part)) utf8.store(false);
-                          });
+    const TextFindings found = findTextOnCores(bytes);
     // A NUL byte is no text (binary data holds them): refused with its line, as the CSV loader does, rather
     // than read into a value where it would cut every message that shows the value short.
-    if (nul.load())
+    if (found.nul)
         return platform::stringWithFormat(
             datamsg::kLineOfFile,
             platform::stringWithFormat(datamsg::kCsvNulByte, lineNumberAt(bytes, bytes.find('\0'))),
             m_sourcePath);
-    if (utf8.load()) {
+    if (found.utf8) {
         m_mapped = std::move(mapped);
         m_text = m_mapped->bytes();
     } else {

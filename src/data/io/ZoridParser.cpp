@@ -17,7 +17,6 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -483,19 +482,7 @@ void ZoridParser::setUnprovedFrom(std::size_t offset) {
 
 bool ZoridParser::proveRest() {
     if (m_unproved >= m_text.size()) return true;
-    const std::string_view rest = m_text.substr(m_unproved);
-    const auto cuts = lineCuts(rest, std::size_t{8} << 20);
-    std::atomic<bool> text{true};
-    platform::parallelFor(0, static_cast<long>(cuts.size()), static_cast<long>(std::thread::hardware_concurrency()),
-                          [&](long k) {
-                              const std::size_t begin = cuts[static_cast<std::size_t>(k)];
-                              const std::size_t end = static_cast<std::size_t>(k) + 1 < cuts.size()
-                                                          ? cuts[static_cast<std::size_t>(k) + 1]
-                                                          : rest.size();
-                              if (text.load(std::memory_order_relaxed) && !isText(rest.substr(begin, end - begin)))
-                                  text.store(false);
-                          });
-    if (!text.load()) return false;
+    if (!findTextOnCores(m_text.substr(m_unproved)).text()) return false;
     m_unproved = std::string_view::npos;
     return true;
 }
